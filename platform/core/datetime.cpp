@@ -1,0 +1,116 @@
+#include "platform/core/datetime.h"
+
+#include <cmath>
+
+namespace vardomel {
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+
+Clock::Source& ClockSource()
+{
+    static Clock::Source source;
+    return source;
+}
+
+} // namespace
+
+qint64 DateTimeToMilliseconds(TDateTime value)
+{
+    return static_cast<qint64>(std::llround(value * kMillisecondsPerDay));
+}
+
+TDateTime MillisecondsToDateTime(qint64 milliseconds)
+{
+    return static_cast<double>(milliseconds) / kMillisecondsPerDay;
+}
+
+TDateTime EncodeDate(int year, int month, int day)
+{
+    return static_cast<double>(kEpoch.daysTo(QDate(year, month, day)));
+}
+
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
+                         int millisecond)
+{
+    const qint64 days = kEpoch.daysTo(QDate(year, month, day));
+    const qint64 ms = days * kMillisecondsPerDay + ((hour * 60LL + minute) * 60 + second) * 1000 +
+                      millisecond;
+    return MillisecondsToDateTime(ms);
+}
+
+bool DecodeDateTime(TDateTime value, int* year, int* month, int* day, int* hour, int* minute,
+                    int* second, int* millisecond)
+{
+    if (!std::isfinite(value))
+        return false;
+    const qint64 ms = DateTimeToMilliseconds(value);
+    qint64 days = ms / kMillisecondsPerDay;
+    qint64 rest = ms % kMillisecondsPerDay;
+    if (rest < 0) {
+        rest += kMillisecondsPerDay;
+        --days;
+    }
+    const QDate date = kEpoch.addDays(days);
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return false;
+    *year = date.year();
+    *month = date.month();
+    *day = date.day();
+    *millisecond = static_cast<int>(rest % 1000);
+    rest /= 1000;
+    *second = static_cast<int>(rest % 60);
+    rest /= 60;
+    *minute = static_cast<int>(rest % 60);
+    *hour = static_cast<int>(rest / 60);
+    return true;
+}
+
+TDateTime FromQDateTime(const QDateTime& value)
+{
+    const QTime t = value.time();
+    return EncodeDateTime(value.date().year(), value.date().month(), value.date().day(), t.hour(),
+                          t.minute(), t.second(), t.msec());
+}
+
+QDateTime ToQDateTime(TDateTime value)
+{
+    int y, mo, d, h, mi, s, ms;
+    if (!DecodeDateTime(value, &y, &mo, &d, &h, &mi, &s, &ms))
+        return {};
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+
+TDateTime Clock::Now()
+{
+    const Source& source = ClockSource();
+    return source ? source() : FromQDateTime(QDateTime::currentDateTime());
+}
+
+TDateTime Clock::Today()
+{
+    return std::floor(Now());
+}
+
+TDateTime Clock::TimeOfDay()
+{
+    const TDateTime now = Now();
+    return now - std::floor(now);
+}
+
+void Clock::SetSource(Source source)
+{
+    ClockSource() = std::move(source);
+}
+
+ScopedClock::ScopedClock(TDateTime fixedNow)
+{
+    Clock::SetSource([fixedNow] { return fixedNow; });
+}
+
+ScopedClock::~ScopedClock()
+{
+    Clock::SetSource({});
+}
+
+} // namespace vardomel

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/core/datetime.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace vardomel {
+
+// A programming or data error inside the table layer (unknown column, reading a closed
+// data set, a wrong type). The archive operations catch it at their boundary and turn it
+// into a result code; it never reaches a window.
+class DataSetError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The column types of a client-dataset XML data packet.
+enum class FieldType {
+    Integer,  // i4
+    Float,    // r8 (SUBTYPE="Money" for currency)
+    Text,     // string, WIDTH in characters
+    Date,     // date: yyyymmdd
+    DateTime, // dateTime: yyyymmddThh:nn:sszzz
+    Boolean,  // boolean: TRUE / FALSE
+};
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::Integer;
+    int width = 0;   // text capacity in characters; 0 for other types
+    QString subtype; // e.g. "Money"; empty when absent
+    // FIELD attributes this layer does not interpret, kept in file order and written back.
+    QList<QPair<QString, QString>> otherAttributes;
+};
+
+// One table in memory: the column definitions and the rows of one table file.
+//
+// Rows live in slots. A deleted row's slot stays empty, so slot numbers of live rows never
+// change and indexes stay valid; slots are visited in ascending order, which is the table's
+// row order (a new row is always appended at the end).
+//
+// Integer columns can carry a hash index (AddIndex); lookups through it cost O(1) plus the
+// number of matches. Indexes are kept up to date by every change.
+class Table
+{
+public:
+    Table();
+    explicit Table(QVector<FieldDef> fields);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // ---- files ----
+    // Reads a data packet. Bytes that are not valid UTF-8 are read as Windows-1251. A packet
+    // with a change log has its changes applied. On failure returns false, leaves the table
+    // empty and sets *error to a text that names sourceName.
+    bool LoadFromFile(const QString& path, QString* error);
+    bool LoadFromBytes(const QByteArray& packet, const QString& sourceName, QString* error);
+    // Writes every live row (no change log), atomically for files.
+    bool SaveToFile(const QString& path, QString* error) const;
+    QByteArray SaveToBytes() const;
+
+    // ---- columns ----
+    const QVector<FieldDef>& Fields() const;
+    int FieldIndex(QStringView name) const; // case-insensitive; -1 when unknown
+    int RequireField(QStringView name) const; // throws DataSetError naming the column
+
+    // ---- rows ----
+    int RowCount() const;  // live rows
+    int SlotCount() const; // live and deleted slots; slots are 0 .. SlotCount()-1
+    bool IsLive(int slot) const;
+    int NextLiveSlot(int fromSlot) const; // first live slot >= fromSlot, or SlotCount()
+
+    bool IsNull(int slot, int field) const;
+    qint32 AsInteger(int slot, int field) const; // null reads as 0
+    double AsFloat(int slot, int field) const;   // null reads as 0.0
+    TDateTime AsDateTime(int slot, int field) const; // null reads as 0.0
+    QString AsText(int slot, int field) const;   // null reads as empty
+    bool AsBoolean(int slot, int field) const;   // null reads as false
+    // Reads of another type convert as the platform did (integer column as text gives its
+    // decimal digits, text as integer parses or throws DataSetError, ...).
+
+    void SetNull(int slot, int field);
+    void SetInteger(int slot, int field, qint32 value);
+    void SetFloat(int slot, int field, double value);
+    void SetDateTime(int slot, int field, TDateTime value);
+    void SetText(int slot, int field, const QString& value); // cut to the width in characters
+    void SetBoolean(int slot, int field, bool value);
+
+    int AppendRow();         // a new live row of nulls at the end; returns its slot
+    void DeleteRow(int slot);
+    void Clear();            // removes every row, keeps the columns
+
+    // ---- indexes ----
+    void AddIndex(QStringView column); // integer columns only; idempotent
+    bool HasIndex(int field) const;
+    // Live slots whose column equals value, ascending. Uses the index when there is one,
+    // else scans.
+    std::vector<int> Find(int field, qint32 value) const;
+
+    // Incremented by every change; cursors use it to notice that their rows changed.
+    quint64 ChangeCount() const;
+
+    // ---- packet parts this layer keeps without interpreting ----
+    // The PARAMS element's attributes and children, written back unchanged.
+    QByteArray& RawParams();
+    const QByteArray& RawParams() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace vardomel
