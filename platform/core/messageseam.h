@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace vardomel {
+
+// The shared message box as the data layer and the windows see it. Windows install a
+// real box at start-up; tests install an answering function. With nothing installed a
+// question is answered as if the box were closed: never Yes.
+namespace MessageBoxSeam {
+
+enum DialogType { Warning = 0, Error = 1, Information = 2, Confirmation = 3 };
+enum Button { Yes = 1, No = 2, Ok = 4, Cancel = 8, Abort = 16 };
+enum Answer { AnswerOk = 1, AnswerCancel = 2, AnswerAbort = 3, AnswerYes = 6, AnswerNo = 7 };
+
+using Handler = std::function<int(const QString& text, int dialogType, int buttons)>;
+
+// Shows text with the given type and buttons (a set of Button values); returns the Answer.
+int Show(const QString& text, int dialogType, int buttons);
+void Install(Handler handler);
+
+// The platform's plain notice (not the shared box): text and an OK button.
+using NoticeHandler = std::function<void(const QString& text)>;
+void ShowNotice(const QString& text);
+void InstallNotice(NoticeHandler handler);
+
+} // namespace MessageBoxSeam
+} // namespace vardomel
