@@ -5,7 +5,9 @@
 namespace vardomel {
 namespace {
 
-const QDate kEpoch(1899, 12, 30);
+// Julian day of 1899-12-30. A plain number, so the routines work during static
+// initialisation of other files too.
+constexpr qint64 kEpochJulianDay = 2415019;
 
 Clock::Source& ClockSource()
 {
@@ -27,13 +29,13 @@ TDateTime MillisecondsToDateTime(qint64 milliseconds)
 
 TDateTime EncodeDate(int year, int month, int day)
 {
-    return static_cast<double>(kEpoch.daysTo(QDate(year, month, day)));
+    return static_cast<double>(QDate(year, month, day).toJulianDay() - kEpochJulianDay);
 }
 
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
                          int millisecond)
 {
-    const qint64 days = kEpoch.daysTo(QDate(year, month, day));
+    const qint64 days = QDate(year, month, day).toJulianDay() - kEpochJulianDay;
     const qint64 ms = days * kMillisecondsPerDay + ((hour * 60LL + minute) * 60 + second) * 1000 +
                       millisecond;
     return MillisecondsToDateTime(ms);
@@ -51,7 +53,7 @@ bool DecodeDateTime(TDateTime value, int* year, int* month, int* day, int* hour,
         rest += kMillisecondsPerDay;
         --days;
     }
-    const QDate date = kEpoch.addDays(days);
+    const QDate date = QDate::fromJulianDay(kEpochJulianDay + days);
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         return false;
     *year = date.year();

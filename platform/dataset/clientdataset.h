@@ -59,7 +59,7 @@ public:
     void First();
     void Next();
     void Last();
-    bool Eof() const;  // past the last row (also true when there are no rows)
+    bool Eof() const; // past the last row (also true when there are no rows)
     bool Bof() const;
     int RecordCount() const; // rows this cursor shows
     int CurrentSlot() const; // slot of the current row, -1 at Eof

@@ -25,7 +25,8 @@ public:
 };
 
 // The column types of a client-dataset XML data packet.
-enum class FieldType {
+enum class FieldType
+{
     Integer,  // i4
     Float,    // r8 (SUBTYPE="Money" for currency)
     Text,     // string, WIDTH in characters
@@ -73,21 +74,22 @@ public:
 
     // ---- columns ----
     const QVector<FieldDef>& Fields() const;
-    int FieldIndex(QStringView name) const; // case-insensitive; -1 when unknown
+    int FieldIndex(QStringView name) const;   // case-insensitive; -1 when unknown
     int RequireField(QStringView name) const; // throws DataSetError naming the column
 
     // ---- rows ----
     int RowCount() const;  // live rows
     int SlotCount() const; // live and deleted slots; slots are 0 .. SlotCount()-1
     bool IsLive(int slot) const;
-    int NextLiveSlot(int fromSlot) const; // first live slot >= fromSlot, or SlotCount()
+    int NextLiveSlot(int fromSlot) const;     // first live slot >= fromSlot, or SlotCount()
+    int PreviousLiveSlot(int fromSlot) const; // last live slot <= fromSlot, or -1
 
     bool IsNull(int slot, int field) const;
-    qint32 AsInteger(int slot, int field) const; // null reads as 0
-    double AsFloat(int slot, int field) const;   // null reads as 0.0
+    qint32 AsInteger(int slot, int field) const;     // null reads as 0
+    double AsFloat(int slot, int field) const;       // null reads as 0.0
     TDateTime AsDateTime(int slot, int field) const; // null reads as 0.0
-    QString AsText(int slot, int field) const;   // null reads as empty
-    bool AsBoolean(int slot, int field) const;   // null reads as false
+    QString AsText(int slot, int field) const;       // null reads as empty
+    bool AsBoolean(int slot, int field) const;       // null reads as false
     // Reads of another type convert as the platform did (integer column as text gives its
     // decimal digits, text as integer parses or throws DataSetError, ...).
 
@@ -98,9 +100,9 @@ public:
     void SetText(int slot, int field, const QString& value); // cut to the width in characters
     void SetBoolean(int slot, int field, bool value);
 
-    int AppendRow();         // a new live row of nulls at the end; returns its slot
+    int AppendRow(); // a new live row of nulls at the end; returns its slot
     void DeleteRow(int slot);
-    void Clear();            // removes every row, keeps the columns
+    void Clear(); // removes every row, keeps the columns
 
     // ---- indexes ----
     void AddIndex(QStringView column); // integer columns only; idempotent
@@ -108,12 +110,18 @@ public:
     // Live slots whose column equals value, ascending. Uses the index when there is one,
     // else scans.
     std::vector<int> Find(int field, qint32 value) const;
+    int FindFirst(int field, qint32 value) const; // first such slot, or -1
 
     // Incremented by every change; cursors use it to notice that their rows changed.
     quint64 ChangeCount() const;
+    // Incremented whenever the column definitions are replaced (a load); cursors re-resolve
+    // their column names when it changes.
+    quint64 SchemaVersion() const;
 
     // ---- packet parts this layer keeps without interpreting ----
-    // The PARAMS element's attributes and children, written back unchanged.
+    // The PARAMS element's attributes and children, written back unchanged: the whole
+    // element as it goes into the file (e.g. `<PARAMS LCID="1033"/>`); empty writes
+    // `<PARAMS/>`. A change log read from the file is applied and not kept here.
     QByteArray& RawParams();
     const QByteArray& RawParams() const;
 

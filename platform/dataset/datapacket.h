@@ -1,0 +1,30 @@
+#pragma once
+
+// The XML data-packet codec: reads a packet into TableData and writes TableData back.
+
+#include "platform/dataset/tabledata.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <string_view>
+
+namespace vardomel::detail {
+
+// Replaces `data` with the packet's columns and rows. A change log is applied or the packet
+// is refused. On failure returns false, leaves `data` without columns or rows and sets
+// *error to a text that names sourceName.
+bool ReadDataPacket(const QByteArray& packet, const QString& sourceName, TableData& data,
+                    QString* error);
+
+// Every live row, no change log.
+QByteArray WriteDataPacket(const TableData& data);
+
+// Returns the bytes with every byte that is not part of valid UTF-8 replaced by the UTF-8
+// form of its Windows-1251 character. *changed tells whether anything was replaced.
+QByteArray RepairUtf8(const QByteArray& bytes, bool* changed);
+
+// Validity of UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+} // namespace vardomel::detail

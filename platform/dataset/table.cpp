@@ -1,0 +1,607 @@
+#include "platform/dataset/table.h"
+
+#include "platform/core/atomicfile.h"
+#include "platform/dataset/datapacket.h"
+#include "platform/dataset/tabledata.h"
+
+#include <QFile>
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace vardomel {
+
+using detail::Column;
+using detail::HashIndex;
+
+struct Table::Impl : detail::TableData
+{
+    const Column& CheckedColumn(int slot, int field) const
+    {
+        if (field < 0 || field >= static_cast<int>(columns.size()))
+            throw DataSetError("Column number out of range");
+        if (slot < 0 || slot >= slotCount || !live.Get(slot))
+            throw DataSetError("No such row");
+        return columns[field];
+    }
+    Column& CheckedColumn(int slot, int field)
+    {
+        return const_cast<Column&>(std::as_const(*this).CheckedColumn(slot, field));
+    }
+    QString ColumnName(int field) const { return fields[field].name; }
+
+    // Every write goes through here so that the column's index follows the change.
+    template <typename Store> void Write(int slot, int field, Store store)
+    {
+        Column& column = CheckedColumn(slot, field);
+        HashIndex* index = IndexOf(field);
+        if (index && !column.nulls.Get(slot))
+            index->Remove(slot, column.ints[slot]);
+        store(column);
+        if (index && !column.nulls.Get(slot))
+            index->Insert(slot, column.ints[slot]);
+        ++changeCount;
+    }
+};
+
+namespace {
+
+QString TypeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+        return QStringLiteral("integer");
+    case FieldType::Float:
+        return QStringLiteral("float");
+    case FieldType::Text:
+        return QStringLiteral("text");
+    case FieldType::Date:
+        return QStringLiteral("date");
+    case FieldType::DateTime:
+        return QStringLiteral("date-time");
+    case FieldType::Boolean:
+        return QStringLiteral("boolean");
+    }
+    return {};
+}
+
+[[noreturn]] void ThrowConversion(const FieldDef& field, const char* wanted)
+{
+    throw DataSetError(QStringLiteral("Column %1 (%2) cannot be used as %3")
+                           .arg(field.name, TypeName(field.type), QLatin1String(wanted))
+                           .toStdString());
+}
+
+std::optional<qint64> ParseInteger(QStringView text)
+{
+    const QByteArray latin = text.trimmed().toLatin1();
+    qint64 value = 0;
+    const auto result = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
+    if (latin.isEmpty() || result.ec != std::errc() ||
+        result.ptr != latin.constData() + latin.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseFloat(QStringView text)
+{
+    const QByteArray latin = text.trimmed().toLatin1();
+    double value = 0;
+    const auto result = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
+    if (latin.isEmpty() || result.ec != std::errc() ||
+        result.ptr != latin.constData() + latin.size())
+        return std::nullopt;
+    return value;
+}
+
+QString FormatFloat(double value)
+{
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QString FormatDateTime(qint64 milliseconds, bool withTime)
+{
+    const QDateTime value = ToQDateTime(MillisecondsToDateTime(milliseconds));
+    if (!withTime)
+        return value.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return value.toString(value.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                              : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// Control characters other than TAB, CR and LF cannot be stored in an XML file.
+QString WithoutControlCharacters(const QString& value)
+{
+    QString result = value;
+    result.removeIf(
+        [](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
+    return result;
+}
+
+// The first `width` characters (code points; a surrogate pair is one character).
+QString CutToWidth(const QString& value, int width)
+{
+    if (width <= 0 || value.size() <= width)
+        return value;
+    qsizetype at = 0;
+    for (int count = 0; count < width && at < value.size(); ++count)
+        at += (value.at(at).isHighSurrogate() && at + 1 < value.size() &&
+               value.at(at + 1).isLowSurrogate())
+                  ? 2
+                  : 1;
+    return value.left(at);
+}
+
+qint64 ToMilliseconds(TDateTime value, bool dateOnly)
+{
+    if (!std::isfinite(value) || value < -693593.0 || value > 2958466.0)
+        throw DataSetError(QStringLiteral("Date-time value %1 is outside years 1 to 9999")
+                               .arg(value)
+                               .toStdString());
+    qint64 ms = DateTimeToMilliseconds(value);
+    if (dateOnly)
+        ms -= ((ms % kMillisecondsPerDay) + kMillisecondsPerDay) % kMillisecondsPerDay;
+    return ms;
+}
+
+} // namespace
+
+Table::Table() : d(std::make_unique<Impl>()) {}
+
+Table::Table(QVector<FieldDef> fields) : Table()
+{
+    for (FieldDef& field : fields) {
+        if (field.type != FieldType::Text)
+            field.width = 0;
+    }
+    d->SetFields(std::move(fields));
+}
+
+Table::~Table() = default;
+
+// ---- files ----
+
+bool Table::LoadFromFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        d->SetFields({});
+        d->rawParams.clear();
+        if (error)
+            *error = QStringLiteral("Cannot read the table file \"%1\": %2")
+                         .arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        d->SetFields({});
+        d->rawParams.clear();
+        if (error)
+            *error = QStringLiteral("Cannot read the table file \"%1\": %2")
+                         .arg(path, file.errorString());
+        return false;
+    }
+    file.close();
+    return LoadFromBytes(bytes, path, error);
+}
+
+bool Table::LoadFromBytes(const QByteArray& packet, const QString& sourceName, QString* error)
+{
+    return detail::ReadDataPacket(packet, sourceName, *d, error);
+}
+
+bool Table::SaveToFile(const QString& path, QString* error) const
+{
+    return WriteFileAtomically(path, SaveToBytes(), error);
+}
+
+QByteArray Table::SaveToBytes() const
+{
+    return detail::WriteDataPacket(*d);
+}
+
+// ---- columns ----
+
+const QVector<FieldDef>& Table::Fields() const
+{
+    return d->fields;
+}
+
+int Table::FieldIndex(QStringView name) const
+{
+    for (int i = 0; i < d->fields.size(); ++i) {
+        if (QStringView(d->fields[i].name).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int Table::RequireField(QStringView name) const
+{
+    const int field = FieldIndex(name);
+    if (field < 0)
+        throw DataSetError(QStringLiteral("Unknown column %1").arg(name).toStdString());
+    return field;
+}
+
+// ---- rows ----
+
+int Table::RowCount() const
+{
+    return d->liveCount;
+}
+
+int Table::SlotCount() const
+{
+    return d->slotCount;
+}
+
+bool Table::IsLive(int slot) const
+{
+    return slot >= 0 && slot < d->slotCount && d->live.Get(slot);
+}
+
+int Table::NextLiveSlot(int fromSlot) const
+{
+    return d->NextLiveSlot(fromSlot);
+}
+
+bool Table::IsNull(int slot, int field) const
+{
+    return d->CheckedColumn(slot, field).nulls.Get(slot);
+}
+
+qint32 Table::AsInteger(int slot, int field) const
+{
+    const Column& column = d->CheckedColumn(slot, field);
+    if (column.nulls.Get(slot))
+        return 0;
+    switch (column.type) {
+    case FieldType::Integer:
+        return column.ints[slot];
+    case FieldType::Float:
+        return static_cast<qint32>(std::llround(column.reals[slot]));
+    case FieldType::Boolean:
+        return column.bools[slot];
+    case FieldType::Text: {
+        const std::optional<qint64> value = ParseInteger(AsText(slot, field));
+        if (!value || *value < std::numeric_limits<qint32>::min() ||
+            *value > std::numeric_limits<qint32>::max())
+            throw DataSetError(QStringLiteral("Column %1: \"%2\" is not an integer")
+                                   .arg(d->ColumnName(field), AsText(slot, field))
+                                   .toStdString());
+        return static_cast<qint32>(*value);
+    }
+    case FieldType::Date:
+    case FieldType::DateTime:
+        break;
+    }
+    ThrowConversion(d->fields[field], "integer");
+}
+
+double Table::AsFloat(int slot, int field) const
+{
+    const Column& column = d->CheckedColumn(slot, field);
+    if (column.nulls.Get(slot))
+        return 0.0;
+    switch (column.type) {
+    case FieldType::Integer:
+        return column.ints[slot];
+    case FieldType::Float:
+        return column.reals[slot];
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return MillisecondsToDateTime(column.times[slot]);
+    case FieldType::Boolean:
+        return column.bools[slot];
+    case FieldType::Text: {
+        const std::optional<double> value = ParseFloat(AsText(slot, field));
+        if (!value)
+            throw DataSetError(QStringLiteral("Column %1: \"%2\" is not a number")
+                                   .arg(d->ColumnName(field), AsText(slot, field))
+                                   .toStdString());
+        return *value;
+    }
+    }
+    ThrowConversion(d->fields[field], "float");
+}
+
+TDateTime Table::AsDateTime(int slot, int field) const
+{
+    const Column& column = d->CheckedColumn(slot, field);
+    if (column.nulls.Get(slot))
+        return 0.0;
+    switch (column.type) {
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return MillisecondsToDateTime(column.times[slot]);
+    case FieldType::Float:
+        return column.reals[slot];
+    case FieldType::Integer:
+        return column.ints[slot];
+    case FieldType::Text:
+    case FieldType::Boolean:
+        break;
+    }
+    ThrowConversion(d->fields[field], "date-time");
+}
+
+QString Table::AsText(int slot, int field) const
+{
+    const Column& column = d->CheckedColumn(slot, field);
+    if (column.nulls.Get(slot))
+        return {};
+    switch (column.type) {
+    case FieldType::Integer:
+        return QString::number(column.ints[slot]);
+    case FieldType::Float:
+        return FormatFloat(column.reals[slot]);
+    case FieldType::Date:
+        return FormatDateTime(column.times[slot], false);
+    case FieldType::DateTime:
+        return FormatDateTime(column.times[slot], true);
+    case FieldType::Boolean:
+        return column.bools[slot] ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Text: {
+        const std::string_view text = column.Text(slot);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    }
+    return {};
+}
+
+bool Table::AsBoolean(int slot, int field) const
+{
+    const Column& column = d->CheckedColumn(slot, field);
+    if (column.nulls.Get(slot))
+        return false;
+    switch (column.type) {
+    case FieldType::Boolean:
+        return column.bools[slot] != 0;
+    case FieldType::Integer:
+        return column.ints[slot] != 0;
+    case FieldType::Text: {
+        const QString text = AsText(slot, field).trimmed();
+        if (text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+            return false;
+        throw DataSetError(QStringLiteral("Column %1: \"%2\" is not a boolean")
+                               .arg(d->ColumnName(field), text)
+                               .toStdString());
+    }
+    default:
+        break;
+    }
+    ThrowConversion(d->fields[field], "boolean");
+}
+
+void Table::SetNull(int slot, int field)
+{
+    d->Write(slot, field, [slot](Column& column) {
+        if (column.type == FieldType::Text)
+            column.ReleaseText(slot);
+        column.nulls.Set(slot, true);
+    });
+}
+
+void Table::SetInteger(int slot, int field, qint32 value)
+{
+    switch (d->CheckedColumn(slot, field).type) {
+    case FieldType::Integer:
+        return d->Write(slot, field, [slot, value](Column& column) {
+            column.ints[slot] = value;
+            column.nulls.Set(slot, false);
+        });
+    case FieldType::Float:
+        return SetFloat(slot, field, value);
+    case FieldType::Boolean:
+        return SetBoolean(slot, field, value != 0);
+    case FieldType::Text:
+        return SetText(slot, field, QString::number(value));
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return SetDateTime(slot, field, value);
+    }
+}
+
+void Table::SetFloat(int slot, int field, double value)
+{
+    if (!std::isfinite(value))
+        throw DataSetError(QStringLiteral("Column %1: the value is not a finite number")
+                               .arg(d->ColumnName(field))
+                               .toStdString());
+    switch (d->CheckedColumn(slot, field).type) {
+    case FieldType::Float:
+        return d->Write(slot, field, [slot, value](Column& column) {
+            column.reals[slot] = value;
+            column.nulls.Set(slot, false);
+        });
+    case FieldType::Integer:
+        if (value < std::numeric_limits<qint32>::min() ||
+            value > std::numeric_limits<qint32>::max())
+            throw DataSetError(QStringLiteral("Column %1: %2 is out of the integer range")
+                                   .arg(d->ColumnName(field))
+                                   .arg(value)
+                                   .toStdString());
+        return SetInteger(slot, field, static_cast<qint32>(std::llround(value)));
+    case FieldType::Text:
+        return SetText(slot, field, FormatFloat(value));
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return SetDateTime(slot, field, value);
+    case FieldType::Boolean:
+        ThrowConversion(d->fields[field], "float");
+    }
+}
+
+void Table::SetDateTime(int slot, int field, TDateTime value)
+{
+    const FieldType type = d->CheckedColumn(slot, field).type;
+    if (type == FieldType::Float)
+        return SetFloat(slot, field, value);
+    if (type != FieldType::Date && type != FieldType::DateTime)
+        ThrowConversion(d->fields[field], "date-time");
+    const qint64 ms = ToMilliseconds(value, type == FieldType::Date);
+    d->Write(slot, field, [slot, ms](Column& column) {
+        column.times[slot] = ms;
+        column.nulls.Set(slot, false);
+    });
+}
+
+void Table::SetText(int slot, int field, const QString& value)
+{
+    const Column& target = d->CheckedColumn(slot, field);
+    switch (target.type) {
+    case FieldType::Text: {
+        const QByteArray utf8 = CutToWidth(WithoutControlCharacters(value), target.width).toUtf8();
+        return d->Write(slot, field, [slot, &utf8](Column& column) {
+            column.StoreText(slot, std::string_view(utf8.constData(), utf8.size()));
+        });
+    }
+    case FieldType::Integer: {
+        const std::optional<qint64> number = ParseInteger(value);
+        if (!number || *number < std::numeric_limits<qint32>::min() ||
+            *number > std::numeric_limits<qint32>::max())
+            throw DataSetError(QStringLiteral("Column %1: \"%2\" is not an integer")
+                                   .arg(d->ColumnName(field), value)
+                                   .toStdString());
+        return SetInteger(slot, field, static_cast<qint32>(*number));
+    }
+    case FieldType::Float: {
+        const std::optional<double> number = ParseFloat(value);
+        if (!number)
+            throw DataSetError(QStringLiteral("Column %1: \"%2\" is not a number")
+                                   .arg(d->ColumnName(field), value)
+                                   .toStdString());
+        return SetFloat(slot, field, *number);
+    }
+    case FieldType::Boolean: {
+        const QString text = value.trimmed();
+        if (text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+            return SetBoolean(slot, field, true);
+        if (text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+            return SetBoolean(slot, field, false);
+        throw DataSetError(QStringLiteral("Column %1: \"%2\" is not a boolean")
+                               .arg(d->ColumnName(field), value)
+                               .toStdString());
+    }
+    case FieldType::Date:
+    case FieldType::DateTime:
+        break;
+    }
+    ThrowConversion(d->fields[field], "text");
+}
+
+void Table::SetBoolean(int slot, int field, bool value)
+{
+    switch (d->CheckedColumn(slot, field).type) {
+    case FieldType::Boolean:
+        return d->Write(slot, field, [slot, value](Column& column) {
+            column.bools[slot] = value ? 1 : 0;
+            column.nulls.Set(slot, false);
+        });
+    case FieldType::Integer:
+        return SetInteger(slot, field, value ? 1 : 0);
+    case FieldType::Text:
+        return SetText(slot, field, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    default:
+        ThrowConversion(d->fields[field], "boolean");
+    }
+}
+
+int Table::AppendRow()
+{
+    return d->AppendRow();
+}
+
+void Table::DeleteRow(int slot)
+{
+    if (!IsLive(slot))
+        throw DataSetError("No such row");
+    d->DeleteRow(slot);
+}
+
+void Table::Clear()
+{
+    d->ClearRows();
+}
+
+// ---- indexes ----
+
+void Table::AddIndex(QStringView column)
+{
+    const int field = RequireField(column);
+    if (d->fields[field].type != FieldType::Integer)
+        throw DataSetError(
+            QStringLiteral("Column %1 is not an integer column").arg(column).toStdString());
+    if (HasIndex(field))
+        return;
+    d->indexes.push_back(std::make_unique<HashIndex>(d->fields[field].name));
+    d->RebindIndexes();
+}
+
+bool Table::HasIndex(int field) const
+{
+    return field >= 0 && field < static_cast<int>(d->indexOfField.size()) &&
+           d->indexOfField[field] >= 0;
+}
+
+std::vector<int> Table::Find(int field, qint32 value) const
+{
+    std::vector<int> slots;
+    if (const HashIndex* index = HasIndex(field) ? d->IndexOf(field) : nullptr) {
+        slots.reserve(index->CountOf(value));
+        for (int slot = index->First(value); slot >= 0; slot = index->Next(slot))
+            slots.push_back(slot);
+        return slots;
+    }
+    if (field < 0 || field >= d->fields.size())
+        throw DataSetError("Column number out of range");
+    const Column& column = d->columns[field];
+    if (column.type != FieldType::Integer)
+        ThrowConversion(d->fields[field], "integer");
+    for (int slot = 0; slot < d->slotCount; ++slot) {
+        if (column.ints[slot] == value && d->live.Get(slot) && !column.nulls.Get(slot))
+            slots.push_back(slot);
+    }
+    return slots;
+}
+
+int Table::FindFirst(int field, qint32 value) const
+{
+    if (const HashIndex* index = HasIndex(field) ? d->IndexOf(field) : nullptr)
+        return index->First(value);
+    const std::vector<int> slots = Find(field, value);
+    return slots.empty() ? -1 : slots.front();
+}
+
+quint64 Table::ChangeCount() const
+{
+    return d->changeCount;
+}
+
+quint64 Table::SchemaVersion() const
+{
+    return d->schemaVersion;
+}
+
+int Table::PreviousLiveSlot(int fromSlot) const
+{
+    return d->PreviousLiveSlot(fromSlot);
+}
+
+QByteArray& Table::RawParams()
+{
+    return d->rawParams;
+}
+
+const QByteArray& Table::RawParams() const
+{
+    return d->rawParams;
+}
+
+} // namespace vardomel

@@ -1,0 +1,157 @@
+#pragma once
+
+// The storage behind a Table: one typed vector per column, null and live bitmaps, texts as
+// UTF-8 in one pool per column, and hash indexes on integer columns. Shared by the table and
+// the data-packet codec; nothing outside platform/dataset includes it.
+
+#include "platform/dataset/table.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vardomel::detail {
+
+class BitVector
+{
+public:
+    bool Get(std::size_t i) const { return (words_[i >> 6] >> (i & 63)) & 1U; }
+    void Set(std::size_t i, bool value)
+    {
+        const quint64 mask = quint64{1} << (i & 63);
+        if (value)
+            words_[i >> 6] |= mask;
+        else
+            words_[i >> 6] &= ~mask;
+    }
+    void PushBack(bool value)
+    {
+        if ((size_ & 63) == 0)
+            words_.push_back(0);
+        ++size_;
+        Set(size_ - 1, value);
+    }
+    void PopBack() { Resize(size_ - 1); }
+    void Resize(std::size_t size)
+    {
+        words_.resize((size + 63) / 64, 0);
+        size_ = size;
+        if (size_ & 63)
+            words_.back() &= (quint64{1} << (size_ & 63)) - 1;
+    }
+    void Reserve(std::size_t size) { words_.reserve((size + 63) / 64); }
+    void ShrinkToFit() { words_.shrink_to_fit(); }
+    void Clear()
+    {
+        words_.clear();
+        size_ = 0;
+    }
+    std::size_t Size() const { return size_; }
+
+private:
+    std::vector<quint64> words_;
+    std::size_t size_ = 0;
+};
+
+// Days between 0000-03-01 based civil dates and 1899-12-30, proleptic Gregorian calendar.
+qint64 DaysFromCivil(int year, int month, int day);
+void CivilFromDays(qint64 days, int* year, int* month, int* day);
+qint64 EpochDays(); // DaysFromCivil(1899, 12, 30)
+
+struct Column
+{
+    FieldType type = FieldType::Integer;
+    int width = 0;
+    BitVector nulls; // set = null
+    std::vector<qint32> ints;
+    std::vector<double> reals;
+    std::vector<qint64> times; // milliseconds since 1899-12-30, date and date-time columns
+    std::vector<quint8> bools;
+    std::vector<quint32> textOffsets;
+    std::vector<quint32> textLengths;
+    std::string pool; // UTF-8 texts, addressed by textOffsets / textLengths
+    std::size_t poolGarbage = 0;
+
+    void AppendNull();
+    void PopBack();
+    void Reserve(std::size_t rows);
+    void ShrinkToFit();
+    void Clear();
+    std::string_view Text(int slot) const
+    {
+        return {pool.data() + textOffsets[slot], textLengths[slot]};
+    }
+    void StoreText(int slot, std::string_view utf8); // marks the cell non-null
+    void ReleaseText(int slot);                      // the cell's text becomes garbage
+    void CompactPool(int slotCount);
+    void MoveCell(int from, int to); // within this column; `from` keeps no text
+    // Copies cell `from` of `source` (same type; may be this column) into this column's cell `to`.
+    void CopyCell(const Column& source, int from, int to);
+};
+
+// Hash index on one integer column: key -> chain of slots in ascending order (doubly linked
+// through per-slot arrays, so removal is O(1) and appends at the end are O(1)).
+class HashIndex
+{
+public:
+    explicit HashIndex(QString columnName) : columnName_(std::move(columnName)) {}
+    const QString& ColumnName() const { return columnName_; }
+    int field = -1;
+
+    void Rebuild(const Column& column, const BitVector& live, int slotCount);
+    void GrowTo(int slotCount);
+    void Insert(int slot, qint32 value);
+    void Remove(int slot, qint32 value);
+    int First(qint32 value) const;
+    int Next(int slot) const { return next_[slot]; }
+    int CountOf(qint32 value) const;
+
+private:
+    struct Chain
+    {
+        int head = -1;
+        int tail = -1;
+        int count = 0;
+    };
+    QString columnName_;
+    std::unordered_map<qint32, Chain> chains_;
+    std::vector<int> next_;
+    std::vector<int> prev_;
+};
+
+struct TableData
+{
+    QVector<FieldDef> fields;
+    std::vector<Column> columns;
+    std::vector<std::unique_ptr<HashIndex>> indexes;
+    std::vector<int> indexOfField; // field -> position in indexes, or -1
+    BitVector live;
+    int slotCount = 0;
+    int liveCount = 0;
+    QByteArray rawParams;
+    quint64 changeCount = 0;
+    quint64 schemaVersion = 0;
+
+    void SetFields(QVector<FieldDef> newFields); // drops all rows; keeps index column names
+    void ClearRows();
+    int AppendRow();
+    void DeleteRow(int slot);
+    int NextLiveSlot(int fromSlot) const;
+    int PreviousLiveSlot(int fromSlot) const; // last live slot <= fromSlot, or -1
+    void RebindIndexes();
+    void RebuildIndexes();
+    void Compact(); // drops dead slots; live rows keep their order
+    void ShrinkToFit();
+    HashIndex* IndexOf(int field) const
+    {
+        const int i = indexOfField[field];
+        return i < 0 ? nullptr : indexes[i].get();
+    }
+};
+
+} // namespace vardomel::detail
