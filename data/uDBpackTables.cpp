@@ -1,0 +1,405 @@
+#include "data/uDBpack.h"
+
+#include "data/uArchiveErrors.h"
+#include "data/uBodyFiles.h"
+#include "data/uDmFiles.h"
+
+#include <QDir>
+
+#include <vector>
+
+using vardomel::ClientDataSet;
+using vardomel::DataSetError;
+
+namespace {
+
+struct TableCodeFiles
+{
+    int code;
+    const char* dataSet;
+    std::vector<int> files; // the code's own file first, then the body tables saved with it
+};
+
+const std::vector<TableCodeFiles>& CodeTable()
+{
+    using F = TdmFiles;
+    static const std::vector<TableCodeFiles> codes = {
+        {TDbpack::ARCHPARAMETERS_CODE, "ARCHPARAMETERS", {F::ARCHPARAMETERS_FILE}},
+        {TDbpack::ATTRIBUTES_CODE, "ATTRIBUTES", {F::ATTRIBUTES_FILE}},
+        {TDbpack::DEPTMENTS_CODE, "DEPTMENTS", {F::DEPTMENTS_FILE}},
+        {TDbpack::DOCUMENTS_CODE,
+         "DOCUMENTS",
+         {F::DOCUMENTS_FILE, F::TEXTDOCS_FILE, F::TXTHUMBS_FILE}},
+        {TDbpack::EMPLOYEES_CODE, "EMPLOYEES", {F::EMPLOYEES_FILE}},
+        {TDbpack::FOLDERS_CODE, "FOLDERS", {F::FOLDERS_FILE}},
+        {TDbpack::OWNERS_CODE, "OWNERS", {F::OWNERS_FILE}},
+        {TDbpack::OWNERSHIPS_CODE, "OWNERSHIPS", {F::OWNERSHIPS_FILE}},
+        {TDbpack::STAMPATTRS_CODE, "STAMPATTRS", {F::STAMPATTRS_FILE}},
+        {TDbpack::SHOWTYPES_CODE, "SHOWTYPES", {F::SHOWTYPES_FILE}},
+        {TDbpack::TEAMS_CODE, "TEAMS", {F::TEAMS_FILE}},
+        {TDbpack::TEMPLDOCS_CODE, "TEMPLDOCS", {F::TEMPLDOCS_FILE, F::TEMPLBODIES_FILE}},
+        {TDbpack::TEMPLATES_CODE, "TEMPLATES", {F::TEMPLATES_FILE}},
+    };
+    return codes;
+}
+
+const TableCodeFiles* FindCode(int tableCode)
+{
+    for (const TableCodeFiles& entry : CodeTable()) {
+        if (entry.code == tableCode)
+            return &entry;
+    }
+    return nullptr;
+}
+
+// Puts a data set's filter back as it was, whatever happens while it is filtered.
+class FilterRestorer
+{
+public:
+    explicit FilterRestorer(ClientDataSet& dataSet)
+        : dataSet_(dataSet), filter_(dataSet.Filter()), filtered_(dataSet.Filtered())
+    {
+    }
+    ~FilterRestorer()
+    {
+        dataSet_.Close();
+        dataSet_.SetFiltered(filtered_);
+        dataSet_.SetFilter(filter_);
+        dataSet_.Open();
+        dataSet_.First();
+    }
+    FilterRestorer(const FilterRestorer&) = delete;
+    FilterRestorer& operator=(const FilterRestorer&) = delete;
+
+private:
+    ClientDataSet& dataSet_;
+    QString filter_;
+    bool filtered_;
+};
+
+} // namespace
+
+// ---- construction ----
+
+TDbpack::TDbpack(TdmFiles& files)
+    : ErrorTexts(ArchiveErrorTextLines()), BlobFolder(BodyFiles::BlobFolder(files.TableFolder())),
+      BufferFileName(QLatin1String(BodyFiles::kBufferFileName)),
+      DocumentBodyPrefix(QLatin1String(BodyFiles::kDocumentBodyPrefix)),
+      ThumbnailPrefix(QLatin1String(BodyFiles::kThumbnailPrefix)),
+      TemplateBodyPrefix(QLatin1String(BodyFiles::kTemplateBodyPrefix)),
+      PlainBodyPrefix(QLatin1String(BodyFiles::kPlainBodyPrefix)),
+      BodyFileExtension(QLatin1String(BodyFiles::kBodyFileExtension)), files_(files)
+{
+    QDir().mkpath(BlobFolder);
+}
+
+TDbpack::~TDbpack() = default;
+
+// ---- units of work ----
+
+TDbpack::OperationScope::OperationScope(TDbpack& pack) : pack_(pack)
+{
+    ++pack_.scopeDepth_;
+}
+
+TDbpack::OperationScope::~OperationScope()
+{
+    if (!finished_)
+        Finish();
+}
+
+int TDbpack::OperationScope::Finish(int result)
+{
+    if (finished_)
+        return result;
+    finished_ = true;
+    if (--pack_.scopeDepth_ > 0)
+        return result;
+    const int saved = pack_.FlushDirtyTables();
+    return (result >= 0 && saved < 0) ? saved : result;
+}
+
+// ---- saving ----
+
+int TDbpack::SaveTable(int tableCode)
+{
+    const TableCodeFiles* entry = FindCode(tableCode);
+    if (entry == nullptr || !files_.Loaded())
+        return 0;
+    for (int position : entry->files) {
+        dirtyFiles_.insert(position);
+        // The views of a file that has been saved start again from their first row.
+        for (const QString& name : files_.DataSetNamesOf(position)) {
+            ClientDataSet& dataSet = files_.DataSet(name);
+            if (dataSet.Active() && !dataSet.Editing())
+                dataSet.First();
+        }
+    }
+    return scopeDepth_ > 0 ? 0 : FlushDirtyTables();
+}
+
+int TDbpack::FlushDirtyTables()
+{
+    bool allWritten = true;
+    for (auto it = dirtyFiles_.begin(); it != dirtyFiles_.end();) {
+        if (WriteFile(*it)) {
+            it = dirtyFiles_.erase(it);
+        } else {
+            allWritten = false;
+            ++it;
+        }
+    }
+    return allWritten ? 0 : kSaveFailed;
+}
+
+bool TDbpack::WriteFile(int fileListPosition)
+{
+    QString error;
+    if (files_.TableOf(fileListPosition).SaveToFile(files_.FilePath(fileListPosition), &error))
+        return true;
+    lastSaveError_ = error.isEmpty() ? files_.FilePath(fileListPosition) : error;
+    return false;
+}
+
+// ---- filtered reads ----
+
+QString TDbpack::DataSetNameOfCode(int tableCode) const
+{
+    const TableCodeFiles* entry = FindCode(tableCode);
+    return entry ? QString::fromLatin1(entry->dataSet) : QString();
+}
+
+template <typename List, typename Reader>
+int TDbpack::SelectFiltered(int tableCode, const QString& filter, List& list, Reader reader)
+{
+    ClientDataSet* dataSet = files_.FindDataSet(DataSetNameOfCode(tableCode));
+    if (dataSet == nullptr)
+        return 0;
+    try {
+        FilterRestorer restorer(*dataSet);
+        dataSet->Close();
+        if (!dataSet->SetFilter(filter))
+            return kWrongParameters;
+        dataSet->SetFiltered(true);
+        dataSet->Open();
+        dataSet->First();
+        return reader(*dataSet, list);
+    } catch (const DataSetError&) {
+        return kOtherDbError;
+    }
+}
+
+int TDbpack::SelectByFilter(int tableCode, const QString& filter, TArchParameterList& list)
+{
+    if (tableCode != ARCHPARAMETERS_CODE)
+        return 0;
+    return SelectFiltered(tableCode, filter, list,
+                          [this](ClientDataSet&, auto& l) { return GetArchParameters(l); });
+}
+
+int TDbpack::SelectByFilter(int tableCode, const QString& filter, TAttributeList& list)
+{
+    if (tableCode != ATTRIBUTES_CODE)
+        return 0;
+    return SelectFiltered(tableCode, filter, list,
+                          [this](ClientDataSet& ds, auto& l) { return GetAttributes(ds, l); });
+}
+
+int TDbpack::SelectByFilter(int tableCode, const QString& filter, TDeptmentList& list)
+{
+    if (tableCode != DEPTMENTS_CODE)
+        return 0;
+    return SelectFiltered(tableCode, filter, list,
+                          [this](ClientDataSet&, auto& l) { return GetDepartments(l); });
+}
+
+int TDbpack::SelectByFilter(int tableCode, const QString& filter, TDocumentList& list)
+{
+    if (tableCode == DOCUMENTS_CODE)
+        return SelectFiltered(tableCode, filter, list,
+                              [this](ClientDataSet& ds, auto& l) { return GetDocuments(ds, l); });
+    if (tableCode == TEMPLDOCS_CODE)
+        return SelectFiltered(tableCode, filter, list,
+                              [this](ClientDataSet&, auto& l) { return GetTemplateDocuments(l); });
+    return 0;
+}
+
+int TDbpack::SelectByFilter(int tableCode, const QString& filter, TEmployeeList& list)
+{
+    if (tableCode != EMPLOYEES_CODE)
+        return 0;
+    return SelectFiltered(tableCode, filter, list,
+                          [this](ClientDataSet&, auto& l) { return GetEmployees(l); });
+}
+
+int TDbpack::SelectByFilter(int tableCode, const QString& filter, TFolderList& list)
+{
+    if (tableCode == FOLDERS_CODE)
+        return SelectFiltered(tableCode, filter, list,
+                              [this](ClientDataSet& ds, auto& l) { return GetFolders(ds, l); });
+    if (tableCode == TEMPLATES_CODE)
+        return SelectFiltered(tableCode, filter, list,
+                              [this](ClientDataSet&, auto& l) { return GetTemplates(l); });
+    return 0;
+}
+
+int TDbpack::SelectByFilter(int tableCode, const QString& filter, TOwnerList& list)
+{
+    if (tableCode != OWNERS_CODE)
+        return 0;
+    return SelectFiltered(tableCode, filter, list,
+                          [this](ClientDataSet& ds, auto& l) { return GetOwners(ds, l); });
+}
+
+int TDbpack::SelectByFilter(int tableCode, const QString& filter, TOwnershipList& list)
+{
+    if (tableCode != OWNERSHIPS_CODE)
+        return 0;
+    return SelectFiltered(tableCode, filter, list,
+                          [this](ClientDataSet& ds, auto& l) { return GetOwnerships(ds, l); });
+}
+
+int TDbpack::SelectByFilter(int tableCode, const QString& filter, TStampList& list)
+{
+    if (tableCode != STAMPATTRS_CODE)
+        return 0;
+    return SelectFiltered(tableCode, filter, list,
+                          [this](ClientDataSet& ds, auto& l) { return GetStamps(ds, l); });
+}
+
+int TDbpack::SelectByFilter(int tableCode, const QString& filter, TShowTypeList& list)
+{
+    if (tableCode != SHOWTYPES_CODE)
+        return 0;
+    return SelectFiltered(tableCode, filter, list,
+                          [this](ClientDataSet&, auto& l) { return GetShowTypes(l); });
+}
+
+int TDbpack::SelectByFilter(int tableCode, const QString& filter, TTeamList& list)
+{
+    if (tableCode != TEAMS_CODE)
+        return 0;
+    return SelectFiltered(tableCode, filter, list,
+                          [this](ClientDataSet& ds, auto& l) { return GetTeams(ds, l); });
+}
+
+// ---- list readers ----
+
+namespace {
+
+// Appends a record for every row the data set shows that passes keep; leaves it at its end.
+template <typename List, typename Read, typename Keep>
+int ReadRows(ClientDataSet& dataSet, List& list, Read read, Keep keep)
+{
+    if (!dataSet.Active())
+        return 0;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        auto record = read(dataSet);
+        if (keep(*record))
+            list.push_back(std::move(record));
+    }
+    return 0;
+}
+
+constexpr auto kEveryRow = [](const auto&) { return true; };
+
+} // namespace
+
+int TDbpack::GetArchParameters(TArchParameterList& list)
+{
+    ClientDataSet* dataSet = files_.FindDataSet(QStringLiteral("ARCHPARAMETERS"));
+    return dataSet ? ReadRows(
+                         *dataSet, list,
+                         [this](ClientDataSet& ds) { return ReadArchParameterRow(ds); }, kEveryRow)
+                   : 0;
+}
+
+int TDbpack::GetDepartments(TDeptmentList& list)
+{
+    ClientDataSet* dataSet = files_.FindDataSet(QStringLiteral("DEPTMENTS"));
+    return dataSet ? ReadRows(
+                         *dataSet, list, [this](ClientDataSet& ds) { return ReadDeptmentRow(ds); },
+                         kEveryRow)
+                   : 0;
+}
+
+int TDbpack::GetEmployees(TEmployeeList& list)
+{
+    ClientDataSet* dataSet = files_.FindDataSet(QStringLiteral("EMPLOYEES"));
+    return dataSet ? ReadRows(
+                         *dataSet, list, [this](ClientDataSet& ds) { return ReadEmployeeRow(ds); },
+                         kEveryRow)
+                   : 0;
+}
+
+int TDbpack::GetShowTypes(TShowTypeList& list)
+{
+    ClientDataSet* dataSet = files_.FindDataSet(QStringLiteral("SHOWTYPES"));
+    return dataSet ? ReadRows(
+                         *dataSet, list, [this](ClientDataSet& ds) { return ReadShowTypeRow(ds); },
+                         kEveryRow)
+                   : 0;
+}
+
+int TDbpack::GetAttributes(ClientDataSet& dataSet, TAttributeList& list)
+{
+    return ReadRows(
+        dataSet, list, [this](ClientDataSet& ds) { return ReadAttributeRow(ds); },
+        [](const TATTRIBUTES& r) { return r.ATRID >= 0; });
+}
+
+int TDbpack::GetStamps(ClientDataSet& dataSet, TStampList& list)
+{
+    return ReadRows(
+        dataSet, list, [this](ClientDataSet& ds) { return ReadStampRow(ds); }, kEveryRow);
+}
+
+int TDbpack::GetTeams(ClientDataSet& dataSet, TTeamList& list)
+{
+    return ReadRows(
+        dataSet, list, [this](ClientDataSet& ds) { return ReadTeamRow(ds); }, kEveryRow);
+}
+
+int TDbpack::GetOwners(ClientDataSet& dataSet, TOwnerList& list)
+{
+    return ReadRows(
+        dataSet, list, [this](ClientDataSet& ds) { return ReadOwnerRow(ds); }, kEveryRow);
+}
+
+int TDbpack::GetOwnerships(ClientDataSet& dataSet, TOwnershipList& list)
+{
+    return ReadRows(
+        dataSet, list, [this](ClientDataSet& ds) { return ReadOwnershipRow(ds); }, kEveryRow);
+}
+
+int TDbpack::GetDocuments(ClientDataSet& dataSet, TDocumentList& list)
+{
+    return ReadRows(
+        dataSet, list, [this](ClientDataSet& ds) { return ReadDocumentRow(ds); }, kEveryRow);
+}
+
+int TDbpack::GetFolders(ClientDataSet& dataSet, TFolderList& list)
+{
+    return ReadRows(
+        dataSet, list, [this](ClientDataSet& ds) { return ReadFolderRow(ds); },
+        [](const TFOLDER& r) { return r.FOLDID > 0; });
+}
+
+int TDbpack::GetTemplates(TFolderList& list)
+{
+    ClientDataSet* dataSet = files_.FindDataSet(QStringLiteral("TEMPLATES"));
+    return dataSet ? ReadRows(
+                         *dataSet, list, [this](ClientDataSet& ds) { return ReadTemplateRow(ds); },
+                         [](const TFOLDER& r) { return r.FOLDID > 0; })
+                   : 0;
+}
+
+int TDbpack::GetTemplateDocuments(TDocumentList& list)
+{
+    ClientDataSet* dataSet = files_.FindDataSet(QStringLiteral("TEMPLDOCS"));
+    return dataSet ? ReadRows(
+                         *dataSet, list,
+                         [this](ClientDataSet& ds) { return ReadTemplateDocumentRow(ds); },
+                         [](const TDOCUMENT& r) { return r.DOCID > 0; })
+                   : 0;
+}

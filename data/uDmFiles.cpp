@@ -1,0 +1,236 @@
+#include "data/uDmFiles.h"
+
+#include "data/uTableSchema.h"
+
+#include <QFileInfo>
+
+#include <stdexcept>
+
+using vardomel::ClientDataSet;
+using vardomel::DataSetError;
+using vardomel::FieldType;
+using vardomel::Table;
+
+namespace {
+
+// One named data set of the module.
+struct DataSetLayout
+{
+    const char* name;
+    int file;
+    const char* master = nullptr; // data set it follows, or none
+    const char* masterColumn = nullptr;
+    const char* detailColumn = nullptr;
+    const char* filter = nullptr;
+    const char* index = nullptr;
+    bool readOnly = false;
+};
+
+// Masters come before the views that follow them.
+const std::vector<DataSetLayout>& DataSetLayouts()
+{
+    using F = TdmFiles;
+    static const std::vector<DataSetLayout> layouts = {
+        {"ARCHPARAMETERS", F::ARCHPARAMETERS_FILE},
+        {"ATTRIBUTES", F::ATTRIBUTES_FILE},
+        {"DEPTMENTS", F::DEPTMENTS_FILE},
+        {"DOCUMENTS", F::DOCUMENTS_FILE},
+        {"EMPLOYEES", F::EMPLOYEES_FILE},
+        {"FOLDERS", F::FOLDERS_FILE, nullptr, nullptr, nullptr, nullptr, "FOLDID"},
+        {"OWNERS", F::OWNERS_FILE},
+        {"OWNERSHIPS", F::OWNERSHIPS_FILE},
+        {"STAMPATTRS", F::STAMPATTRS_FILE},
+        {"SHOWTYPES", F::SHOWTYPES_FILE},
+        {"TEAMS", F::TEAMS_FILE},
+        {"TEXTDOCSW", F::TEXTDOCS_FILE},
+        {"TEXTDOCSR", F::TEXTDOCS_FILE, nullptr, nullptr, nullptr, nullptr, nullptr, true},
+        {"TXTHUMBS", F::TXTHUMBS_FILE},
+        {"TEMPLDOCS", F::TEMPLDOCS_FILE},
+        {"TEMPLBODIES", F::TEMPLBODIES_FILE},
+        {"TEMPLATES", F::TEMPLATES_FILE},
+        {"FOLDERS1", F::FOLDERS_FILE, nullptr, nullptr, nullptr, nullptr, "FOLDID"},
+        {"FOLDERS2", F::FOLDERS_FILE, "FOLDERS1", "FOLDID", "FOLDMASTERID", nullptr, "FOLDMASTERID",
+         true},
+        {"FOLDERS3", F::FOLDERS_FILE, "FOLDERS1", "FOLDMASTERID", "FOLDID", nullptr, "FOLDID",
+         true},
+        {"DOCUMENTS2", F::DOCUMENTS_FILE, "FOLDERS1", "FOLDID", "DOCFOLDID", nullptr, "DOCFOLDID"},
+        {"OWNERS2", F::OWNERS_FILE, "FOLDERS1", "FOLDID", "WRMASTER", nullptr, "WRMASTER"},
+        {"OWNERSHIPS2", F::OWNERSHIPS_FILE, "OWNERS2", "WRID", "WSWRID", nullptr, "WSWRID"},
+        {"ATTRIBUTES2", F::ATTRIBUTES_FILE, "FOLDERS1", "FOLDID", "ATRMASTERID", "ATRMASTESSNS=1",
+         "ATRMASTERID"},
+        {"ATTRIBUTES3", F::ATTRIBUTES_FILE, "DOCUMENTS2", "DOCID", "ATRMASTERID", "ATRMASTESSNS=2",
+         "ATRMASTERID"},
+        {"STAMPATTRS2", F::STAMPATTRS_FILE, "FOLDERS1", "FOLDID", "STMASTERID", "STMASTESSNS=1",
+         "STMASTERID"},
+        {"STAMPATTRS3", F::STAMPATTRS_FILE, "DOCUMENTS2", "DOCID", "STMASTERID", "STMASTESSNS=2",
+         "STMASTERID"},
+        {"TEAMS2", F::TEAMS_FILE, "FOLDERS1", "FOLDID", "TMMASTERID", "TMMASTESSNS=1",
+         "TMMASTERID"},
+        {"TEAMS3", F::TEAMS_FILE, "DOCUMENTS2", "DOCID", "TMMASTERID", "TMMASTESSNS=2",
+         "TMMASTERID"},
+    };
+    return layouts;
+}
+
+QString TableNameOf(int position)
+{
+    return TableSchema::TableNames().value(position - 1);
+}
+
+} // namespace
+
+TdmFiles::TdmFiles(const QString& programFolder) : fileList_(BuildFileList(programFolder))
+{
+    tables_.resize(FileCount + 1);
+    for (int position = 1; position <= FileCount; ++position)
+        tables_[position] = std::make_unique<Table>();
+}
+
+TdmFiles::~TdmFiles()
+{
+    DataModuleDestroy();
+}
+
+QStringList TdmFiles::BuildFileList(const QString& programFolder)
+{
+    QString folder = programFolder;
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    QStringList list{folder + QStringLiteral("/DBfiles/")};
+    for (const QString& table : TableSchema::TableNames())
+        list << table + QStringLiteral(".xml");
+    return list;
+}
+
+bool TdmFiles::DataModuleCreate(QString* error)
+{
+    DataModuleDestroy();
+    for (int position = 1; position <= FileCount; ++position) {
+        if (!LoadTable(position, error))
+            return false;
+    }
+    if (!CreateDataSets(error)) {
+        DataModuleDestroy();
+        return false;
+    }
+    loaded_ = true;
+    return true;
+}
+
+void TdmFiles::DataModuleDestroy()
+{
+    // Details first: a view must not outlive the master it follows.
+    while (!dataSets_.empty())
+        dataSets_.pop_back();
+    dataSetsByName_.clear();
+    dataSetNamesByFile_.clear();
+    loaded_ = false;
+}
+
+QString TdmFiles::FilePath(int fileListPosition) const
+{
+    return TableFolder() + fileList_.value(fileListPosition);
+}
+
+bool TdmFiles::LoadTable(int position, QString* error)
+{
+    const QString path = FilePath(position);
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("Table file not found: %1").arg(path);
+        return false;
+    }
+    QString loadError;
+    if (!tables_[position]->LoadFromFile(path, &loadError)) {
+        if (error)
+            *error = loadError.contains(path) ? loadError
+                                              : QStringLiteral("%1: %2").arg(path, loadError);
+        return false;
+    }
+    IndexTable(position);
+    return true;
+}
+
+void TdmFiles::IndexTable(int position)
+{
+    Table& table = *tables_[position];
+    for (const QString& column : TableSchema::IndexedColumns(TableNameOf(position))) {
+        const int field = table.FieldIndex(column);
+        if (field >= 0 && table.Fields()[field].type == FieldType::Integer)
+            table.AddIndex(column);
+    }
+}
+
+bool TdmFiles::CreateDataSets(QString* error)
+{
+    for (const DataSetLayout& layout : DataSetLayouts()) {
+        const QString name = QString::fromLatin1(layout.name);
+        auto dataSet = std::make_unique<ClientDataSet>(name, tables_[layout.file].get());
+        try {
+            if (layout.index)
+                dataSet->SetIndexFieldName(QString::fromLatin1(layout.index));
+            if (layout.master)
+                dataSet->SetMasterLink(dataSetsByName_.value(QString::fromLatin1(layout.master)),
+                                       QString::fromLatin1(layout.masterColumn),
+                                       QString::fromLatin1(layout.detailColumn));
+            QString filterError;
+            if (layout.filter) {
+                if (!dataSet->SetFilter(QString::fromLatin1(layout.filter), &filterError))
+                    throw DataSetError(filterError.toStdString());
+                dataSet->SetFiltered(true);
+            }
+            dataSet->SetReadOnly(layout.readOnly);
+            dataSet->Open();
+            dataSet->First();
+        } catch (const DataSetError& e) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(FilePath(layout.file),
+                                                      QString::fromStdString(e.what()));
+            return false;
+        }
+        dataSetsByName_.insert(name, dataSet.get());
+        dataSetNamesByFile_[layout.file] << name;
+        dataSets_.push_back(std::move(dataSet));
+    }
+    return true;
+}
+
+ClientDataSet& TdmFiles::DataSet(const QString& name)
+{
+    if (ClientDataSet* dataSet = FindDataSet(name))
+        return *dataSet;
+    throw DataSetError(QStringLiteral("Unknown data set \"%1\"").arg(name).toStdString());
+}
+
+ClientDataSet* TdmFiles::FindDataSet(const QString& name)
+{
+    return dataSetsByName_.value(name.toUpper(), nullptr);
+}
+
+Table& TdmFiles::TableOf(int fileListPosition)
+{
+    if (fileListPosition < 1 || fileListPosition > FileCount)
+        throw std::out_of_range("table file position out of range");
+    return *tables_[fileListPosition];
+}
+
+QStringList TdmFiles::DataSetNamesOf(int fileListPosition) const
+{
+    return dataSetNamesByFile_.value(fileListPosition);
+}
+
+TdmXdb::TdmXdb()
+{
+    DefineLocalData({});
+}
+
+TdmXdb::~TdmXdb() = default;
+
+void TdmXdb::DefineLocalData(QVector<vardomel::FieldDef> fields)
+{
+    localData_.reset();
+    localTable_ = std::make_unique<Table>(std::move(fields));
+    localData_ = std::make_unique<ClientDataSet>(QStringLiteral("LocalData"), localTable_.get());
+    localData_->Open();
+    LocalData = localData_.get();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/dataset/clientdataset.h"
+#include "platform/dataset/table.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// The archive's table files in memory: one Table per file in the table folder "DBfiles",
+// and the named data sets over them (the tables, their second copies and the detail views
+// that follow FOLDERS1, DOCUMENTS2 and OWNERS2). Every data set of a file is a live cursor
+// over that file's one Table.
+class TdmFiles
+{
+public:
+    // Positions in the file list (item 0 is the table folder).
+    enum FilePosition
+    {
+        ARCHPARAMETERS_FILE = 1,
+        ATTRIBUTES_FILE,
+        DEPTMENTS_FILE,
+        DOCUMENTS_FILE,
+        EMPLOYEES_FILE,
+        FOLDERS_FILE,
+        OWNERS_FILE,
+        OWNERSHIPS_FILE,
+        STAMPATTRS_FILE,
+        SHOWTYPES_FILE,
+        TEAMS_FILE,
+        TEXTDOCS_FILE,
+        TXTHUMBS_FILE,
+        TEMPLDOCS_FILE,
+        TEMPLBODIES_FILE,
+        TEMPLATES_FILE,
+        FileCount = TEMPLATES_FILE
+    };
+
+    explicit TdmFiles(const QString& programFolder);
+    ~TdmFiles();
+    TdmFiles(const TdmFiles&) = delete;
+    TdmFiles& operator=(const TdmFiles&) = delete;
+
+    // The table folder (programFolder + "/DBfiles/", exactly one "/" at the end) followed by
+    // the sixteen file names.
+    static QStringList BuildFileList(const QString& programFolder);
+
+    // Loads every file in list order, then creates and opens the data sets. Stops at the
+    // first missing or unreadable file: returns false with *error naming it, and no data
+    // set exists.
+    bool DataModuleCreate(QString* error);
+    void DataModuleDestroy();
+    bool Loaded() const { return loaded_; }
+
+    const QStringList& FileList() const { return fileList_; }
+    QString TableFolder() const { return fileList_.value(0); }
+    QString FilePath(int fileListPosition) const;
+
+    // Throws vardomel::DataSetError for an unknown name or before a successful load.
+    vardomel::ClientDataSet& DataSet(const QString& name);
+    vardomel::ClientDataSet* FindDataSet(const QString& name);
+    // Throws std::out_of_range outside 1 .. FileCount.
+    vardomel::Table& TableOf(int fileListPosition);
+    // Names of the data sets over one file, the file's own table first.
+    QStringList DataSetNamesOf(int fileListPosition) const;
+
+private:
+    bool LoadTable(int position, QString* error);
+    bool CreateDataSets(QString* error);
+    void IndexTable(int position);
+
+    QStringList fileList_;
+    std::vector<std::unique_ptr<vardomel::Table>> tables_; // index = file list position
+    std::vector<std::unique_ptr<vardomel::ClientDataSet>> dataSets_;
+    QHash<QString, vardomel::ClientDataSet*> dataSetsByName_;
+    QHash<int, QStringList> dataSetNamesByFile_;
+    bool loaded_ = false;
+};
+
+// The second data module: one free data set, LocalData, that the search and payments
+// windows give their own columns and fill as the data set of their grids.
+class TdmXdb
+{
+public:
+    TdmXdb();
+    ~TdmXdb();
+    TdmXdb(const TdmXdb&) = delete;
+    TdmXdb& operator=(const TdmXdb&) = delete;
+
+    // Replaces LocalData's table by an empty one with these columns; LocalData stays valid
+    // as a pointer only until the next call.
+    void DefineLocalData(QVector<vardomel::FieldDef> fields);
+    vardomel::Table& LocalTable() { return *localTable_; }
+
+    vardomel::ClientDataSet* LocalData = nullptr;
+
+private:
+    std::unique_ptr<vardomel::Table> localTable_;
+    std::unique_ptr<vardomel::ClientDataSet> localData_;
+};

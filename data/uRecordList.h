@@ -1,0 +1,150 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// An ordered list that owns its records and finds them by id through a hash.
+//
+// It offers the part of the std::vector<std::unique_ptr<T>> interface that list code uses,
+// with one difference: element access gives `const std::unique_ptr<T>&`. The record can be
+// changed through it, but a slot cannot be reassigned or released, so a record stays at its
+// address until it is removed from the list, and references into the list stay valid.
+//
+// IdMember names the record's id (`&TFOLDER::FOLDID`). The hash maps an id to the position
+// of the first record with that id. Records appended at the end are indexed lazily on the
+// next lookup, so "append an empty record, then fill it" works; an insert or removal before
+// the end drops the index, which the next lookup rebuilds. Changing the id of a record that
+// is already in the list needs Reindex(): a lookup notices a stale hit, not a stale miss.
+// Empty entries are allowed and never found.
+template <typename T, auto IdMember> class RecordList
+{
+    using Storage = std::vector<std::unique_ptr<T>>;
+
+public:
+    using value_type = std::unique_ptr<T>;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = const std::unique_ptr<T>&;
+    using const_reference = const std::unique_ptr<T>&;
+    using iterator = typename Storage::const_iterator;
+    using const_iterator = typename Storage::const_iterator;
+
+    RecordList() = default;
+    RecordList(RecordList&&) noexcept = default;
+    RecordList& operator=(RecordList&&) noexcept = default;
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
+
+    // ---- the vector interface ----
+    size_type size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    void reserve(size_type count) { items_.reserve(count); }
+
+    const_reference operator[](size_type pos) const { return items_[pos]; }
+    const_reference at(size_type pos) const { return items_.at(pos); }
+    const_reference front() const { return items_.front(); }
+    const_reference back() const { return items_.back(); }
+
+    const_iterator begin() const { return items_.cbegin(); }
+    const_iterator end() const { return items_.cend(); }
+    const_iterator cbegin() const { return items_.cbegin(); }
+    const_iterator cend() const { return items_.cend(); }
+
+    void push_back(std::unique_ptr<T> record) { items_.push_back(std::move(record)); }
+    template <typename... Args> const_reference emplace_back(Args&&... args)
+    {
+        return items_.emplace_back(std::forward<Args>(args)...);
+    }
+    const_iterator insert(const_iterator pos, std::unique_ptr<T> record)
+    {
+        DropIndexFrom(Position(pos));
+        return items_.insert(pos, std::move(record));
+    }
+
+    const_iterator erase(const_iterator pos)
+    {
+        DropIndexFrom(Position(pos));
+        return items_.erase(pos);
+    }
+    const_iterator erase(const_iterator first, const_iterator last)
+    {
+        DropIndexFrom(Position(first));
+        return items_.erase(first, last);
+    }
+    void pop_back() { erase(std::prev(end())); }
+    void clear()
+    {
+        items_.clear();
+        DropIndexFrom(0);
+    }
+
+    // ---- lookups by id ----
+
+    // Position of the first record with this id, -1 if none.
+    int IndexOfId(int id) const
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            IndexTail();
+            const auto found = positionById_.find(id);
+            if (found == positionById_.end())
+                return -1;
+            const auto& record = items_[found->second];
+            if (record && (*record).*IdMember == id)
+                return int(found->second);
+            DropIndexFrom(0); // an id was changed in place: rebuild once
+        }
+        return -1;
+    }
+
+    T* FindById(int id) const
+    {
+        const int pos = IndexOfId(id);
+        return pos < 0 ? nullptr : items_[size_type(pos)].get();
+    }
+
+    bool ContainsId(int id) const { return IndexOfId(id) >= 0; }
+
+    // Removes every record the predicate accepts, in one pass; returns how many went.
+    template <typename Predicate> size_type EraseIf(Predicate accept)
+    {
+        const auto first = std::find_if(items_.begin(), items_.end(),
+                                        [&](const std::unique_ptr<T>& r) { return accept(r); });
+        if (first == items_.end())
+            return 0;
+        DropIndexFrom(size_type(first - items_.begin()));
+        return std::erase_if(items_, [&](const std::unique_ptr<T>& r) { return accept(r); });
+    }
+
+    // Rebuilds the hash; needed only after changing the id of a record in the list.
+    void Reindex() const { DropIndexFrom(0); }
+
+private:
+    size_type Position(const_iterator pos) const { return size_type(pos - items_.cbegin()); }
+
+    void DropIndexFrom(size_type pos) const
+    {
+        if (pos >= indexedCount_)
+            return;
+        positionById_.clear();
+        indexedCount_ = 0;
+    }
+
+    void IndexTail() const
+    {
+        for (; indexedCount_ < items_.size(); ++indexedCount_) {
+            const auto& record = items_[indexedCount_];
+            if (record)
+                positionById_.try_emplace((*record).*IdMember, indexedCount_);
+        }
+    }
+
+    Storage items_;
+    // The hash covers the records at positions below indexedCount_.
+    mutable std::unordered_map<int, size_type> positionById_;
+    mutable size_type indexedCount_ = 0;
+};

@@ -1,0 +1,184 @@
+#include "archivefixture.h"
+
+#include "data/uDmFiles.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using vardomel::ClientDataSet;
+
+std::set<int> ColumnValues(ClientDataSet& dataSet, const QString& column)
+{
+    std::set<int> values;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+        values.insert(dataSet.AsInteger(column));
+    return values;
+}
+
+TEST(DmFiles, LoadsAnEmptyArchiveWithEveryDataSet)
+{
+    TestArchive archive;
+    ASSERT_TRUE(archive.IsValid());
+    TdmFiles files(archive.ProgramFolder());
+    QString error;
+    ASSERT_TRUE(files.DataModuleCreate(&error)) << error.toStdString();
+
+    ASSERT_EQ(files.FileList().size(), 17);
+    EXPECT_EQ(files.FileList()[0], archive.TableFolder());
+    EXPECT_EQ(files.FileList()[6], QStringLiteral("FOLDERS.xml"));
+    for (const char* name :
+         {"ARCHPARAMETERS", "ATTRIBUTES",  "DEPTMENTS",   "DOCUMENTS",   "EMPLOYEES",
+          "FOLDERS",        "OWNERS",      "OWNERSHIPS",  "STAMPATTRS",  "SHOWTYPES",
+          "TEAMS",          "TEXTDOCSW",   "TEXTDOCSR",   "TXTHUMBS",    "TEMPLDOCS",
+          "TEMPLBODIES",    "TEMPLATES",   "FOLDERS1",    "FOLDERS2",    "FOLDERS3",
+          "DOCUMENTS2",     "OWNERS2",     "OWNERSHIPS2", "ATTRIBUTES2", "ATTRIBUTES3",
+          "STAMPATTRS2",    "STAMPATTRS3", "TEAMS2",      "TEAMS3"}) {
+        ClientDataSet* dataSet = files.FindDataSet(QString::fromLatin1(name));
+        ASSERT_NE(dataSet, nullptr) << name;
+        EXPECT_TRUE(dataSet->Active()) << name;
+        EXPECT_TRUE(dataSet->Eof()) << name;
+    }
+    EXPECT_TRUE(files.DataSet("FOLDERS2").ReadOnly());
+    EXPECT_TRUE(files.DataSet("FOLDERS3").ReadOnly());
+    EXPECT_TRUE(files.DataSet("TEXTDOCSR").ReadOnly());
+    EXPECT_FALSE(files.DataSet("TEXTDOCSW").ReadOnly());
+    EXPECT_FALSE(files.DataSet("DOCUMENTS2").ReadOnly());
+    EXPECT_THROW(files.DataSet("NOSUCHSET"), vardomel::DataSetError);
+}
+
+TEST(DmFiles, SecondCopiesShareOneTable)
+{
+    TestArchive archive;
+    TdmFiles files(archive.ProgramFolder());
+    ASSERT_TRUE(files.DataModuleCreate(nullptr));
+    vardomel::Table* folders = &files.TableOf(TdmFiles::FOLDERS_FILE);
+    for (const char* name : {"FOLDERS", "FOLDERS1", "FOLDERS2", "FOLDERS3"})
+        EXPECT_EQ(files.DataSet(name).GetTable(), folders) << name;
+    EXPECT_EQ(files.DataSet("TEXTDOCSW").GetTable(), files.DataSet("TEXTDOCSR").GetTable());
+    EXPECT_EQ(files.DataSetNamesOf(TdmFiles::TEXTDOCS_FILE),
+              QStringList({"TEXTDOCSW", "TEXTDOCSR"}));
+}
+
+TEST(DmFiles, AMissingOrUnreadableFileStopsTheLoadAndIsNamed)
+{
+    const struct
+    {
+        const char* file;
+        QByteArray content; // empty: the file is removed
+    } cases[] = {
+        {"TEAMS.xml", {}},
+        {"ARCHPARAMETERS.xml", {}},
+        {"TEMPLATES.xml", "<not a data packet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestArchive archive;
+        const QString path = archive.TableFolder() + QString::fromLatin1(c.file);
+        if (c.content.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(path));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.content);
+        }
+        TdmFiles files(archive.ProgramFolder());
+        QString error;
+        EXPECT_FALSE(files.DataModuleCreate(&error));
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.file))) << error.toStdString();
+        EXPECT_FALSE(files.Loaded());
+        EXPECT_EQ(files.FindDataSet("FOLDERS1"), nullptr);
+    }
+}
+
+// Folder 1 holds 2 and 3; folder 2 holds 4 and documents 201 and 202.
+class DetailViews : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (auto [id, master] : {std::pair{1, 0}, {2, 1}, {3, 1}, {4, 2}})
+            archive.AddRow("FOLDERS", {{"FOLDID", id}, {"FOLDMASTERID", master}});
+        for (auto [id, folder] : {std::pair{201, 2}, {202, 2}, {301, 3}})
+            archive.AddRow("DOCUMENTS", {{"DOCID", id}, {"DOCFOLDID", folder}});
+        // attributes: id, master id, master kind
+        for (auto [id, master, kind] :
+             {std::tuple{11, 2, 1}, {12, 2, 2}, {13, 201, 2}, {14, 201, 1}, {15, 202, 2}})
+            archive.AddRow("ATTRIBUTES",
+                           {{"ATRID", id}, {"ATRMASTERID", master}, {"ATRMASTESSNS", kind}});
+        archive.AddRow("OWNERS", {{"WRID", 51}, {"WRMASTER", 2}});
+        archive.AddRow("OWNERSHIPS", {{"WSMASTERID", 61}, {"WSWRID", 51}});
+        archive.AddRow("OWNERSHIPS", {{"WSMASTERID", 62}, {"WSWRID", 99}});
+        ASSERT_TRUE(files.DataModuleCreate(nullptr));
+        ASSERT_TRUE(files.DataSet("FOLDERS1").Locate("FOLDID", 2));
+    }
+
+    TestArchive archive;
+    TdmFiles files{archive.ProgramFolder()};
+};
+
+TEST_F(DetailViews, FollowTheCurrentFolder)
+{
+    EXPECT_EQ(ColumnValues(files.DataSet("FOLDERS2"), "FOLDID"), (std::set<int>{4}));
+    EXPECT_EQ(ColumnValues(files.DataSet("FOLDERS3"), "FOLDID"), (std::set<int>{1}));
+    EXPECT_EQ(ColumnValues(files.DataSet("DOCUMENTS2"), "DOCID"), (std::set<int>{201, 202}));
+    EXPECT_EQ(ColumnValues(files.DataSet("ATTRIBUTES2"), "ATRID"), (std::set<int>{11}));
+    EXPECT_EQ(ColumnValues(files.DataSet("OWNERS2"), "WRID"), (std::set<int>{51}));
+    files.DataSet("OWNERS2").First(); // memberships follow the current group
+    EXPECT_EQ(ColumnValues(files.DataSet("OWNERSHIPS2"), "WSMASTERID"), (std::set<int>{61}));
+
+    ClientDataSet& documents = files.DataSet("DOCUMENTS2");
+    ASSERT_TRUE(documents.Locate("DOCID", 201));
+    EXPECT_EQ(ColumnValues(files.DataSet("ATTRIBUTES3"), "ATRID"), (std::set<int>{13}));
+
+    ASSERT_TRUE(files.DataSet("FOLDERS1").Locate("FOLDID", 1));
+    EXPECT_EQ(ColumnValues(files.DataSet("FOLDERS2"), "FOLDID"), (std::set<int>{2, 3}));
+    EXPECT_TRUE(ColumnValues(files.DataSet("DOCUMENTS2"), "DOCID").empty());
+}
+
+TEST_F(DetailViews, SeeChangesThroughOtherCopiesAtOnce)
+{
+    ClientDataSet& folders = files.DataSet("FOLDERS");
+    folders.Append();
+    folders.SetInteger("FOLDID", 5);
+    folders.SetInteger("FOLDMASTERID", 2);
+    folders.Post();
+    EXPECT_EQ(ColumnValues(files.DataSet("FOLDERS2"), "FOLDID"), (std::set<int>{4, 5}));
+
+    ClientDataSet& attributes = files.DataSet("ATTRIBUTES");
+    attributes.Append();
+    attributes.SetInteger("ATRID", 16);
+    attributes.SetInteger("ATRMASTERID", 2);
+    attributes.SetInteger("ATRMASTESSNS", 1);
+    attributes.Post();
+    EXPECT_EQ(ColumnValues(files.DataSet("ATTRIBUTES2"), "ATRID"), (std::set<int>{11, 16}));
+    // the full table still shows every row, whatever the views filter
+    EXPECT_EQ(attributes.RecordCount(), 6);
+}
+
+TEST_F(DetailViews, IdAndLinkColumnsAreIndexed)
+{
+    vardomel::Table& attributes = files.TableOf(TdmFiles::ATTRIBUTES_FILE);
+    EXPECT_TRUE(attributes.HasIndex(attributes.FieldIndex(u"ATRID")));
+    EXPECT_TRUE(attributes.HasIndex(attributes.FieldIndex(u"ATRMASTERID")));
+    vardomel::Table& folders = files.TableOf(TdmFiles::FOLDERS_FILE);
+    EXPECT_TRUE(folders.HasIndex(folders.FieldIndex(u"FOLDMASTERID")));
+}
+
+TEST(DmXdb, LocalDataTakesTheColumnsItIsGiven)
+{
+    TdmXdb xdb;
+    ASSERT_NE(xdb.LocalData, nullptr);
+    xdb.DefineLocalData({vardomel::FieldDef{"AMOUNT", vardomel::FieldType::Float, 0, {}, {}}});
+    xdb.LocalData->Append();
+    xdb.LocalData->SetFloat("AMOUNT", 12.5);
+    xdb.LocalData->Post();
+    EXPECT_EQ(xdb.LocalTable().RowCount(), 1);
+    EXPECT_DOUBLE_EQ(xdb.LocalData->AsFloat("AMOUNT"), 12.5);
+}
+
+} // namespace
