@@ -1,0 +1,39 @@
+// VardomelClient: the archive's client program.
+
+#include "client/shell/program.h"
+#include "client/shell/startup.h"
+#include "client/shell/ufrmARCHIVE.h"
+#include "platform/core/programfolder.h"
+#include "platform/ui/applicationtitle.h"
+#include "platform/ui/steelstyle.h"
+#include "platform/ui/widgetmessagebox.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    vardomel::ApplySteelStyle(application);
+    vardomel::InstallWidgetMessageBoxes();
+
+    // Image lists, local data, data modules, archive lock, table files, working folders.
+    vardomel::ProgramStartup startup(vardomel::ProgramFolder::ForRunningProgram(),
+                                     ProductIdentity::Client());
+    if (const int status = startup.CreateProgramObjects(); status != vardomel::StartupOk)
+        return status;
+
+    startup.ShowSplash();
+    vardomel::SetApplicationTitle(QStringLiteral("Vardomel"));
+
+    auto frmARCHIVE = std::make_unique<TfrmARCHIVE>();
+
+    // Still to come, in this order: AboutBox (TAboutBox), the program-wide TDbpack,
+    // frmArchParameters (the session cache), the viewer frmBrlndVewer, the program-wide
+    // TlpkgArch and the clipboard window frmShowClip. Each publishes itself in
+    // vardomel::Program().
+
+    frmARCHIVE->show(); // its first showing closes the splash window
+    return application.exec();
+}

@@ -1,0 +1,11 @@
+#include "client/shell/program.h"
+
+namespace vardomel {
+
+ProgramObjects& Program()
+{
+    static ProgramObjects objects;
+    return objects;
+}
+
+} // namespace vardomel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "client/shell/SplashDlg.h"
+
+#include <QPointer>
+#include <QString>
+
+class TfrmPics;
+class TfrmLocData;
+class TdmXdb;
+class TdmFiles;
+
+namespace vardomel {
+
+// The program-wide objects, as every window reaches them. main() owns them (see
+// ProgramStartup) and fills these references in start-up order; a reference is null before
+// its object exists and after it is gone. Windows never delete through them.
+struct ProgramObjects
+{
+    QString ProgramFolder; // the archive home
+    TfrmPics* frmPics = nullptr;
+    TfrmLocData* frmLocData = nullptr;
+    TdmXdb* dmXdb = nullptr;
+    TdmFiles* dmFiles = nullptr;
+    // The splash window owns itself (it is deleted once closed); null once it is gone.
+    QPointer<TSplashForm> SplashForm;
+    // Later start-up steps add theirs here: AboutBox, Dbpack, frmArchParameters,
+    // frmBrlndVewer, lpkgArch, frmShowClip.
+};
+
+ProgramObjects& Program();
+
+} // namespace vardomel

@@ -1,0 +1,106 @@
+#include "client/shell/startup.h"
+
+#include "client/shell/SplashDlg.h"
+#include "client/shell/program.h"
+#include "client/shell/uPics.h"
+#include "data/uDmFiles.h"
+#include "data/uLocData.h"
+#include "platform/core/archivelock.h"
+#include "platform/core/messageseam.h"
+#include "platform/core/programfolder.h"
+
+namespace vardomel {
+
+ProgramStartup::ProgramStartup(QString programFolder, ProductIdentity identity)
+    : programFolder_(std::move(programFolder)), identity_(std::move(identity))
+{
+    Program().ProgramFolder = programFolder_;
+}
+
+ProgramStartup::~ProgramStartup()
+{
+    ProgramObjects& program = Program();
+    program.dmFiles = nullptr;
+    program.dmXdb = nullptr;
+    program.frmLocData = nullptr;
+    program.frmPics = nullptr;
+}
+
+int ProgramStartup::CreateProgramObjects()
+{
+    CreateLocalObjects();
+    dmXdb_ = std::make_unique<TdmXdb>();
+    Program().dmXdb = dmXdb_.get();
+
+    if (const int status = TakeArchiveLock(); status != StartupOk)
+        return status;
+    if (const int status = LoadTables(); status != StartupOk)
+        return status;
+
+    QString error;
+    if (!ProgramFolder::CreateWorkingFolders(programFolder_, &error))
+        return Fail(StartupFolderFailed, error);
+    return StartupOk;
+}
+
+void ProgramStartup::CreateLocalObjects()
+{
+    frmPics_ = std::make_unique<TfrmPics>();
+    Program().frmPics = frmPics_.get();
+
+    frmLocData_ = std::make_unique<TfrmLocData>(programFolder_, identity_);
+    frmLocData_->FormCreate();
+    Program().frmLocData = frmLocData_.get();
+}
+
+// Taken before the tables are read, so that two programs never hold the same archive.
+int ProgramStartup::TakeArchiveLock()
+{
+    archiveLock_ = std::make_unique<ArchiveLock>(ProgramFolder::DataFolder(programFolder_));
+    QString message;
+    switch (archiveLock_->TryLock(&message)) {
+    case ArchiveLock::Result::Taken:
+        return StartupOk;
+    case ArchiveLock::Result::HeldByOther:
+        return Fail(StartupArchiveInUse, message);
+    case ArchiveLock::Result::Failed:
+        break;
+    }
+    return Fail(StartupFolderFailed, message);
+}
+
+int ProgramStartup::LoadTables()
+{
+    dmFiles_ = std::make_unique<TdmFiles>(programFolder_);
+    QString error;
+    if (!dmFiles_->DataModuleCreate(&error))
+        return Fail(StartupTableFileFailed, error);
+    Program().dmFiles = dmFiles_.get();
+    return StartupOk;
+}
+
+int ProgramStartup::Fail(int exitStatus, const QString& message)
+{
+    MessageBoxSeam::Show(message, MessageBoxSeam::Error, MessageBoxSeam::Abort);
+    return exitStatus;
+}
+
+void ProgramStartup::ShowSplash()
+{
+    // Deleted by itself once it has closed (see TSplashForm).
+    auto* splash = new TSplashForm(VersionText());
+    Program().SplashForm = splash;
+    splash->ShowAndPaint();
+}
+
+QString ProgramStartup::VersionText() const
+{
+    if (!frmLocData_)
+        return {};
+    return QStringLiteral("Version %1.%2, build %3")
+        .arg(frmLocData_->VersionMajor)
+        .arg(frmLocData_->VersionMinor)
+        .arg(frmLocData_->BuildNumber);
+}
+
+} // namespace vardomel

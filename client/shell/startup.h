@@ -1,0 +1,64 @@
+#pragma once
+
+#include "data/uLocData.h"
+
+#include <QString>
+
+#include <memory>
+
+class TfrmPics;
+class TdmXdb;
+class TdmFiles;
+
+namespace vardomel {
+
+class ArchiveLock;
+
+// Exit statuses of a program that stops during start-up.
+enum StartupExitStatus
+{
+    StartupOk = 0,
+    StartupTableFileFailed = 1, // a table file is missing or unreadable
+    StartupArchiveInUse = 2,    // another program works on the archive
+    StartupFolderFailed = 3,    // the data folder is missing or a working folder cannot be made
+};
+
+// The start-up steps both programs share, up to and including the splash window, and the
+// owner of the objects they create. The objects are published in Program() as they are
+// created and withdrawn when this object ends. Failures are shown through the shared message
+// box; nothing is written to the archive on failure.
+class ProgramStartup
+{
+public:
+    ProgramStartup(QString programFolder, ProductIdentity identity);
+    ~ProgramStartup();
+    ProgramStartup(const ProgramStartup&) = delete;
+    ProgramStartup& operator=(const ProgramStartup&) = delete;
+
+    // In this order: the image lists, the local data, the second data module, the archive
+    // lock, the table files (all loaded), the working folders. Returns StartupOk or the exit
+    // status to end with, after the message has been shown.
+    int CreateProgramObjects();
+
+    // Creates the splash window, shows and paints it.
+    void ShowSplash();
+
+    // The version line the splash and About windows print.
+    QString VersionText() const;
+
+private:
+    int Fail(int exitStatus, const QString& message);
+    void CreateLocalObjects();
+    int TakeArchiveLock();
+    int LoadTables();
+
+    QString programFolder_;
+    ProductIdentity identity_;
+    std::unique_ptr<TfrmPics> frmPics_;
+    std::unique_ptr<TfrmLocData> frmLocData_;
+    std::unique_ptr<TdmXdb> dmXdb_;
+    std::unique_ptr<ArchiveLock> archiveLock_;
+    std::unique_ptr<TdmFiles> dmFiles_;
+};
+
+} // namespace vardomel

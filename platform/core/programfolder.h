@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vardomel {
+
+// The archive home ("the program's folder"): everything the programs keep lives below it.
+namespace ProgramFolder {
+
+// The working folders below the archive home that the programs create when missing.
+QStringList WorkingFolderNames(); // "Admin", "Atmp", "AWork", "Reports", "SnapShots"
+
+// Chooses the archive home: the folder after "--home" (or "--home=DIR") in arguments, else
+// homeFromEnvironment (VARDOMEL_HOME) when not empty, else executableFolder. The result is
+// an absolute, clean path without a trailing separator (except for the root itself).
+QString Resolve(const QStringList& arguments, const QString& homeFromEnvironment,
+                const QString& executableFolder);
+
+// Resolve() for the running program: its arguments, the environment and the folder of its
+// executable. Needs a QCoreApplication.
+QString ForRunningProgram();
+
+// Creates the working folders that are missing below home. Returns false and names the
+// folder in *error when one cannot be created.
+bool CreateWorkingFolders(const QString& home, QString* error);
+
+// The data folder below home: home + "/DBfiles".
+QString DataFolder(const QString& home);
+
+} // namespace ProgramFolder
+
+// The name of this computer, as the captions and the logon show it. Tests install a fixed
+// name; with nothing installed the machine's host name is used.
+namespace HostNameSeam {
+
+using Handler = std::function<QString()>;
+QString HostName();
+void Install(Handler handler);
+
+} // namespace HostNameSeam
+} // namespace vardomel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+class QDialog;
+
+namespace vardomel {
+
+// Running a window modally. Windows call ModalSeam::Run instead of QDialog::exec, so that
+// tests can answer a dialog (set its fields, press a button) without an event loop.
+namespace ModalSeam {
+
+// Returns the dialog's result (QDialog::Accepted or QDialog::Rejected, or what the
+// installed handler returns).
+using Handler = std::function<int(QDialog& dialog)>;
+
+int Run(QDialog& dialog);
+// An empty handler restores the real QDialog::exec.
+void Install(Handler handler);
+
+} // namespace ModalSeam
+} // namespace vardomel

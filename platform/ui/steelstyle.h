@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+class QApplication;
+
+namespace vardomel {
+
+// The programs' look in place of the original skin: Qt's Fusion style with a cool grey,
+// steel-blue palette.
+QPalette SteelPalette();
+void ApplySteelStyle(QApplication& application);
+
+// The colours the windows use for their own highlights (active pane frames and the like).
+namespace SteelColors {
+inline const QColor SkyBlue{0xA6, 0xCA, 0xF0};
+inline const QColor Teal{0x00, 0x80, 0x80};
+inline const QColor Navy{0x00, 0x00, 0x80};
+} // namespace SteelColors
+
+} // namespace vardomel

@@ -1,0 +1,178 @@
+#include "platform/ui/widgetmessagebox.h"
+
+#include "platform/core/messageseam.h"
+#include "platform/ui/applicationtitle.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <map>
+
+namespace vardomel {
+namespace {
+
+namespace Seam = MessageBoxSeam;
+
+const std::map<int, QMessageBox::StandardButton>& ButtonMap()
+{
+    static const std::map<int, QMessageBox::StandardButton> map = {
+        {Seam::Yes, QMessageBox::Yes},     {Seam::No, QMessageBox::No},
+        {Seam::Ok, QMessageBox::Ok},       {Seam::Cancel, QMessageBox::Cancel},
+        {Seam::Abort, QMessageBox::Abort},
+    };
+    return map;
+}
+
+int AnswerOf(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return Seam::AnswerYes;
+    case QMessageBox::No:
+        return Seam::AnswerNo;
+    case QMessageBox::Ok:
+        return Seam::AnswerOk;
+    case QMessageBox::Cancel:
+        return Seam::AnswerCancel;
+    case QMessageBox::Abort:
+        return Seam::AnswerAbort;
+    default:
+        return -1;
+    }
+}
+
+QMessageBox::Icon IconOf(int dialogType)
+{
+    switch (dialogType) {
+    case Seam::Error:
+        return QMessageBox::Critical;
+    case Seam::Information:
+        return QMessageBox::Information;
+    case Seam::Confirmation:
+        return QMessageBox::Question;
+    default:
+        return QMessageBox::Warning;
+    }
+}
+
+QString TypeName(int dialogType)
+{
+    switch (dialogType) {
+    case Seam::Error:
+        return QStringLiteral("Error");
+    case Seam::Information:
+        return QStringLiteral("Information");
+    case Seam::Confirmation:
+        return QStringLiteral("Confirmation");
+    default:
+        return QStringLiteral("Warning");
+    }
+}
+
+// A message box that remembers whether it was closed without a button, so that closing it
+// can never count as the automatic escape button (which Qt may pick to be Yes).
+class SeamMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+    bool ClosedWithoutButton() const { return closedWithoutButton_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        closedWithoutButton_ = true;
+        event->accept();
+        reject();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Cancel)) {
+            closedWithoutButton_ = true;
+            reject();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+private:
+    bool closedWithoutButton_ = false;
+};
+
+QWidget* DialogParent()
+{
+    if (QWidget* active = QApplication::activeModalWidget())
+        return active;
+    return QApplication::activeWindow();
+}
+
+int ShowWidgetBox(const QString& text, int dialogType, int buttons)
+{
+    SeamMessageBox box(IconOf(dialogType), ApplicationTitle(), text, QMessageBox::NoButton,
+                       DialogParent());
+    box.setObjectName(QStringLiteral("msgWarning"));
+    for (const auto& [seamButton, standardButton] : ButtonMap()) {
+        if (buttons & seamButton)
+            box.addButton(standardButton);
+    }
+    if (box.buttons().isEmpty())
+        box.addButton(QMessageBox::Ok);
+    box.exec();
+    if (box.ClosedWithoutButton() || !box.clickedButton())
+        return ClosedMessageBoxAnswer(buttons);
+    return AnswerOf(box.standardButton(box.clickedButton()));
+}
+
+int PrintInsteadOfBox(const QString& text, int dialogType, int buttons)
+{
+    const QByteArray line =
+        QStringLiteral("%1: %2: %3\n")
+            .arg(QCoreApplication::applicationName(), TypeName(dialogType), text)
+            .toLocal8Bit();
+    std::fputs(line.constData(), stderr);
+    std::fflush(stderr);
+    return ClosedMessageBoxAnswer(buttons);
+}
+
+void ShowNoticeBox(const QString& text)
+{
+    if (NonInteractiveMode()) {
+        PrintInsteadOfBox(text, Seam::Information, Seam::Ok);
+        return;
+    }
+    QMessageBox::information(DialogParent(), ApplicationTitle(), text);
+}
+
+} // namespace
+
+int ClosedMessageBoxAnswer(int buttons)
+{
+    if (buttons & Seam::Cancel)
+        return Seam::AnswerCancel;
+    if (buttons & Seam::Abort)
+        return Seam::AnswerAbort;
+    if (buttons & Seam::No)
+        return Seam::AnswerNo;
+    return Seam::AnswerOk;
+}
+
+bool NonInteractiveMode()
+{
+    return qEnvironmentVariable("VARDOMEL_NONINTERACTIVE") == QLatin1String("1");
+}
+
+void InstallWidgetMessageBoxes()
+{
+    Seam::Install([](const QString& text, int dialogType, int buttons) {
+        return NonInteractiveMode() ? PrintInsteadOfBox(text, dialogType, buttons)
+                                    : ShowWidgetBox(text, dialogType, buttons);
+    });
+    Seam::InstallNotice(ShowNoticeBox);
+}
+
+} // namespace vardomel

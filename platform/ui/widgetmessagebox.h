@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace vardomel {
+
+// Installs the windows' shared message box and plain notice into MessageBoxSeam: a
+// QMessageBox with the icon of the dialog type and the requested buttons. Closing the box
+// without pressing a button (close button, Escape) answers as MessageBoxSeam does with no
+// box: Cancel, else Abort, else No, else OK, never Yes.
+//
+// With the environment variable VARDOMEL_NONINTERACTIVE=1 no box is shown: the text is
+// written to standard error and the box answers as if closed. Scripts and tests that run
+// the programs use this.
+void InstallWidgetMessageBoxes();
+
+// The answer (MessageBoxSeam::Answer) given for a box with these buttons that is closed
+// without pressing one.
+int ClosedMessageBoxAnswer(int buttons);
+
+// True when VARDOMEL_NONINTERACTIVE asks for no boxes.
+bool NonInteractiveMode();
+
+} // namespace vardomel

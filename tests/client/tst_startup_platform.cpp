@@ -1,0 +1,172 @@
+#include "platform/core/archivelock.h"
+#include "platform/core/programfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vardomel;
+
+namespace {
+
+struct HomeCase
+{
+    const char* name;
+    QStringList arguments;
+    QString environment;
+    QString expected;
+};
+
+class ProgramFolderResolve : public ::testing::TestWithParam<HomeCase>
+{
+};
+
+TEST_P(ProgramFolderResolve, ChoosesArgumentThenEnvironmentThenExecutableFolder)
+{
+    const HomeCase& c = GetParam();
+    EXPECT_EQ(ProgramFolder::Resolve(c.arguments, c.environment, "/opt/vardomel/bin"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramFolderResolve,
+    ::testing::Values(
+        HomeCase{"NothingGiven", {"VardomelClient"}, "", "/opt/vardomel/bin"},
+        HomeCase{"BlankEnvironment", {"VardomelClient"}, "  ", "/opt/vardomel/bin"},
+        HomeCase{"Environment", {"VardomelClient"}, "/srv/archive", "/srv/archive"},
+        HomeCase{"ArgumentBeatsEnvironment",
+                 {"VardomelClient", "--home", "/data/a"},
+                 "/srv/archive",
+                 "/data/a"},
+        HomeCase{"ArgumentWithEquals", {"VardomelClient", "--home=/data/b/"}, "", "/data/b"},
+        HomeCase{"LastArgumentWins", {"x", "--home", "/one", "--home", "/two"}, "", "/two"},
+        HomeCase{
+            "DanglingOptionIgnored", {"VardomelClient", "--home"}, "/srv/archive", "/srv/archive"},
+        HomeCase{"PathIsCleaned", {"x", "--home", "/data/./c/../d//"}, "", "/data/d"},
+        HomeCase{"RootStaysRoot", {"x", "--home", "/"}, "", "/"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramFolder, RelativeHomeIsMadeAbsoluteFromCurrentDirectory)
+{
+    const QString resolved = ProgramFolder::Resolve({"x", "--home", "archive"}, "", "/bin");
+    EXPECT_EQ(resolved, QDir::cleanPath(QDir::current().absoluteFilePath("archive")));
+}
+
+TEST(ProgramFolder, CreatesOnlyTheMissingWorkingFolders)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QDir(home.path()).mkdir("Reports");
+    QFile kept(home.filePath("Reports/kept.html"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("report");
+    kept.close();
+
+    QString error;
+    ASSERT_TRUE(ProgramFolder::CreateWorkingFolders(home.path(), &error)) << error.toStdString();
+    for (const char* name : {"Admin", "Atmp", "AWork", "Reports", "SnapShots"})
+        EXPECT_TRUE(QFileInfo(home.filePath(name)).isDir()) << name;
+    EXPECT_TRUE(QFileInfo::exists(home.filePath("Reports/kept.html")));
+}
+
+TEST(ProgramFolder, ReportsAWorkingFolderThatCannotBeCreated)
+{
+    QTemporaryDir home;
+    QFile blocker(home.filePath("Atmp")); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QString error;
+    EXPECT_FALSE(ProgramFolder::CreateWorkingFolders(home.path(), &error));
+    EXPECT_TRUE(error.contains("Atmp")) << error.toStdString();
+}
+
+TEST(HostNameSeam, InstalledNameReplacesTheMachineName)
+{
+    HostNameSeam::Install([] { return QStringLiteral("WS-042"); });
+    EXPECT_EQ(HostNameSeam::HostName(), "WS-042");
+    HostNameSeam::Install({});
+    EXPECT_FALSE(HostNameSeam::HostName().isEmpty());
+}
+
+class ArchiveLockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir(home.path()).mkdir("DBfiles"));
+        dataFolder = home.filePath("DBfiles");
+    }
+
+    QTemporaryDir home;
+    QString dataFolder;
+};
+
+TEST_F(ArchiveLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo)
+{
+    ArchiveLock first(dataFolder);
+    ASSERT_EQ(first.TryLock(nullptr), ArchiveLock::Result::Taken);
+
+    ArchiveLock second(dataFolder);
+    QString message;
+    EXPECT_EQ(second.TryLock(&message), ArchiveLock::Result::HeldByOther);
+    EXPECT_TRUE(message.contains("in use by another Vardomel program")) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::number(QCoreApplication::applicationPid())))
+        << message.toStdString();
+    EXPECT_FALSE(second.IsLocked());
+
+    first.Unlock();
+    EXPECT_EQ(second.TryLock(nullptr), ArchiveLock::Result::Taken);
+}
+
+TEST_F(ArchiveLockTest, LockEndsWithItsHolder)
+{
+    {
+        ArchiveLock first(dataFolder);
+        ASSERT_EQ(first.TryLock(nullptr), ArchiveLock::Result::Taken);
+    }
+    ArchiveLock second(dataFolder);
+    EXPECT_EQ(second.TryLock(nullptr), ArchiveLock::Result::Taken);
+}
+
+TEST_F(ArchiveLockTest, LockLeftByAProgramThatIsGoneIsTakenOver)
+{
+    // A process that has ended: its pid is no longer running.
+    QProcess shell;
+    shell.start("/bin/sh", {"-c", "echo $$"});
+    ASSERT_TRUE(shell.waitForFinished(5000));
+    const QByteArray deadPid = shell.readAllStandardOutput().trimmed();
+    ASSERT_FALSE(deadPid.isEmpty());
+
+    QFile stale(QDir(dataFolder).filePath(".lock"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write(deadPid + "\nVardomelClient\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    stale.close();
+
+    ArchiveLock lock(dataFolder);
+    EXPECT_EQ(lock.TryLock(nullptr), ArchiveLock::Result::Taken);
+}
+
+TEST(ArchiveLock, MissingDataFolderFailsWithAMessageNamingIt)
+{
+    QTemporaryDir home;
+    ArchiveLock lock(home.filePath("DBfiles"));
+    QString message;
+    EXPECT_EQ(lock.TryLock(&message), ArchiveLock::Result::Failed);
+    EXPECT_TRUE(message.contains("DBfiles")) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("DBfiles")));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

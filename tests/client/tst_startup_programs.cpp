@@ -1,0 +1,287 @@
+// Runs the built programs as child processes on small archives in temporary folders. The
+// programs run on the offscreen platform with VARDOMEL_NONINTERACTIVE=1, so their message
+// boxes are written to standard error instead of waiting for a click.
+
+#include "testarchive.h"
+
+#include "platform/core/archivelock.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int kFinishTimeoutMs = 30000;
+
+struct Outcome
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString errorOutput;
+};
+
+QProcessEnvironment ProgramEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("VARDOMEL_NONINTERACTIVE", "1");
+    environment.remove("VARDOMEL_HOME");
+    return environment;
+}
+
+Outcome RunToEnd(const QString& program, const QStringList& arguments,
+                 const QProcessEnvironment& environment = ProgramEnvironment(),
+                 const QString& workingFolder = QString())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    process.start(program, arguments);
+    Outcome outcome;
+    outcome.finished = process.waitForFinished(kFinishTimeoutMs);
+    if (!outcome.finished) {
+        process.kill();
+        process.waitForFinished();
+        return outcome;
+    }
+    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    outcome.errorOutput = QString::fromLocal8Bit(process.readAllStandardError());
+    return outcome;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kFinishTimeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
+// Every file below folder with a hash of its content, to see that nothing was written.
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile file(info.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(info.fileName(),
+                         QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+    }
+    return files;
+}
+
+bool AnyWorkingFolderExists(const QString& home)
+{
+    for (const char* name : {"Admin", "Atmp", "AWork", "Reports", "SnapShots"}) {
+        if (QFileInfo::exists(QDir(home).filePath(name)))
+            return true;
+    }
+    return false;
+}
+
+const QString kClient = QStringLiteral(VARDOMEL_CLIENT_EXE);
+const QString kAdmin = QStringLiteral(VARDOMEL_ADMIN_EXE);
+
+class StartupPrograms : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    QString DataFolder() const { return QDir(home.path()).filePath("DBfiles"); }
+    QStringList HomeArguments() const { return {"--home", home.path()}; }
+
+    QTemporaryDir home;
+};
+
+TEST_F(StartupPrograms, MissingTableFileStopsBothProgramsWithItsNameAndWritesNothing)
+{
+    for (const QString& missing :
+         {QStringLiteral("ARCHPARAMETERS.xml"), QStringLiteral("TEXTDOCS.xml"),
+          QStringLiteral("TEMPLATES.xml")}) {
+        for (const QString& program : {kClient, kAdmin}) {
+            SCOPED_TRACE((missing + " " + QFileInfo(program).fileName()).toStdString());
+            QTemporaryDir archive;
+            ASSERT_TRUE(testarchive::WriteEmptyArchive(archive.path(), {missing}));
+            const QString dataFolder = QDir(archive.path()).filePath("DBfiles");
+            const auto before = Snapshot(dataFolder);
+
+            const Outcome outcome = RunToEnd(program, {"--home", archive.path()});
+
+            ASSERT_TRUE(outcome.finished);
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_TRUE(outcome.errorOutput.contains(missing)) << outcome.errorOutput.toStdString();
+            EXPECT_EQ(Snapshot(dataFolder), before); // no table saved, no lock left behind
+            EXPECT_FALSE(AnyWorkingFolderExists(archive.path()));
+        }
+    }
+}
+
+TEST_F(StartupPrograms, UnreadableTableFileStopsTheClientWithItsName)
+{
+    ASSERT_TRUE(testarchive::WriteEmptyArchive(home.path()));
+    QFile broken(QDir(DataFolder()).filePath("DOCUMENTS.xml"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("<?xml version=\"1.0\"?><DATAPACKET><METADATA><FIELDS>");
+    broken.close();
+    const auto before = Snapshot(DataFolder());
+
+    const Outcome outcome = RunToEnd(kClient, HomeArguments());
+
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.errorOutput.contains("DOCUMENTS.xml")) << outcome.errorOutput.toStdString();
+    EXPECT_EQ(Snapshot(DataFolder()), before);
+}
+
+TEST_F(StartupPrograms, MissingDataFolderStopsTheClientWithAMessage)
+{
+    const Outcome outcome = RunToEnd(kClient, HomeArguments());
+
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_NE(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.errorOutput.contains("DBfiles")) << outcome.errorOutput.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(DataFolder()));
+}
+
+TEST_F(StartupPrograms, ArchiveHeldByAnotherProgramRefusesClientAndAdmin)
+{
+    ASSERT_TRUE(testarchive::WriteEmptyArchive(home.path()));
+    vardomel::ArchiveLock holder(DataFolder());
+    ASSERT_EQ(holder.TryLock(nullptr), vardomel::ArchiveLock::Result::Taken);
+
+    for (const QString& program : {kClient, kAdmin}) {
+        SCOPED_TRACE(QFileInfo(program).fileName().toStdString());
+        const Outcome outcome = RunToEnd(program, HomeArguments());
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_TRUE(outcome.errorOutput.contains("in use by another Vardomel program"))
+            << outcome.errorOutput.toStdString();
+    }
+    EXPECT_TRUE(holder.IsLocked());
+    EXPECT_FALSE(AnyWorkingFolderExists(home.path()));
+}
+
+// The first line of the lock file is the holder's process id.
+qint64 LockHolderPid(const QString& dataFolder)
+{
+    QFile lock(QDir(dataFolder).filePath(".lock"));
+    if (!lock.open(QIODevice::ReadOnly))
+        return 0;
+    return lock.readLine().trimmed().toLongLong();
+}
+
+TEST_F(StartupPrograms, RunningClientKeepsASecondOutAndItsLockIsTakenOverAfterACrash)
+{
+    ASSERT_TRUE(testarchive::WriteEmptyArchive(home.path()));
+
+    QProcess first;
+    first.setProcessEnvironment(ProgramEnvironment());
+    first.start(kClient, HomeArguments());
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(WaitFor([&] { return LockHolderPid(DataFolder()) == first.processId(); }));
+    // Once it holds the archive it creates the missing working folders.
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(home.filePath("SnapShots")).isDir(); }));
+    for (const char* name : {"Admin", "Atmp", "AWork", "Reports"})
+        EXPECT_TRUE(QFileInfo(home.filePath(name)).isDir()) << name;
+
+    const Outcome second = RunToEnd(kAdmin, HomeArguments());
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 2);
+    EXPECT_TRUE(second.errorOutput.contains(QString::number(first.processId())))
+        << second.errorOutput.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.kill(); // a crash: the lock file stays behind
+    ASSERT_TRUE(first.waitForFinished());
+    ASSERT_TRUE(QFileInfo::exists(QDir(DataFolder()).filePath(".lock")));
+
+    QProcess third;
+    third.setProcessEnvironment(ProgramEnvironment());
+    third.start(kClient, HomeArguments());
+    ASSERT_TRUE(third.waitForStarted());
+    EXPECT_TRUE(WaitFor([&] { return LockHolderPid(DataFolder()) == third.processId(); }));
+    EXPECT_EQ(third.state(), QProcess::Running) << third.readAllStandardError().toStdString();
+    third.kill();
+    third.waitForFinished();
+}
+
+class ProgramFolderOfTheClient : public StartupPrograms
+{
+protected:
+    void SetUp() override
+    {
+        StartupPrograms::SetUp();
+        for (const char* name : {"byArgument", "byEnvironment", "byExecutable"})
+            ASSERT_TRUE(testarchive::WriteEmptyArchive(home.filePath(name), {"FOLDERS.xml"}));
+    }
+
+    // The refusal names the missing file with its full path, which shows which home was used.
+    static bool NamesHome(const Outcome& outcome, const QString& folder)
+    {
+        return outcome.errorOutput.contains(QDir(folder).filePath("DBfiles/FOLDERS.xml"));
+    }
+};
+
+TEST_F(ProgramFolderOfTheClient, ArgumentBeatsEnvironment)
+{
+    QProcessEnvironment environment = ProgramEnvironment();
+    environment.insert("VARDOMEL_HOME", home.filePath("byEnvironment"));
+
+    const Outcome outcome = RunToEnd(kClient, {"--home", home.filePath("byArgument")}, environment);
+
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(NamesHome(outcome, home.filePath("byArgument")))
+        << outcome.errorOutput.toStdString();
+}
+
+TEST_F(ProgramFolderOfTheClient, EnvironmentIsUsedWithoutArgument)
+{
+    QProcessEnvironment environment = ProgramEnvironment();
+    environment.insert("VARDOMEL_HOME", home.filePath("byEnvironment"));
+
+    const Outcome outcome = RunToEnd(kClient, {}, environment);
+
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_TRUE(NamesHome(outcome, home.filePath("byEnvironment")))
+        << outcome.errorOutput.toStdString();
+}
+
+TEST_F(ProgramFolderOfTheClient, ExecutableFolderIsUsedWhateverTheCurrentDirectory)
+{
+    const QString installed = home.filePath("byExecutable/VardomelClient");
+    ASSERT_TRUE(QFile::copy(kClient, installed));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(testarchive::WriteEmptyArchive(elsewhere.path())); // must not be used
+
+    const Outcome outcome = RunToEnd(installed, {}, ProgramEnvironment(), elsewhere.path());
+
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_TRUE(NamesHome(outcome, home.filePath("byExecutable")))
+        << outcome.errorOutput.toStdString();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
