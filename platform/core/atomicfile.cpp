@@ -1,27 +1,128 @@
 #include "platform/core/atomicfile.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vardomel {
+namespace {
+
+// Below this many unflushed bytes a write does not yet start write-back of its own.
+constexpr qint64 kWritebackStep = 1 << 20;
+
+void SyncFolderOf(const QByteArray& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
 
 bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error)
 {
-    // QSaveFile writes a temporary file beside the target, fsyncs it on commit and renames
-    // it into place. Unbuffered, so a short write (disk full, file size limit) shows in the
-    // count written instead of being lost in a buffer that commit() then calls a success.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+    AtomicFileWriter writer(path);
+    const bool ok = writer.Open() && writer.Write(content.constData(), content.size()) &&
+                    writer.Commit();
+    if (!ok && error)
+        *error = writer.ErrorText();
+    return ok;
+}
+
+AtomicFileWriter::AtomicFileWriter(QString path) : path_(std::move(path)) {}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Discard();
+}
+
+bool AtomicFileWriter::Open()
+{
+    temporaryPath_ = QFile::encodeName(path_) + ".XXXXXX";
+    fd_ = ::mkstemp(temporaryPath_.data());
+    if (fd_ < 0)
+        return Fail(QStringLiteral("Cannot write"), errno);
+    ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+    // The new file takes the old one's permissions; a new file gets the usual ones.
+    struct stat old;
+    const mode_t mode = ::stat(QFile::encodeName(path_).constData(), &old) == 0
+                            ? (old.st_mode & 07777)
+                            : 0644;
+    ::fchmod(fd_, mode);
+    return true;
+}
+
+bool AtomicFileWriter::Write(const char* data, qsizetype size)
+{
+    if (fd_ < 0)
         return false;
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Fail(QStringLiteral("Cannot write"), n < 0 ? errno : ENOSPC);
+        data += n;
+        size -= n;
+        written_ += n;
     }
-    if (file.write(content) != content.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
+    if (written_ - writebackStarted_ >= kWritebackStep) {
+        ::sync_file_range(fd_, writebackStarted_, written_ - writebackStarted_,
+                          SYNC_FILE_RANGE_WRITE);
+        writebackStarted_ = written_;
     }
     return true;
+}
+
+bool AtomicFileWriter::Commit()
+{
+    if (fd_ < 0)
+        return false;
+    if (::fdatasync(fd_) != 0)
+        return Fail(QStringLiteral("Cannot flush"), errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        ::unlink(temporaryPath_.constData());
+        return Fail(QStringLiteral("Cannot write"), errno);
+    }
+    if (::rename(temporaryPath_.constData(), QFile::encodeName(path_).constData()) != 0) {
+        const int cause = errno;
+        ::unlink(temporaryPath_.constData());
+        return Fail(QStringLiteral("Cannot replace"), cause);
+    }
+    temporaryPath_.clear();
+    SyncFolderOf(QFile::encodeName(path_));
+    return true;
+}
+
+bool AtomicFileWriter::Fail(const QString& what, int errorNumber)
+{
+    if (error_.isEmpty())
+        error_ = QStringLiteral("%1 \"%2\": %3")
+                     .arg(what, path_, QString::fromLocal8Bit(std::strerror(errorNumber)));
+    Discard();
+    return false;
+}
+
+void AtomicFileWriter::Discard()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporaryPath_.isEmpty()) {
+        ::unlink(temporaryPath_.constData());
+        temporaryPath_.clear();
+    }
 }
 
 } // namespace vardomel

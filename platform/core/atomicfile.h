@@ -11,4 +11,34 @@ namespace vardomel {
 // *error (when given) names the file and the cause.
 bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error = nullptr);
 
+// The same, for content written piece by piece (large table files are written while they
+// are being formatted). Each piece written starts its way to the disk at once, so the final
+// flush has little left to wait for. Dropped without Commit(), it leaves the target as it was.
+class AtomicFileWriter
+{
+public:
+    explicit AtomicFileWriter(QString path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool Open();
+    bool Write(const char* data, qsizetype size);
+    // Flushes the temporary file to disk and renames it over the target.
+    bool Commit();
+    // What went wrong, naming the file; empty while nothing did.
+    const QString& ErrorText() const { return error_; }
+
+private:
+    bool Fail(const QString& what, int errorNumber);
+    void Discard();
+
+    QString path_;
+    QByteArray temporaryPath_;
+    int fd_ = -1;
+    qint64 written_ = 0;
+    qint64 writebackStarted_ = 0;
+    QString error_;
+};
+
 } // namespace vardomel

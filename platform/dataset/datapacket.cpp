@@ -124,6 +124,9 @@ public:
         }
         used_ += digits;
     }
+    const char* Data() const { return buffer_.constData(); }
+    qsizetype Size() const { return used_; }
+    void Reset() { used_ = 0; }
     QByteArray Take()
     {
         buffer_.truncate(used_);
@@ -888,20 +891,16 @@ bool ReadDataPacket(const QByteArray& packet, const QString& sourceName, TableDa
     return true;
 }
 
-QByteArray WriteDataPacket(const TableData& data)
+namespace {
+
+// Writes the packet into `out`. With a sink, the bytes are handed over whenever about a
+// chunk has gathered, so a large table never sits in memory twice.
+bool FormatDataPacket(const TableData& data, ByteWriter& out, const PacketSink* sink)
 {
+    constexpr qsizetype kChunk = 1 << 20;
     std::vector<std::string> prefixes;
-    qsizetype expected = 256;
     for (const FieldDef& field : data.fields)
         prefixes.push_back(" " + field.name.toStdString() + "=\"");
-    for (std::size_t f = 0; f < data.columns.size(); ++f) {
-        const Column& column = data.columns[f];
-        expected += static_cast<qsizetype>(column.pool.size() + column.pool.size() / 8) +
-                    static_cast<qsizetype>(data.liveCount) *
-                        static_cast<qsizetype>(prefixes[f].size() + 12);
-    }
-    expected += static_cast<qsizetype>(data.liveCount) * 8;
-    ByteWriter out(expected);
     out.Append("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\">");
     WriteMetadata(out, data);
     out.Append("<ROWDATA>");
@@ -919,9 +918,37 @@ QByteArray WriteDataPacket(const TableData& data)
             out.Append('"');
         }
         out.Append("/>");
+        if (sink && out.Size() >= kChunk) {
+            if (!(*sink)(out.Data(), out.Size()))
+                return false;
+            out.Reset();
+        }
     }
     out.Append("</ROWDATA></DATAPACKET>");
+    return !sink || (*sink)(out.Data(), out.Size());
+}
+
+} // namespace
+
+QByteArray WriteDataPacket(const TableData& data)
+{
+    qsizetype expected = 256;
+    for (std::size_t f = 0; f < data.columns.size(); ++f) {
+        const Column& column = data.columns[f];
+        expected += static_cast<qsizetype>(column.pool.size() + column.pool.size() / 8) +
+                    static_cast<qsizetype>(data.liveCount) *
+                        static_cast<qsizetype>(data.fields[f].name.size() + 16);
+    }
+    expected += static_cast<qsizetype>(data.liveCount) * 8;
+    ByteWriter out(expected);
+    FormatDataPacket(data, out, nullptr);
     return out.Take();
+}
+
+bool WriteDataPacket(const TableData& data, const PacketSink& sink)
+{
+    ByteWriter out(2 << 20);
+    return FormatDataPacket(data, out, &sink);
 }
 
 } // namespace vardomel::detail

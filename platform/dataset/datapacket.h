@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <string_view>
 
 namespace vardomel::detail {
@@ -19,6 +20,9 @@ bool ReadDataPacket(const QByteArray& packet, const QString& sourceName, TableDa
 
 // Every live row, no change log.
 QByteArray WriteDataPacket(const TableData& data);
+// The same, handed to sink piece by piece; false as soon as the sink refuses a piece.
+using PacketSink = std::function<bool(const char* bytes, qsizetype size)>;
+bool WriteDataPacket(const TableData& data, const PacketSink& sink);
 
 // Returns the bytes with every byte that is not part of valid UTF-8 replaced by the UTF-8
 // form of its Windows-1251 character. *changed tells whether anything was replaced.

@@ -195,7 +195,16 @@ bool Table::LoadFromBytes(const QByteArray& packet, const QString& sourceName, Q
 
 bool Table::SaveToFile(const QString& path, QString* error) const
 {
-    return WriteFileAtomically(path, SaveToBytes(), error);
+    AtomicFileWriter writer(path);
+    const bool ok = writer.Open() &&
+                    detail::WriteDataPacket(*d,
+                                            [&writer](const char* bytes, qsizetype size) {
+                                                return writer.Write(bytes, size);
+                                            }) &&
+                    writer.Commit();
+    if (!ok && error)
+        *error = writer.ErrorText();
+    return ok;
 }
 
 QByteArray Table::SaveToBytes() const
