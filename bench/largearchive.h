@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Writes the benchmark archive: every table file of an archive, filled deterministically
+// with a large, realistic tree. The same counts always give the same bytes.
+struct LargeArchiveCounts
+{
+    int folders = 10'000;
+    int documents = 100'000;
+    int attributes = 500'000;
+    int stamps = 100'000;
+    int employees = 5'000;
+};
+
+bool WriteLargeArchive(const QString& homeFolder, const LargeArchiveCounts& counts,
+                       QString* error);
