@@ -28,8 +28,9 @@ int main(int argc, char* argv[])
 
     auto frmARCHIVE = std::make_unique<vardomel::admin::TfrmARCHIVE>();
 
-    // Still to come, in this order: AboutBox (TAboutBox); the program-wide TDbpack, after
-    // which the title is "Vardomel Administration"; frmArchParameters (the session cache);
+    startup.CreateSessionHolderAndDbpack();
+
+    // Still to come, in this order: the title "Vardomel Administration"; frmArchParameters (the session cache);
     // the program-wide TlpkgArch. The administration program has no viewer window and no
     // clipboard window.
 

@@ -103,15 +103,6 @@ bool TAboutBox::SaveLanguage()
     return batch.Commit().ok && allApplied;
 }
 
-bool TAboutBox::CreateWorkingFolders() const
-{
-    bool allCreated = true;
-    for (const QString& folder :
-         {AdminFolder, TempFolder, WorkFolder, ReportsFolder, SnapshotsFolder})
-        allCreated = EnsureFolder(folder) && allCreated;
-    return allCreated;
-}
-
 bool TAboutBox::CreateAdminFolder() const
 {
     return EnsureFolder(AdminFolder);

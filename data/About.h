@@ -61,10 +61,6 @@ public:
     // file could not be written.
     bool SaveLanguage();
 
-    // Creates the working folders (Admin, Atmp, AWork, Reports, SnapShots) that are missing.
-    // False when one of them could not be created.
-    bool CreateWorkingFolders() const;
-
 private:
     bool CreateAdminFolder() const;
 };

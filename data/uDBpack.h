@@ -11,6 +11,8 @@
 #include <set>
 
 class TdmFiles;
+class TfrmLocData;
+class TAboutBox;
 
 // The one object through which every archive operation runs. Operations return result
 // codes (0 or more on success, minus an archive error code on failure); nothing thrown by
@@ -64,6 +66,13 @@ public:
     };
 
     explicit TDbpack(TdmFiles& files);
+    // The program's archive operations object: the body folder inside the table folder of
+    // locData's file list, the product identity copied into the session holder, whose
+    // settings are then read again under the final section name.
+    TDbpack(TdmFiles& files, const TfrmLocData& locData, TAboutBox& aboutBox);
+
+    // Shows the text of a result code in the shared message box as an error with Abort.
+    void ShowError(int resultCode) const;
     virtual ~TDbpack();
     TDbpack(const TDbpack&) = delete;
     TDbpack& operator=(const TDbpack&) = delete;
@@ -129,6 +138,142 @@ public:
     std::unique_ptr<TOWNERS> ReadOwnerRow(vardomel::ClientDataSet& dataSet);
     std::unique_ptr<TOWNERSHIPS> ReadOwnershipRow(vardomel::ClientDataSet& dataSet);
     std::unique_ptr<TTEAMS> ReadTeamRow(vardomel::ClientDataSet& dataSet);
+
+    // ---- row writers and one-row operations ----
+
+    // Writer modes.
+    static constexpr int kModeUpdate = 1; // each record's row found by id; missing rows skipped
+    static constexpr int kModeInsert = 2; // a new id, or (per table) the record's row updated
+    // "Missing record": an Update whose record is not in the session cache.
+    static constexpr int kMissingRecord = -27004;
+    // "Quantity of libraries is too much": no library id or no parameter id is free.
+    static constexpr int kTooManyLibraries = -27010;
+    static constexpr int kLibraryCategory = 2;
+    static constexpr int kPendingDropCategory = 1300;
+
+    // The smallest and the largest value of an integer column over the rows the data set
+    // shows, each 0 unless above 0. Rows whose value cannot be read as an integer are skipped.
+    // The running values start as -1 and a running -1 is replaced by the next row's value
+    // whatever it is, so rows 5, -1, 7 give 7 as the smallest.
+    struct ColumnRange
+    {
+        int Smallest = 0;
+        int Largest = 0;
+    };
+    ColumnRange ColumnMinMax(vardomel::ClientDataSet& table, const QString& column);
+
+    // Table writers. Each writes the records of the list in list order and saves the table
+    // once when at least one row was written; returns that number of rows, kWrongParameters
+    // for a mode other than 1 and 2, or a negative error code when the table layer or the
+    // save failed. In mode 2 the records receive their new ids. Only the template-document
+    // writer stores computed members: BodySize and BodyExtension into TEMPLBODIES.
+    int WriteArchParameters(int mode, TArchParameterList& list); // keeps the caller's PARAID
+    int WriteAttributes(int mode, TAttributeList& list);         // mode 2: always a new row
+    int WriteDepartments(int mode, TDeptmentList& list);         // mode 2: always a new row
+    int WriteDocuments(int mode, TDocumentList& list);
+    int WriteEmployees(int mode, TEmployeeList& list);
+    int WriteFolders(int mode, TFolderList& list); // a library keeps its own (positive) id
+    int WriteOwners(int mode, TOwnerList& list);
+    int WriteOwnerships(int mode, TOwnershipList& list);
+    int WriteStamps(int mode, TStampList& list);
+    int WriteShowTypes(int mode, TShowTypeList& list);
+    int WriteTeams(int mode, TTeamList& list);
+    int WriteTemplateDocuments(int mode, TDocumentList& list);
+    int WriteTemplates(int mode, TFolderList& list);
+
+    // One-row operations. The acting employee's EMPID comes first and is stamped, with
+    // Clock::Now(), into the row's who and when columns (show types have none). New returns
+    // the new id, Update the id it was given (also when no such row exists, in which case
+    // nothing is written); both return a negative error code when the write failed.
+    int NewAttribute(int who, int masterId, int masterKind, int groupPage, int pageOrder, int kind,
+                     const QString& prefix, int intValue, double floatValue,
+                     const QString& stringValue, vardomel::TDateTime dateValue,
+                     const QString& suffix);
+    int UpdateAttribute(int who, int attributeId, int masterId, int masterKind, int groupPage,
+                        int pageOrder, int kind, const QString& prefix, int intValue,
+                        double floatValue, const QString& stringValue,
+                        vardomel::TDateTime dateValue, const QString& suffix);
+    int NewDepartment(int who, int parentId, int managerId, const QString& shortName,
+                      const QString& name);
+    int UpdateDepartment(int who, int departmentId, int parentId, int managerId,
+                         const QString& shortName, const QString& name);
+    int NewDocument(int who, int folderId, int kindId, int extensionId, const QString& code,
+                    const QString& name, int order, int lifeState, int successorId);
+    int UpdateDocument(int who, int documentId, int folderId, int kindId, int extensionId,
+                       const QString& code, const QString& name, int order, int lifeState,
+                       int successorId);
+    // The new template document's TEMPLBODIES row has size 0 and an empty extension; an
+    // update keeps the size and extension its TEMPLBODIES row already holds.
+    int NewTemplateDocument(int who, int folderId, int kindId, int extensionId,
+                            const QString& code, const QString& name, int order, int lifeState,
+                            int successorId);
+    int UpdateTemplateDocument(int who, int templateDocumentId, int folderId, int kindId,
+                               int extensionId, const QString& code, const QString& name,
+                               int order, int lifeState, int successorId);
+    // A login or password longer than its column gives kWrongParameters and writes nothing.
+    int NewEmployee(int who, const QString& shortName, const QString& userName,
+                    const QString& password, const QString& name, const QString& address,
+                    const QString& phone, const QString& position, int category,
+                    int departmentId);
+    // Category 1300 with the pending-drop marker as password stores an employee without
+    // login: category 0, empty login and password.
+    int UpdateEmployee(int who, int employeeId, const QString& shortName, const QString& userName,
+                       const QString& password, const QString& name, const QString& address,
+                       const QString& phone, const QString& position, int category,
+                       int departmentId);
+    // Category 2 creates a library: the first free id from 12 to 99 and its parameter rows
+    // (groups 5 and 6 and four field names); kTooManyLibraries when an id range is full.
+    int NewFolder(int who, int masterId, int successorId, int lifeState, const QString& code,
+                  const QString& name, const QString& par3, const QString& par4, int order,
+                  int category);
+    int UpdateFolder(int who, int folderId, int masterId, int successorId, int lifeState,
+                     const QString& code, const QString& name, const QString& par3,
+                     const QString& par4, int order, int category);
+    // Note the argument order differs from NewFolder.
+    int NewTemplate(int who, int masterId, int successorId, int lifeState, const QString& code,
+                    const QString& name, int order, int category, const QString& par3,
+                    const QString& par4);
+    int UpdateTemplate(int who, int templateId, int masterId, int successorId, int lifeState,
+                       const QString& code, const QString& name, int order, int category,
+                       const QString& par3, const QString& par4);
+    int NewOwner(int who, int masterFolderId, int ownerEmployeeId, const QString& name,
+                 int othersFolderLevel, int membersFolderLevel, int othersDocumentLevel,
+                 int membersDocumentLevel);
+    // The group must be in OwnerCache (else kMissingRecord); WRMASTER comes from there.
+    int UpdateOwner(int who, int ownerId, int ownerEmployeeId, const QString& name,
+                    int othersFolderLevel, int membersFolderLevel, int othersDocumentLevel,
+                    int membersDocumentLevel);
+    int NewOwnership(int who, int memberEmployeeId, int ownerId);
+    int NewStamp(int who, int masterId, int masterKind, int groupPage, int pageOrder, int labelId,
+                 int valueId, int positionId, int functionId, int actorId,
+                 vardomel::TDateTime dueDate, vardomel::TDateTime actionDate);
+    int UpdateStamp(int who, int stampId, int masterId, int masterKind, int groupPage,
+                    int pageOrder, int labelId, int valueId, int positionId, int functionId,
+                    int actorId, vardomel::TDateTime dueDate, vardomel::TDateTime actionDate);
+    int NewTeam(int who, int masterId, int masterKind, int employeeId, int folderLevel,
+                int documentLevel);
+    // The row must be in TeamCache (else kMissingRecord); object, kind and employee come
+    // from there.
+    int UpdateTeam(int who, int teamId, int folderLevel, int documentLevel);
+    int NewShowType(int who, const QString& machine, int clientId, const QString& extension,
+                    int kind, const QString& command, const QString& editor);
+    // The entry must be in ShowTypeCache (else kMissingRecord); SHEXTENT comes from there and
+    // SHMACHINE becomes this machine's name.
+    int UpdateShowType(int who, int showTypeId, int clientId, int kind, const QString& command,
+                       const QString& editor);
+
+    // The pending-drop marker: a fixed word followed by the decimal build number, cut to the
+    // password column. The word is also how a stored marker is recognised.
+    static QString PendingDropWord();
+    static QString PendingDropMarker(int buildNumber);
+
+    // What the one-row operations take from the session cache, which sets these when it is
+    // created; the lists stay owned by the cache.
+    const TOwnerList* OwnerCache = nullptr;
+    const TTeamList* TeamCache = nullptr;
+    const TShowTypeList* ShowTypeCache = nullptr;
+    QString HostName;    // this machine's name; empty: the host name seam answers
+    int BuildNumber = 5; // the program's build number, part of the pending-drop marker
 
     // ---- state, in declaration order ----
     QStringList ErrorTexts;     // "<code>=<text>" per archive error code

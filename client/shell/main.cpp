@@ -29,8 +29,9 @@ int main(int argc, char* argv[])
 
     auto frmARCHIVE = std::make_unique<TfrmARCHIVE>();
 
-    // Still to come, in this order: AboutBox (TAboutBox), the program-wide TDbpack,
-    // frmArchParameters (the session cache), the viewer frmBrlndVewer, the program-wide
+    startup.CreateSessionHolderAndDbpack();
+
+    // Still to come, in this order: frmArchParameters (the session cache), the viewer frmBrlndVewer, the program-wide
     // TlpkgArch and the clipboard window frmShowClip. Each publishes itself in
     // vardomel::Program().
 

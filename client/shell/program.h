@@ -9,6 +9,8 @@ class TfrmPics;
 class TfrmLocData;
 class TdmXdb;
 class TdmFiles;
+class TAboutBox;
+class TDbpack;
 
 namespace vardomel {
 
@@ -24,8 +26,10 @@ struct ProgramObjects
     TdmFiles* dmFiles = nullptr;
     // The splash window owns itself (it is deleted once closed); null once it is gone.
     QPointer<TSplashForm> SplashForm;
-    // Later start-up steps add theirs here: AboutBox, Dbpack, frmArchParameters,
-    // frmBrlndVewer, lpkgArch, frmShowClip.
+    TAboutBox* AboutBox = nullptr;
+    TDbpack* Dbpack = nullptr;
+    // Later start-up steps add theirs here: frmArchParameters, frmBrlndVewer, lpkgArch,
+    // frmShowClip.
 };
 
 ProgramObjects& Program();

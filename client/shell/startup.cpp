@@ -3,6 +3,8 @@
 #include "client/shell/SplashDlg.h"
 #include "client/shell/program.h"
 #include "client/shell/uPics.h"
+#include "data/About.h"
+#include "data/uDBpack.h"
 #include "data/uDmFiles.h"
 #include "data/uLocData.h"
 #include "platform/core/archivelock.h"
@@ -20,6 +22,8 @@ ProgramStartup::ProgramStartup(QString programFolder, ProductIdentity identity)
 ProgramStartup::~ProgramStartup()
 {
     ProgramObjects& program = Program();
+    program.Dbpack = nullptr;
+    program.AboutBox = nullptr;
     program.dmFiles = nullptr;
     program.dmXdb = nullptr;
     program.frmLocData = nullptr;
@@ -91,6 +95,16 @@ void ProgramStartup::ShowSplash()
     auto* splash = new TSplashForm(VersionText());
     Program().SplashForm = splash;
     splash->ShowAndPaint();
+}
+
+void ProgramStartup::CreateSessionHolderAndDbpack()
+{
+    TAboutBox& aboutBox = AboutBox();
+    aboutBox.FormCreate(programFolder_, identity_);
+    Program().AboutBox = &aboutBox;
+
+    dbpack_ = std::make_unique<TDbpack>(*dmFiles_, *frmLocData_, aboutBox);
+    Program().Dbpack = dbpack_.get();
 }
 
 QString ProgramStartup::VersionText() const

@@ -9,6 +9,7 @@
 class TfrmPics;
 class TdmXdb;
 class TdmFiles;
+class TDbpack;
 
 namespace vardomel {
 
@@ -43,6 +44,10 @@ public:
     // Creates the splash window, shows and paints it.
     void ShowSplash();
 
+    // After the main window: the session holder (version values, folders, settings) and the
+    // program-wide archive operations object, which completes the holder's identity.
+    void CreateSessionHolderAndDbpack();
+
     // The version line the splash and About windows print.
     QString VersionText() const;
 
@@ -59,6 +64,7 @@ private:
     std::unique_ptr<TdmXdb> dmXdb_;
     std::unique_ptr<ArchiveLock> archiveLock_;
     std::unique_ptr<TdmFiles> dmFiles_;
+    std::unique_ptr<TDbpack> dbpack_;
 };
 
 } // namespace vardomel

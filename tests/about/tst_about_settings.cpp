@@ -220,7 +220,6 @@ TEST_F(AboutSettingsTest, SavesReportFailureWhenNothingCanBeWritten)
 
     EXPECT_FALSE(holder.SaveLastConnection());
     EXPECT_FALSE(holder.SaveLanguage());
-    EXPECT_FALSE(holder.CreateWorkingFolders());
 }
 
 TEST_F(AboutSettingsTest, SaveLastConnectionNeedsANamedSection)
@@ -231,20 +230,6 @@ TEST_F(AboutSettingsTest, SaveLastConnectionNeedsANamedSection)
 
     EXPECT_FALSE(holder.SaveLastConnection());
     EXPECT_FALSE(QFile::exists(SettingsPath()));
-}
-
-TEST_F(AboutSettingsTest, CreateWorkingFoldersMakesTheMissingOnes)
-{
-    QDir(Home()).mkdir("Reports");
-    WriteText(Home() + "/Reports/kept.txt", "report");
-    TAboutBox holder;
-    holder.FormCreate(Home(), ClientVersion());
-
-    ASSERT_TRUE(holder.CreateWorkingFolders());
-
-    for (const char* name : {"Admin", "Atmp", "AWork", "Reports", "SnapShots"})
-        EXPECT_TRUE(QFileInfo(Home() + "/" + name).isDir()) << name;
-    EXPECT_EQ(ReadText(Home() + "/Reports/kept.txt"), "report");
 }
 
 } // namespace

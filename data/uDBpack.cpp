@@ -1,0 +1,40 @@
+#include "data/uDBpack.h"
+
+#include "data/About.h"
+#include "data/uArchiveErrors.h"
+#include "data/uBodyFiles.h"
+#include "data/uLocData.h"
+
+#include <QDir>
+
+namespace {
+
+// The table folder named by the first item of the file list, with one delimiter at its end.
+QString TableFolderOf(const TfrmLocData& locData)
+{
+    QString folder = locData.DataFileList.value(0);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+} // namespace
+
+TDbpack::TDbpack(TdmFiles& files, const TfrmLocData& locData, TAboutBox& aboutBox)
+    : TDbpack(files)
+{
+    BlobFolder = BodyFiles::BlobFolder(TableFolderOf(locData));
+    QDir().mkpath(BlobFolder);
+
+    aboutBox.DatabaseKind = QStringLiteral("XML");
+    aboutBox.LastConnectionSection = locData.LastConnectionSection;
+    aboutBox.ProductCaption = locData.ProductCaption;
+    aboutBox.DomainManagerCaption = locData.DomainManagerCaption;
+    aboutBox.ReleaseTag = locData.ReleaseTag;
+    aboutBox.LoadSettings();
+}
+
+void TDbpack::ShowError(int resultCode) const
+{
+    ShowArchiveError(ErrorTexts, resultCode);
+}
