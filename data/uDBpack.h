@@ -123,6 +123,73 @@ public:
     int GetTemplates(TFolderList& list);                                 // TEMPLID > 0
     int GetTemplateDocuments(TDocumentList& list);                       // TMDCID > 0
 
+    // ==== access rights and reading folders (readers) ====
+    // Object kinds of owner groups and team rows, and the results of the folder readers.
+    static constexpr int kFolderObject = 1;
+    static constexpr int kDocumentObject = 2;
+    static constexpr int kNoMasterRecord = -27005;   // "Thereis no master record"
+    static constexpr int kArchiveEmpty = -27024;     // "Archive is empty"
+    static constexpr int kArchiveIntegrity = -27025; // "Archive integrity problem"
+    static constexpr int kNoRights = 200;            // the rights code that permits nothing
+    static constexpr int kMaxChainSteps = 100;       // every walk up a parent chain stops here
+
+    // The acting employee whose rights the row readers compute is CurrentEmployee (set by the
+    // logon, -1 when nobody is logged on); the category is read from that employee's
+    // EMPLOYEES row (EMPMGR) at each computation, so a changed category applies at once.
+    int CurrentEmployeeCategory() const; // 0 when the employee has no row
+
+    // The group on the object and the governing group of a folder (kind 1) or a document (any
+    // other kind): 0, kMissingRecord or kNoMasterRecord; the outputs are WRIDs or -1.
+    int FindOwners(int objectId, int kind, int& ownerHere, int& governingOwner);
+    // The logged-on employee's rights code, 200 .. 231, on a folder (kind 1) or document
+    // (kind 2) governed by the group governingOwner. Never fails: a missing row gives 200.
+    int AccessRights(int objectId, int kind, int governingOwner);
+    // Appends the visible folders among folderId's parent, folderId and its siblings, and
+    // folderId's children (a missing folderId reads the smallest folder id instead), and sets
+    // the library id: 0, kArchiveEmpty, or kArchiveIntegrity with libraryId -1.
+    int GetFolderWithChildren(TFolderList& list, int folderId, int& libraryId);
+    // The folder neighbourhood of GetFolderWithChildren with everything attached to the
+    // visible folders and their documents, each row read once. On an error nothing is
+    // appended to any list.
+    int GetFolderTree(TFolderList& folders, TDocumentList& documents, TStampList& stamps,
+                      TAttributeList& attributes, TOwnerList& owners, TTeamList& teams,
+                      TOwnershipList& ownerships, int folderId, int& libraryId);
+    // 1 and the record appended when the row exists, else 0.
+    int GetDocument(TDocumentList& list, int documentId);
+    int GetFolder(TFolderList& list, int folderId);
+    // Template attributes (owner kinds 3 and 4) and template stamps (owner kind 3); the
+    // employee id is not used.
+    int GetTemplateAttributes(TAttributeList& list, int employeeId);
+    int GetTemplateStamps(TStampList& list, int employeeId);
+    // Documents of the folders 100 .. 199 (service plans and domains) and their attributes;
+    // the number is not used.
+    int GetSystemDocuments(TDocumentList& list, int unused);
+    int GetSystemDocumentAttributes(TAttributeList& list, int unused);
+
+    // While one of these lives, the folder and document row readers skip the rights
+    // computation (OwnerHere and GoverningOwner -1, RightsCode 200). For readers that only
+    // need ids, sizes or the rows to copy or delete. Scopes nest.
+    class RightsSkipped
+    {
+    public:
+        explicit RightsSkipped(TDbpack& pack) : pack_(pack) { ++pack_.rightsSkipDepth_; }
+        ~RightsSkipped() { --pack_.rightsSkipDepth_; }
+        RightsSkipped(const RightsSkipped&) = delete;
+        RightsSkipped& operator=(const RightsSkipped&) = delete;
+
+    private:
+        TDbpack& pack_;
+    };
+    bool ComputesRights() const { return rightsSkipDepth_ == 0; }
+
+private:
+    int rightsSkipDepth_ = 0;
+    int FolderLibraryId(int startFolder, int& libraryId);
+    void AppendVisibleFolders(vardomel::ClientDataSet& dataSet, TFolderList& list);
+
+public:
+    // ==== end of access rights and reading folders ====
+
     // ---- row readers: a new record from the data set's current row; an initialised
     // record when the data set is past its last row ----
     std::unique_ptr<TATTRIBUTES> ReadAttributeRow(vardomel::ClientDataSet& dataSet);
@@ -275,6 +342,102 @@ public:
     QString HostName;    // this machine's name; empty: the host name seam answers
     int BuildNumber = 5; // the program's build number, part of the pending-drop marker
 
+    // ======================== Body files and the buffer file ========================
+    // Every copy writes a temporary file beside its target and renames it over the target
+    // only when all bytes are on disk, so a failed copy leaves the old file as it was.
+    // Sources are opened read-only. Results: the byte count, or minus an archive error code.
+
+    // "Uploading BLOB error": a body of 2 GiB or more, which no size column can record.
+    static constexpr int kBodyTooLarge = -27105;
+    static constexpr qint64 kLargestBody = 0x7fffffff; // bytes
+    // "Client error: BUFFER_TOBLOB": reading the source or writing the copy failed midway.
+    static constexpr int kCopyFailed = -27127;
+    // "Not connected": the progress observer stopped the copy (the user logged off).
+    static constexpr int kCopyCancelled = -27146;
+    static constexpr int kBufferMissing = -27107; // "Open BLOB for reading error"
+    static constexpr int kTargetNotWritable = -27008;
+    static constexpr qint64 kCopyChunk = qint64(4) << 20;
+
+    // Told after each chunk of a copy; answering false stops the copy (kCopyCancelled).
+    class CopyProgress
+    {
+    public:
+        virtual ~CopyProgress() = default;
+        virtual bool Continue(qint64 copiedBytes, qint64 totalBytes) = 0;
+    };
+
+    QString BufferFilePath() const; // BlobFolder + "Buffr.blb"
+
+    // Copies source onto target: kMissingRecord when the source is missing or unreadable,
+    // kTargetNotWritable when the target cannot be created or replaced, kBodyTooLarge,
+    // kCopyFailed, kCopyCancelled. An empty source gives an empty target and 0.
+    int CopyBlobFile(const QString& source, const QString& target,
+                     CopyProgress* progress = nullptr);
+    // The buffer file's bytes become the stream's whole content (0 and an empty stream for
+    // an empty buffer file); kBufferMissing when it is missing or unreadable, and the
+    // stream is then left as it was.
+    int BufferToStream(int who, QByteArray& target, CopyProgress* progress = nullptr);
+    // Downloads: a body file onto the buffer file.
+    int DocumentBodyToBuffer(int who, int documentId);
+    int ThumbnailToBuffer(int who, int documentId);
+    int PlainBlobToBuffer(int who, int id);
+    // Uploads: the buffer file onto a body file; after a successful copy the body's row in
+    // TEXTDOCS, TXTHUMBS or TEMPLBODIES gets the byte count and the extension as given, and
+    // its table is saved. A failed copy changes neither file nor row.
+    int BufferToDocumentBody(int who, int documentId, const QString& extension);
+    int BufferToThumbnail(int who, int documentId, const QString& extension);
+    int BufferToTemplateBody(int who, int templateDocumentId, const QString& extension);
+    int BufferToPlainBlob(int who, int id);
+    // runningTotal plus the bytes of the body and thumbnail files of every document (old
+    // versions included) in the folder and the folders below it; each folder counted once.
+    qint64 FolderBlobSize(int folderId, qint64 runningTotal = 0);
+    // ====================== End of body files and the buffer file ======================
+
+    // ---- logon, users and passwords ----
+
+    // The one database name offered at logon.
+    static inline const QString kDatabaseName = QStringLiteral("DesktopFiles");
+    // Employees below this id are system users whose login cannot be set.
+    static constexpr int kFirstOrdinaryEmployee = 100;
+    static constexpr int kNotEnoughAuthority = -27002;     // "Not enough athority"
+    static constexpr int kNameNotUnique = -27011;          // "Name is not unique"
+    static constexpr int kSystemUserUnchangeable = -27013; // "System user can not be changed"
+
+    // Clears aliases and puts the one database name into it; returns 0.
+    int GetAliases(int flag, QStringList& aliases);
+    // Logs off (SessionEmployee emptied too), then logs on the employee whose login equals
+    // userName exactly (callers upper-case and trim it) and whose stored password equals
+    // password when both are upper-cased and trimmed. A blank login, a row without login and
+    // a category outside 1301 to 1308 never log on. Returns 0 whether or not the logon
+    // succeeded (ClientLogin tells); kWrongParameters for a login or password longer than
+    // its column; kOtherDbError when the employees cannot be read. Shows nothing.
+    int LogOn(const QString& userName, const QString& password, const QString& databaseName);
+    // The current employee (-1 after a failed logon); releaseTag receives the program's own
+    // release tag (AboutBox()). The other arguments are neither read nor written.
+    int ClientLogin(const QString& hostName, int versionNumber, int& reservedFirst,
+                    int& reservedSecond, QString& releaseTag);
+    // Sets Disconnected and empties the session texts; CurrentEmployee stays. Returns 0.
+    int LogOff();
+    // Logged off: the employee whose login is userName upper-cased and trimmed; logged on:
+    // the current employee. The stored password must equal oldPassword trimmed exactly
+    // (letter case counts); the new one is stored trimmed. Returns 0 when the password was
+    // changed and saved; otherwise shows an error and returns -1: "Clent Error:
+    // OrSession.LogOn" (translated) for an unknown user or wrong password, the archive error
+    // text for a new password longer than its column or a failed save (the row then keeps its
+    // old password). databaseName and output are not used.
+    int ChangePassword(const QString& userName, const QString& oldPassword,
+                       const QString& databaseName, const QString& newPassword, QString& output);
+    // Gives employee employeeId the login userName upper-cased and trimmed, that same text as
+    // password and category; stamps who and now. Requires SessionEmployee's category to be
+    // 1301, 1305, 1307 or 1308. Returns employeeId, or kSystemUserUnchangeable (id below
+    // 100), kNotEnoughAuthority, kWrongParameters (blank or over-long login), kNameNotUnique
+    // (login of another employee), kMissingRecord, kOtherDbError (failed save; nothing changed).
+    int CreateUser(int who, int employeeId, const QString& userName, int category);
+
+    // The session cache's logged-on employee record, set by the cache when it is created and
+    // owned by it: LogOn empties it, CreateUser takes the acting user's category from it.
+    TEMPLOYEE* SessionEmployee = nullptr;
+
     // ---- state, in declaration order ----
     QStringList ErrorTexts;     // "<code>=<text>" per archive error code
     int CurrentEmployee = -1;   // EMPID of the logged-on user
@@ -298,8 +461,8 @@ private:
     };
 
     // The owner groups and the logged-on employee's rights code of a folder (kind 1) or
-    // document (kind 2). Until the access-rights search exists every object reads as
-    // owner-less: -1, -1 and code 200.
+    // document (kind 2): FindOwners, then AccessRights; -1, -1 and code 200 when FindOwners
+    // fails or while a RightsSkipped scope is open.
     void FillAccessRights(int objectId, int ownerKind, int& ownerHere, int& governingOwner,
                           int& rightsCode);
     // Size of a body file and the extension its body row registers; size 0 and no extension

@@ -108,14 +108,6 @@ constexpr const char* kTemplateDocumentColumns[11] = {
 
 // ---- computed members ----
 
-void TDbpack::FillAccessRights(int objectId, int ownerKind, int& ownerHere, int& governingOwner,
-                               int& rightsCode)
-{
-    ownerHere = -1;
-    governingOwner = -1;
-    rightsCode = kOwnerlessRightsCode;
-}
-
 TDbpack::BodyInfo TDbpack::ReadBody(const QString& bodyFile, const QString& bodyDataSet,
                                     const QString& keyColumn, const QString& extensionColumn,
                                     int id)

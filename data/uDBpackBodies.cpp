@@ -1,0 +1,404 @@
+// Body files and the buffer file: copies between the buffer file and the body files, the
+// body rows in TEXTDOCS, TXTHUMBS and TEMPLBODIES, and the storage used by a folder tree.
+
+#include "data/uDBpack.h"
+
+#include "data/uBodyFiles.h"
+#include "data/uDmFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using vardomel::ClientDataSet;
+using vardomel::Table;
+
+namespace {
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    void Reset(int fd)
+    {
+        Close();
+        fd_ = fd;
+    }
+    int Release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    bool Close()
+    {
+        if (fd_ < 0)
+            return true;
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// A source file opened read-only, with its size; not open when it is missing, unreadable or
+// not a plain file (opening does not wait on a pipe).
+struct SourceFile
+{
+    FileDescriptor fd;
+    qint64 size = 0;
+};
+
+void OpenSource(const QString& path, SourceFile& source)
+{
+    FileDescriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info;
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    source.size = info.st_size;
+    source.fd.Reset(fd.Release());
+}
+
+// The new content of a file, written beside it and renamed over it by Commit. Dropped
+// without Commit, it is removed and the target stays as it was.
+class TemporaryTarget
+{
+public:
+    explicit TemporaryTarget(const QString& target) : target_(QFile::encodeName(target)) {}
+    ~TemporaryTarget()
+    {
+        fd_.Close();
+        if (!path_.isEmpty())
+            ::unlink(path_.constData());
+    }
+    TemporaryTarget(const TemporaryTarget&) = delete;
+    TemporaryTarget& operator=(const TemporaryTarget&) = delete;
+
+    bool Open()
+    {
+        QByteArray path = target_ + ".XXXXXX";
+        const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        path_ = path;
+        fd_.Reset(fd);
+        struct stat old;
+        ::fchmod(fd, ::stat(target_.constData(), &old) == 0 && S_ISREG(old.st_mode)
+                         ? (old.st_mode & 07777)
+                         : 0644);
+        return true;
+    }
+    int Fd() const { return fd_.Get(); }
+
+    // Flushes the new content to disk; false when that fails.
+    bool Flush() { return ::fdatasync(fd_.Get()) == 0 && fd_.Close(); }
+    // Renames the flushed file over the target; false when the target cannot be replaced.
+    bool Replace()
+    {
+        if (::rename(path_.constData(), target_.constData()) != 0)
+            return false;
+        path_.clear();
+        SyncFolder();
+        return true;
+    }
+
+private:
+    void SyncFolder() const
+    {
+        const QByteArray folder =
+            QFile::encodeName(QFileInfo(QFile::decodeName(target_)).absolutePath());
+        FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.IsOpen())
+            ::fsync(fd.Get());
+    }
+
+    QByteArray target_;
+    QByteArray path_;
+    FileDescriptor fd_;
+};
+
+bool KernelCopyUnavailable(int error)
+{
+    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP;
+}
+
+// Copies up to length bytes through user memory, for file systems without copy_file_range.
+ssize_t CopyThroughMemory(int from, int to, qint64 length)
+{
+    static constexpr qint64 kBlock = 1 << 20;
+    std::vector<char> block(static_cast<size_t>(std::min(length, kBlock)));
+    ssize_t got;
+    do {
+        got = ::read(from, block.data(), block.size());
+    } while (got < 0 && errno == EINTR);
+    for (ssize_t written = 0; written < got;) {
+        const ssize_t n = ::write(to, block.data() + written, size_t(got - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return -1;
+        written += n;
+    }
+    return got;
+}
+
+// The next chunk of a copy: bytes copied, 0 at the source's end, -1 on failure.
+ssize_t CopyChunk(int from, int to, qint64 length, bool& kernelCopy)
+{
+    while (kernelCopy) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size_t(length), 0);
+        if (n >= 0)
+            return n;
+        if (errno == EINTR)
+            continue;
+        if (!KernelCopyUnavailable(errno))
+            return -1;
+        kernelCopy = false;
+    }
+    return CopyThroughMemory(from, to, length);
+}
+
+// Copies the whole source into fd. Returns the byte count or a negative result code.
+qint64 CopyAll(int from, int to, qint64 expected, TDbpack::CopyProgress* progress)
+{
+    bool kernelCopy = true;
+    qint64 copied = 0;
+    for (;;) {
+        const ssize_t n = CopyChunk(from, to, TDbpack::kCopyChunk, kernelCopy);
+        if (n < 0)
+            return TDbpack::kCopyFailed;
+        if (n == 0)
+            return copied;
+        copied += n;
+        if (copied > TDbpack::kLargestBody)
+            return TDbpack::kBodyTooLarge;
+        if (progress && !progress->Continue(copied, std::max(expected, copied)))
+            return TDbpack::kCopyCancelled;
+    }
+}
+
+// Reads the whole source into memory. Returns the byte count or a negative result code.
+qint64 ReadAll(int from, qint64 expected, QByteArray& content, TDbpack::CopyProgress* progress)
+{
+    content.reserve(expected + TDbpack::kCopyChunk); // the last read looks one chunk further
+    qint64 copied = 0;
+    for (;;) {
+        const qsizetype before = content.size();
+        content.resize(before + TDbpack::kCopyChunk);
+        ssize_t n;
+        do {
+            n = ::read(from, content.data() + before, size_t(TDbpack::kCopyChunk));
+        } while (n < 0 && errno == EINTR);
+        content.resize(before + std::max<ssize_t>(n, 0));
+        if (n < 0)
+            return TDbpack::kCopyFailed;
+        if (n == 0)
+            return copied;
+        copied += n;
+        if (copied > TDbpack::kLargestBody)
+            return TDbpack::kBodyTooLarge;
+        if (progress && !progress->Continue(copied, std::max(expected, copied)))
+            return TDbpack::kCopyCancelled;
+    }
+}
+
+// Where a body's row lives: the data set it is written through, its columns and the table
+// code that saves it.
+struct BodyRowKind
+{
+    const char* dataSet;
+    const char* keyColumn;
+    const char* sizeColumn;
+    const char* extensionColumn;
+    int tableCode;
+};
+
+constexpr BodyRowKind kDocumentBodyRow{"TEXTDOCSW", "TEXTDOCSID", "TEXTDOCSIZE", "TEXTEXTENT",
+                                       TDbpack::DOCUMENTS_CODE};
+constexpr BodyRowKind kThumbnailRow{"TXTHUMBS", "THMBID", "THMBSIZE", "THMBEXTENT",
+                                    TDbpack::DOCUMENTS_CODE};
+constexpr BodyRowKind kTemplateBodyRow{"TEMPLBODIES", "TMBDID", "TMBDSIZE", "TMBDEXTENT",
+                                       TDbpack::TEMPLDOCS_CODE};
+
+// Updates the body row of id, or appends one, with the size and extension.
+void WriteBodyRow(TdmFiles& files, const BodyRowKind& kind, int id, int size,
+                  const QString& extension)
+{
+    ClientDataSet& rows = files.DataSet(QLatin1String(kind.dataSet));
+    if (!rows.Active())
+        rows.Open();
+    if (rows.Locate(QLatin1String(kind.keyColumn), id)) {
+        rows.Edit();
+    } else {
+        rows.Append();
+        rows.SetInteger(QLatin1String(kind.keyColumn), id);
+    }
+    rows.SetInteger(QLatin1String(kind.sizeColumn), size);
+    rows.SetText(QLatin1String(kind.extensionColumn), extension);
+    rows.Post();
+}
+
+qint64 FileSizeOrZero(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.isFile() ? file.size() : 0;
+}
+
+} // namespace
+
+QString TDbpack::BufferFilePath() const
+{
+    return BodyFiles::BufferFile(BlobFolder);
+}
+
+int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProgress* progress)
+{
+    try {
+        SourceFile from;
+        OpenSource(source, from);
+        if (!from.fd.IsOpen())
+            return kMissingRecord;
+        if (from.size > kLargestBody)
+            return kBodyTooLarge;
+        TemporaryTarget to(target);
+        if (!to.Open())
+            return kTargetNotWritable;
+        const qint64 copied = CopyAll(from.fd.Get(), to.Fd(), from.size, progress);
+        if (copied < 0)
+            return int(copied);
+        if (!to.Flush())
+            return kCopyFailed;
+        if (!to.Replace())
+            return kTargetNotWritable;
+        return int(copied);
+    } catch (...) {
+        return kCopyFailed;
+    }
+}
+
+int TDbpack::BufferToStream(int /*who*/, QByteArray& target, CopyProgress* progress)
+{
+    try {
+        SourceFile buffer;
+        OpenSource(BufferFilePath(), buffer);
+        if (!buffer.fd.IsOpen())
+            return kBufferMissing;
+        if (buffer.size > kLargestBody)
+            return kBodyTooLarge;
+        QByteArray content;
+        const qint64 copied = ReadAll(buffer.fd.Get(), buffer.size, content, progress);
+        if (copied < 0)
+            return int(copied);
+        target = std::move(content);
+        return int(copied);
+    } catch (...) {
+        return kCopyFailed;
+    }
+}
+
+int TDbpack::DocumentBodyToBuffer(int /*who*/, int documentId)
+{
+    return CopyBlobFile(BodyFiles::DocumentBodyFile(BlobFolder, documentId), BufferFilePath());
+}
+
+int TDbpack::ThumbnailToBuffer(int /*who*/, int documentId)
+{
+    return CopyBlobFile(BodyFiles::ThumbnailFile(BlobFolder, documentId), BufferFilePath());
+}
+
+int TDbpack::PlainBlobToBuffer(int /*who*/, int id)
+{
+    return CopyBlobFile(BodyFiles::PlainBlobFile(BlobFolder, id), BufferFilePath());
+}
+
+namespace {
+
+int BufferToBody(TDbpack& pack, const QString& bodyFile, const BodyRowKind& kind, int id,
+                 const QString& extension)
+{
+    TDbpack::OperationScope scope(pack);
+    try {
+        const int copied = pack.CopyBlobFile(pack.BufferFilePath(), bodyFile);
+        if (copied < 0)
+            return scope.Finish(copied);
+        WriteBodyRow(pack.Files(), kind, id, copied, extension);
+        const int saved = pack.SaveTable(kind.tableCode);
+        return scope.Finish(saved < 0 ? saved : copied);
+    } catch (...) {
+        return scope.Finish(TDbpack::kOtherDbError);
+    }
+}
+
+} // namespace
+
+int TDbpack::BufferToDocumentBody(int /*who*/, int documentId, const QString& extension)
+{
+    return BufferToBody(*this, BodyFiles::DocumentBodyFile(BlobFolder, documentId),
+                        kDocumentBodyRow, documentId, extension);
+}
+
+int TDbpack::BufferToThumbnail(int /*who*/, int documentId, const QString& extension)
+{
+    return BufferToBody(*this, BodyFiles::ThumbnailFile(BlobFolder, documentId), kThumbnailRow,
+                        documentId, extension);
+}
+
+int TDbpack::BufferToTemplateBody(int /*who*/, int templateDocumentId, const QString& extension)
+{
+    return BufferToBody(*this, BodyFiles::TemplateBodyFile(BlobFolder, templateDocumentId),
+                        kTemplateBodyRow, templateDocumentId, extension);
+}
+
+int TDbpack::BufferToPlainBlob(int /*who*/, int id)
+{
+    return CopyBlobFile(BufferFilePath(), BodyFiles::PlainBlobFile(BlobFolder, id));
+}
+
+qint64 TDbpack::FolderBlobSize(int folderId, qint64 runningTotal)
+{
+    try {
+        const Table& documents = files_.TableOf(TdmFiles::DOCUMENTS_FILE);
+        const Table& folders = files_.TableOf(TdmFiles::FOLDERS_FILE);
+        const int documentFolder = documents.RequireField(u"DOCFOLDID");
+        const int documentId = documents.RequireField(u"DOCID");
+        const int folderIdField = folders.RequireField(u"FOLDID");
+        const int folderMaster = folders.RequireField(u"FOLDMASTERID");
+
+        qint64 total = runningTotal;
+        std::set<int> visited{folderId};
+        std::vector<int> pending{folderId};
+        while (!pending.empty()) {
+            const int folder = pending.back();
+            pending.pop_back();
+            for (int slot : documents.Find(documentFolder, folder)) {
+                const int id = documents.AsInteger(slot, documentId);
+                total += FileSizeOrZero(BodyFiles::DocumentBodyFile(BlobFolder, id));
+                total += FileSizeOrZero(BodyFiles::ThumbnailFile(BlobFolder, id));
+            }
+            for (int slot : folders.Find(folderMaster, folder)) {
+                const int child = folders.AsInteger(slot, folderIdField);
+                if (child > 0 && visited.insert(child).second)
+                    pending.push_back(child);
+            }
+        }
+        return total;
+    } catch (...) {
+        return kOtherDbError;
+    }
+}

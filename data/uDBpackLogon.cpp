@@ -1,0 +1,327 @@
+// Logon, log-off and the logins of employees. Being logged on is a state of this object;
+// users are EMPLOYEES rows whose login and plain password are checked here.
+
+#include "data/uDBpack.h"
+
+#include "data/About.h"
+#include "data/uDmFiles.h"
+#include "data/uTranslate.h"
+#include "platform/core/messageseam.h"
+
+#include <QVariant>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <vector>
+
+using vardomel::Clock;
+using vardomel::DataSetError;
+using vardomel::FieldType;
+using vardomel::Table;
+namespace MessageBoxSeam = vardomel::MessageBoxSeam;
+
+namespace {
+
+constexpr int kFirstLogonCategory = 1301;
+constexpr int kLastLogonCategory = 1308;
+constexpr char kLogonErrorText[] = "Clent Error: OrSession.LogOn";
+
+bool MayLogOn(int category)
+{
+    return category >= kFirstLogonCategory && category <= kLastLogonCategory;
+}
+
+bool MayGiveLogins(int category)
+{
+    return category == 1301 || category == 1305 || category == 1307 || category == 1308;
+}
+
+QString LoginKey(const QString& userName)
+{
+    return userName.toUpper().trimmed();
+}
+
+// The columns of EMPLOYEES used here.
+struct EmployeeColumns
+{
+    explicit EmployeeColumns(const Table& table)
+        : id(table.RequireField(u"EMPID")), userName(table.RequireField(u"EMPUSERNAME")),
+          password(table.RequireField(u"EMPPASSWORD")), category(table.RequireField(u"EMPMGR")),
+          changeDate(table.RequireField(u"EMPCHANGEDATE")),
+          changeWho(table.RequireField(u"EMPCHANGEWHO"))
+    {
+    }
+
+    int id;
+    int userName;
+    int password;
+    int category;
+    int changeDate;
+    int changeWho;
+};
+
+// How many characters a text column holds: the row record's capacity, or less when the
+// table file declares a narrower column.
+template <typename Text> int Capacity(const Table& table, int field)
+{
+    const int width = table.Fields().at(field).width;
+    return width > 0 ? std::min(width, Text::capacity) : Text::capacity;
+}
+
+int LoginCapacity(const Table& table, const EmployeeColumns& columns)
+{
+    return Capacity<decltype(TEMPLOYEE::EMPUSERNAME)>(table, columns.userName);
+}
+
+int PasswordCapacity(const Table& table, const EmployeeColumns& columns)
+{
+    return Capacity<decltype(TEMPLOYEE::EMPPASSWORD)>(table, columns.password);
+}
+
+// The first live row that passes, or -1.
+int FindRow(const Table& table, const std::function<bool(int)>& passes)
+{
+    for (int slot = table.NextLiveSlot(0); slot < table.SlotCount();
+         slot = table.NextLiveSlot(slot + 1)) {
+        if (passes(slot))
+            return slot;
+    }
+    return -1;
+}
+
+// The row of a login. A blank login belongs to nobody: employees without login have one.
+int FindLogin(const Table& table, const EmployeeColumns& columns, const QString& login)
+{
+    if (login.trimmed().isEmpty())
+        return -1;
+    return FindRow(table, [&](int slot) { return table.AsText(slot, columns.userName) == login; });
+}
+
+int FindEmployee(const Table& table, const EmployeeColumns& columns, int employeeId)
+{
+    return table.FindFirst(columns.id, employeeId);
+}
+
+// The cells of one row as they were, to be put back when the save of a change fails.
+class RowBackup
+{
+public:
+    RowBackup(Table& table, int slot, std::initializer_list<int> fields)
+        : table_(table), slot_(slot)
+    {
+        for (int field : fields)
+            cells_.push_back({field, table.IsNull(slot, field), ValueOf(field)});
+    }
+
+    void Restore()
+    {
+        for (const Cell& cell : cells_) {
+            if (cell.null)
+                table_.SetNull(slot_, cell.field);
+            else
+                Put(cell);
+        }
+    }
+
+private:
+    struct Cell
+    {
+        int field;
+        bool null;
+        QVariant value;
+    };
+
+    QVariant ValueOf(int field) const
+    {
+        switch (table_.Fields().at(field).type) {
+        case FieldType::Integer:
+            return table_.AsInteger(slot_, field);
+        case FieldType::Float:
+            return table_.AsFloat(slot_, field);
+        case FieldType::Date:
+        case FieldType::DateTime:
+            return QVariant::fromValue(table_.AsDateTime(slot_, field));
+        case FieldType::Text:
+            return table_.AsText(slot_, field);
+        case FieldType::Boolean:
+            return table_.AsBoolean(slot_, field);
+        }
+        return {};
+    }
+
+    void Put(const Cell& cell)
+    {
+        switch (table_.Fields().at(cell.field).type) {
+        case FieldType::Integer:
+            table_.SetInteger(slot_, cell.field, cell.value.toInt());
+            break;
+        case FieldType::Float:
+            table_.SetFloat(slot_, cell.field, cell.value.toDouble());
+            break;
+        case FieldType::Date:
+        case FieldType::DateTime:
+            table_.SetDateTime(slot_, cell.field, cell.value.value<vardomel::TDateTime>());
+            break;
+        case FieldType::Text:
+            table_.SetText(slot_, cell.field, cell.value.toString());
+            break;
+        case FieldType::Boolean:
+            table_.SetBoolean(slot_, cell.field, cell.value.toBool());
+            break;
+        }
+    }
+
+    Table& table_;
+    int slot_;
+    std::vector<Cell> cells_;
+};
+
+void ShowLogonError()
+{
+    MessageBoxSeam::Show(Translate(QString::fromLatin1(kLogonErrorText)), MessageBoxSeam::Error,
+                         MessageBoxSeam::Abort);
+}
+
+} // namespace
+
+int TDbpack::GetAliases(int /*flag*/, QStringList& aliases)
+{
+    aliases.clear();
+    aliases.append(kDatabaseName);
+    return 0;
+}
+
+int TDbpack::LogOn(const QString& userName, const QString& password, const QString& databaseName)
+{
+    if (SessionEmployee != nullptr)
+        SessionEmployee->InitEmployee();
+    DatabaseName.clear();
+    Password.clear();
+    UserName.clear();
+    CurrentEmployee = -1;
+    Disconnected = true;
+
+    try {
+        const Table& table = files_.TableOf(TdmFiles::EMPLOYEES_FILE);
+        const EmployeeColumns columns(table);
+        if (userName.size() > LoginCapacity(table, columns) ||
+            password.trimmed().size() > PasswordCapacity(table, columns))
+            return kWrongParameters;
+
+        const int slot = FindLogin(table, columns, userName);
+        if (slot < 0 || !MayLogOn(table.AsInteger(slot, columns.category)))
+            return 0;
+        const QString stored = table.AsText(slot, columns.password);
+        if (stored.toUpper().trimmed() != password.toUpper().trimmed())
+            return 0;
+
+        CurrentEmployee = table.AsInteger(slot, columns.id);
+        Disconnected = false;
+        DatabaseName = databaseName;
+        Password = password;
+        UserName = userName;
+        return 0;
+    } catch (const DataSetError&) {
+        return kOtherDbError;
+    } catch (const std::exception&) {
+        return kOtherDbError;
+    }
+}
+
+int TDbpack::ClientLogin(const QString& /*hostName*/, int /*versionNumber*/, int& /*reservedFirst*/,
+                         int& /*reservedSecond*/, QString& releaseTag)
+{
+    releaseTag = AboutBox().ReleaseTag.left(TAboutBox::ReleaseTagCapacity);
+    return CurrentEmployee;
+}
+
+int TDbpack::LogOff()
+{
+    Disconnected = true;
+    DatabaseName.clear();
+    Password.clear();
+    UserName.clear();
+    return 0;
+}
+
+int TDbpack::ChangePassword(const QString& userName, const QString& oldPassword,
+                            const QString& /*databaseName*/, const QString& newPassword,
+                            QString& /*output*/)
+{
+    OperationScope scope(*this);
+    try {
+        Table& table = files_.TableOf(TdmFiles::EMPLOYEES_FILE);
+        const EmployeeColumns columns(table);
+        const int slot = Disconnected ? FindLogin(table, columns, LoginKey(userName))
+                                      : FindEmployee(table, columns, CurrentEmployee);
+        if (slot < 0 || table.AsText(slot, columns.password) != oldPassword.trimmed()) {
+            ShowLogonError();
+            return scope.Finish(-1);
+        }
+        const QString password = newPassword.trimmed();
+        if (password.size() > PasswordCapacity(table, columns)) {
+            ShowError(kWrongParameters);
+            return scope.Finish(-1);
+        }
+
+        RowBackup backup(table, slot, {columns.password});
+        table.SetText(slot, columns.password, password);
+        SaveTable(EMPLOYEES_CODE);
+        if (scope.Finish(0) < 0) {
+            backup.Restore();
+            ShowError(kSaveFailed);
+            return -1;
+        }
+        return 0;
+    } catch (const DataSetError&) {
+    } catch (const std::exception&) {
+    }
+    scope.Finish(-1);
+    ShowError(kOtherDbError);
+    return -1;
+}
+
+int TDbpack::CreateUser(int who, int employeeId, const QString& userName, int category)
+{
+    const QString login = LoginKey(userName);
+    if (employeeId < kFirstOrdinaryEmployee)
+        return kSystemUserUnchangeable;
+    if (SessionEmployee == nullptr || !MayGiveLogins(SessionEmployee->EMPMGR))
+        return kNotEnoughAuthority;
+
+    OperationScope scope(*this);
+    try {
+        Table& table = files_.TableOf(TdmFiles::EMPLOYEES_FILE);
+        const EmployeeColumns columns(table);
+        if (login.isEmpty() || login.size() > LoginCapacity(table, columns) ||
+            login.size() > PasswordCapacity(table, columns))
+            return scope.Finish(kWrongParameters);
+        const bool takenByAnother = FindRow(table, [&](int s) {
+                                        return table.AsText(s, columns.userName) == login &&
+                                               table.AsInteger(s, columns.id) != employeeId;
+                                    }) >= 0;
+        if (takenByAnother)
+            return scope.Finish(kNameNotUnique);
+        const int slot = FindEmployee(table, columns, employeeId);
+        if (slot < 0)
+            return scope.Finish(kMissingRecord);
+
+        RowBackup backup(table, slot,
+                         {columns.userName, columns.password, columns.category, columns.changeDate,
+                          columns.changeWho});
+        table.SetText(slot, columns.userName, login);
+        table.SetText(slot, columns.password, login);
+        table.SetInteger(slot, columns.category, category);
+        table.SetDateTime(slot, columns.changeDate, Clock::Now());
+        table.SetInteger(slot, columns.changeWho, who);
+        SaveTable(EMPLOYEES_CODE);
+        const int result = scope.Finish(employeeId);
+        if (result < 0)
+            backup.Restore();
+        return result;
+    } catch (const DataSetError&) {
+    } catch (const std::exception&) {
+    }
+    return scope.Finish(kOtherDbError);
+}

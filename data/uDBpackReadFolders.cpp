@@ -1,0 +1,313 @@
+#include "data/uDBpack.h"
+
+#include "data/uDmFiles.h"
+
+#include <exception>
+#include <tuple>
+#include <utility>
+
+using vardomel::ClientDataSet;
+using vardomel::Table;
+
+namespace {
+
+constexpr int kFirstOrdinaryFolder = 100;
+constexpr int kFirstLibrary = 11;
+
+// Remembers the sizes of the lists a reader appends to, so that a reader that fails half way
+// can take back what it appended.
+template <typename... Lists> class AppendGuard
+{
+public:
+    explicit AppendGuard(Lists&... lists) : lists_(lists...), sizes_(lists.size()...) {}
+    void Rollback() { RollbackAll(std::index_sequence_for<Lists...>{}); }
+
+private:
+    template <std::size_t... I> void RollbackAll(std::index_sequence<I...>)
+    {
+        (Truncate(std::get<I>(lists_), std::get<I>(sizes_)), ...);
+    }
+    template <typename List> static void Truncate(List& list, std::size_t size)
+    {
+        list.erase(list.begin() + std::ptrdiff_t(size), list.end());
+    }
+
+    std::tuple<Lists&...> lists_;
+    std::tuple<decltype(sizeof(Lists))...> sizes_;
+};
+
+// Restores the rights mode of a pack when a reader that needs rights ends.
+class RightsForced
+{
+public:
+    RightsForced(int& depth) : depth_(depth), saved_(depth) { depth_ = 0; }
+    ~RightsForced() { depth_ = saved_; }
+    RightsForced(const RightsForced&) = delete;
+    RightsForced& operator=(const RightsForced&) = delete;
+
+private:
+    int& depth_;
+    int saved_;
+};
+
+// The smallest positive FOLDID, or 0 when no folder has one. Rows with FOLDID 0 or below are
+// not folders that can be shown, so they never stand in for a missing folder.
+int SmallestFolderId(const Table& table)
+{
+    const int idField = table.FieldIndex(u"FOLDID");
+    int smallest = 0;
+    for (int slot = table.NextLiveSlot(0); idField >= 0 && slot < table.SlotCount();
+         slot = table.NextLiveSlot(slot + 1)) {
+        const int id = table.AsInteger(slot, idField);
+        if (id > 0 && (smallest == 0 || id < smallest))
+            smallest = id;
+    }
+    return smallest;
+}
+
+bool IsVisible(const TFOLDER& folder)
+{
+    return folder.FOLDID > 0 && folder.RightsCode > TDbpack::kNoRights;
+}
+
+} // namespace
+
+// ---- the visible folders of a neighbourhood ----
+
+int TDbpack::FolderLibraryId(int startFolder, int& libraryId)
+{
+    if (startFolder < kFirstOrdinaryFolder) {
+        libraryId = startFolder > 10 ? startFolder : kFirstLibrary;
+        return 0;
+    }
+    const Table& table = files_.TableOf(TdmFiles::FOLDERS_FILE);
+    const int idField = table.FieldIndex(u"FOLDID");
+    const int parentField = table.FieldIndex(u"FOLDMASTERID");
+    int folder = startFolder;
+    for (int step = 1; step <= kMaxChainSteps && idField >= 0 && parentField >= 0; ++step) {
+        const int slot = table.FindFirst(idField, folder);
+        if (slot < 0)
+            break;
+        const int parent = table.AsInteger(slot, parentField);
+        if (table.FindFirst(idField, parent) < 0)
+            break;
+        if (parent < kFirstOrdinaryFolder) {
+            libraryId = parent > 10 ? parent : SmallestFolderId(table);
+            return 0;
+        }
+        folder = parent;
+    }
+    libraryId = -1;
+    return kArchiveIntegrity;
+}
+
+void TDbpack::AppendVisibleFolders(ClientDataSet& dataSet, TFolderList& list)
+{
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        auto folder = ReadFolderRow(dataSet);
+        if (IsVisible(*folder))
+            list.push_back(std::move(folder));
+    }
+}
+
+int TDbpack::GetFolderWithChildren(TFolderList& list, int folderId, int& libraryId)
+{
+    AppendGuard guard(list);
+    try {
+        RightsForced rights(rightsSkipDepth_); // visibility is the rights code
+        ClientDataSet& current = files_.DataSet(QStringLiteral("FOLDERS1"));
+        ClientDataSet& children = files_.DataSet(QStringLiteral("FOLDERS2"));
+        if (current.RecordCount() == 0)
+            return kArchiveEmpty;
+        int start = folderId;
+        if (!current.Locate(QStringLiteral("FOLDID"), folderId))
+            start = SmallestFolderId(files_.TableOf(TdmFiles::FOLDERS_FILE));
+        if (const int result = FolderLibraryId(start, libraryId); result < 0)
+            return result;
+        if (!current.Locate(QStringLiteral("FOLDID"), start))
+            return 0; // no positive folder id at all: nothing to show
+        const int parent = current.AsInteger(QStringLiteral("FOLDMASTERID"));
+        // A row with FOLDID 0 or below is no folder: a top folder has no parent to list.
+        if (parent > 0 && parent != start && current.Locate(QStringLiteral("FOLDID"), parent)) {
+            if (auto folder = ReadFolderRow(current); IsVisible(*folder))
+                list.push_back(std::move(folder));
+            AppendVisibleFolders(children, list); // the start folder and its siblings
+            current.Locate(QStringLiteral("FOLDID"), start);
+        }
+        AppendVisibleFolders(children, list);
+        return 0;
+    } catch (const std::exception&) {
+        guard.Rollback();
+        libraryId = -1;
+        return kOtherDbError;
+    }
+}
+
+// ---- a folder's neighbourhood with everything attached ----
+
+int TDbpack::GetFolderTree(TFolderList& folders, TDocumentList& documents, TStampList& stamps,
+                           TAttributeList& attributes, TOwnerList& owners, TTeamList& teams,
+                           TOwnershipList& ownerships, int folderId, int& libraryId)
+{
+    const std::size_t firstNewFolder = folders.size();
+    const int status = GetFolderWithChildren(folders, folderId, libraryId);
+    if (status < 0)
+        return status;
+    AppendGuard guard(folders, documents, stamps, attributes, owners, teams, ownerships);
+    try {
+        RightsForced rights(rightsSkipDepth_);
+        auto dataSet = [this](const char* name) -> ClientDataSet& {
+            return files_.DataSet(QString::fromLatin1(name));
+        };
+        ClientDataSet& current = dataSet("FOLDERS1");
+        ClientDataSet& groups = dataSet("OWNERS2");
+        ClientDataSet& folderDocuments = dataSet("DOCUMENTS2");
+        // Only the folders this call listed: every one of them is visible.
+        for (std::size_t i = firstNewFolder; i < folders.size(); ++i) {
+            if (!current.Locate(QStringLiteral("FOLDID"), folders[i]->FOLDID))
+                continue;
+            GetAttributes(dataSet("ATTRIBUTES2"), attributes);
+            GetStamps(dataSet("STAMPATTRS2"), stamps);
+            GetTeams(dataSet("TEAMS2"), teams);
+
+            GetOwners(groups, owners);
+            for (groups.First(); !groups.Eof(); groups.Next())
+                GetOwnerships(dataSet("OWNERSHIPS2"), ownerships);
+
+            GetDocuments(folderDocuments, documents);
+            for (folderDocuments.First(); !folderDocuments.Eof(); folderDocuments.Next()) {
+                GetAttributes(dataSet("ATTRIBUTES3"), attributes);
+                GetStamps(dataSet("STAMPATTRS3"), stamps);
+                GetTeams(dataSet("TEAMS3"), teams);
+            }
+        }
+        return status;
+    } catch (const std::exception&) {
+        guard.Rollback();
+        folders.erase(folders.begin() + std::ptrdiff_t(firstNewFolder), folders.end());
+        libraryId = -1;
+        return kOtherDbError;
+    }
+}
+
+// ---- single rows ----
+
+int TDbpack::GetDocument(TDocumentList& list, int documentId)
+{
+    try {
+        ClientDataSet& table = files_.DataSet(QStringLiteral("DOCUMENTS"));
+        if (!table.Locate(QStringLiteral("DOCID"), documentId))
+            return 0;
+        list.push_back(ReadDocumentRow(table));
+        return 1;
+    } catch (const std::exception&) {
+        return kOtherDbError;
+    }
+}
+
+int TDbpack::GetFolder(TFolderList& list, int folderId)
+{
+    try {
+        ClientDataSet& table = files_.DataSet(QStringLiteral("FOLDERS"));
+        if (!table.Locate(QStringLiteral("FOLDID"), folderId))
+            return 0;
+        list.push_back(ReadFolderRow(table));
+        return 1;
+    } catch (const std::exception&) {
+        return kOtherDbError;
+    }
+}
+
+// ---- session lists ----
+
+namespace {
+
+// Appends a record for every row of the data set whose integer column passes keep, reading
+// only the rows kept; leaves the data set at its end.
+template <typename List, typename Read, typename Keep>
+int ReadRowsWhere(ClientDataSet& dataSet, const QString& column, List& list, Read read, Keep keep)
+{
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        if (keep(dataSet.AsInteger(column)))
+            list.push_back(read(dataSet));
+    }
+    return 0;
+}
+
+constexpr int kTemplateFolderKind = 3;
+constexpr int kTemplateDocumentKind = 4;
+constexpr int kFirstSystemFolder = 100;
+constexpr int kLastSystemFolder = 199;
+
+bool InSystemFolder(int folderId)
+{
+    return folderId >= kFirstSystemFolder && folderId <= kLastSystemFolder;
+}
+
+} // namespace
+
+int TDbpack::GetTemplateAttributes(TAttributeList& list, int /*employeeId*/)
+{
+    AppendGuard guard(list);
+    try {
+        return ReadRowsWhere(
+            files_.DataSet(QStringLiteral("ATTRIBUTES")), QStringLiteral("ATRMASTESSNS"), list,
+            [this](ClientDataSet& ds) { return ReadAttributeRow(ds); },
+            [](int kind) { return kind == kTemplateFolderKind || kind == kTemplateDocumentKind; });
+    } catch (const std::exception&) {
+        guard.Rollback();
+        return kOtherDbError;
+    }
+}
+
+int TDbpack::GetTemplateStamps(TStampList& list, int /*employeeId*/)
+{
+    AppendGuard guard(list);
+    try {
+        return ReadRowsWhere(
+            files_.DataSet(QStringLiteral("STAMPATTRS")), QStringLiteral("STMASTESSNS"), list,
+            [this](ClientDataSet& ds) { return ReadStampRow(ds); },
+            [](int kind) { return kind == kTemplateFolderKind; });
+    } catch (const std::exception&) {
+        guard.Rollback();
+        return kOtherDbError;
+    }
+}
+
+int TDbpack::GetSystemDocuments(TDocumentList& list, int /*unused*/)
+{
+    AppendGuard guard(list);
+    try {
+        return ReadRowsWhere(
+            files_.DataSet(QStringLiteral("DOCUMENTS")), QStringLiteral("DOCFOLDID"), list,
+            [this](ClientDataSet& ds) { return ReadDocumentRow(ds); }, InSystemFolder);
+    } catch (const std::exception&) {
+        guard.Rollback();
+        return kOtherDbError;
+    }
+}
+
+int TDbpack::GetSystemDocumentAttributes(TAttributeList& list, int /*unused*/)
+{
+    AppendGuard guard(list);
+    try {
+        const Table& documents = files_.TableOf(TdmFiles::DOCUMENTS_FILE);
+        const int idField = documents.FieldIndex(u"DOCID");
+        const int folderField = documents.FieldIndex(u"DOCFOLDID");
+        if (idField < 0 || folderField < 0)
+            return 0;
+        ClientDataSet& attributes = files_.DataSet(QStringLiteral("ATTRIBUTES"));
+        for (attributes.First(); !attributes.Eof(); attributes.Next()) {
+            if (attributes.AsInteger(QStringLiteral("ATRMASTESSNS")) != kDocumentObject)
+                continue;
+            const int slot =
+                documents.FindFirst(idField, attributes.AsInteger(QStringLiteral("ATRMASTERID")));
+            if (slot >= 0 && InSystemFolder(documents.AsInteger(slot, folderField)))
+                list.push_back(ReadAttributeRow(attributes));
+        }
+        return 0;
+    } catch (const std::exception&) {
+        guard.Rollback();
+        return kOtherDbError;
+    }
+}

@@ -1,0 +1,412 @@
+#include "../data/archivefixture.h"
+
+#include "data/uBodyFiles.h"
+#include "data/uDBpack.h"
+#include "data/uDmFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+using vardomel::ClientDataSet;
+using vardomel::Table;
+
+QByteArray Pattern(int size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(seed + i * 7 % 251);
+    return bytes;
+}
+
+void WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void MakeSparseFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(file.resize(size));
+}
+
+// Runs work with the process's file-size limit set to limit bytes, so writes beyond it fail.
+template <typename Work> void WithFileSizeLimit(qint64 limit, Work work)
+{
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(limit);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    work();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+}
+
+// The rows of one body table as the file on disk holds them: key -> (size, extension).
+std::map<int, std::pair<int, QString>> SavedRows(const TestArchive& archive, const QString& table,
+                                                 const char* key, const char* size,
+                                                 const char* extension)
+{
+    Table rows;
+    QString error;
+    EXPECT_TRUE(rows.LoadFromFile(archive.TablePath(table), &error)) << error.toStdString();
+    std::map<int, std::pair<int, QString>> result;
+    const int k = rows.RequireField(QString::fromLatin1(key));
+    const int s = rows.RequireField(QString::fromLatin1(size));
+    const int e = rows.RequireField(QString::fromLatin1(extension));
+    for (int slot = rows.NextLiveSlot(0); slot < rows.SlotCount();
+         slot = rows.NextLiveSlot(slot + 1)) {
+        EXPECT_EQ(result.count(rows.AsInteger(slot, k)), 0u) << "two rows for one body";
+        result[rows.AsInteger(slot, k)] = {rows.AsInteger(slot, s), rows.AsText(slot, e)};
+    }
+    return result;
+}
+
+class BodyFilesTest : public ::testing::Test
+{
+protected:
+    void Load()
+    {
+        ASSERT_TRUE(archive.IsValid());
+        QString error;
+        ASSERT_TRUE(files.DataModuleCreate(&error)) << error.toStdString();
+        pack = std::make_unique<TDbpack>(files);
+    }
+
+    QString Blob(const QString& name) const { return archive.BlobFolder() + name; }
+    QString Buffer() const { return pack->BufferFilePath(); }
+
+    // The body folder's files other than those named: what a copy may have left behind.
+    QStringList LeftoversBesides(const QStringList& expected) const
+    {
+        QStringList names = QDir(archive.BlobFolder()).entryList(QDir::Files);
+        for (const QString& name : expected)
+            names.removeAll(name);
+        return names;
+    }
+
+    TestArchive archive;
+    TdmFiles files{archive.ProgramFolder()};
+    std::unique_ptr<TDbpack> pack;
+};
+
+struct BodyKind
+{
+    const char* name;
+    const char* fileName; // of id 7
+    const char* table;    // nullptr: no row
+    const char* key;
+    const char* size;
+    const char* extension;
+    int (TDbpack::*upload)(int, int, const QString&);
+    int (TDbpack::*uploadPlain)(int, int);
+    int (TDbpack::*download)(int, int); // nullptr: none
+};
+
+const BodyKind kBodyKinds[] = {
+    {"document body", "DNT7.blb", "TEXTDOCS", "TEXTDOCSID", "TEXTDOCSIZE", "TEXTEXTENT",
+     &TDbpack::BufferToDocumentBody, nullptr, &TDbpack::DocumentBodyToBuffer},
+    {"thumbnail", "THB7.blb", "TXTHUMBS", "THMBID", "THMBSIZE", "THMBEXTENT",
+     &TDbpack::BufferToThumbnail, nullptr, &TDbpack::ThumbnailToBuffer},
+    {"template body", "SHL7.blb", "TEMPLBODIES", "TMBDID", "TMBDSIZE", "TMBDEXTENT",
+     &TDbpack::BufferToTemplateBody, nullptr, nullptr},
+    {"plain blob", "STN7.blb", nullptr, nullptr, nullptr, nullptr, nullptr,
+     &TDbpack::BufferToPlainBlob, &TDbpack::PlainBlobToBuffer},
+};
+
+int Upload(TDbpack& pack, const BodyKind& kind, int id, const QString& extension)
+{
+    return kind.upload ? (pack.*kind.upload)(1, id, extension) : (pack.*kind.uploadPlain)(1, id);
+}
+
+TEST_F(BodyFilesTest, UploadThenDownloadRoundTripsBytesAndRows)
+{
+    Load();
+    for (const BodyKind& kind : kBodyKinds) {
+        SCOPED_TRACE(kind.name);
+        const QByteArray first = Pattern(5000, 'a');
+        WriteFile(Buffer(), first);
+        ASSERT_EQ(Upload(*pack, kind, 7, "PDF"), 5000);
+        EXPECT_EQ(ReadFile(Blob(kind.fileName)), first);
+
+        // A second, shorter upload replaces the file whole and updates the row in place.
+        const QByteArray second = Pattern(300, 'q');
+        WriteFile(Buffer(), second);
+        ASSERT_EQ(Upload(*pack, kind, 7, "txt"), 300);
+        EXPECT_EQ(ReadFile(Blob(kind.fileName)), second);
+        if (kind.table) {
+            const auto rows = SavedRows(archive, kind.table, kind.key, kind.size, kind.extension);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows.at(7), (std::pair<int, QString>{300, "txt"}));
+        }
+
+        if (kind.download) {
+            WriteFile(Buffer(), Pattern(9000, 'z'));
+            EXPECT_EQ((pack.get()->*kind.download)(1, 7), 300);
+            EXPECT_EQ(ReadFile(Buffer()), second);
+        }
+        EXPECT_EQ(LeftoversBesides({"Buffr.blb", "DNT7.blb", "THB7.blb", "SHL7.blb", "STN7.blb"}),
+                  QStringList());
+    }
+}
+
+TEST_F(BodyFilesTest, DocumentReaderSeesTheNewBodyWithoutReload)
+{
+    archive.AddRow("DOCUMENTS", {{"DOCID", 7}, {"DOCFOLDID", 5}});
+    Load();
+    WriteFile(Buffer(), Pattern(1234, 'b'));
+    ASSERT_EQ(pack->BufferToDocumentBody(1, 7, "DOC"), 1234);
+    WriteFile(Buffer(), Pattern(56, 'c'));
+    ASSERT_EQ(pack->BufferToThumbnail(1, 7, "JPG"), 56);
+
+    ClientDataSet& documents = files.DataSet("DOCUMENTS");
+    ASSERT_TRUE(documents.Locate("DOCID", 7));
+    const auto document = pack->ReadDocumentRow(documents);
+    EXPECT_EQ(document->BodySize, 1234);
+    EXPECT_EQ(QString(document->BodyExtension), "DOC");
+    EXPECT_EQ(document->ThumbSize, 56);
+    EXPECT_EQ(QString(document->ThumbExtension), "JPG");
+}
+
+TEST_F(BodyFilesTest, EmptyUploadWritesAnEmptyBodyAndAZeroRow)
+{
+    archive.AddRow("TEXTDOCS", {{"TEXTDOCSID", 7}, {"TEXTDOCSIZE", 99}, {"TEXTEXTENT", "OLD"}});
+    archive.WriteBlob("DNT7.blb", 99);
+    Load();
+    WriteFile(Buffer(), {});
+    EXPECT_EQ(pack->BufferToDocumentBody(1, 7, "TXT"), 0);
+    EXPECT_TRUE(QFileInfo(Blob("DNT7.blb")).isFile());
+    EXPECT_EQ(QFileInfo(Blob("DNT7.blb")).size(), 0);
+    const auto rows = SavedRows(archive, "TEXTDOCS", "TEXTDOCSID", "TEXTDOCSIZE", "TEXTEXTENT");
+    EXPECT_EQ(rows.at(7), (std::pair<int, QString>{0, "TXT"}));
+}
+
+TEST_F(BodyFilesTest, FailedCopiesKeepTheTargetAndGiveTheirCodes)
+{
+    Load();
+    const QByteArray old = Pattern(100, 'o');
+    WriteFile(Blob("target.blb"), old);
+    WriteFile(Blob("source.blb"), Pattern(10, 's'));
+    QDir(archive.BlobFolder()).mkdir("folder");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Blob("pipe")).constData(), 0600), 0);
+
+    const struct
+    {
+        const char* name;
+        QString source;
+        QString target;
+        int expected;
+    } cases[] = {
+        {"missing source", Blob("nothing.blb"), Blob("target.blb"), TDbpack::kMissingRecord},
+        {"source is a folder", Blob("folder"), Blob("target.blb"), TDbpack::kMissingRecord},
+        {"source is a pipe", Blob("pipe"), Blob("target.blb"), TDbpack::kMissingRecord},
+        {"target folder missing", Blob("source.blb"), Blob("none/target.blb"),
+         TDbpack::kTargetNotWritable},
+        {"target is a folder", Blob("source.blb"), Blob("folder"), TDbpack::kTargetNotWritable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pack->CopyBlobFile(c.source, c.target), c.expected);
+        EXPECT_EQ(ReadFile(Blob("target.blb")), old);
+        EXPECT_TRUE(QFileInfo(Blob("folder")).isDir());
+        EXPECT_EQ(LeftoversBesides({"target.blb", "source.blb", "pipe"}), QStringList());
+    }
+}
+
+TEST_F(BodyFilesTest, CopyReplacesALongerTargetAndReadsAReadOnlySource)
+{
+    Load();
+    WriteFile(Blob("target.blb"), Pattern(5000, 't'));
+    const QByteArray source = Pattern(40, 's');
+    WriteFile(Blob("source.blb"), source);
+    QFile::setPermissions(Blob("source.blb"), QFile::ReadOwner | QFile::ReadGroup);
+
+    EXPECT_EQ(pack->CopyBlobFile(Blob("source.blb"), Blob("target.blb")), 40);
+    EXPECT_EQ(ReadFile(Blob("target.blb")), source);
+    EXPECT_EQ(ReadFile(Blob("source.blb")), source);
+
+    WriteFile(Blob("empty.blb"), {});
+    EXPECT_EQ(pack->CopyBlobFile(Blob("empty.blb"), Blob("target.blb")), 0);
+    EXPECT_TRUE(QFileInfo(Blob("target.blb")).isFile());
+    EXPECT_EQ(QFileInfo(Blob("target.blb")).size(), 0);
+}
+
+TEST_F(BodyFilesTest, WriteFailureMidwayKeepsTheOldBodyAndItsRow)
+{
+    archive.AddRow("TEXTDOCS", {{"TEXTDOCSID", 7}, {"TEXTDOCSIZE", 100}, {"TEXTEXTENT", "OLD"}});
+    Load();
+    const QByteArray old = Pattern(100, 'o');
+    WriteFile(Blob("DNT7.blb"), old);
+    WriteFile(Buffer(), Pattern(1 << 20, 'n'));
+
+    int result = 0;
+    WithFileSizeLimit(64 * 1024, [&] { result = pack->BufferToDocumentBody(1, 7, "NEW"); });
+
+    EXPECT_EQ(result, TDbpack::kCopyFailed);
+    EXPECT_EQ(ReadFile(Blob("DNT7.blb")), old);
+    EXPECT_EQ(LeftoversBesides({"Buffr.blb", "DNT7.blb"}), QStringList());
+    const auto rows = SavedRows(archive, "TEXTDOCS", "TEXTDOCSID", "TEXTDOCSIZE", "TEXTEXTENT");
+    EXPECT_EQ(rows.at(7), (std::pair<int, QString>{100, "OLD"}));
+    ClientDataSet& live = files.DataSet("TEXTDOCSR");
+    ASSERT_TRUE(live.Locate("TEXTDOCSID", 7));
+    EXPECT_EQ(live.AsText("TEXTEXTENT"), "OLD");
+}
+
+TEST_F(BodyFilesTest, BodiesOfTwoGibibytesAreRefused)
+{
+    Load();
+    const QByteArray old = Pattern(100, 'o');
+    WriteFile(Blob("DNT7.blb"), old);
+    MakeSparseFile(Buffer(), qint64(1) << 31);
+
+    EXPECT_EQ(pack->BufferToDocumentBody(1, 7, "ISO"), TDbpack::kBodyTooLarge);
+    EXPECT_EQ(ReadFile(Blob("DNT7.blb")), old);
+    EXPECT_TRUE(SavedRows(archive, "TEXTDOCS", "TEXTDOCSID", "TEXTDOCSIZE", "TEXTEXTENT").empty());
+
+    QByteArray stream("kept");
+    EXPECT_EQ(pack->BufferToStream(1, stream), TDbpack::kBodyTooLarge);
+    EXPECT_EQ(stream, "kept");
+    EXPECT_EQ(LeftoversBesides({"Buffr.blb", "DNT7.blb"}), QStringList());
+}
+
+TEST_F(BodyFilesTest, BufferToStreamGivesExactlyTheBufferBytes)
+{
+    Load();
+    QByteArray stream("previous content that is longer than the buffer");
+    EXPECT_EQ(pack->BufferToStream(1, stream), TDbpack::kBufferMissing);
+    EXPECT_EQ(stream, "previous content that is longer than the buffer");
+
+    const QByteArray content = Pattern(20, 'x');
+    WriteFile(Buffer(), content);
+    EXPECT_EQ(pack->BufferToStream(1, stream), 20);
+    EXPECT_EQ(stream, content); // no tail of the longer stream
+
+    WriteFile(Buffer(), {});
+    EXPECT_EQ(pack->BufferToStream(1, stream), 0);
+    EXPECT_TRUE(stream.isEmpty());
+}
+
+TEST_F(BodyFilesTest, DownloadOfAMissingBodyKeepsTheBuffer)
+{
+    Load();
+    WriteFile(Buffer(), "buffer");
+    EXPECT_EQ(pack->DocumentBodyToBuffer(1, 7), TDbpack::kMissingRecord);
+    EXPECT_EQ(pack->ThumbnailToBuffer(1, 7), TDbpack::kMissingRecord);
+    EXPECT_EQ(ReadFile(Buffer()), "buffer");
+}
+
+class CancelAfter : public TDbpack::CopyProgress
+{
+public:
+    explicit CancelAfter(int chunks) : chunks_(chunks) {}
+    bool Continue(qint64 copied, qint64 total) override
+    {
+        calls.push_back({copied, total});
+        return int(calls.size()) < chunks_;
+    }
+    std::vector<std::pair<qint64, qint64>> calls;
+
+private:
+    int chunks_;
+};
+
+TEST_F(BodyFilesTest, ProgressIsToldPerChunkAndCanStopTheCopy)
+{
+    Load();
+    const qint64 size = 2 * TDbpack::kCopyChunk + 10;
+    MakeSparseFile(Blob("source.blb"), size);
+    WriteFile(Blob("target.blb"), "old");
+
+    CancelAfter all(100);
+    EXPECT_EQ(pack->CopyBlobFile(Blob("source.blb"), Blob("copy.blb"), &all), int(size));
+    EXPECT_EQ(QFileInfo(Blob("copy.blb")).size(), size);
+    ASSERT_GE(all.calls.size(), 2u);
+    EXPECT_EQ(all.calls.back(), (std::pair<qint64, qint64>{size, size}));
+
+    CancelAfter first(1);
+    EXPECT_EQ(pack->CopyBlobFile(Blob("source.blb"), Blob("target.blb"), &first),
+              TDbpack::kCopyCancelled);
+    EXPECT_EQ(ReadFile(Blob("target.blb")), "old");
+    EXPECT_EQ(LeftoversBesides({"source.blb", "target.blb", "copy.blb"}), QStringList());
+}
+
+class FolderBlobSizeTest : public BodyFilesTest
+{
+protected:
+    void AddFolder(int id, int master)
+    {
+        archive.AddRow("FOLDERS", {{"FOLDID", id}, {"FOLDMASTERID", master}});
+    }
+    void AddDocument(int id, int folder, int lifeState = 1503)
+    {
+        archive.AddRow("DOCUMENTS",
+                       {{"DOCID", id}, {"DOCFOLDID", folder}, {"DOCLIFESTUS", lifeState}});
+    }
+};
+
+TEST_F(FolderBlobSizeTest, SumsBodiesAndThumbnailsOfTheWholeTree)
+{
+    AddFolder(50, 2);
+    AddFolder(51, 50);
+    AddFolder(52, 51);
+    AddFolder(60, 2); // not below 50
+    AddDocument(501, 50);
+    AddDocument(502, 50, 1546); // an old version counts too
+    AddDocument(503, 50);       // no files at all
+    AddDocument(511, 51);
+    AddDocument(601, 60);
+    archive.WriteBlob("DNT501.blb", 60);
+    archive.WriteBlob("THB501.blb", 25);
+    archive.WriteBlob("DNT502.blb", 15);
+    archive.WriteBlob("DNT511.blb", 10);
+    archive.WriteBlob("SHL511.blb", 1000); // template bodies are not counted
+    archive.WriteBlob("STN50.blb", 1000);  // nor plain blobs
+    archive.WriteBlob("DNT601.blb", 1000);
+    Load();
+
+    EXPECT_EQ(pack->FolderBlobSize(50), 110);
+    EXPECT_EQ(pack->FolderBlobSize(50, 1000), 1110);
+    EXPECT_EQ(pack->FolderBlobSize(51), 10);
+    EXPECT_EQ(pack->FolderBlobSize(52), 0);
+    EXPECT_EQ(pack->FolderBlobSize(999), 0);
+}
+
+TEST_F(FolderBlobSizeTest, TotalsBeyondFourGibibytesAndCyclesCountEachFileOnce)
+{
+    AddFolder(50, 52); // a damaged tree: 50 -> 51 -> 52 -> 50
+    AddFolder(51, 50);
+    AddFolder(52, 51);
+    AddDocument(501, 50);
+    AddDocument(511, 51);
+    AddDocument(521, 52);
+    Load();
+    const qint64 big = qint64(3) << 30; // sparse
+    MakeSparseFile(Blob("DNT501.blb"), big);
+    MakeSparseFile(Blob("THB511.blb"), big);
+    archive.WriteBlob("DNT521.blb", 5);
+
+    EXPECT_EQ(pack->FolderBlobSize(50), 2 * big + 5);
+    EXPECT_EQ(pack->FolderBlobSize(52), 2 * big + 5);
+}
+
+} // namespace

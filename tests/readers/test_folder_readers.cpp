@@ -1,0 +1,369 @@
+#include "tests/data/archivefixture.h"
+#include "tools/mkarchive/demousers.h"
+#include "tools/mkarchive/mkarchive.h"
+
+#include "data/uDBpack.h"
+#include "data/uDmFiles.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+constexpr int kMe = 501;
+
+template <typename List, typename Id> std::vector<int> Ids(const List& list, Id id)
+{
+    std::vector<int> ids;
+    for (const auto& record : list)
+        ids.push_back((*record).*id);
+    return ids;
+}
+
+std::vector<int> FolderIds(const TFolderList& list)
+{
+    return Ids(list, &TFOLDER::FOLDID);
+}
+
+// 1 root (group 5, readable) > 2, 11 (library) > 150 (group 50, readable) > 160 (group 60,
+// hidden) > 180 (group 70, readable); 150 > 170 and a row with FOLDID 0; 2 > 250.
+class FolderReaders : public ::testing::Test
+{
+protected:
+    void AddFolder(int id, int parent)
+    {
+        archive.AddRow("FOLDERS", {{"FOLDID", id},
+                                   {"FOLDMASTERID", parent},
+                                   {"FOLDLIFESTTUS", 1503},
+                                   {"FOLDNAME", QStringLiteral("F%1").arg(id)}});
+    }
+    void AddGroup(int id, int folder, int othersLevel)
+    {
+        archive.AddRow("OWNERS", {{"WRID", id},
+                                  {"WRMASTER", folder},
+                                  {"WREMPID", 900},
+                                  {"WRGFA", othersLevel},
+                                  {"WRLFA", othersLevel}});
+    }
+    void AddAttached(const QString& table, const char* id, const char* master, const char* kind,
+                     int rowId, int object, int objectKind)
+    {
+        archive.AddRow(table, {{id, rowId}, {master, object}, {kind, objectKind}});
+    }
+
+    void AddTree()
+    {
+        archive.AddRow("EMPLOYEES", {{"EMPID", kMe}, {"EMPMGR", 1302}});
+        AddFolder(1, 0);
+        AddFolder(2, 1);
+        AddFolder(11, 1);
+        AddFolder(150, 11);
+        AddFolder(160, 150);
+        AddFolder(170, 150);
+        AddFolder(0, 150);
+        AddFolder(180, 160);
+        AddFolder(250, 2);
+        AddGroup(5, 1, 210);
+        AddGroup(50, 150, 210);
+        AddGroup(60, 160, 200);
+        AddGroup(70, 180, 210);
+        archive.AddRow("OWNERSHIPS", {{"WSMASTERID", 1}, {"WSMASTESSNS", 77}, {"WSWRID", 50}});
+        archive.AddRow("OWNERSHIPS", {{"WSMASTERID", 2}, {"WSMASTESSNS", 78}, {"WSWRID", 60}});
+        for (const auto& [document, folder] : {std::pair{7150, 150}, {7160, 160}, {7170, 170}})
+            archive.AddRow("DOCUMENTS", {{"DOCID", document}, {"DOCFOLDID", folder}});
+        // Attached rows: folder 150 (kind 1) and document 7150 (kind 2), and the hidden ones.
+        AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 1, 150, 1);
+        AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", -1, 150, 1);
+        AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 2, 7150, 2);
+        AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 3, 150, 2); // no doc
+        AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 4, 7160, 2);
+        AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 5, 170, 1);
+        AddAttached("STAMPATTRS", "STATTRID", "STMASTERID", "STMASTESSNS", 11, 150, 1);
+        AddAttached("STAMPATTRS", "STATTRID", "STMASTERID", "STMASTESSNS", 12, 7150, 2);
+        AddAttached("STAMPATTRS", "STATTRID", "STMASTERID", "STMASTESSNS", 13, 160, 1);
+        AddAttached("TEAMS", "TMID", "TMMASTERID", "TMMASTESSNS", 21, 150, 1);
+        AddAttached("TEAMS", "TMID", "TMMASTERID", "TMMASTESSNS", 22, 7170, 2);
+        AddAttached("TEAMS", "TMID", "TMMASTERID", "TMMASTESSNS", 23, 7160, 2);
+    }
+
+    void Load()
+    {
+        QString error;
+        ASSERT_TRUE(files.DataModuleCreate(&error)) << error.toStdString();
+        pack = std::make_unique<TDbpack>(files);
+        pack->CurrentEmployee = kMe;
+    }
+
+    TestArchive archive;
+    TdmFiles files{archive.ProgramFolder()};
+    std::unique_ptr<TDbpack> pack;
+};
+
+TEST_F(FolderReaders, FolderWithChildrenListsOnlyVisibleFolders)
+{
+    AddTree();
+    Load();
+    const struct
+    {
+        int folder;
+        int result;
+        int library;
+        std::vector<int> listed;
+    } cases[] = {
+        {150, 0, 11, {11, 150, 170}},  // parent, itself and sibling... children: 160 hidden
+        {160, 0, 11, {150, 170, 180}}, // hidden itself, but its neighbours are shown
+        {11, 0, 11, {1, 2, 11, 150}},
+        {9999, 0, 11, {2, 11}}, // a missing folder reads the smallest folder id, 1
+        {250, 0, 1, {2, 250}},  // below a system folder: the smallest folder id
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        TFolderList list;
+        int library = -7;
+        EXPECT_EQ(pack->GetFolderWithChildren(list, c.folder, library), c.result);
+        EXPECT_EQ(library, c.library);
+        EXPECT_EQ(FolderIds(list), c.listed);
+        for (const auto& folder : list)
+            EXPECT_GT(folder->RightsCode, 200);
+    }
+}
+
+TEST_F(FolderReaders, FolderWithChildrenFailsOnABrokenChainOrAnEmptyArchive)
+{
+    AddTree();
+    AddFolder(400, 4242);
+    for (int level = 1; level <= 101; ++level) // a chain deeper than the walk may go
+        AddFolder(1000 + level, level == 1 ? 150 : 1000 + level - 1);
+    AddFolder(801, 802);
+    AddFolder(802, 801);
+    Load();
+    for (const int folder : {400, 1101, 801}) {
+        SCOPED_TRACE(folder);
+        TFolderList list;
+        int library = 0;
+        EXPECT_EQ(pack->GetFolderWithChildren(list, folder, library), -27025);
+        EXPECT_EQ(library, -1);
+        EXPECT_TRUE(list.empty());
+    }
+    TFolderList list;
+    int library = 0;
+    EXPECT_EQ(pack->GetFolderWithChildren(list, 1098, library), 0) << "98 levels below 150";
+    EXPECT_EQ(library, 11);
+
+    TestArchive empty;
+    TdmFiles emptyFiles(empty.ProgramFolder());
+    QString error;
+    ASSERT_TRUE(emptyFiles.DataModuleCreate(&error)) << error.toStdString();
+    TDbpack emptyPack(emptyFiles);
+    TFolderList nothing;
+    EXPECT_EQ(emptyPack.GetFolderWithChildren(nothing, 1, library), -27024);
+    EXPECT_TRUE(nothing.empty());
+}
+
+TEST_F(FolderReaders, FolderTreeReadsTheAttachedRowsOfVisibleFoldersOnce)
+{
+    AddTree();
+    Load();
+    TFolderList folders;
+    TDocumentList documents;
+    TStampList stamps;
+    TAttributeList attributes;
+    TOwnerList owners;
+    TTeamList teams;
+    TOwnershipList ownerships;
+    int library = 0;
+    ASSERT_EQ(pack->GetFolderTree(folders, documents, stamps, attributes, owners, teams, ownerships,
+                                  160, library),
+              0);
+    EXPECT_EQ(library, 11);
+    EXPECT_EQ(FolderIds(folders), (std::vector<int>{150, 170, 180}));
+    EXPECT_EQ(Ids(documents, &TDOCUMENT::DOCID), (std::vector<int>{7150, 7170}));
+    EXPECT_EQ(Ids(attributes, &TATTRIBUTES::ATRID), (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(Ids(stamps, &TSTAMPATTRS::STATTRID), (std::vector<int>{11, 12}));
+    EXPECT_EQ(Ids(teams, &TTEAMS::TMID), (std::vector<int>{21, 22}));
+    EXPECT_EQ(Ids(owners, &TOWNERS::WRID), (std::vector<int>{50, 70}));
+    EXPECT_EQ(Ids(ownerships, &TOWNERSHIPS::WSMASTERID), (std::vector<int>{1}));
+
+    // A second call appends again; a failing call leaves every list as it was.
+    ASSERT_EQ(pack->GetFolderTree(folders, documents, stamps, attributes, owners, teams, ownerships,
+                                  160, library),
+              0);
+    EXPECT_EQ(folders.size(), 6u);
+    EXPECT_EQ(attributes.size(), 6u);
+    EXPECT_EQ(ownerships.size(), 2u);
+}
+
+TEST_F(FolderReaders, FolderTreeErrorLeavesTheListsUnchanged)
+{
+    AddTree();
+    AddFolder(400, 4242);
+    Load();
+    TFolderList folders;
+    TDocumentList documents;
+    TStampList stamps;
+    TAttributeList attributes;
+    TOwnerList owners;
+    TTeamList teams;
+    TOwnershipList ownerships;
+    int library = 0;
+    EXPECT_EQ(pack->GetFolderTree(folders, documents, stamps, attributes, owners, teams, ownerships,
+                                  400, library),
+              -27025);
+    EXPECT_EQ(library, -1);
+    EXPECT_TRUE(folders.empty() && documents.empty() && stamps.empty() && attributes.empty() &&
+                owners.empty() && teams.empty() && ownerships.empty());
+}
+
+TEST_F(FolderReaders, SingleRowLookups)
+{
+    AddTree();
+    Load();
+    TFolderList folders;
+    TDocumentList documents;
+    EXPECT_EQ(pack->GetFolder(folders, 170), 1);
+    EXPECT_EQ(pack->GetFolder(folders, 999), 0);
+    EXPECT_EQ(pack->GetDocument(documents, 7160), 1); // rights do not hide a single row
+    EXPECT_EQ(pack->GetDocument(documents, 9), 0);
+    EXPECT_EQ(FolderIds(folders), (std::vector<int>{170}));
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents[0]->DOCID, 7160);
+    EXPECT_EQ(documents[0]->RightsCode, 200);
+    EXPECT_EQ(folders[0]->RightsCode, 201);
+}
+
+TEST_F(FolderReaders, GetFoldersSkipsFolderIdZeroAndReadsOn)
+{
+    AddTree();
+    Load();
+    TFolderList folders;
+    EXPECT_EQ(pack->GetFolders(files.DataSet("FOLDERS"), folders), 0);
+    EXPECT_EQ(FolderIds(folders), (std::vector<int>{1, 2, 11, 150, 160, 170, 180, 250}));
+}
+
+TEST_F(FolderReaders, TemplateAndSystemLists)
+{
+    archive.AddRow("DOCUMENTS", {{"DOCID", 1}, {"DOCFOLDID", 150}});
+    archive.AddRow("DOCUMENTS", {{"DOCID", 2}, {"DOCFOLDID", 200}});
+    archive.AddRow("DOCUMENTS", {{"DOCID", 3}, {"DOCFOLDID", 100}});
+    archive.AddRow("DOCUMENTS", {{"DOCID", 4}, {"DOCFOLDID", 99}});
+    int id = 0;
+    for (const int kind : {1, 2, 3, 4}) {
+        AddAttached("STAMPATTRS", "STATTRID", "STMASTERID", "STMASTESSNS", ++id, 1, kind);
+        AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", id, 1, kind);
+    }
+    AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 5, 2, 2);
+    AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 6, 3, 2);
+    AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 7, 55, 2); // no document
+    AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 8, 3, 1);  // a folder's
+    Load();
+
+    TStampList stamps;
+    EXPECT_EQ(pack->GetTemplateStamps(stamps, kMe), 0);
+    EXPECT_EQ(Ids(stamps, &TSTAMPATTRS::STATTRID), (std::vector<int>{3}));
+    TAttributeList attributes;
+    EXPECT_EQ(pack->GetTemplateAttributes(attributes, kMe), 0);
+    EXPECT_EQ(Ids(attributes, &TATTRIBUTES::ATRID), (std::vector<int>{3, 4}));
+    TDocumentList documents;
+    EXPECT_EQ(pack->GetSystemDocuments(documents, 0), 0);
+    EXPECT_EQ(Ids(documents, &TDOCUMENT::DOCID), (std::vector<int>{1, 3}));
+    TAttributeList systemAttributes;
+    EXPECT_EQ(pack->GetSystemDocumentAttributes(systemAttributes, 0), 0);
+    EXPECT_EQ(Ids(systemAttributes, &TATTRIBUTES::ATRID), (std::vector<int>{2, 6}));
+}
+
+// ---- the demo archive, as each of its users sees it ----
+
+class DemoArchive : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vardomel::mkarchive::ArchiveOptions options;
+        options.demo = true;
+        QString error;
+        ASSERT_TRUE(vardomel::mkarchive::WriteArchive(dir.path(), options, &error))
+            << error.toStdString();
+        files = std::make_unique<TdmFiles>(dir.path());
+        ASSERT_TRUE(files->DataModuleCreate(&error)) << error.toStdString();
+        pack = std::make_unique<TDbpack>(*files);
+        TDbpack::RightsSkipped idsOnly(*pack);
+        TFolderList all;
+        pack->GetFolders(files->DataSet("FOLDERS"), all);
+        for (const auto& folder : all)
+            if (folder->FOLDMASTERID == vardomel::mkarchive::kMainLibraryId &&
+                folder->FOLDCODE == QStringLiteral("NORDA"))
+                domainFolder = folder->FOLDID;
+    }
+
+    // Folder name -> rights code of the folders GetFolderTree lists around the library's
+    // domain folder.
+    std::map<QString, int> Visible(int employee)
+    {
+        pack->CurrentEmployee = employee;
+        TFolderList folders;
+        TDocumentList documents;
+        TStampList stamps;
+        TAttributeList attributes;
+        TOwnerList owners;
+        TTeamList teams;
+        TOwnershipList ownerships;
+        int library = 0;
+        EXPECT_EQ(pack->GetFolderTree(folders, documents, stamps, attributes, owners, teams,
+                                      ownerships, domainFolder, library),
+                  0);
+        EXPECT_EQ(library, vardomel::mkarchive::kMainLibraryId);
+        std::map<QString, int> codes;
+        for (const auto& folder : folders)
+            codes[QString(folder->FOLDCODE)] = folder->RightsCode;
+        return codes;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TdmFiles> files;
+    std::unique_ptr<TDbpack> pack;
+    int domainFolder = -1;
+};
+
+TEST_F(DemoArchive, EachUserSeesTheDomainWithTheirOwnRights)
+{
+    ASSERT_GT(domainFolder, 100);
+    using Codes = std::map<QString, int>;
+    // The library (group of the administrator, 210 for all), the domain folder (the
+    // manager's group, 210 for members), Contracts (230 for Anna, a team row of 210 for
+    // Peter), Correspondence (210 for all, 230 for members), Projects (under the domain).
+    const struct
+    {
+        int employee;
+        Codes expected;
+    } cases[] = {
+        {101,
+         {{"Main library", 201},
+          {"NORDA", 215},
+          {"Contracts", 231},
+          {"Correspondence", 231},
+          {"Projects", 231}}},
+        {201,
+         {{"Main library", 201},
+          {"NORDA", 201},
+          {"Contracts", 215},
+          {"Correspondence", 215},
+          {"Projects", 201}}},
+        {301,
+         {{"Main library", 201},
+          {"NORDA", 201},
+          {"Contracts", 201},
+          {"Correspondence", 215},
+          {"Projects", 201}}},
+        {vardomel::mkarchive::kAdministratorId,
+         {{"Main library", 231}, {"NORDA", 231}, {"Projects", 231}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.employee);
+        EXPECT_EQ(Visible(c.employee), c.expected);
+    }
+}
+
+} // namespace
