@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QPixmap>
+#include <QTreeWidget>
+
+#include <functional>
+
+namespace vardomel {
+
+class ImageList;
+
+// What a tree item stands for: a record's kind and id. Items carry this, never a pointer,
+// so that an item outliving a reload finds the new record or nothing.
+struct TreeItemKey
+{
+    int Kind = 0;
+    int Id = -1;
+    friend bool operator==(const TreeItemKey&, const TreeItemKey&) = default;
+};
+
+// A read-only tree whose items show up to two pictures before their text: a state picture
+// and an image (the selected image while the item is selected). Pictures are indexes into
+// image lists; -1 or any index outside the list shows no picture. Space for the image is
+// kept whenever an image list is set, so texts line up.
+//
+// The owning window sets the filling flag while it fills the tree: Changed is not raised
+// meanwhile. A changing handler may refuse a new current item, whether the user or the
+// code asks for it.
+class TwoPictureTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    // Asked before an item (nullptr: none) becomes the current one; false refuses.
+    using ChangingHandler = std::function<bool(QTreeWidgetItem* next)>;
+
+    explicit TwoPictureTree(QWidget* parent = nullptr);
+    ~TwoPictureTree() override;
+
+    // The lists must outlive the tree (the program's shared image lists do).
+    void SetImages(const ImageList* images);
+    const ImageList* Images() const { return images_; }
+    void SetStateImages(const ImageList* stateImages);
+    const ImageList* StateImages() const { return stateImages_; }
+
+    // Appends an item below the parent (nullptr: at the top level). Its selected image
+    // starts as its image.
+    QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const QString& text, TreeItemKey key,
+                             int stateIndex = -1, int imageIndex = -1);
+
+    // Per-item values; a null item reads as no key and -1.
+    static TreeItemKey KeyOf(const QTreeWidgetItem* item);
+    static void SetKey(QTreeWidgetItem* item, TreeItemKey key);
+    static int StateIndex(const QTreeWidgetItem* item);
+    static void SetStateIndex(QTreeWidgetItem* item, int index);
+    static int ImageIndex(const QTreeWidgetItem* item);
+    static void SetImageIndex(QTreeWidgetItem* item, int index);
+    static int SelectedIndex(const QTreeWidgetItem* item);
+    static void SetSelectedIndex(QTreeWidgetItem* item, int index);
+
+    // The first item, depth first, with that key; nullptr when none.
+    QTreeWidgetItem* FindItem(TreeItemKey key) const;
+    // The current item's key; no key when there is no current item.
+    TreeItemKey CurrentKey() const;
+    // Makes the item current and selected (nullptr clears both); false when refused.
+    bool SelectItem(QTreeWidgetItem* item);
+    void SetChangingHandler(ChangingHandler handler) { changingHandler_ = std::move(handler); }
+
+    void SetFilling(bool filling) { filling_ = filling; }
+    bool IsFilling() const { return filling_; }
+
+    // The two pictures side by side as the item shows them; null when it shows none.
+    QPixmap PicturesOf(const QTreeWidgetItem* item, bool selected) const;
+    QPixmap Pictures(int stateIndex, int imageIndex) const;
+
+Q_SIGNALS:
+    // The current item changed (nullptr: none), not while filling.
+    void Changed(QTreeWidgetItem* current);
+
+private:
+    void ConnectItemSignals(const QItemSelectionModel& vetoing);
+    bool AllowsCurrent(const QModelIndex& index) const;
+
+    const ImageList* images_ = nullptr;
+    const ImageList* stateImages_ = nullptr;
+    ChangingHandler changingHandler_;
+    bool filling_ = false;
+};
+
+} // namespace vardomel

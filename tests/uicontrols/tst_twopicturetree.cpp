@@ -1,0 +1,217 @@
+#include "platform/ui/imagelist.h"
+#include "platform/ui/twopicturetree.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using vardomel::ImageList;
+using vardomel::TreeItemKey;
+using vardomel::TwoPictureTree;
+
+namespace {
+
+constexpr int FolderKind = 1;
+constexpr int DocumentKind = 2;
+
+QPixmap Filled(const QColor& colour)
+{
+    QPixmap picture(16, 16);
+    picture.fill(colour);
+    return picture;
+}
+
+// State pictures: 0 red, 1 green. Images: 0 blue, 1 yellow, 2 magenta.
+class TwoPictureTreeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        states.Add(Filled(Qt::red));
+        states.Add(Filled(Qt::green));
+        images.Add(Filled(Qt::blue));
+        images.Add(Filled(Qt::yellow));
+        images.Add(Filled(Qt::magenta));
+        tree.SetStateImages(&states);
+        tree.SetImages(&images);
+        tree.resize(300, 300);
+
+        root = tree.AddItem(nullptr, "DataBank", {FolderKind, 1}, 0, -1);
+        library = tree.AddItem(root, "Library", {FolderKind, 11}, 1, 1);
+        folder = tree.AddItem(library, "Folder", {FolderKind, 101}, 1, 0);
+        document = tree.AddItem(folder, "Document", {DocumentKind, 101}, -1, 1);
+        tree.expandAll();
+        tree.show();
+    }
+
+    static QColor At(const QPixmap& pixmap, int x, int y)
+    {
+        return pixmap.toImage().pixelColor(x, y);
+    }
+
+    ImageList states{"states", {16, 16}};
+    ImageList images{"images", {16, 16}};
+    TwoPictureTree tree;
+    QTreeWidgetItem* root = nullptr;
+    QTreeWidgetItem* library = nullptr;
+    QTreeWidgetItem* folder = nullptr;
+    QTreeWidgetItem* document = nullptr;
+};
+
+TEST_F(TwoPictureTreeTest, ShowsStatePictureThenImageThenSelectedImage)
+{
+    TwoPictureTree::SetSelectedIndex(folder, 2);
+
+    const QPixmap normal = tree.PicturesOf(folder, false);
+    ASSERT_EQ(normal.size(), QSize(32, 16));
+    EXPECT_EQ(At(normal, 8, 8), QColor(Qt::green));
+    EXPECT_EQ(At(normal, 24, 8), QColor(Qt::blue));
+    EXPECT_EQ(At(tree.PicturesOf(folder, true), 24, 8), QColor(Qt::magenta));
+    EXPECT_EQ(TwoPictureTree::SelectedIndex(library), 1); // starts as the image
+}
+
+TEST_F(TwoPictureTreeTest, MissingPicturesShowNothingAndNeverCrash)
+{
+    struct Case
+    {
+        int State;
+        int Image;
+        int Width;
+        bool StateShown;
+    };
+    const Case cases[] = {
+        {-1, -1, 16, false}, {99, 99, 16, false}, {2, 3, 16, false},
+        {-5, 0, 16, false},  {1, -1, 32, true},   {1, 3, 32, true},
+    };
+    for (const Case& c : cases) {
+        const QPixmap pictures = tree.Pictures(c.State, c.Image);
+        ASSERT_EQ(pictures.width(), c.Width) << c.State << "," << c.Image;
+        const bool stateShown = c.StateShown;
+        EXPECT_EQ(At(pictures, 8, 8) == QColor(Qt::green), stateShown) << c.State;
+        // With no valid image the image's place stays empty, keeping texts aligned.
+        const int imageX = pictures.width() - 8;
+        if (!images.HasPicture(c.Image)) {
+            EXPECT_EQ(At(pictures, imageX, 8).alpha(), 0) << c.State << "," << c.Image;
+        }
+    }
+
+    tree.SetImages(nullptr);
+    tree.SetStateImages(nullptr);
+    EXPECT_TRUE(tree.PicturesOf(folder, false).isNull());
+    EXPECT_TRUE(tree.PicturesOf(nullptr, false).isNull());
+    TwoPictureTree::SetImageIndex(folder, 1000);
+    EXPECT_FALSE(tree.grab().isNull());
+}
+
+TEST_F(TwoPictureTreeTest, PaintsBothPicturesBeforeTheText)
+{
+    tree.SetSelectedIndex(folder, 2);
+    const QRect row = tree.visualItemRect(folder);
+    auto colourIn = [&](const QImage& image, const QColor& colour) {
+        for (int x = row.left(); x < row.left() + 80; ++x) {
+            if (image.pixelColor(x, row.center().y()) == colour)
+                return x;
+        }
+        return -1;
+    };
+
+    QImage shown = tree.viewport()->grab().toImage();
+    const int state = colourIn(shown, Qt::green);
+    const int image = colourIn(shown, Qt::blue);
+    ASSERT_GE(state, 0);
+    ASSERT_GT(image, state);
+
+    ASSERT_TRUE(tree.SelectItem(folder));
+    shown = tree.viewport()->grab().toImage();
+    EXPECT_GE(colourIn(shown, Qt::magenta), 0);
+    EXPECT_EQ(colourIn(shown, Qt::blue), -1);
+}
+
+TEST_F(TwoPictureTreeTest, FindsItemsByKindAndId)
+{
+    EXPECT_EQ(tree.FindItem({FolderKind, 101}), folder);
+    EXPECT_EQ(tree.FindItem({DocumentKind, 101}), document);
+    EXPECT_EQ(tree.FindItem({FolderKind, 1}), root);
+    EXPECT_EQ(tree.FindItem({DocumentKind, 1}), nullptr);
+    EXPECT_EQ(TwoPictureTree::KeyOf(document), (TreeItemKey{DocumentKind, 101}));
+    EXPECT_EQ(TwoPictureTree::KeyOf(nullptr), TreeItemKey{});
+
+    delete folder; // takes the document with it
+    EXPECT_EQ(tree.FindItem({DocumentKind, 101}), nullptr);
+    EXPECT_EQ(tree.FindItem({FolderKind, 11}), library);
+}
+
+TEST_F(TwoPictureTreeTest, ChangeIsSilentWhileFilling)
+{
+    QSignalSpy changes(&tree, &TwoPictureTree::Changed);
+
+    tree.SetFilling(true);
+    tree.clear();
+    QTreeWidgetItem* top = tree.AddItem(nullptr, "Top", {FolderKind, 1}, 0, -1);
+    QTreeWidgetItem* child = tree.AddItem(top, "Child", {FolderKind, 200}, 1, 0);
+    ASSERT_TRUE(tree.SelectItem(top));
+    tree.SetFilling(false);
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(tree.CurrentKey(), (TreeItemKey{FolderKind, 1}));
+
+    ASSERT_TRUE(tree.SelectItem(child));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0).at(0).value<QTreeWidgetItem*>(), child);
+
+    ASSERT_TRUE(tree.SelectItem(nullptr));
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes.at(1).at(0).value<QTreeWidgetItem*>(), nullptr);
+    EXPECT_EQ(tree.CurrentKey(), TreeItemKey{});
+}
+
+TEST_F(TwoPictureTreeTest, ChangingHandlerRefusesClicksKeysAndCode)
+{
+    ASSERT_TRUE(tree.SelectItem(library));
+    // Folders below 100 cannot be selected: only the folder and the document can.
+    tree.SetChangingHandler(
+        [](QTreeWidgetItem* next) { return next && TwoPictureTree::KeyOf(next).Id >= 100; });
+    QSignalSpy changes(&tree, &TwoPictureTree::Changed);
+    QSignalSpy itemChanges(&tree, &QTreeWidget::currentItemChanged);
+    QSignalSpy selectionChanges(&tree, &QTreeWidget::itemSelectionChanged);
+
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(root).center());
+    EXPECT_EQ(tree.currentItem(), library);
+    EXPECT_FALSE(root->isSelected());
+
+    QTest::keyClick(&tree, Qt::Key_Up);
+    EXPECT_EQ(tree.currentItem(), library);
+
+    EXPECT_FALSE(tree.SelectItem(root));
+    EXPECT_FALSE(tree.SelectItem(nullptr));
+    EXPECT_EQ(tree.currentItem(), library);
+    EXPECT_TRUE(changes.isEmpty());
+
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(folder).center());
+    EXPECT_EQ(tree.currentItem(), folder);
+    EXPECT_TRUE(folder->isSelected());
+    EXPECT_EQ(changes.size(), 1);
+    // The tree's own item signals follow the allowed moves only.
+    EXPECT_EQ(itemChanges.size(), 1);
+    EXPECT_EQ(selectionChanges.size(), 1);
+    EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem*>{folder});
+}
+
+TEST_F(TwoPictureTreeTest, ReadOnlyAndSelectionVisibleWithoutFocus)
+{
+    const QPalette palette = tree.palette();
+    EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight),
+              palette.color(QPalette::Active, QPalette::Highlight));
+
+    ASSERT_TRUE(tree.SelectItem(folder));
+    QTest::keyClick(&tree, Qt::Key_F2);
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(folder).center());
+    const QList<QWidget*> editors =
+        tree.viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    EXPECT_TRUE(std::none_of(editors.begin(), editors.end(),
+                             [](const QWidget* editor) { return editor->isVisible(); }));
+    EXPECT_EQ(folder->text(0), "Folder");
+}
+
+} // namespace
