@@ -11,6 +11,10 @@ class TdmXdb;
 class TdmFiles;
 class TAboutBox;
 class TDbpack;
+class TfrmArchParameters;
+class TlpkgArch;
+class TLangConsts;
+class TLvwSubs;
 
 namespace vardomel {
 
@@ -28,8 +32,12 @@ struct ProgramObjects
     QPointer<TSplashForm> SplashForm;
     TAboutBox* AboutBox = nullptr;
     TDbpack* Dbpack = nullptr;
-    // Later start-up steps add theirs here: frmArchParameters, frmBrlndVewer, lpkgArch,
-    // frmShowClip.
+    TfrmArchParameters* frmArchParameters = nullptr;
+    TlpkgArch* lpkgArch = nullptr;
+    // Created and owned by the main window, from its creation to its destruction.
+    TLangConsts* LangConsts = nullptr;
+    TLvwSubs* LvwSubs = nullptr;
+    // Later start-up steps add theirs here: frmBrlndVewer, frmShowClip.
 };
 
 ProgramObjects& Program();

@@ -3,10 +3,13 @@
 #include "client/shell/SplashDlg.h"
 #include "client/shell/program.h"
 #include "client/shell/uPics.h"
+#include "client/shell/uTransferSeams.h"
 #include "data/About.h"
+#include "data/uArchParameters.h"
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
 #include "data/uLocData.h"
+#include "data/ulpkgArch.h"
 #include "platform/core/archivelock.h"
 #include "platform/core/messageseam.h"
 #include "platform/core/programfolder.h"
@@ -22,6 +25,8 @@ ProgramStartup::ProgramStartup(QString programFolder, ProductIdentity identity)
 ProgramStartup::~ProgramStartup()
 {
     ProgramObjects& program = Program();
+    program.lpkgArch = nullptr;
+    program.frmArchParameters = nullptr;
     program.Dbpack = nullptr;
     program.AboutBox = nullptr;
     program.dmFiles = nullptr;
@@ -105,6 +110,18 @@ void ProgramStartup::CreateSessionHolderAndDbpack()
 
     dbpack_ = std::make_unique<TDbpack>(*dmFiles_, *frmLocData_, aboutBox);
     Program().Dbpack = dbpack_.get();
+    CreateSessionCacheAndPackage();
+}
+
+// The viewer comes between the two once it exists.
+void ProgramStartup::CreateSessionCacheAndPackage()
+{
+    frmArchParameters_ = std::make_unique<TfrmArchParameters>(*dbpack_);
+    Program().frmArchParameters = frmArchParameters_.get();
+
+    lpkgArch_ = std::make_unique<TlpkgArch>(*frmArchParameters_, *dbpack_, *Program().AboutBox);
+    Program().lpkgArch = lpkgArch_.get();
+    InstallTransferDialogs(*lpkgArch_, *frmArchParameters_, *dbpack_);
 }
 
 QString ProgramStartup::VersionText() const

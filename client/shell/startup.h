@@ -10,6 +10,8 @@ class TfrmPics;
 class TdmXdb;
 class TdmFiles;
 class TDbpack;
+class TfrmArchParameters;
+class TlpkgArch;
 
 namespace vardomel {
 
@@ -45,7 +47,8 @@ public:
     void ShowSplash();
 
     // After the main window: the session holder (version values, folders, settings) and the
-    // program-wide archive operations object, which completes the holder's identity.
+    // program-wide archive operations object, which completes the holder's identity; then the
+    // session cache and the archive package facade (which empties the temporary folder).
     void CreateSessionHolderAndDbpack();
 
     // The version line the splash and About windows print.
@@ -56,6 +59,7 @@ private:
     void CreateLocalObjects();
     int TakeArchiveLock();
     int LoadTables();
+    void CreateSessionCacheAndPackage();
 
     QString programFolder_;
     ProductIdentity identity_;
@@ -65,6 +69,8 @@ private:
     std::unique_ptr<ArchiveLock> archiveLock_;
     std::unique_ptr<TdmFiles> dmFiles_;
     std::unique_ptr<TDbpack> dbpack_;
+    std::unique_ptr<TfrmArchParameters> frmArchParameters_;
+    std::unique_ptr<TlpkgArch> lpkgArch_;
 };
 
 } // namespace vardomel

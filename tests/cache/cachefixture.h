@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data/About.h"
+#include "data/uArchParameters.h"
+#include "data/uDBpack.h"
+#include "data/uDmFiles.h"
+#include "data/uLocData.h"
+#include "data/ulpkgArch.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+// A demo archive in a temporary folder with the program's objects over it in start-up
+// order: tables, archive operations, session holder, session cache and package facade.
+// Nobody is logged on at first. Messages shown through the shared box are recorded.
+class DemoSession
+{
+public:
+    DemoSession();
+    ~DemoSession();
+
+    bool IsValid() const { return valid_; }
+    QString Home() const { return dir_.path(); }
+
+    // Logs on through the archive operations like the logon dialog does, then sets the
+    // cache's employee; true when the logon succeeded.
+    bool LogOn(const QString& login, const QString& password);
+
+    // The cached folder with that code below that parent; null when none.
+    TFOLDER* CachedFolder(const QString& code, int parentId) const;
+    // The archive's folder id with that code below that parent (read without rights); -1.
+    int FolderId(const QString& code, int parentId);
+
+    struct Shown
+    {
+        QString Text;
+        int Type;
+        int Buttons;
+    };
+    std::vector<Shown> Messages;
+
+    QTemporaryDir dir_;
+    bool valid_ = false;
+    std::unique_ptr<TdmFiles> Files;
+    std::unique_ptr<TfrmLocData> LocData;
+    TAboutBox About;
+    std::unique_ptr<TDbpack> Dbpack;
+    std::unique_ptr<TfrmArchParameters> Cache;
+    std::unique_ptr<TlpkgArch> Package;
+};
