@@ -1,0 +1,130 @@
+#include "client/shell/uCommandSlots.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QWidget>
+
+CommandControl::CommandControl(QObject* control)
+{
+    if (qobject_cast<QWidget*>(control) || qobject_cast<QAction*>(control))
+        control_ = control;
+}
+
+bool CommandControl::IsEnabled() const
+{
+    if (auto* widget = qobject_cast<QWidget*>(control_.data()))
+        return !widget->testAttribute(Qt::WA_ForceDisabled); // set by setEnabled(false) only
+    if (auto* action = qobject_cast<QAction*>(control_.data()))
+        return action->isEnabled();
+    return false;
+}
+
+void CommandControl::SetEnabled(bool enabled) const
+{
+    if (auto* widget = qobject_cast<QWidget*>(control_.data()))
+        widget->setEnabled(enabled);
+    else if (auto* action = qobject_cast<QAction*>(control_.data()))
+        action->setEnabled(enabled);
+}
+
+const std::array<CommandSlotNames, UsedCommandSlots>& CommandSlotObjectNames()
+{
+    static const std::array<CommandSlotNames, UsedCommandSlots> names{{
+        {"btnConnect", "mniConnect"},
+        {"btnDisconnect", "mniDisconnect"},
+        {"btnMoveUp", "mniMoveUp"},
+        {"btnMoveDown", "mniMoveDown"},
+        {"btnNewFolder", "mniNewFolder"},
+        {"btnDeleteFLD", "mniDeleteFLD"},
+        {"btnUpdElem", "mniUpdElem"},
+        {"btnSaveBody", "mniSaveBody"},
+        {"btnEditBody", "mniEditBody"},
+        {"btnCopyToclplist", "mniCopyToclplist"},
+        {"btnCutToclplist", "mniCutToclplist"},
+        {"btnPasteFrmClplist", "mniPasteFrmClplist"},
+        {"btnShowClplist", "mniShowClplist"},
+        {"btnQwickView", "mniQwickView"},
+        {"btnSetViewer", "mniSetViewer"},
+        {"btnAssingments", "mniAssingments"},
+        {"btnEmpAdmin", "mniEmpAdmin"},
+        {"btnTemplates", "mniTemplates"},
+        {"btnFind", "mniFind"},
+        {"btnHelp", "mniHelp"},
+        {"btnExit", "mniExit"},
+        {"btnUsage", "mniUsage"},
+        {"btnPayments", "mniSignFldAttrs"},
+        {"btnRestoreData", "mniRestoreData"},
+        {"btnExport", "mniExport"},
+    }};
+    return names;
+}
+
+namespace {
+
+QObject* FindControl(const QWidget& window, const char* name)
+{
+    const QString objectName = QLatin1String(name);
+    if (auto* button = window.findChild<QAbstractButton*>(objectName))
+        return button;
+    if (auto* action = window.findChild<QAction*>(objectName))
+        return action;
+    return window.findChild<QWidget*>(objectName);
+}
+
+} // namespace
+
+CommandSlots FindCommandSlots(const QWidget& window)
+{
+    CommandSlots slots;
+    const auto& names = CommandSlotObjectNames();
+    for (int slot = 0; slot < UsedCommandSlots; ++slot) {
+        slots.Buttons[slot] = CommandControl(FindControl(window, names[slot].Button));
+        slots.MenuItems[slot] = CommandControl(FindControl(window, names[slot].MenuItem));
+    }
+    return slots;
+}
+
+void DisableCommands(const CommandSlots& slots)
+{
+    for (int slot = 0; slot < UsedCommandSlots; ++slot) {
+        const CommandControl& button = slots.Buttons[slot];
+        if (!button.IsPresent())
+            continue;
+        button.SetEnabled(false);
+        slots.MenuItems[slot].SetEnabled(false);
+    }
+}
+
+void UpdateCommandStates(const CommandSlots& slots, const CommandStates& states)
+{
+    DisableCommands(slots);
+    for (int slot = 0; slot < UsedCommandSlots; ++slot) {
+        const CommandControl& button = slots.Buttons[slot];
+        if (!button.IsPresent())
+            continue;
+        button.SetEnabled(states[slot]);
+        slots.MenuItems[slot].SetEnabled(states[slot]);
+    }
+}
+
+bool NewCommandEnabled(const CommandSlots& slots)
+{
+    return slots.Buttons[SlotNew].IsEnabled();
+}
+
+void FollowNewCommand(QWidget& dropTarget, const CommandSlots& slots)
+{
+    const bool accept = NewCommandEnabled(slots);
+    dropTarget.setAcceptDrops(accept);
+    if (auto* scrollArea = qobject_cast<QAbstractScrollArea*>(&dropTarget))
+        scrollArea->viewport()->setAcceptDrops(accept);
+}
+
+void RefreshCommandStates(const CommandSlots& slots, const TfrmArchParameters& session,
+                          QWidget* dropTarget)
+{
+    UpdateCommandStates(slots, ComputeCommandStates(CommandStateInputsFrom(session)));
+    if (dropTarget)
+        FollowNewCommand(*dropTarget, slots);
+}
