@@ -393,6 +393,149 @@ public:
     qint64 FolderBlobSize(int folderId, qint64 runningTotal = 0);
     // ====================== End of body files and the buffer file ======================
 
+    // ==== document versions, relocation and reordering ====
+    // An old version: a DOCUMENTS row in this life state whose DOCSUCSORID is its current
+    // document, kept in that document's folder. The document's attribute of the keep kind
+    // (ATRINTG) says how many stay.
+    static constexpr int kOldVersionState = 1546;
+    static constexpr int kKeepVersionsKind = 991;
+    // "The destination folder is a subfolder of the source."
+    static constexpr int kDestinationInSource = -27046;
+    // "Lbrary folder can not have documents": documents never go into folders 1 .. 100.
+    static constexpr int kNoDocumentsHere = -27009;
+    static constexpr int kLastSystemFolder = 100;
+    // A one-place move whose object or parent is not in the session cache: positive, so
+    // callers that report only negative results say nothing.
+    static constexpr int kNotCached = 27004;
+
+    // Turns the document's current row and body into a new old version (order: the largest
+    // of its versions in its folder + 1, the body copied to the version's own file), then
+    // deletes the oldest versions beyond the keep count, rows and files. Returns 0, or
+    // kMissingRecord for a missing document, or the failed copy's code: a failed copy
+    // leaves no version row or file and deletes nothing. The string is not used.
+    int NewVersion(int who, int documentId, const QString& unused);
+    // Index of the record with the highest DOCLOCORDER (the earliest among equals); -1 for
+    // an empty list.
+    static int NewestVersionIndex(const TDocumentList& list);
+    // Frees that record, removes it from the list and returns its former index; -1 if none.
+    static int DropNewestVersion(TDocumentList& list);
+
+    // Gives a folder (kind 1) or document (kind 2) a new parent folder, appended after the
+    // largest order there (old versions not counted, and they stay behind), stamping who
+    // and now. kMissingRecord for a missing target or object or another kind;
+    // kDestinationInSource when the target is the folder itself or below it (or its chain
+    // cannot be walked to the top within kMaxChainSteps); kNoDocumentsHere for a document
+    // moved into a folder numbered kLastSystemFolder or below.
+    int Relocate(int who, int kind, int targetFolderId, int objectId);
+    // Gives an attribute (kind 3) or stamp (kind 4) row a new owner: a folder (target kind 1)
+    // or document (2). It keeps its page and is appended after the largest order on that
+    // page; who and now are stamped. kMissingRecord for a missing owner or row or a kind
+    // other than those.
+    int RelocateAttributes(int who, int kind, int targetId, int targetKind, int rowId);
+
+    // Moves a folder (or a document among the current documents of its folder) one place up
+    // (direction < 0) or down (> 0) among its cached siblings: their cached orders are
+    // renumbered 1..n in sorted order, the object swaps with its neighbour, and the order
+    // column of the siblings' existing rows is written (nobody is stamped). Returns 0, also
+    // when the object is first or last already (nothing written then), or kNotCached.
+    // These take the session cache's lists explicitly...
+    int MoveFolder(int unused, int folderId, int direction, TFolderList& folders);
+    int MoveDocument(int unused, int documentId, int direction, const TFolderList& folders,
+                     TDocumentList& documents);
+    // ...and these the lists below, which the session cache sets when it is created (its
+    // FolderCache and DocumentCache) and which stay owned by it; kNotCached while unset.
+    int MoveFolder(int unused, int folderId, int direction);
+    int MoveDocument(int unused, int documentId, int direction);
+    TFolderList* SessionFolders = nullptr;
+    TDocumentList* SessionDocuments = nullptr;
+
+private:
+    // Deletes old versions: their rows (with body, thumbnail, attribute, stamp and team rows)
+    // now, and collects their body and thumbnail files for removal once the rows are saved.
+    void DeleteOldVersionRows(const TDocumentList& versions, QStringList& filesToRemove);
+
+public:
+    // ==== end of document versions, relocation and reordering ====
+
+    // ==== deleting records ====
+    // Every delete is one unit of work: the cascade collects the rows first, then deletes
+    // them and saves each affected table once; body files are removed only after their rows
+    // are written. Nothing records who deleted what: the acting employee is not used.
+    static constexpr int kDependentObjects = -27003; // "There are dependent objects"
+    static constexpr int kSystemObject = -27018;     // "System object can not be deleted."
+    // "Group(cabinet/drawer) Manager can not be dismissed.": the employee manages an owner
+    // group or holds an edit lock.
+    static constexpr int kGroupManagerNotDismissed = -27022;
+    static constexpr int kSystemUserCategory = 1307;
+    static constexpr int kFirstOrdinaryDepartment = 100;
+    // Record kinds of DeleteRecords: documents and folders name their table by kind.
+    static constexpr int kDocumentRecord = 2;          // DOCUMENTS
+    static constexpr int kTemplateDocumentRecord = 12; // TEMPLDOCS
+    static constexpr int kFolderRecord = 1;            // FOLDERS
+    static constexpr int kTemplateRecord = 11;         // TEMPLATES
+    // Owner kinds of the cascades (and of attribute, stamp and team rows).
+    static constexpr int kTemplateObject = 3;
+    static constexpr int kTemplateDocumentObject = 4;
+
+    // Deletes the row of each listed record (located by its id, the first row not yet
+    // deleted). A document (kind 2) also takes its TEXTDOCS and TXTHUMBS rows and body and
+    // thumbnail files, a template document (kind 12) its TEMPLBODIES row and body file, an
+    // owner group its memberships. Documents of another kind, folders of a kind other than 1
+    // and 11, and empty entries are skipped. Saves only tables that lost rows; returns 0.
+    int DeleteRecords(int kind, const TArchParameterList& list);
+    int DeleteRecords(int kind, const TAttributeList& list);
+    int DeleteRecords(int kind, const TDeptmentList& list);
+    int DeleteRecords(int kind, const TDocumentList& list);
+    int DeleteRecords(int kind, const TEmployeeList& list);
+    int DeleteRecords(int kind, const TFolderList& list);
+    int DeleteRecords(int kind, const TOwnerList& list);
+    int DeleteRecords(int kind, const TOwnershipList& list);
+    int DeleteRecords(int kind, const TStampList& list);
+    int DeleteRecords(int kind, const TShowTypeList& list);
+    int DeleteRecords(int kind, const TTeamList& list);
+
+    // A document (kind 2) with its team, attribute, stamp, body and thumbnail rows and files,
+    // or a template document (kind 4) with its attribute, stamp and body rows, its body file
+    // and, for a document template (1512), the shortcuts to it. Old versions stay in their
+    // folder. A missing document deletes whatever rows and files carry its id; 0 or
+    // kWrongParameters for another kind (nothing deleted).
+    int DeleteDocument(int who, int documentId, int kind);
+    // A folder (kind 1) with its team rows, owner groups (and their memberships), documents
+    // (old versions included), subfolders, attributes and stamps, and for a library or domain
+    // its folder templates, indexes and document templates; or a template (kind 3) with what
+    // its template kind holds. 0 or kWrongParameters.
+    int DeleteFolder(int who, int folderId, int kind);
+    // An employee with their team rows and memberships. kMissingRecord,
+    // kSystemUserUnchangeable for the system user (category 1307), kGroupManagerNotDismissed
+    // for a manager of an owner group or the holder of an edit lock (life state 1504 on a
+    // folder or document).
+    int DeleteEmployee(int who, int employeeId);
+    // An owner group with its memberships; 0 also when it does not exist.
+    int DeleteOwnerGroup(int who, int ownerId);
+    // A department without employees and sub-departments: kSystemObject below id 100,
+    // kDependentObjects while something depends on it, else 0 (also when it does not exist).
+    int DeleteEmptyDepartment(int who, int departmentId);
+    // One cached record's row: the record with that id in the given session cache list is
+    // deleted as DeleteRecords deletes it (an owner group with its memberships); an id the
+    // cache does not hold deletes nothing. The cache is not changed. Return 0.
+    int DeleteAttribute(int unused, int attributeId, const TAttributeList& cache);
+    int DeleteOwner(int unused, int ownerId, const TOwnerList& cache);
+    int DeleteOwnership(int unused, int ownershipId, const TOwnershipList& cache);
+    int DeleteShowType(int unused, int showTypeId, const TShowTypeList& cache);
+    int DeleteStamp(int unused, int stampId, const TStampList& cache);
+    int DeleteTeam(int unused, int teamId, const TTeamList& cache);
+
+private:
+    class DeletionPlan;
+    // Runs collect(plan) (0 or a refusal code) and, when it agrees, the plan, inside one
+    // operation scope; then removes the plan's body files once the tables are written.
+    template <typename Collect> int RunDeletion(Collect collect);
+    template <typename Record>
+    int DeleteListed(int kind, const std::vector<const Record*>& records);
+
+public:
+    // ==== end of deleting records ====
+
     // ---- logon, users and passwords ----
 
     // The one database name offered at logon.
