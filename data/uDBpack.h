@@ -91,6 +91,9 @@ public:
     bool HasDirtyTables() const { return !dirtyFiles_.empty(); }
     // The text of the last failed write (names the file); empty when none failed.
     const QString& LastSaveError() const { return lastSaveError_; }
+    // Body files whose rows an operation has deleted: removed once the tables are written
+    // (at the end of the outermost operation), kept when the write fails.
+    void RemoveFilesAfterSave(const QStringList& files);
 
     // Appends a record for every row of the code's table that passes the filter, and leaves
     // that table unfiltered on its first row. The code must be one whose records the list
@@ -452,7 +455,6 @@ public:
 private:
     // Deletes old versions: their rows (with body, thumbnail, attribute, stamp and team rows)
     // now, and collects their body and thumbnail files for removal once the rows are saved.
-    void DeleteOldVersionRows(const TDocumentList& versions, QStringList& filesToRemove);
 
 public:
     // ==== end of document versions, relocation and reordering ====
@@ -622,5 +624,6 @@ private:
     TdmFiles& files_;
     int scopeDepth_ = 0;
     std::set<int> dirtyFiles_; // file list positions waiting for a write
+    QStringList filesAfterSave_; // body files to remove once the tables are written
     QString lastSaveError_;
 };

@@ -353,17 +353,9 @@ template <typename Collect> int TDbpack::RunDeletion(Collect collect)
     } catch (const std::exception&) {
         result = kOtherDbError;
     }
-    // Inside another operation the tables would be written only at its end: write them now,
-    // before the files their rows named are removed.
-    const bool nested = scopeDepth_ > 1;
-    result = scope.Finish(result);
-    if (result < 0 || bodyFiles.isEmpty())
-        return result;
-    if (nested && FlushDirtyTables() < 0)
-        return kSaveFailed;
-    for (const QString& file : bodyFiles)
-        QFile::remove(file); // a missing file, or one that cannot go, is passed over
-    return result;
+    if (result >= 0)
+        RemoveFilesAfterSave(bodyFiles);
+    return scope.Finish(result);
 }
 
 // ---- the generic row delete ----

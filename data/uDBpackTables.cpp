@@ -5,7 +5,9 @@
 #include "data/uDmFiles.h"
 
 #include <QDir>
+#include <QFile>
 
+#include <utility>
 #include <vector>
 
 using vardomel::ClientDataSet;
@@ -116,7 +118,22 @@ int TDbpack::OperationScope::Finish(int result)
     if (--pack_.scopeDepth_ > 0)
         return result;
     const int saved = pack_.FlushDirtyTables();
+    const QStringList files = std::exchange(pack_.filesAfterSave_, {});
+    if (saved >= 0) {
+        for (const QString& file : files)
+            QFile::remove(file); // a missing file, or one that cannot go, is passed over
+    }
     return (result >= 0 && saved < 0) ? saved : result;
+}
+
+void TDbpack::RemoveFilesAfterSave(const QStringList& files)
+{
+    if (scopeDepth_ > 0) {
+        filesAfterSave_ += files;
+        return;
+    }
+    for (const QString& file : files)
+        QFile::remove(file);
 }
 
 // ---- saving ----

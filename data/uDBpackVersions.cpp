@@ -107,37 +107,9 @@ int TDbpack::DropNewestVersion(TDocumentList& list)
     return index;
 }
 
-void TDbpack::DeleteOldVersionRows(const TDocumentList& versions, QStringList& filesToRemove)
-{
-    Table& documents = files_.TableOf(TdmFiles::DOCUMENTS_FILE);
-    Table& bodies = files_.TableOf(TdmFiles::TEXTDOCS_FILE);
-    Table& thumbnails = files_.TableOf(TdmFiles::TXTHUMBS_FILE);
-    Table& attributes = files_.TableOf(TdmFiles::ATTRIBUTES_FILE);
-    Table& stamps = files_.TableOf(TdmFiles::STAMPATTRS_FILE);
-    Table& teams = files_.TableOf(TdmFiles::TEAMS_FILE);
-    for (const auto& version : versions) {
-        if (!version)
-            continue;
-        const int id = version->DOCID;
-        DeleteRowsWhere(documents, "DOCID", id);
-        DeleteRowsWhere(bodies, "TEXTDOCSID", id);
-        DeleteRowsWhere(thumbnails, "THMBID", id);
-        if (DeleteRowsWhere(attributes, "ATRMASTERID", id, "ATRMASTESSNS", kDocumentOwner) > 0)
-            SaveTable(ATTRIBUTES_CODE);
-        if (DeleteRowsWhere(stamps, "STMASTERID", id, "STMASTESSNS", kDocumentOwner) > 0)
-            SaveTable(STAMPATTRS_CODE);
-        if (DeleteRowsWhere(teams, "TMMASTERID", id, "TMMASTESSNS", kDocumentOwner) > 0)
-            SaveTable(TEAMS_CODE);
-        filesToRemove << BodyFiles::DocumentBodyFile(BlobFolder, id)
-                      << BodyFiles::ThumbnailFile(BlobFolder, id);
-    }
-    SaveTable(DOCUMENTS_CODE);
-}
-
 int TDbpack::NewVersion(int who, int documentId, const QString& /*unused*/)
 {
     OperationScope scope(*this);
-    QStringList filesToRemove;
     int versionId = -1;
     bool bodyCopied = false;
     int result = 0;
@@ -201,7 +173,11 @@ int TDbpack::NewVersion(int who, int documentId, const QString& /*unused*/)
         const int staying = keep - 1;
         for (int kept = 0; kept < staying && !earlier.empty(); ++kept)
             DropNewestVersion(earlier);
-        DeleteOldVersionRows(earlier, filesToRemove);
+        for (const auto& version : earlier) {
+            if (const int deleted = DeleteDocument(who, version->DOCID, kDocumentObject);
+                deleted < 0)
+                return scope.Finish(deleted);
+        }
     } catch (const vardomel::DataSetError&) {
         result = kOtherDbError;
     } catch (const std::exception&) {
@@ -213,11 +189,5 @@ int TDbpack::NewVersion(int who, int documentId, const QString& /*unused*/)
         } catch (const std::exception&) {
         }
     }
-    result = scope.Finish(result);
-    // Files go only once their rows are gone from the saved tables.
-    if (result >= 0) {
-        for (const QString& file : filesToRemove)
-            QFile::remove(file);
-    }
-    return result;
+    return scope.Finish(result);
 }

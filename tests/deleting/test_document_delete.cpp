@@ -155,18 +155,36 @@ TEST_F(DocumentDelete, BodyFilesStayWhenTheTablesCannotBeWritten)
     EXPECT_TRUE(BlobExists("THB300.blb"));
 }
 
-// Inside a larger unit of work the rows are written before the files go.
-TEST_F(DocumentDelete, InsideAnotherOperationTheRowsAreWrittenBeforeTheFilesGo)
+// Inside a larger unit of work the files wait until the outermost operation has written the
+// tables, so the files on disk never name a body that is gone.
+TEST_F(DocumentDelete, InsideAnotherOperationTheFilesGoOnlyAfterTheTablesAreWritten)
 {
     Load();
     TDbpack::OperationScope outer(*pack);
 
     ASSERT_EQ(pack->DeleteDocument(kActing, 300, TDbpack::kDocumentObject), 0);
+    EXPECT_TRUE(BlobExists("DNT300.blb"));
+    EXPECT_THAT(DiskColumn("DOCUMENTS", "DOCID"), ElementsAre(300, 301));
 
+    EXPECT_EQ(outer.Finish(), 0);
     EXPECT_FALSE(BlobExists("DNT300.blb"));
+    EXPECT_FALSE(BlobExists("THB300.blb"));
     EXPECT_THAT(DiskColumn("DOCUMENTS", "DOCID"), ElementsAre(301));
     EXPECT_THAT(DiskColumn("TEXTDOCS", "TEXTDOCSID"), ElementsAre(301));
-    EXPECT_EQ(outer.Finish(), 0);
+}
+
+TEST_F(DocumentDelete, InsideAnotherOperationAFailedWriteKeepsTheFiles)
+{
+    Load();
+    TDbpack::OperationScope outer(*pack);
+    ASSERT_EQ(pack->DeleteDocument(kActing, 300, TDbpack::kDocumentObject), 0);
+    const QString textDocs = archive.TablePath("TEXTDOCS");
+    ASSERT_TRUE(QFile::remove(textDocs));
+    ASSERT_TRUE(QDir().mkpath(textDocs)); // a folder in the file's place: the rename fails
+
+    EXPECT_EQ(outer.Finish(), TDbpack::kSaveFailed);
+    EXPECT_TRUE(BlobExists("DNT300.blb"));
+    EXPECT_TRUE(BlobExists("THB300.blb"));
 }
 
 TEST_F(DocumentDelete, ADocumentTemplateTakesItsShortcutsAlong)
