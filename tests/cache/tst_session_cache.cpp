@@ -252,6 +252,36 @@ TEST_F(SessionCache, LoadSessionDataFillsTheSessionLists)
     EXPECT_FALSE(cache().Busy);
 }
 
+// The whole road of a session: a demo user on, the top of the tree cached with the rights
+// that user has there, and off again.
+TEST(SessionRoad, ADemoUserLogsOnLoadsTheRootFoldersWithRightsAndLogsOff)
+{
+    DemoSession session;
+    ASSERT_TRUE(session.IsValid());
+    ASSERT_TRUE(session.LogOn("ANNA", "berg2"));
+    ASSERT_FALSE(session.Dbpack->Disconnected);
+    TfrmArchParameters& cache = *session.Cache;
+
+    cache.LoadSessionData();
+    cache.LoadRootFolders();
+
+    ASSERT_TRUE(cache.FolderCache.ContainsId(kRootFolderId));
+    ASSERT_TRUE(cache.FolderCache.ContainsId(kMainLibraryId));
+    for (const auto& folder : cache.FolderCache) {
+        EXPECT_GE(folder->RightsCode, 200) << folder->FOLDID;
+        EXPECT_LE(folder->RightsCode, 231) << folder->FOLDID;
+    }
+    // ANNA is a member of the databank's owner group: the groups are found and give her
+    // more than the bare code 200 there.
+    const TFOLDER* root = cache.FolderCache.FindById(kRootFolderId);
+    EXPECT_GT(root->OwnerHere, 0);
+    EXPECT_GT(root->RightsCode, 200);
+
+    session.Package->Disconnect();
+    EXPECT_TRUE(session.Dbpack->Disconnected);
+    EXPECT_TRUE(session.Messages.empty());
+}
+
 TEST_F(SessionCache, ReloadsEmptyTheirListEvenWhenLoggedOff)
 {
     cache().LoadSessionData();
