@@ -8,6 +8,7 @@
 #include "data/ulpkgArch.h"
 #include "platform/core/datetime.h"
 #include "platform/core/messageseam.h"
+#include "platform/ui/namedwidgets.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -23,37 +24,15 @@
 
 namespace {
 
+using vardomel::NamedButton;
+using vardomel::NamedEdit;
+using vardomel::NamedLabel;
+
 namespace Box = vardomel::MessageBoxSeam;
 
 QString Tr(const char* text)
 {
     return Translate(QString::fromLatin1(text));
-}
-
-QLabel* NamedLabel(const char* name, const char* caption, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QLineEdit* NamedEdit(const char* name, bool masked, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    if (masked)
-        edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
-
-QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent)
-{
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    // Enter belongs to the password edit, never to a default button.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
 }
 
 QString Normalised(const QString& text)

@@ -8,6 +8,7 @@
 #include "platform/core/messageseam.h"
 #include "platform/ui/filedialogseam.h"
 #include "platform/ui/modalseam.h"
+#include "platform/ui/namedwidgets.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,10 @@
 #include <algorithm>
 
 namespace {
+
+using vardomel::NamedButton;
+using vardomel::NamedEdit;
+using vardomel::NamedLabel;
 
 namespace Box = vardomel::MessageBoxSeam;
 
@@ -65,14 +70,6 @@ QString WithExtension(const QString& target, QString extension)
 {
     extension.remove(u'.');
     return extension.isEmpty() ? target : target + u'.' + extension;
-}
-
-QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent)
-{
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/ui/twopicturetree.h"
 
+#include "platform/ui/vetoingselectionmodel.h"
+
 #include "platform/ui/imagelist.h"
 
 #include <QItemSelectionModel>
@@ -26,49 +28,6 @@ int IntOr(const QVariant& value, int fallback)
     return ok ? number : fallback;
 }
 
-// A selection model that asks before an item becomes current or selected, so that the
-// same rule holds for clicks, keys and code.
-class VetoingSelectionModel : public QItemSelectionModel
-{
-public:
-    using Allow = std::function<bool(const QModelIndex&)>;
-
-    VetoingSelectionModel(QAbstractItemModel* model, QObject* parent, Allow allow)
-        : QItemSelectionModel(model, parent), allow_(std::move(allow))
-    {
-    }
-
-    void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override
-    {
-        if (index != currentIndex() && !allow_(index))
-            return;
-        admitted_ = index;
-        QItemSelectionModel::setCurrentIndex(index, command);
-    }
-    void select(const QModelIndex& index, SelectionFlags command) override
-    {
-        select(QItemSelection(index, index), command);
-    }
-    void select(const QItemSelection& selection, SelectionFlags command) override
-    {
-        if ((command & Select) && !Admits(selection))
-            return;
-        QItemSelectionModel::select(selection, command);
-    }
-
-private:
-    // Only the item that is, or has just been allowed to become, current may be selected.
-    bool Admits(const QItemSelection& selection) const
-    {
-        const QModelIndexList indexes = selection.indexes();
-        return std::all_of(indexes.begin(), indexes.end(), [this](const QModelIndex& index) {
-            return index == currentIndex() || index == admitted_;
-        });
-    }
-
-    Allow allow_;
-    QPersistentModelIndex admitted_;
-};
 
 // Shows the item's two pictures as its decoration, unchanged when selected.
 class TwoPictureDelegate : public QStyledItemDelegate

@@ -1,5 +1,7 @@
 #include "platform/ui/valuelisteditor.h"
 
+#include "platform/ui/vetoingselectionmodel.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -40,50 +42,6 @@ QRect ButtonRectIn(const QRect& cell)
     const int side = cell.height();
     return QRect(cell.right() - side + 1, cell.top(), side, side);
 }
-
-// A selection model that asks before a cell becomes current or selected, so that the same
-// rule holds for clicks, keys and code.
-class VetoingSelectionModel : public QItemSelectionModel
-{
-public:
-    using Allow = std::function<bool(const QModelIndex&)>;
-
-    VetoingSelectionModel(QAbstractItemModel* model, QObject* parent, Allow allow)
-        : QItemSelectionModel(model, parent), allow_(std::move(allow))
-    {
-    }
-
-    void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override
-    {
-        if (index.isValid() && index != currentIndex() && !allow_(index))
-            return;
-        admitted_ = index;
-        QItemSelectionModel::setCurrentIndex(index, command);
-    }
-    void select(const QModelIndex& index, SelectionFlags command) override
-    {
-        select(QItemSelection(index, index), command);
-    }
-    void select(const QItemSelection& selection, SelectionFlags command) override
-    {
-        if ((command & Select) && !Admits(selection))
-            return;
-        QItemSelectionModel::select(selection, command);
-    }
-
-private:
-    // Only the cell that is, or has just been allowed to become, current may be selected.
-    bool Admits(const QItemSelection& selection) const
-    {
-        const QModelIndexList indexes = selection.indexes();
-        return std::all_of(indexes.begin(), indexes.end(), [this](const QModelIndex& index) {
-            return index == currentIndex() || index == admitted_;
-        });
-    }
-
-    Allow allow_;
-    QPersistentModelIndex admitted_;
-};
 
 } // namespace
 
@@ -297,7 +255,7 @@ ValueListEditor::ValueListEditor(QWidget* parent) : QWidget(parent)
 
     QItemSelectionModel* original = grid_->selectionModel();
     auto* vetoing = new VetoingSelectionModel(grid_->model(), grid_, [this](const QModelIndex& i) {
-        return AllowsCell(i.row(), i.column());
+        return !i.isValid() || AllowsCell(i.row(), i.column());
     });
     grid_->setSelectionModel(vetoing);
     delete original;

@@ -1,0 +1,30 @@
+#include "platform/ui/namedwidgets.h"
+
+namespace vardomel {
+
+QLabel* NamedLabel(const char* name, const char* caption, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QLineEdit* NamedEdit(const char* name, bool masked, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    if (masked)
+        edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace vardomel
