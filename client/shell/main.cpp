@@ -27,13 +27,14 @@ int main(int argc, char* argv[])
     startup.ShowSplash();
     vardomel::SetApplicationTitle(QStringLiteral("Vardomel"));
 
-    auto frmARCHIVE = std::make_unique<TfrmARCHIVE>();
-
     startup.CreateSessionHolderAndDbpack();
 
-    // Still to come, in this order: frmArchParameters (the session cache), the viewer frmBrlndVewer, the program-wide
-    // TlpkgArch and the clipboard window frmShowClip. Each publishes itself in
-    // vardomel::Program().
+    // After the session cache and the session holder: the window's translation objects
+    // work on their language list and language index.
+    auto frmARCHIVE = std::make_unique<TfrmARCHIVE>();
+
+    // Still to come: the viewer frmBrlndVewer and the clipboard window frmShowClip, each
+    // published in vardomel::Program().
 
     frmARCHIVE->show(); // its first showing closes the splash window
     return application.exec();

@@ -1,0 +1,227 @@
+// The main window's folder tree, document list and detail pane, and the focus between them.
+
+#include "client/shell/uListViews.h"
+#include "client/shell/uListViewsFill.h"
+#include "client/shell/ufrmARCHIVE.h"
+#include "data/uArchParameters.h"
+#include "platform/ui/twopicturetree.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int kArchiveSignatures = 1;
+constexpr int kFirstAttributePage = 2;
+constexpr int kSignaturePage = 3;
+
+bool IsDocumentContext(int focusContext)
+{
+    return focusContext == TfrmArchParameters::FocusDocumentList ||
+           focusContext == TfrmArchParameters::FocusSignatureList ||
+           focusContext == TfrmArchParameters::FocusVersionList;
+}
+
+bool IsFolderContext(int focusContext)
+{
+    return focusContext == TfrmArchParameters::FocusFolderTree ||
+           focusContext == TfrmArchParameters::FocusAttributeList;
+}
+
+} // namespace
+
+PaneCaptionSources TfrmARCHIVE::CaptionSources() const
+{
+    const TfrmArchParameters& cache = *Cache();
+    return {cache.FolderCache, cache.OwnerCache, cache.ParameterCache};
+}
+
+void TfrmARCHIVE::ShowFolderTree()
+{
+    TfrmArchParameters* cache = Cache();
+    if (!cache)
+        return;
+    lvwSubs_->FillFolderTree(*trvFolders, FillSourcesOf(*cache), 1, treeFilling_,
+                             cache->CurrentFolder.FOLDID, TreeKinds::Folders);
+}
+
+bool TfrmARCHIVE::trvFoldersChanging(QTreeWidgetItem* next) const
+{
+    const vardomel::TreeItemKey key = vardomel::TwoPictureTree::KeyOf(next);
+    return !next || FolderNodeSelectable(key.Kind, key.Id);
+}
+
+void TfrmARCHIVE::trvFoldersChange(QTreeWidgetItem* node)
+{
+    TfrmArchParameters* cache = Cache();
+    if (treeFilling_ != 0 || !cache || !node || node != trvFolders->currentItem())
+        return;
+    const vardomel::TreeItemKey key = vardomel::TwoPictureTree::KeyOf(node);
+    const TFOLDER* folder = key.Kind == static_cast<int>(RecordKind::Folder)
+                                ? cache->FolderCache.FindById(key.Id)
+                                : nullptr;
+    cache->CurrentFolder.CopyFolder(folder);
+    ShowDocuments();
+    RefreshCommands();
+}
+
+void TfrmARCHIVE::trvFoldersDblClick()
+{
+    TfrmArchParameters* cache = Cache();
+    QTreeWidgetItem* node = trvFolders->currentItem();
+    const vardomel::TreeItemKey key = vardomel::TwoPictureTree::KeyOf(node);
+    if (!cache || key.Kind != static_cast<int>(RecordKind::Folder) ||
+        !cache->FolderCache.FindById(key.Id))
+        return;
+    cache->LoadFolderChildren(key.Id);
+    ShowFolderTree();
+    RefreshCommands();
+}
+
+bool TfrmARCHIVE::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType())
+        trvFoldersEnter(static_cast<QWidget*>(watched));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmARCHIVE::trvFoldersEnter(QWidget* view)
+{
+    TfrmArchParameters* cache = Cache();
+    if (!cache)
+        return;
+    const int oldPane = cache->ActivePane;
+    if (view == trvFolders) {
+        cache->ActivePane = TfrmArchParameters::PaneFolderTree;
+        cache->FocusContext = TfrmArchParameters::FocusFolderTree;
+    } else if (view == lvwDocs) {
+        cache->ActivePane = TfrmArchParameters::PaneDocumentList;
+        cache->FocusContext = TfrmArchParameters::FocusDocumentList;
+        if (lvwDocs->selectedItems().size() != 1)
+            cache->CurrentDocument.InitDocument();
+        lvwDocsChange();
+    } else if (view == lvwVersions) {
+        cache->FocusContext = TfrmArchParameters::FocusVersionList;
+    } else if (view == lvwAttrs) {
+        cache->FocusContext = TfrmArchParameters::FocusAttributeList;
+    } else if (view == lvwVisas) {
+        cache->FocusContext = TfrmArchParameters::FocusSignatureList;
+    }
+    if (cache->ActivePane != oldPane)
+        ShowDetails();
+    HighlightActivePane();
+}
+
+void TfrmARCHIVE::lvwDocsChange()
+{
+    TfrmArchParameters* cache = Cache();
+    if (docsFilling_ != 0 || !cache)
+        return;
+    const QList<QTreeWidgetItem*> selected = lvwDocs->selectedItems();
+    int wantedId = -1;
+    if (selected.size() == 1) {
+        const vardomel::TreeItemKey key = vardomel::TwoPictureTree::KeyOf(selected.front());
+        if (key.Kind == static_cast<int>(RecordKind::Document))
+            wantedId = key.Id;
+    }
+    if (const TDOCUMENT* document = cache->DocumentCache.FindById(wantedId))
+        cache->CurrentDocument.CopyDocument(*document);
+    else
+        cache->CurrentDocument.InitDocument();
+    ShowDetails();
+    RefreshCommands();
+}
+
+void TfrmARCHIVE::ShowDocuments()
+{
+    TfrmArchParameters* cache = Cache();
+    if (!cache)
+        return;
+    pnlDocs1Caption->setText(cache->CurrentFolder.FOLDID < 0
+                                 ? QString()
+                                 : DocumentPaneCaption(cache->CurrentFolder, CaptionSources()));
+    docsFilling_ = 1;
+    QTreeWidgetItem* selected =
+        lvwSubs_->FillDocumentList(lvwDocs, nullptr, FillSourcesOf(*cache), 1,
+                                   cache->CurrentFolder.FOLDID, cache->CurrentDocument.DOCID);
+    if (selected) {
+        lvwDocs->setCurrentItem(selected);
+        selected->setSelected(true);
+    }
+    docsFilling_ = 0;
+    ShowDetails();
+}
+
+void TfrmARCHIVE::ShowDetails()
+{
+    TfrmArchParameters* cache = Cache();
+    if (!cache)
+        return;
+    if (IsFolderContext(cache->FocusContext))
+        ShowFolderDetails();
+    else if (IsDocumentContext(cache->FocusContext))
+        ShowDocumentDetails();
+}
+
+void TfrmARCHIVE::ShowFolderDetails()
+{
+    const TfrmArchParameters& cache = *Cache();
+    const TFOLDER& folder = cache.CurrentFolder;
+    pnlAttrs1Caption->setText(folder.FOLDID < 0 ? QString()
+                                                : FolderDetailCaption(folder, CaptionSources()));
+    const FillSources sources = FillSourcesOf(cache);
+    lvwSubs_->FillAttributeList(lvwAttrs, sources, folder, kFirstAttributePage);
+    lvwSubs_->FillSignatureList(lvwVisas, sources, folder, kSignaturePage, kArchiveSignatures);
+    if (pgsAttrs->currentWidget() == pgVersions)
+        pgsAttrs->setCurrentWidget(pgAttr);
+    pgsAttrs->setTabVisible(pgsAttrs->indexOf(pgVersions), false);
+}
+
+void TfrmARCHIVE::ShowDocumentDetails()
+{
+    const TfrmArchParameters& cache = *Cache();
+    const TDOCUMENT& document = cache.CurrentDocument;
+    pnlAttrs1Caption->setText(
+        document.DOCID < 0 ? QString() : DocumentDetailCaption(document, cache.ParameterCache));
+    const FillSources sources = FillSourcesOf(cache);
+    lvwSubs_->FillAttributeList(lvwAttrs, sources, document, kFirstAttributePage);
+    lvwSubs_->FillSignatureList(lvwVisas, sources, document, kSignaturePage, kArchiveSignatures);
+    pgsAttrs->setTabVisible(pgsAttrs->indexOf(pgVersions), true);
+    lvwSubs_->FillDocumentList(lvwVersions, nullptr, sources, DocumentListKinds::Versions,
+                               document.DOCFOLDID, document.DOCID);
+}
+
+void TfrmARCHIVE::SetPaneColour(QWidget& panel, const QColor& colour)
+{
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, colour);
+    panel.setPalette(palette);
+}
+
+void TfrmARCHIVE::SetPaneBorder(QWidget& panel, int width)
+{
+    if (QLayout* layout = panel.layout())
+        layout->setContentsMargins(width, width, width, width);
+}
+
+void TfrmARCHIVE::HighlightActivePane()
+{
+    const TfrmArchParameters* cache = Cache();
+    const PaneHighlight look =
+        PaneHighlightFor(cache ? cache->ActivePane : TfrmArchParameters::PaneNone,
+                         cache ? cache->FocusContext : TfrmArchParameters::FocusNone,
+                         pnlAll->palette().color(QPalette::Window));
+    SetPaneColour(*pnlFold, look.Folders);
+    SetPaneColour(*pnlDocs, look.Documents);
+    SetPaneColour(*pnlAttrs, look.Details);
+    SetPaneBorder(*pnlFold, look.FoldersBorder);
+    SetPaneBorder(*pnlDocs, look.DocumentsBorder);
+    trvFolders->viewport()->update();
+    lvwDocs->viewport()->update();
+    pgsAttrs->update();
+    if (!CommandSlots_.Buttons[0].IsPresent())
+        return; // still being built
+    RefreshCommands();
+}

@@ -1,0 +1,164 @@
+#include "mainwindowfixture.h"
+
+#include "client/shell/program.h"
+#include "platform/core/messageseam.h"
+#include "platform/core/programfolder.h"
+#include "platform/ui/modalseam.h"
+#include "platform/ui/screenseam.h"
+#include "platform/ui/twopicturetree.h"
+#include "tools/mkarchive/mkarchive.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+
+namespace Box = vardomel::MessageBoxSeam;
+using vardomel::Program;
+
+void MainWindowTest::SetUp()
+{
+    ASSERT_TRUE(Dir.isValid());
+    vardomel::mkarchive::ArchiveOptions options;
+    options.demo = true;
+    QString error;
+    ASSERT_TRUE(vardomel::mkarchive::WriteArchive(Dir.path(), options, &error))
+        << error.toStdString();
+    vardomel::ScreenSeam::Install([] { return QSize(1024, 768); });
+    vardomel::HostNameSeam::Install([] { return QStringLiteral("WS-042"); });
+    Box::Install([this](const QString&, int, int) {
+        ++BoxesShown;
+        return int(Box::AnswerAbort);
+    });
+    Box::InstallNotice([this](const QString&) { ++NoticesShown; });
+
+    Pics = std::make_unique<TfrmPics>();
+    Files = std::make_unique<TdmFiles>(Dir.path());
+    ASSERT_TRUE(Files->DataModuleCreate(&error)) << error.toStdString();
+    LocData = std::make_unique<TfrmLocData>(Dir.path());
+    LocData->FormCreate();
+    AboutBox() = TAboutBox();
+    AboutBox().FormCreate(Dir.path(), ProductIdentity::Client());
+    Dbpack = std::make_unique<TDbpack>(*Files, *LocData, AboutBox());
+    Cache = std::make_unique<TfrmArchParameters>(*Dbpack);
+    Package = std::make_unique<TlpkgArch>(*Cache, *Dbpack, AboutBox());
+
+    vardomel::ProgramObjects& program = Program();
+    program.ProgramFolder = Dir.path();
+    program.frmPics = Pics.get();
+    program.frmLocData = LocData.get();
+    program.dmFiles = Files.get();
+    program.AboutBox = &AboutBox();
+    program.Dbpack = Dbpack.get();
+    program.frmArchParameters = Cache.get();
+    program.lpkgArch = Package.get();
+
+    Window = std::make_unique<TfrmARCHIVE>();
+}
+
+void MainWindowTest::TearDown()
+{
+    Window.reset();
+    vardomel::ProgramObjects& program = Program();
+    program.lpkgArch = nullptr;
+    program.frmArchParameters = nullptr;
+    program.Dbpack = nullptr;
+    program.AboutBox = nullptr;
+    program.dmFiles = nullptr;
+    program.frmLocData = nullptr;
+    program.frmPics = nullptr;
+    Package.reset();
+    Cache.reset();
+    Dbpack.reset();
+    Box::Install({});
+    Box::InstallNotice({});
+    vardomel::ModalSeam::Install({});
+    vardomel::ScreenSeam::Install({});
+    vardomel::HostNameSeam::Install({});
+}
+
+bool MainWindowTest::LogOnDirectly(const char* login, const char* password)
+{
+    Cache->ClearSessionCaches();
+    Dbpack->LogOn(QLatin1String(login), QLatin1String(password), TDbpack::kDatabaseName);
+    int first = 0;
+    int second = 0;
+    QString releaseTag;
+    const int employeeId = Dbpack->ClientLogin({}, 0, first, second, releaseTag);
+    if (employeeId < 0)
+        return false;
+    Package->GetEmployees(&Cache->EmployeeCache);
+    const TEMPLOYEE* employee = Cache->EmployeeCache.FindById(employeeId);
+    if (!employee)
+        return false;
+    Cache->CurrentEmployee.CopyEmployee(*employee);
+    Cache->LoadSessionData();
+    Cache->LoadRootFolders();
+    return true;
+}
+
+void MainWindowTest::LogOnAnnaAndShowTree()
+{
+    ASSERT_TRUE(LogOnDirectly("ANNA", "berg2"));
+    Child<QWidget>("pnlAll")->setVisible(true);
+    Window->ShowFolderTree();
+    Window->RefreshCommands();
+}
+
+TFOLDER* MainWindowTest::OpenFolderPath(const QStringList& codes)
+{
+    int parentId = -1;
+    TFOLDER* found = nullptr;
+    for (const QString& code : codes) {
+        found = nullptr;
+        for (const auto& folder : Cache->FolderCache) {
+            if (folder->FOLDCODE.str() == code &&
+                (parentId < 0 || folder->FOLDMASTERID == parentId)) {
+                found = folder.get();
+                break;
+            }
+        }
+        if (!found)
+            return nullptr;
+        parentId = found->FOLDID;
+        Cache->LoadFolderChildren(parentId);
+        found = Cache->FolderCache.FindById(parentId);
+    }
+    return found;
+}
+
+const TDOCUMENT* MainWindowTest::CachedDocument(const QString& code, int folderId) const
+{
+    for (const auto& document : Cache->DocumentCache) {
+        if (document->DOCFOLDID == folderId && document->DOCCODELOCAL.str() == code &&
+            document->DOCLIFESTUS != 1546)
+            return document.get();
+    }
+    return nullptr;
+}
+
+bool MainWindowTest::ClickFolder(int folderId)
+{
+    auto* tree = Child<vardomel::TwoPictureTree>("trvFolders");
+    QTreeWidgetItem* node = tree->FindItem({static_cast<int>(RecordKind::Folder), folderId});
+    return node && tree->SelectItem(node) && tree->currentItem() == node;
+}
+
+void MainWindowTest::Enter(QWidget* view)
+{
+    QFocusEvent event(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(view, &event);
+}
+
+void MainWindowTest::SelectDocuments(const QList<int>& documentIds)
+{
+    auto* list = Child<vardomel::TwoPictureTree>("lvwDocs");
+    // As clicks do: the first row alone, then each further one added as with Ctrl.
+    QItemSelectionModel::SelectionFlags flags =
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    for (const int id : documentIds) {
+        QTreeWidgetItem* row = list->FindItem({static_cast<int>(RecordKind::Document), id});
+        ASSERT_NE(row, nullptr) << id;
+        list->setCurrentItem(row, 0, flags);
+        flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+    }
+    ASSERT_EQ(list->selectedItems().size(), documentIds.size());
+}

@@ -1,0 +1,200 @@
+#include "mainwindowfixture.h"
+
+#include "client/shell/program.h"
+#include "platform/ui/twopicturetree.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+struct NamedText
+{
+    const char* Name;
+    const char* Text;
+};
+
+// clang-format off
+const NamedText kMenuItems[] = {
+    {"mniConnect", "Log on"}, {"mniDisconnect", "Log off"}, {"mniChngPas", "Change password"},
+    {"mniRestoreData", "Load snapshot"}, {"mniExport", "Export"}, {"mniExit", "Exit"},
+    {"mniMoveUp", "Move Up"}, {"mniMoveDown", "MoveDown"}, {"mniNewFolder", "New"},
+    {"mnuCopyToclplist", "Copy"}, {"mnuCutToclplist", "Cut"}, {"mnuPasteFrmClplist", "Paste"},
+    {"mniSaveBody", "Download document"}, {"mniDeleteFLD", "Delete"}, {"mniUpdElem", "Property"},
+    {"mniEditBody", "Edit document"}, {"mniUsage", "Storage"},
+    {"mniShowClplist", "Show clipboard"}, {"mniFind", "Search"}, {"mniQwickView", "View document"},
+    {"mniShowToolbtns", "Show tool buttons"}, {"mniSetViewer", "Viewers and editors"},
+    {"mniAssingments", "Access management"}, {"mniEmpAdmin", "Users"}, {"mniTemplates", "Templates"},
+    {"mniAddBook", "Add bookmark"}, {"mniClrBooks", "Clear allbookmarks"},
+    {"mnuHelp", "Help on the WEB"}, {"mniHelp", "About..."},
+    {"mniCopyToclplist", "Copy"}, {"mniCutToclplist", "Cut"}, {"mniPasteFrmClplist", "Paste"},
+    {"mniSignFldAttrs", "Payment log"},
+};
+const NamedText kMenus[] = {
+    {"mnuDb", "Database"}, {"mnuEdit", "Edit"}, {"mnuView", "View"},
+    {"mnuAdminist", "Administration"}, {"mnuBook", "Bookmarks"}, {"mnsHelp", "Help"},
+    {"mniNLSs", "Language"}, {"mniEditBodyAs", "Edit document with..."},
+    {"mniQwickViewAs", "View with..."}, {"mnuGoto", "Go to..."}, {"mnpEditBodyAs", "Edit ..."},
+    {"mnpQwickViewAs", "View..."}, {"mnuExportbtns", "Batch move"},
+};
+const NamedText kToolButtons[] = {
+    {"btnConnect", "Connect"}, {"btnDisconnect", "Disconnect"}, {"btnMoveUp", "Move Up"},
+    {"btnMoveDown", "MoveDown"}, {"btnNewFolder", "New"}, {"btnDeleteFLD", "Delete"},
+    {"btnUpdElem", "Property"}, {"btnCopyToclplist", "Copy"}, {"btnCutToclplist", "Cut"},
+    {"btnPasteFrmClplist", "Paste"}, {"btnShowClplist", "Clipboard"},
+    {"btnSetViewer", "Viewer/editors"}, {"btnAssingments", "Access management"},
+    {"btnEmpAdmin", "User management"}, {"btnTemplates", "Templates"}, {"btnExit", "Exit"},
+    {"btnSaveBody", "Download document"}, {"btnEditBody", "Edit document"},
+    {"btnQwickView", "View document"}, {"btnUsage", "DB storage"}, {"btnPayments", "Payment log"},
+    {"btnFind", "Search and presentation"}, {"btnHelp", "Help"},
+    {"btnRestoreData", "Load snapshot"}, {"btnExport", "Export drawer/folder"},
+};
+const char* const kPanels[] = {
+    "SeSkinMenuBar2", "pnlToolBar", "SeSkinToolBar1", "pnlAll", "pnlFolde", "pnlFold",
+    "trvFolders", "Splitter1", "pnlDocs1", "pnlDocs", "lvwDocs", "SeSkinSplitter1", "pnlAttrs1",
+    "pnlAttrs", "pgsAttrs", "pgAttr", "lvwAttrs", "pgVisa", "lvwVisas", "pgVersions",
+    "lvwVersions", "StatBar", "mnuMain", "DropFoldtree",
+};
+// clang-format on
+
+QStringList HeaderTexts(const QTreeWidget& list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.columnCount(); ++i)
+        texts << list.headerItem()->text(i);
+    return texts;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryMenuItemHasItsNameAndCaption)
+{
+    for (const NamedText& item : kMenuItems) {
+        const auto* action = Window->findChild<QAction*>(QLatin1String(item.Name));
+        ASSERT_NE(action, nullptr) << item.Name;
+        EXPECT_EQ(action->text(), QLatin1String(item.Text)) << item.Name;
+    }
+    for (const NamedText& menu : kMenus) {
+        const auto* found = Window->findChild<QMenu*>(QLatin1String(menu.Name));
+        ASSERT_NE(found, nullptr) << menu.Name;
+        EXPECT_EQ(found->title(), QLatin1String(menu.Text)) << menu.Name;
+    }
+    EXPECT_TRUE(Child<QAction>("mniShowToolbtns")->isChecked());
+}
+
+TEST_F(MainWindowTest, ToolButtonsComeInOrderWithHintsAndNoCaptions)
+{
+    const QList<QToolButton*> buttons =
+        Child<QWidget>("SeSkinToolBar1")->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    QStringList names;
+    for (const QToolButton* button : buttons) {
+        if (!button->objectName().startsWith(QLatin1String("qt_")))
+            names << button->objectName();
+    }
+    QStringList expected;
+    for (const NamedText& spec : kToolButtons)
+        expected << QLatin1String(spec.Name);
+    EXPECT_EQ(names, expected);
+    for (const NamedText& spec : kToolButtons) {
+        const auto* button = Child<QToolButton>(spec.Name);
+        ASSERT_NE(button, nullptr) << spec.Name;
+        EXPECT_EQ(button->toolTip(), QLatin1String(spec.Text)) << spec.Name;
+        EXPECT_TRUE(button->text().isEmpty()) << spec.Name;
+        EXPECT_EQ(button->size(), QSize(24, 24)) << spec.Name;
+    }
+}
+
+TEST_F(MainWindowTest, WorkAreaPanelsListsAndStatusBarArePresent)
+{
+    for (const char* name : kPanels)
+        EXPECT_NE(Window->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
+
+    auto* pages = Child<QTabWidget>("pgsAttrs");
+    ASSERT_EQ(pages->count(), 3);
+    EXPECT_EQ(pages->tabText(0), "Attributes");
+    EXPECT_EQ(pages->tabText(1), "Signatures");
+    EXPECT_EQ(pages->tabText(2), "Versions");
+    EXPECT_EQ(HeaderTexts(*Tree("lvwAttrs")), QStringList({"Name", "Value"}));
+    EXPECT_EQ(HeaderTexts(*Tree("lvwVisas")),
+              QStringList({"Position", "Full name", "Signature", "Date"}));
+    EXPECT_EQ(Tree("lvwVisas")->columnWidth(2), 60);
+    for (const char* list : {"lvwDocs", "lvwAttrs", "lvwVisas", "lvwVersions"})
+        EXPECT_EQ(Tree(list)->selectionMode(), QAbstractItemView::ExtendedSelection) << list;
+    EXPECT_EQ(Child<vardomel::TwoPictureTree>("trvFolders")->Images(), &Pics->Imlitems);
+    EXPECT_EQ(Child<vardomel::TwoPictureTree>("lvwDocs")->StateImages(), &Pics->imlUsers);
+
+    const QList<QLabel*> panels = Child<QStatusBar>("StatBar")->findChildren<QLabel*>();
+    ASSERT_EQ(panels.size(), 3);
+    EXPECT_EQ(panels[0]->width(), 150);
+    EXPECT_EQ(panels[1]->width(), 300);
+    EXPECT_EQ(panels[2]->width(), 200);
+}
+
+TEST_F(MainWindowTest, StartsUnconnectedAtItsScreenBoundsWithCommandsOff)
+{
+    EXPECT_EQ(Window->minimumWidth(), 713);
+    EXPECT_EQ(Window->geometry().topLeft(), QPoint(10, 10));
+    EXPECT_EQ(Window->size(), QSize(870, 653));
+    EXPECT_EQ(vardomel::Program().LvwSubs, Window->LvwSubs());
+    EXPECT_NE(vardomel::Program().LangConsts, nullptr);
+
+    Window->show();
+    EXPECT_FALSE(Child<QWidget>("pnlAll")->isVisible());
+    EXPECT_EQ(Window->windowTitle(), "Vardomel @ Orvelle / PC: WS-042");
+    EXPECT_EQ(Window->StatusPanelText(0), "Not connected");
+    EXPECT_EQ(Window->StatusPanelText(1), "");
+    EXPECT_EQ(Window->StatusPanelText(2), "");
+    // Commands that need a logon stay off; Log on itself does not.
+    for (const char* name : {"btnDisconnect", "btnNewFolder", "btnDeleteFLD", "btnCopyToclplist"})
+        EXPECT_FALSE(Child<QWidget>(name)->isEnabled()) << name;
+    EXPECT_FALSE(Child<QAction>("mniNewFolder")->isEnabled());
+    EXPECT_TRUE(Child<QWidget>("btnConnect")->isEnabled());
+    EXPECT_TRUE(Child<QAction>("mniConnect")->isEnabled());
+    EXPECT_FALSE(Child<QWidget>("trvFolders")->acceptDrops());
+}
+
+TEST_F(MainWindowTest, FormShowRunsOnlyAtTheFirstShowing)
+{
+    Window->show();
+    Window->setWindowTitle("changed");
+    Window->hide();
+    Window->show();
+    EXPECT_EQ(Window->TimesShown(), 1);
+    EXPECT_EQ(Window->windowTitle(), "changed");
+}
+
+TEST_F(MainWindowTest, ShowToolButtonsTogglesTheToolBarAndItsCheckMark)
+{
+    Window->show();
+    auto* item = Child<QAction>("mniShowToolbtns");
+    auto* toolBar = Child<QWidget>("pnlToolBar");
+    item->trigger();
+    EXPECT_FALSE(toolBar->isVisible());
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(toolBar->isVisible());
+    EXPECT_TRUE(item->isChecked());
+}
+
+TEST_F(MainWindowTest, ResizingSplitsThePanesByTheWindowSize)
+{
+    EXPECT_EQ(MainWindowPaneSizes({900, 600}, 30), (PaneSizes{285, 300}));
+    EXPECT_EQ(MainWindowPaneSizes({713, 401}, 0), (PaneSizes{200, 237}));
+
+    LogOnAnnaAndShowTree();
+    Window->show();
+    Window->resize(960, 700);
+    QCoreApplication::processEvents();
+    const PaneSizes wanted =
+        MainWindowPaneSizes(Window->size(), Child<QWidget>("pnlToolBar")->height());
+    // Within a few pixels: the splitters round when the frames settle.
+    EXPECT_NEAR(Child<QWidget>("pnlFolde")->width(), wanted.FolderPaneWidth, 3);
+    EXPECT_NEAR(Child<QWidget>("pnlDocs1")->height(), wanted.DocumentPaneHeight, 3);
+}
