@@ -1,0 +1,513 @@
+// The main window's command handlers. Each re-checks the connection, the busy flag and the
+// rights the command enabling gives, so a command reached in another way does no harm.
+
+#include "client/dialogs/uFrmSaveDoc.h"
+#include "client/shell/About.h"
+#include "client/shell/ShellExt.h"
+#include "client/shell/program.h"
+#include "client/shell/uListViews.h"
+#include "client/shell/ufrmARCHIVE.h"
+#include "client/shell/ufrmARCHIVECommands.h"
+#include "data/About.h"
+#include "data/uArchParameters.h"
+#include "data/uCachedLookups.h"
+#include "data/uDBpack.h"
+#include "data/ulpkgArch.h"
+#include "platform/core/messageseam.h"
+#include "platform/ui/modalseam.h"
+#include "platform/ui/twopicturetree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+namespace Box = vardomel::MessageBoxSeam;
+
+constexpr int kNotConnected = -27146;
+constexpr int kModalOk = 1;
+constexpr int kFirstMeasuredFolder = 100;
+
+bool NamedOneOf(const QObject* sender, std::initializer_list<const char*> names)
+{
+    if (!sender)
+        return false;
+    const QString name = sender->objectName();
+    return std::any_of(names.begin(), names.end(),
+                       [&](const char* candidate) { return name == QLatin1String(candidate); });
+}
+
+// Rights bits the copy and the cut of documents need.
+constexpr int kCopyBit = 1;
+constexpr int kMoveBit = 4;
+
+std::vector<RecordRef> DocumentsGranting(const TfrmArchParameters& cache,
+                                         const std::vector<RecordRef>& rows, int bit)
+{
+    std::vector<RecordRef> granted;
+    for (const RecordRef& row : rows) {
+        const TDOCUMENT* document =
+            row.Kind == RecordKind::Document ? cache.DocumentCache.FindById(row.Id) : nullptr;
+        if (document && DecodeRights(document->RightsCode)[bit])
+            granted.push_back(row);
+    }
+    return granted;
+}
+
+} // namespace
+
+void TfrmARCHIVE::ReloadCurrentFolderAndShow()
+{
+    TfrmArchParameters& cache = *Cache();
+    const int folderId = cache.CurrentFolder.FOLDID;
+    cache.LoadFolderChildren(folderId);
+    cache.CurrentFolder.CopyFolder(cache.FolderCache.FindById(folderId));
+    ShowFolderTree();
+    RefreshCommands();
+}
+
+void TfrmARCHIVE::btnExitClick()
+{
+    if (const TfrmArchParameters* cache = Cache(); cache && cache->Busy)
+        return;
+    docsFilling_ = 1;
+    treeFilling_ = 1;
+    close();
+}
+
+void TfrmARCHIVE::btnMoveUpClick(QObject* sender)
+{
+    int direction = 0;
+    if (NamedOneOf(sender, {"btnMoveUp", "mniMoveUp"}))
+        direction = -1;
+    else if (NamedOneOf(sender, {"btnMoveDown", "mniMoveDown"}))
+        direction = 1;
+    if (direction == 0 || !CommandAllowed(direction < 0 ? SlotMoveUp : SlotMoveDown))
+        return;
+    TfrmArchParameters& cache = *Cache();
+    cache.MoveSelected(direction);
+    if (cache.FocusContext == TfrmArchParameters::FocusFolderTree)
+        ShowFolderTree();
+    else if (cache.FocusContext == TfrmArchParameters::FocusDocumentList)
+        ShowDocuments();
+}
+
+void TfrmARCHIVE::btnNewFolderClick()
+{
+    TfrmArchParameters* cache = Cache();
+    if (!cache)
+        return;
+    if (!cache->Connected()) {
+        cache->Dbpack().ShowError(kNotConnected);
+        return;
+    }
+    if (!factories_.NewFromTemplate || !factories_.PasteTemplate || !CommandAllowed(SlotNew))
+        return;
+    const TemplateChoice choice = factories_.NewFromTemplate(*this, cache->CurrentFolder);
+    if (choice.ModalResult != kModalOk || (choice.Kind != 23 && choice.Kind != 24))
+        return;
+    int result = 0;
+    {
+        BusyScope busy(cache->Busy);
+        result = factories_.PasteTemplate(cache->CurrentEmployee.EMPID, cache->CurrentFolder.FOLDID,
+                                          choice.Kind, choice.Id);
+    }
+    if (result < 0) {
+        cache->Dbpack().ShowError(result);
+        return;
+    }
+    QApplication::processEvents();
+    if (choice.Kind == 23) {
+        cache->LoadFolderChildren(result);
+        cache->CurrentFolder.CopyFolder(cache->FolderCache.FindById(result));
+    } else {
+        cache->LoadFolderChildren(cache->CurrentFolder.FOLDID);
+        const TDOCUMENT* created = cache->DocumentCache.FindById(result);
+        if (created)
+            cache->CurrentDocument.CopyDocument(*created);
+        else
+            cache->CurrentDocument.InitDocument();
+    }
+    ShowFolderTree();
+    RefreshCommands();
+}
+
+void TfrmARCHIVE::btnDeleteFLDClick()
+{
+    TfrmArchParameters* cache = Cache();
+    if (!cache || !cache->Connected())
+        return;
+    if (cache->Busy) {
+        cache->Dbpack().ShowError(kNotConnected);
+        return;
+    }
+    const DeletionTarget target =
+        DeletionTargetFor(cache->FocusContext, cache->CurrentFolder, cache->CurrentDocument);
+    if (target.Kind == 0 || !CommandAllowed(SlotDelete))
+        return;
+    const int answer =
+        cache->msgWarning(DeletionQuestion(target), Box::Warning, Box::Yes | Box::Abort);
+    QApplication::processEvents();
+    if (answer != Box::AnswerYes)
+        return;
+    int result = 0;
+    {
+        BusyScope busy(cache->Busy);
+        const int who = cache->CurrentEmployee.EMPID;
+        result = target.Kind == 1 ? cache->Dbpack().DeleteFolder(who, target.Id, 1)
+                                  : cache->Dbpack().DeleteDocument(who, target.Id, 2);
+    }
+    if (result < 0) {
+        cache->Dbpack().ShowError(result);
+        return;
+    }
+    QApplication::processEvents();
+    const int parentId = cache->CurrentFolder.FOLDMASTERID;
+    cache->LoadFolderChildren(parentId);
+    const int newCurrentId = target.Kind == 1 ? parentId : cache->CurrentFolder.FOLDID;
+    if (target.Kind == 1)
+        DropDeletedFolder(*cache, target.Id);
+    else
+        DropDeletedDocument(*cache, target.Id);
+    cache->LoadFolderChildren(newCurrentId);
+    cache->CurrentFolder.CopyFolder(cache->FolderCache.FindById(newCurrentId));
+    cache->CurrentDocument.InitDocument();
+    ShowFolderTree();
+    ShowDocuments(); // the list must not keep a row of the deleted document
+    RefreshCommands();
+}
+
+void TfrmARCHIVE::btnUpdDocClick()
+{
+    TfrmArchParameters* cache = Cache();
+    if (!ConnectedAndIdle() || !factories_.PropertyEditor)
+        return;
+    const int context = cache->FocusContext;
+    const bool folderContext = context == TfrmArchParameters::FocusFolderTree;
+    const bool documentContext = context == TfrmArchParameters::FocusDocumentList;
+    if ((!folderContext && !documentContext) || cache->CurrentFolder.FOLDID < 0 ||
+        (documentContext && cache->CurrentDocument.DOCID < 0) || !CommandAllowed(SlotProperty))
+        return;
+    const ObjectWindowOutcome outcome =
+        factories_.PropertyEditor(*this, context, cache->CurrentFolder, cache->CurrentDocument);
+    if (!outcome.Changed)
+        return;
+    if (folderContext) {
+        cache->CurrentFolder.CopyFolder(outcome.Folder);
+        ShowFolderTree();
+    } else {
+        cache->CurrentDocument.CopyDocument(outcome.Document);
+        ShowDocuments();
+    }
+    RefreshCommands();
+}
+
+void TfrmARCHIVE::btnSaveBodyClick()
+{
+    vardomel::ProgramObjects& program = vardomel::Program();
+    if (!CommandAllowed(SlotDownloadDocument) || !program.lpkgArch || !program.AboutBox)
+        return;
+    TfrmArchParameters& cache = *Cache();
+    const TDOCUMENT* document = nullptr;
+    if (cache.FocusContext == TfrmArchParameters::FocusDocumentList)
+        document = &cache.CurrentDocument;
+    else if (cache.FocusContext == TfrmArchParameters::FocusVersionList)
+        document = SingleSelectedVersion();
+    if (!document || document->DOCID < 0 || document->BodySize < 1)
+        return;
+    const TDOCUMENT chosen = *document;
+    TfrmSaveDoc::Run(*program.lpkgArch, cache, *program.AboutBox, chosen, this);
+}
+
+void TfrmARCHIVE::btnQwickViewClick(QObject* sender)
+{
+    const bool view = NamedOneOf(sender, {"btnQwickView", "mniQwickView"});
+    const bool edit = sender == lvwDocs || NamedOneOf(sender, {"btnEditBody", "mniEditBody"});
+    ViewerWindow* viewer = factories_.Viewer ? factories_.Viewer() : nullptr;
+    if ((!view && !edit) || !viewer || !ConnectedAndIdle())
+        return;
+    TfrmArchParameters& cache = *Cache();
+    const TDOCUMENT* document = nullptr;
+    if (cache.FocusContext == TfrmArchParameters::FocusDocumentList)
+        document = &cache.CurrentDocument;
+    else if (cache.FocusContext == TfrmArchParameters::FocusVersionList &&
+             !NamedOneOf(sender, {"btnEditBody"}))
+        document = SingleSelectedVersion();
+    if (!document || document->DOCID < 0)
+        return;
+    if (view) {
+        if (CommandAllowed(SlotViewDocument))
+            viewer->ShowDocument(TDOCUMENT(*document));
+        return;
+    }
+    if (!CommandAllowed(SlotEditDocument) || !CommandSlots_.Buttons[SlotEditDocument].IsEnabled())
+        return;
+    const int folderId = cache.CurrentDocument.DOCFOLDID;
+    if (!viewer->EditAsFile(cache.CurrentDocument.DOCID))
+        return;
+    QApplication::processEvents();
+    cache.LoadFolderChildren(folderId);
+    ShowFolderTree();
+    trvFoldersChange(trvFolders->currentItem());
+}
+
+void TfrmARCHIVE::btnCopyToclplistClick(QObject* sender)
+{
+    const bool copy =
+        NamedOneOf(sender, {"btnCopyToclplist", "mniCopyToclplist", "mnuCopyToclplist"});
+    const bool cut = NamedOneOf(sender, {"btnCutToclplist", "mniCutToclplist", "mnuCutToclplist"});
+    if ((!copy && !cut) || !ConnectedAndIdle())
+        return;
+    TfrmArchParameters& cache = *Cache();
+    // Several selected documents leave no current document to decide by: each is checked
+    // by its own rights below.
+    const bool documentRows = cache.FocusContext == TfrmArchParameters::FocusDocumentList;
+    if (!documentRows && !CommandAllowed(cut ? SlotCut : SlotCopy))
+        return;
+    ClipboardWindow* clipboard = factories_.Clipboard ? factories_.Clipboard() : nullptr;
+    if (clipboard)
+        clipboard->ClearClipboard();
+    cache.ClipboardList.clear();
+    const ClipboardSource source =
+        ClipboardSourceFor(cache.FocusContext, pgsAttrs->currentWidget() == pgAttr,
+                           pgsAttrs->currentWidget() == pgVisa);
+    std::vector<RecordRef> rows;
+    if (source == ClipboardSource::Documents)
+        rows = DocumentsGranting(cache, SelectedRows(*lvwDocs), cut ? kMoveBit : kCopyBit);
+    else if (source == ClipboardSource::Attributes)
+        rows = SelectedRows(*lvwAttrs);
+    else if (source == ClipboardSource::Signatures)
+        rows = SelectedRows(*lvwVisas);
+    if (source != ClipboardSource::None) {
+        cache.ClipboardList = ClipboardEntries(cache, source, rows);
+        clipboardMove_ = cut;
+        if (clipboard) {
+            clipboard->SetMoveFlag(cut);
+            clipboard->ShowClipboard();
+            if (!clipboard->Form().isVisible())
+                btnShowClplistClick(findChild<QToolButton*>(QStringLiteral("btnShowClplist")));
+        }
+    }
+    RefreshCommands();
+}
+
+void TfrmARCHIVE::btnPasteFrmClplistClick()
+{
+    if (!ConnectedAndIdle())
+        return;
+    TfrmArchParameters& cache = *Cache();
+    if (!PasteDestinationFits(cache.ClipboardKind().Kind, cache.FocusContext)) {
+        cache.msgWarning(Translate(QStringLiteral("Wrong destination.")), Box::Error, Box::Ok);
+        return;
+    }
+    ClipboardWindow* clipboard = factories_.Clipboard ? factories_.Clipboard() : nullptr;
+    if (!clipboard || !CommandAllowed(SlotPaste) || !clipboard->PasteClipboard())
+        return;
+    QApplication::processEvents();
+    ReloadCurrentFolderAndShow();
+}
+
+void TfrmARCHIVE::btnShowClplistClick(QObject* sender)
+{
+    ClipboardWindow* clipboard = factories_.Clipboard ? factories_.Clipboard() : nullptr;
+    if (!clipboard || !ConnectedAndIdle() ||
+        !NamedOneOf(sender, {"btnShowClplist", "mniShowClplist"}))
+        return;
+    QWidget& form = clipboard->Form();
+    form.setVisible(!form.isVisible());
+    if (auto* button = findChild<QToolButton*>(QStringLiteral("btnShowClplist")))
+        button->setChecked(form.isVisible());
+    if (auto* item = findChild<QAction*>(QStringLiteral("mniShowClplist")))
+        item->setChecked(form.isVisible());
+}
+
+void TfrmARCHIVE::btnViewAdminClick()
+{
+    if (factories_.ViewerSettings && CommandAllowed(SlotViewersEditors))
+        factories_.ViewerSettings(*this);
+}
+
+void TfrmARCHIVE::btnAssingmentsClick()
+{
+    if (!factories_.AccessManagement || !CommandAllowed(SlotAccessManagement))
+        return;
+    TfrmArchParameters& cache = *Cache();
+    const int context = cache.FocusContext;
+    const ObjectWindowOutcome outcome =
+        factories_.AccessManagement(*this, context, cache.CurrentFolder, cache.CurrentDocument);
+    if (outcome.ModalResult != kModalOk)
+        return;
+    if (context == TfrmArchParameters::FocusFolderTree) {
+        cache.CurrentFolder.CopyFolder(outcome.Folder);
+        ShowFolderTree();
+    } else if (context == TfrmArchParameters::FocusDocumentList) {
+        cache.CurrentDocument.CopyDocument(outcome.Document);
+        ShowDocuments();
+    }
+    HighlightActivePane();
+    RefreshCommands();
+}
+
+void TfrmARCHIVE::btnEmpAdminClick()
+{
+    if (factories_.Users && CommandAllowed(SlotUsers))
+        factories_.Users(*this);
+}
+
+void TfrmARCHIVE::btnTemplatesClick()
+{
+    if (factories_.Templates && CommandAllowed(SlotTemplates))
+        factories_.Templates(*this);
+}
+
+void TfrmARCHIVE::btnFindClick()
+{
+    if (!factories_.Search || !CommandAllowed(SlotSearch))
+        return;
+    TfrmArchParameters& cache = *Cache();
+    const int folderId = cache.CurrentFolder.FOLDID;
+    if (folderId < 0)
+        return;
+    QApplication::processEvents();
+    cache.LoadFolderChildren(folderId);
+    cache.LoadSubtree(folderId);
+    const int result = factories_.Search(*this, SearchStart::Search);
+    QApplication::processEvents();
+    ShowFoundObject(result);
+}
+
+void TfrmARCHIVE::btnRestoreDataClick()
+{
+    if (!factories_.Search || !CommandAllowed(SlotLoadSnapshot))
+        return;
+    const int result = factories_.Search(*this, SearchStart::LoadSnapshot);
+    if (result >= 0)
+        ShowFoundObject(result);
+}
+
+void TfrmARCHIVE::ShowFoundObject(int modalResult)
+{
+    if (modalResult != kModalOk)
+        return;
+    ShowFolderTree();
+    lvwDocs->setFocus();
+    RefreshCommands();
+}
+
+void TfrmARCHIVE::btnUsageClick()
+{
+    TfrmArchParameters* cache = Cache();
+    if (!cache || cache->Busy || !cache->Connected())
+        return;
+    const TFOLDER* cached = cache->FolderCache.FindById(cache->CurrentFolder.FOLDID);
+    if (!cached || cached->FOLDID < kFirstMeasuredFolder)
+        return;
+    TFOLDER folder;
+    folder.CopyFolder(*cached);
+    qint64 bytes = 0;
+    {
+        BusyScope busy(cache->Busy);
+        bytes = cache->Dbpack().FolderBlobSize(folder.FOLDID);
+    }
+    if (bytes < 0) {
+        cache->Dbpack().ShowError(static_cast<int>(bytes));
+        return;
+    }
+    cache->msgWarning(StorageUseMessage(folder, bytes), Box::Information, Box::Ok);
+}
+
+void TfrmARCHIVE::btnPaymentsClick()
+{
+    if (!factories_.Payments || !CommandAllowed(SlotPaymentLog))
+        return;
+    const TfrmArchParameters& cache = *Cache();
+    const TDEPTMENT* scope = ScopeDeptment(cache.CurrentEmployee, cache.DepartmentCache);
+    factories_.Payments(*this, scope ? scope->DEPTID : -1);
+}
+
+void TfrmARCHIVE::btnExportClick()
+{
+    if (!factories_.ChooseTargetFolder || !factories_.BatchExport || !CommandAllowed(SlotExport))
+        return;
+    const TfrmArchParameters& cache = *Cache();
+    if (cache.FocusContext != TfrmArchParameters::FocusFolderTree || cache.CurrentFolder.FOLDID < 0)
+        return;
+    const TFOLDER folder = cache.CurrentFolder;
+    const QString target =
+        factories_.ChooseTargetFolder(*this, Translate(QStringLiteral("Select target directory")),
+                                      {Translate(QStringLiteral("Folder")), folder.FOLDCODE.str(),
+                                       Translate(QStringLiteral("wil be saved in the directory"))});
+    QApplication::processEvents();
+    if (!target.isEmpty())
+        factories_.BatchExport(*this, folder, target);
+}
+
+void TfrmARCHIVE::DropFoldtreeDropped(const QStringList& paths)
+{
+    if (!factories_.BatchImport || !CommandAllowed(SlotNew))
+        return;
+    const TFOLDER target = Cache()->CurrentFolder;
+    const bool imported = factories_.BatchImport(*this, target, paths);
+    QApplication::processEvents();
+    if (imported)
+        ReloadCurrentFolderAndShow();
+}
+
+void TfrmARCHIVE::mnuHelpClick()
+{
+    TShellExt association;
+    association.SetExtension(QStringLiteral(".htm"));
+    association.LookupAssociation();
+    const QStringList command = WebHelpCommand(association, UserGuideAddress());
+    if (!command.isEmpty())
+        TlpkgArch::RunCommand(command, 1, false);
+}
+
+void TfrmARCHIVE::mniHelpClick()
+{
+    const TAboutBox* holder = vardomel::Program().AboutBox;
+    if (!holder)
+        return;
+    TAboutBoxForm about(*holder, this);
+    vardomel::ModalSeam::Run(about);
+}
+
+void TfrmARCHIVE::TranslateProgramWindows()
+{
+    lvwSubs_->TranslateForm(*this);
+    if (ViewerWindow* viewer = factories_.Viewer ? factories_.Viewer() : nullptr)
+        lvwSubs_->TranslateForm(viewer->Form());
+    if (ClipboardWindow* clipboard = factories_.Clipboard ? factories_.Clipboard() : nullptr)
+        lvwSubs_->TranslateForm(clipboard->Form());
+}
+
+void TfrmARCHIVE::mnuNLSClick(QObject* sender)
+{
+    auto* item = qobject_cast<QAction*>(sender);
+    TAboutBox* holder = vardomel::Program().AboutBox;
+    if (!item || !holder)
+        return;
+    bool numeric = false;
+    const int language = item->property("tag").toInt(&numeric);
+    if (!numeric || !LanguageItemSwitches(item->objectName(), language, holder->LanguageIndex))
+        return;
+    holder->LanguageIndex = 0;
+    TranslateProgramWindows(); // back to English through the reverse dictionary
+    holder->LanguageIndex = language;
+    lvwSubs_->BuildReverseDictionary();
+    TranslateProgramWindows();
+    holder->SaveLanguage();
+    QApplication::processEvents();
+}
+
+void TfrmARCHIVE::btnChngPasClick()
+{
+    if (const TfrmArchParameters* cache = Cache(); cache && cache->Busy)
+        return;
+    if (LogonRoad* road = Road())
+        road->ChangePassword();
+}

@@ -1,0 +1,248 @@
+#include "commandsfixture.h"
+
+#include "client/dialogs/uDlgLogon.h"
+#include "client/dialogs/uFrmDocsOpend.h"
+#include "client/shell/program.h"
+#include "client/shell/uTransferSeams.h"
+#include "platform/core/messageseam.h"
+#include "platform/core/programfolder.h"
+#include "platform/dataset/table.h"
+#include "platform/ui/filedialogseam.h"
+#include "platform/ui/modalseam.h"
+#include "platform/ui/screenseam.h"
+#include "platform/ui/twopicturetree.h"
+#include "tools/mkarchive/mkarchive.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace Box = vardomel::MessageBoxSeam;
+using vardomel::Program;
+
+namespace {
+
+void TypeInto(QDialog& dialog, const char* name, const QString& text)
+{
+    auto* edit = dialog.findChild<QLineEdit*>(QLatin1String(name));
+    ASSERT_NE(edit, nullptr) << name;
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+void ClickIn(QDialog& dialog, const char* name)
+{
+    auto* button = dialog.findChild<QAbstractButton*>(QLatin1String(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
+} // namespace
+
+void CommandsTest::SetUp()
+{
+    ASSERT_TRUE(Dir.isValid());
+    vardomel::mkarchive::ArchiveOptions options;
+    options.demo = true;
+    QString error;
+    ASSERT_TRUE(vardomel::mkarchive::WriteArchive(Dir.path(), options, &error))
+        << error.toStdString();
+    vardomel::ScreenSeam::Install([] { return QSize(1024, 768); });
+    vardomel::HostNameSeam::Install([] { return QStringLiteral("WS-042"); });
+    Box::Install([this](const QString& text, int type, int buttons) {
+        Boxes.push_back({text, type, buttons});
+        if (Answers.empty())
+            return int(Box::AnswerAbort);
+        const int answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    });
+    Box::InstallNotice([](const QString&) {});
+    vardomel::ModalSeam::Install([this](QDialog& dialog) {
+        ModalWindows << QLatin1String(dialog.metaObject()->className());
+        if (qobject_cast<TdlgLogon*>(&dialog)) {
+            dialog.show();
+            TypeInto(dialog, "UsernameEdit", QStringLiteral("manager"));
+            TypeInto(dialog, "PasswordEdit", QStringLiteral("keller1"));
+            ClickIn(dialog, "btnOK");
+            return dialog.result();
+        }
+        if (qobject_cast<TfrmDocsOpend*>(&dialog)) {
+            dialog.show();
+            auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("lvwDocs"));
+            if (ReturnToOpenedDocument && list && list->topLevelItemCount() > 0)
+                list->setCurrentItem(list->topLevelItem(0));
+            ClickIn(dialog, ReturnToOpenedDocument ? "btnOK" : "SeSkinButton1");
+            return dialog.result();
+        }
+        return AnswerWindow ? AnswerWindow(dialog) : int(QDialog::Rejected);
+    });
+
+    Pics = std::make_unique<TfrmPics>();
+    Files = std::make_unique<TdmFiles>(Dir.path());
+    ASSERT_TRUE(Files->DataModuleCreate(&error)) << error.toStdString();
+    LocData = std::make_unique<TfrmLocData>(Dir.path());
+    LocData->FormCreate();
+    AboutBox() = TAboutBox();
+    AboutBox().FormCreate(Dir.path(), ProductIdentity::Client());
+    Dbpack = std::make_unique<TDbpack>(*Files, *LocData, AboutBox());
+    Cache = std::make_unique<TfrmArchParameters>(*Dbpack);
+    Package = std::make_unique<TlpkgArch>(*Cache, *Dbpack, AboutBox());
+    InstallTransferDialogs(*Package, *Cache, *Dbpack);
+
+    vardomel::ProgramObjects& program = Program();
+    program.ProgramFolder = Dir.path();
+    program.frmPics = Pics.get();
+    program.frmLocData = LocData.get();
+    program.dmFiles = Files.get();
+    program.AboutBox = &AboutBox();
+    program.Dbpack = Dbpack.get();
+    program.frmArchParameters = Cache.get();
+    program.lpkgArch = Package.get();
+
+    Window = std::make_unique<TfrmARCHIVE>();
+    Window->show();
+}
+
+void CommandsTest::TearDown()
+{
+    Window.reset();
+    vardomel::ProgramObjects& program = Program();
+    program.lpkgArch = nullptr;
+    program.frmArchParameters = nullptr;
+    program.Dbpack = nullptr;
+    program.AboutBox = nullptr;
+    program.dmFiles = nullptr;
+    program.frmLocData = nullptr;
+    program.frmPics = nullptr;
+    Package.reset();
+    Cache.reset();
+    Dbpack.reset();
+    Box::Install({});
+    Box::InstallNotice({});
+    vardomel::ModalSeam::Install({});
+    vardomel::FileDialogSeam::Install({});
+    vardomel::ScreenSeam::Install({});
+    vardomel::HostNameSeam::Install({});
+}
+
+void CommandsTest::LogOnManager()
+{
+    Click("btnConnect");
+    ASSERT_TRUE(Cache->Connected());
+    ASSERT_EQ(Cache->CurrentEmployee.EMPID, 101);
+}
+
+TFOLDER* CommandsTest::OpenFolderPath(const QStringList& codes)
+{
+    int parentId = -1;
+    TFOLDER* found = nullptr;
+    for (const QString& code : codes) {
+        found = nullptr;
+        for (const auto& folder : Cache->FolderCache) {
+            if (folder->FOLDCODE.str() == code &&
+                (parentId < 0 || folder->FOLDMASTERID == parentId)) {
+                found = folder.get();
+                break;
+            }
+        }
+        if (!found)
+            return nullptr;
+        parentId = found->FOLDID;
+        Cache->LoadFolderChildren(parentId);
+        found = Cache->FolderCache.FindById(parentId);
+    }
+    return found;
+}
+
+const TDOCUMENT* CommandsTest::CachedDocument(const QString& code, int folderId) const
+{
+    for (const auto& document : Cache->DocumentCache) {
+        if (document->DOCFOLDID == folderId && document->DOCCODELOCAL.str() == code &&
+            document->DOCLIFESTUS != 1546)
+            return document.get();
+    }
+    return nullptr;
+}
+
+void CommandsTest::SelectFolder(const QStringList& path)
+{
+    TFOLDER* folder = OpenFolderPath(path);
+    ASSERT_NE(folder, nullptr) << path.join('/').toStdString();
+    const int folderId = folder->FOLDID;
+    Window->ShowFolderTree();
+    auto* tree = Child<vardomel::TwoPictureTree>("trvFolders");
+    QTreeWidgetItem* node = tree->FindItem({static_cast<int>(RecordKind::Folder), folderId});
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(tree->SelectItem(node));
+    Enter(tree);
+    ASSERT_EQ(Cache->CurrentFolder.FOLDID, folderId);
+}
+
+void CommandsTest::SelectDocuments(const QList<int>& documentIds)
+{
+    auto* list = Child<vardomel::TwoPictureTree>("lvwDocs");
+    Enter(list);
+    list->clearSelection();
+    bool first = true;
+    for (const int id : documentIds) {
+        QTreeWidgetItem* row = list->FindItem({static_cast<int>(RecordKind::Document), id});
+        ASSERT_NE(row, nullptr) << id;
+        if (first)
+            list->setCurrentItem(row); // as a click on the row
+        else
+            list->setCurrentItem(row, 0, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        first = false;
+    }
+}
+
+void CommandsTest::Enter(QWidget* view)
+{
+    QFocusEvent event(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(view, &event);
+}
+
+void CommandsTest::Click(const char* name)
+{
+    if (auto* button = Child<QAbstractButton>(name)) {
+        button->click();
+        return;
+    }
+    auto* item = Child<QAction>(name);
+    ASSERT_NE(item, nullptr) << name;
+    item->trigger();
+}
+
+bool CommandsTest::RowOnDisk(int tablePosition, const char* idColumn, int id)
+{
+    TdmFiles fresh(Dir.path());
+    QString error;
+    EXPECT_TRUE(fresh.DataModuleCreate(&error)) << error.toStdString();
+    const vardomel::Table& table = fresh.TableOf(tablePosition);
+    const int idField = table.RequireField(QString::fromLatin1(idColumn));
+    for (int slot = table.NextLiveSlot(0); slot < table.SlotCount();
+         slot = table.NextLiveSlot(slot + 1)) {
+        if (table.AsInteger(slot, idField) == id)
+            return true;
+    }
+    return false;
+}
+
+int CommandsTest::IntegerOnDisk(int tablePosition, const char* idColumn, int id, const char* column)
+{
+    TdmFiles fresh(Dir.path());
+    QString error;
+    EXPECT_TRUE(fresh.DataModuleCreate(&error)) << error.toStdString();
+    const vardomel::Table& table = fresh.TableOf(tablePosition);
+    const int idField = table.RequireField(QString::fromLatin1(idColumn));
+    const int field = table.RequireField(QString::fromLatin1(column));
+    for (int slot = table.NextLiveSlot(0); slot < table.SlotCount();
+         slot = table.NextLiveSlot(slot + 1)) {
+        if (table.AsInteger(slot, idField) == id)
+            return table.AsInteger(slot, field);
+    }
+    return -1;
+}

@@ -1,0 +1,101 @@
+#include "commandsfixture.h"
+
+#include "client/shell/ufrmARCHIVECommands.h"
+#include "platform/core/messageseam.h"
+
+#include <QFileInfo>
+
+namespace Box = vardomel::MessageBoxSeam;
+
+namespace {
+
+const QStringList kNorda{"Main library", "NORDA"};
+
+} // namespace
+
+class MoveStorageTest : public CommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandsTest::SetUp();
+        LogOnManager();
+    }
+
+    int FolderId(const char* code)
+    {
+        TFOLDER* folder = OpenFolderPath(kNorda + QStringList{QLatin1String(code)});
+        return folder ? folder->FOLDID : -1;
+    }
+    int OrderOnDisk(int folderId)
+    {
+        return IntegerOnDisk(TdmFiles::FOLDERS_FILE, "FOLDID", folderId, "FOLDLOCORDER");
+    }
+};
+
+TEST_F(MoveStorageTest, MoveUpAndDownChangeTheFolderOrderOnDisk)
+{
+    const int contracts = FolderId("Contracts");
+    const int correspondence = FolderId("Correspondence");
+    ASSERT_LT(OrderOnDisk(contracts), OrderOnDisk(correspondence));
+
+    SelectFolder(kNorda + QStringList{"Correspondence"});
+    Click("btnMoveUp");
+    EXPECT_GT(OrderOnDisk(contracts), OrderOnDisk(correspondence));
+    EXPECT_EQ(Cache->CurrentFolder.FOLDID, correspondence);
+
+    Click("mniMoveDown");
+    EXPECT_LT(OrderOnDisk(contracts), OrderOnDisk(correspondence));
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_FALSE(Cache->Busy);
+}
+
+TEST_F(MoveStorageTest, StorageTotalsTheBodiesAndThumbnailsBelowTheFolder)
+{
+    SelectFolder(kNorda + QStringList{"Projects"});
+    const int folderId = Cache->CurrentFolder.FOLDID;
+    qint64 expected = 0;
+    int files = 0;
+    for (const auto& document : Cache->DocumentCache) {
+        if (document->DOCFOLDID != folderId)
+            continue;
+        for (const char* prefix : {"DNT", "THB"}) {
+            const QFileInfo file(Dir.filePath(QStringLiteral("DBfiles/BLOBs/%1%2.blb")
+                                                  .arg(QLatin1String(prefix))
+                                                  .arg(document->DOCID)));
+            if (file.exists()) {
+                expected += file.size();
+                ++files;
+            }
+        }
+    }
+    ASSERT_EQ(files, 3); // the read-me text, the photo and its thumbnail
+
+    Click("btnUsage");
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(
+        Boxes[0].Text,
+        QStringLiteral("Folder \"Projects\" consumes %1\r\n bytes in Database").arg(expected));
+    EXPECT_EQ(Boxes[0].Type, Box::Information);
+    EXPECT_EQ(Boxes[0].Buttons, Box::Ok);
+    EXPECT_FALSE(Cache->Busy);
+}
+
+TEST(StorageMessageTest, KindWordByLifeStateAndSixtyFourBitSizes)
+{
+    struct Case
+    {
+        int LifeState;
+        const char* Opening;
+    };
+    const qint64 large = 5LL * 1024 * 1024 * 1024 + 7; // beyond 32 bits
+    for (const Case& c : {Case{1500, "Databank"}, Case{1501, "Library"}, Case{1502, "Domain"},
+                          Case{1503, "Folder"}, Case{1506, "Folder"}}) {
+        TFOLDER folder;
+        folder.FOLDLIFESTTUS = c.LifeState;
+        folder.FOLDCODE = QStringLiteral("X");
+        EXPECT_EQ(StorageUseMessage(folder, large),
+                  QLatin1String(c.Opening) + " \"X\" consumes 5368709127\r\n bytes in Database");
+    }
+}
