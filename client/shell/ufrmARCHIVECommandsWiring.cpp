@@ -164,19 +164,19 @@ void TfrmARCHIVE::mnuMainPopup(QMenu* opened)
         menus = {{"mniQwickViewAs", "mniViw", 1}};
     const TfrmArchParameters* cache = Cache();
     ViewerWindow* viewer = factories_.Viewer ? factories_.Viewer() : nullptr;
-    for (const ShowTypeMenu& spec : menus) {
-        auto* submenu = findChild<QMenu*>(QLatin1String(spec.Name));
+    for (const ShowTypeMenu& menu : menus) {
+        auto* submenu = findChild<QMenu*>(QLatin1String(menu.Name));
         if (!submenu)
             continue;
         FreeItems(*submenu);
         std::vector<ShowTypeEntry> entries;
         if (cache && viewer && cache->FocusContext == TfrmArchParameters::FocusDocumentList)
-            entries = viewer->ListShowTypes(cache->CurrentDocument, spec.Mode);
+            entries = viewer->ListShowTypes(cache->CurrentDocument, menu.Mode);
         for (size_t n = 0; n < entries.size(); ++n) {
             if (entries[n].ShowTypeId < 0)
                 continue;
             auto* item = new QAction(entries[n].Text, submenu);
-            item->setObjectName(QLatin1String(spec.ItemPrefix) + QString::number(n));
+            item->setObjectName(QLatin1String(menu.ItemPrefix) + QString::number(n));
             item->setProperty(kTagProperty, entries[n].ShowTypeId);
             connect(item, &QAction::triggered, this, [this, item] { mnpEditBodyAsClick(item); });
             submenu->addAction(item);

@@ -30,14 +30,14 @@ namespace {
 constexpr int kPaneBorder = 5;
 constexpr int kToolButtonSize = 24;
 
-struct ToolButtonSpec
+struct ToolButtonLook
 {
     const char* Name; // nullptr: a divider
     const char* Hint;
 };
 
 // clang-format off
-constexpr ToolButtonSpec kToolButtons[] = {
+constexpr ToolButtonLook kToolButtons[] = {
     {"btnConnect", "Connect"}, {"btnDisconnect", "Disconnect"}, {"btnMoveUp", "Move Up"},
     {"btnMoveDown", "MoveDown"}, {"btnNewFolder", "New"}, {"btnDeleteFLD", "Delete"},
     {"btnUpdElem", "Property"}, {"btnCopyToclplist", "Copy"}, {"btnCutToclplist", "Cut"},
@@ -211,15 +211,15 @@ void TfrmARCHIVE::BuildToolBar(QWidget& parent)
 
     const TfrmPics* pics = vardomel::Program().frmPics;
     int picture = 0;
-    for (const ToolButtonSpec& spec : kToolButtons) {
-        if (!spec.Name) {
+    for (const ToolButtonLook& look : kToolButtons) {
+        if (!look.Name) {
             SeSkinToolBar1->addSeparator();
             continue;
         }
         auto* button = new QToolButton(SeSkinToolBar1);
-        button->setObjectName(QLatin1String(spec.Name));
-        button->setToolTip(QLatin1String(spec.Hint));
-        button->setStatusTip(QLatin1String(spec.Hint));
+        button->setObjectName(QLatin1String(look.Name));
+        button->setToolTip(QLatin1String(look.Hint));
+        button->setStatusTip(QLatin1String(look.Hint));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setFixedSize(kToolButtonSize, kToolButtonSize);
         button->setAutoRaise(true);

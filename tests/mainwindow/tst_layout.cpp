@@ -99,15 +99,15 @@ TEST_F(MainWindowTest, ToolButtonsComeInOrderWithHintsAndNoCaptions)
             names << button->objectName();
     }
     QStringList expected;
-    for (const NamedText& spec : kToolButtons)
-        expected << QLatin1String(spec.Name);
+    for (const NamedText& button : kToolButtons)
+        expected << QLatin1String(button.Name);
     EXPECT_EQ(names, expected);
-    for (const NamedText& spec : kToolButtons) {
-        const auto* button = Child<QToolButton>(spec.Name);
-        ASSERT_NE(button, nullptr) << spec.Name;
-        EXPECT_EQ(button->toolTip(), QLatin1String(spec.Text)) << spec.Name;
-        EXPECT_TRUE(button->text().isEmpty()) << spec.Name;
-        EXPECT_EQ(button->size(), QSize(24, 24)) << spec.Name;
+    for (const NamedText& look : kToolButtons) {
+        const auto* button = Child<QToolButton>(look.Name);
+        ASSERT_NE(button, nullptr) << look.Name;
+        EXPECT_EQ(button->toolTip(), QLatin1String(look.Text)) << look.Name;
+        EXPECT_TRUE(button->text().isEmpty()) << look.Name;
+        EXPECT_EQ(button->size(), QSize(24, 24)) << look.Name;
     }
 }
 
