@@ -103,6 +103,8 @@ void SelectNode(QTreeWidget& tree, QTreeWidgetItem* node)
 
 void ApplyColumns(QTreeWidget& view, const ColumnSet& columns)
 {
+    // A report list shows its column captions.
+    view.setHeaderHidden(false);
     view.setRootIsDecorated(false);
     view.setColumnCount(int(columns.size()));
     QTreeWidgetItem* header = view.headerItem();

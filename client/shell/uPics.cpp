@@ -270,11 +270,67 @@ void Fill(vardomel::ImageList& list, int count, const std::vector<Glyph>& glyphs
     }
 }
 
+// A list whose every index means one thing: each picture drawn as given.
+struct Picture
+{
+    Glyph glyph;
+    int colour; // index into kColours
+};
+
+void FillWith(vardomel::ImageList& list, const std::vector<Picture>& pictures)
+{
+    for (const Picture& picture : pictures)
+        list.Add(DrawGlyph(picture.glyph, kColours.at(picture.colour), list.PictureSize()));
+}
+
+enum Colour
+{
+    Yellow,
+    Blue,
+    Green,
+    Red,
+    Violet,
+    Teal,
+    Orange,
+    Slate
+};
+
+// State pictures of the folder trees: system folders and libraries, domains, drawers and
+// folders in the four drawer colours, documents in the same four.
+const std::vector<Picture> kTreeStates = {
+    {Glyph::Check, Green},    {Glyph::Library, Slate}, {Glyph::Library, Blue},
+    {Glyph::Domain, Teal},    {Glyph::Drawer, Yellow}, {Glyph::Drawer, Blue},
+    {Glyph::Drawer, Green},   {Glyph::Drawer, Red},    {Glyph::Folder, Yellow},
+    {Glyph::Folder, Blue},    {Glyph::Folder, Green},  {Glyph::Folder, Red},
+    {Glyph::Document, Slate}, {Glyph::Document, Blue}, {Glyph::Document, Green},
+    {Glyph::Document, Red},
+};
+
+// State pictures of the document and version lists (3 has a thumbnail, 12 closed or an old
+// version, 13 locked for editing, 14 closed status) and the pictures of user lists.
+const std::vector<Picture> kUserStates = {
+    {Glyph::Person, Blue},  {Glyph::Person, Green},  {Glyph::Person, Orange}, {Glyph::Eye, Teal},
+    {Glyph::Person, Slate}, {Glyph::Person, Violet}, {Glyph::Person, Red},    {Glyph::Star, Yellow},
+    {Glyph::Flag, Orange},  {Glyph::Pencil, Blue},   {Glyph::Check, Green},   {Glyph::Cross, Red},
+    {Glyph::Clock, Slate},  {Glyph::Lock, Red},      {Glyph::Check, Slate},
+};
+
+// Pictures of the bookmark menu: the databank, a library, a domain, the personal and shared
+// folders, drawers, folders, templates and documents, open or locked.
+const std::vector<Picture> kBookmarkPictures = {
+    {Glyph::Library, Slate},   {Glyph::Library, Blue},  {Glyph::Domain, Teal},
+    {Glyph::Person, Blue},     {Glyph::Folder, Teal},   {Glyph::Drawer, Yellow},
+    {Glyph::Drawer, Blue},     {Glyph::Lock, Orange},   {Glyph::Folder, Yellow},
+    {Glyph::Bookmark, Violet}, {Glyph::Star, Violet},   {Glyph::Lock, Red},
+    {Glyph::Document, Slate},  {Glyph::Document, Blue}, {Glyph::Document, Violet},
+    {Glyph::Lock, Slate},
+};
+
+// The pictures users choose for folders and documents: documents first in every colour, then
+// folders, drawers and the other marks.
 const std::vector<Glyph> kItemGlyphs = {
-    Glyph::Folder, Glyph::OpenFolder, Glyph::Document, Glyph::Drawer, Glyph::Library,
-    Glyph::Domain, Glyph::Bookmark,   Glyph::Star,     Glyph::Flag,   Glyph::Clock};
-const std::vector<Glyph> kStateGlyphs = {Glyph::Check, Glyph::Cross,  Glyph::Lock, Glyph::Star,
-                                         Glyph::Flag,  Glyph::Pencil, Glyph::Eye,  Glyph::Clock};
+    Glyph::Document, Glyph::Folder,  Glyph::Document, Glyph::OpenFolder, Glyph::Document,
+    Glyph::Drawer,   Glyph::Library, Glyph::Domain,   Glyph::Bookmark,   Glyph::Star};
 const std::vector<Glyph> kToolGlyphs = {
     Glyph::Arrow, Glyph::Folder, Glyph::Document,  Glyph::Cross,  Glyph::Pencil,
     Glyph::Eye,   Glyph::Lock,   Glyph::Magnifier, Glyph::Person, Glyph::Check};
@@ -290,13 +346,11 @@ TfrmPics::TfrmPics(QObject* parent)
 {
     setObjectName(QStringLiteral("frmPics"));
     Fill(Imlitems, 230, kItemGlyphs);
-    Fill(imlUsers, 15, {Glyph::Person, Glyph::Lock, Glyph::Pencil, Glyph::Eye, Glyph::Check}, 1);
+    FillWith(imlUsers, kUserStates);
     Fill(imlTools, 50, kToolGlyphs, 1);
-    Fill(ImlStte, 16, kStateGlyphs, 2);
+    FillWith(ImlStte, kTreeStates);
     Fill(imlFold, 76, {Glyph::Folder, Glyph::OpenFolder, Glyph::Drawer, Glyph::Library});
-    Fill(ImlStte1, 16,
-         {Glyph::Folder, Glyph::Drawer, Glyph::Library, Glyph::Domain, Glyph::Bookmark,
-          Glyph::Document, Glyph::Star, Glyph::Flag});
+    FillWith(ImlStte1, kBookmarkPictures);
     Fill(imlTmpl, 16, {Glyph::Folder, Glyph::Document, Glyph::OpenFolder, Glyph::Bookmark}, 4);
     Fill(imlTool20, 46, kToolGlyphs, 1);
 }
