@@ -67,10 +67,10 @@ private:
 };
 
 const QStringList kWords = {
-    QStringLiteral("Contract"), QStringLiteral("Invoice"),  QStringLiteral("Report"),
-    QStringLiteral("Minutes"),  QStringLiteral("Drawing"),  QStringLiteral("Letter"),
-    QStringLiteral("Offer"),    QStringLiteral("Order"),    QStringLiteral("Протокол"),
-    QStringLiteral("Счёт"),     QStringLiteral("Vertrag"),  QStringLiteral("Rechnung"),
+    QStringLiteral("Contract"), QStringLiteral("Invoice"), QStringLiteral("Report"),
+    QStringLiteral("Minutes"),  QStringLiteral("Drawing"), QStringLiteral("Letter"),
+    QStringLiteral("Offer"),    QStringLiteral("Order"),   QStringLiteral("Протокол"),
+    QStringLiteral("Счёт"),     QStringLiteral("Vertrag"), QStringLiteral("Rechnung"),
 };
 
 QString Words(Dice& dice, int count)
@@ -81,8 +81,19 @@ QString Words(Dice& dice, int count)
     return parts.join(QLatin1Char(' '));
 }
 
-int OrdinaryFolderId(int index) { return 101 + 100 * index; }
-int DocumentId(int index) { return 101 + 100 * index; }
+int OrdinaryFolderId(int index)
+{
+    return 101 + 100 * index;
+}
+int DocumentId(int index)
+{
+    return 101 + 100 * index;
+}
+
+int BulkFolderId(const LargeArchiveCounts& counts)
+{
+    return OrdinaryFolderId(counts.folders - 1);
+}
 
 void WriteFolders(Table& table, const LargeArchiveCounts& counts, Dice& dice, TDateTime when)
 {
@@ -124,7 +135,8 @@ void WriteDocuments(Table& documents, Table& bodies, Table& thumbs,
         const int id = DocumentId(i);
         rows.Row()
             .Int("DOCID", id)
-            .Int("DOCFOLDID", OrdinaryFolderId(i % counts.folders))
+            .Int("DOCFOLDID", i < counts.bulkFolderDocuments ? BulkFolderId(counts)
+                                                             : OrdinaryFolderId(i % counts.folders))
             .Int("DOCKINDID", 201 + dice.Below(5))
             .Int("DOCEXTNID", -1)
             .Text("DOCCODELOCAL", QStringLiteral("D-%1").arg(id))
@@ -191,18 +203,28 @@ void WriteStamps(Table& table, const LargeArchiveCounts& counts, Dice& dice, TDa
     }
 }
 
-void WritePeople(Table& employees, Table& departments, const LargeArchiveCounts& counts,
-                 Dice& dice, TDateTime when)
+void WritePeople(Table& employees, Table& departments, const LargeArchiveCounts& counts, Dice& dice,
+                 TDateTime when)
 {
     RowWriter depts(departments), people(employees);
     const int departmentCount = 50;
-    depts.Row().Int("DEPTID", 11).Int("DEPTPARNTID", -1).Int("DEPTMANGRID", 101)
-        .Text("DEPTSHRT", QStringLiteral("HQ")).Text("DEPTNAME", QStringLiteral("Headquarters"))
-        .Int("DEPTWHOID", 101).Date("DEPTWHEN", when);
+    depts.Row()
+        .Int("DEPTID", 11)
+        .Int("DEPTPARNTID", -1)
+        .Int("DEPTMANGRID", 101)
+        .Text("DEPTSHRT", QStringLiteral("HQ"))
+        .Text("DEPTNAME", QStringLiteral("Headquarters"))
+        .Int("DEPTWHOID", 101)
+        .Date("DEPTWHEN", when);
     for (int d = 0; d < departmentCount; ++d)
-        depts.Row().Int("DEPTID", 201 + 100 * d).Int("DEPTPARNTID", 11)
-            .Int("DEPTMANGRID", 101 + 100 * d).Text("DEPTSHRT", QStringLiteral("D%1").arg(d))
-            .Text("DEPTNAME", Words(dice, 2)).Int("DEPTWHOID", 101).Date("DEPTWHEN", when);
+        depts.Row()
+            .Int("DEPTID", 201 + 100 * d)
+            .Int("DEPTPARNTID", 11)
+            .Int("DEPTMANGRID", 101 + 100 * d)
+            .Text("DEPTSHRT", QStringLiteral("D%1").arg(d))
+            .Text("DEPTNAME", Words(dice, 2))
+            .Int("DEPTWHOID", 101)
+            .Date("DEPTWHEN", when);
     for (int e = 0; e < counts.employees; ++e)
         people.Row()
             .Int("EMPID", 101 + 100 * e)
@@ -219,32 +241,47 @@ void WritePeople(Table& employees, Table& departments, const LargeArchiveCounts&
             .Int("EMPCHANGEWHO", 101);
 }
 
-void WriteOwners(Table& owners, Table& ownerships, Table& teams,
-                 const LargeArchiveCounts& counts, Dice& dice, TDateTime when)
+void WriteOwners(Table& owners, Table& ownerships, Table& teams, const LargeArchiveCounts& counts,
+                 Dice& dice, TDateTime when)
 {
     RowWriter groups(owners), members(ownerships), team(teams);
     int memberId = 101;
     for (int g = 0; g * 100 < counts.folders; ++g) {
         const int groupId = 101 + 100 * g;
-        groups.Row().Int("WRID", groupId).Int("WRMASTER", OrdinaryFolderId(g * 100))
+        groups.Row()
+            .Int("WRID", groupId)
+            .Int("WRMASTER", OrdinaryFolderId(g * 100))
             .Int("WREMPID", 101 + 100 * dice.Below(counts.employees))
-            .Text("WRNAME", QStringLiteral("Group %1").arg(g)).Int("WRGFA", 1).Int("WRLFA", 3)
-            .Int("WRGDA", 1).Int("WRLDA", 3).Int("WRWHOID", 101).Date("WRWHENID", when);
+            .Text("WRNAME", QStringLiteral("Group %1").arg(g))
+            .Int("WRGFA", 1)
+            .Int("WRLFA", 3)
+            .Int("WRGDA", 1)
+            .Int("WRLDA", 3)
+            .Int("WRWHOID", 101)
+            .Date("WRWHENID", when);
         for (int m = 0; m < 10; ++m, memberId += 100)
-            members.Row().Int("WSMASTERID", memberId)
+            members.Row()
+                .Int("WSMASTERID", memberId)
                 .Int("WSMASTESSNS", 101 + 100 * dice.Below(counts.employees))
-                .Int("WSWRID", groupId).Int("WSWHOID", 101).Date("WSWHENID", when);
+                .Int("WSWRID", groupId)
+                .Int("WSWHOID", 101)
+                .Date("WSWHENID", when);
     }
     for (int t = 0; t < counts.folders / 5; ++t)
-        team.Row().Int("TMID", 101 + 100 * t).Int("TMMASTERID", OrdinaryFolderId(t * 5))
-            .Int("TMMASTESSNS", 1).Int("TMEMPID", 101 + 100 * dice.Below(counts.employees))
-            .Int("TMPFA", 3).Int("TMPDA", 3).Int("TMWHOID", 101).Date("TMWHEN", when);
+        team.Row()
+            .Int("TMID", 101 + 100 * t)
+            .Int("TMMASTERID", OrdinaryFolderId(t * 5))
+            .Int("TMMASTESSNS", 1)
+            .Int("TMEMPID", 101 + 100 * dice.Below(counts.employees))
+            .Int("TMPFA", 3)
+            .Int("TMPDA", 3)
+            .Int("TMWHOID", 101)
+            .Date("TMWHEN", when);
 }
 
 } // namespace
 
-bool WriteLargeArchive(const QString& homeFolder, const LargeArchiveCounts& counts,
-                       QString* error)
+bool WriteLargeArchive(const QString& homeFolder, const LargeArchiveCounts& counts, QString* error)
 {
     const QString tableFolder = homeFolder + QStringLiteral("/DBfiles/");
     if (!QDir().mkpath(tableFolder + QStringLiteral("BLOBs"))) {

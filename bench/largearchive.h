@@ -11,7 +11,9 @@ struct LargeArchiveCounts
     int attributes = 500'000;
     int stamps = 100'000;
     int employees = 5'000;
+    // The first this many documents, with their attributes and stamps, lie in one folder (the
+    // last folder of the tree, a leaf).
+    int bulkFolderDocuments = 10'000;
 };
 
-bool WriteLargeArchive(const QString& homeFolder, const LargeArchiveCounts& counts,
-                       QString* error);
+bool WriteLargeArchive(const QString& homeFolder, const LargeArchiveCounts& counts, QString* error);

@@ -7,9 +7,12 @@
 //
 //   vardomel-bench generate DIR [--small]   write the archive into DIR
 //   vardomel-bench run DIR                  measure on an archive
+//   vardomel-bench transfers [--small]      only the transfer measurements
 //   vardomel-bench [--small]                generate into a temporary folder and measure
 
+#include "bench/benchtools.h"
 #include "bench/largearchive.h"
+#include "bench/transferbench.h"
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
 #include "data/uTableSchema.h"
@@ -84,8 +87,8 @@ bool ParseWithExpat(const QString& path)
     XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetElementHandler(
         parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
-    const bool ok = XML_Parse(parser, bytes.constData(), static_cast<int>(bytes.size()), 1) !=
-                    XML_STATUS_ERROR;
+    const bool ok =
+        XML_Parse(parser, bytes.constData(), static_cast<int>(bytes.size()), 1) != XML_STATUS_ERROR;
     XML_ParserFree(parser);
     return ok;
 }
@@ -103,20 +106,6 @@ bool WriteDurably(const QString& path, const QByteArray& bytes)
            ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0;
 }
 
-int Fail(const QString& message)
-{
-    std::fprintf(stderr, "vardomel-bench: %s\n", qPrintable(message));
-    return 1;
-}
-
-void PrintRatio(const char* label, double measured, double baseline, double target,
-                const char* unit)
-{
-    const double ratio = measured / baseline;
-    std::printf("%-58s %10.3f %s vs %10.3f %s  ratio %5.2f (target <= %.1f) %s\n", label,
-                measured, unit, baseline, unit, ratio, target, ratio <= target ? "ok" : "OVER");
-}
-
 int Run(const QString& home)
 {
     const QStringList files = TableFiles(home);
@@ -129,7 +118,7 @@ int Run(const QString& home)
     auto files1 = std::make_unique<TdmFiles>(home);
     QString error;
     if (!files1->DataModuleCreate(&error))
-        return Fail(error);
+        return BenchFail(error);
     const long rssAfter = ResidentKiB();
     std::printf("resident memory: %ld KiB before loading, %ld KiB after\n", rssBefore, rssAfter);
     PrintRatio("(c) resident memory after load / table file size", rssAfter / 1024.0,
@@ -145,14 +134,16 @@ int Run(const QString& home)
         TdmFiles module(home);
         QString loadError;
         if (!module.DataModuleCreate(&loadError))
-            Fail(loadError);
+            BenchFail(loadError);
     });
     PrintRatio("(a) load all tables / expat parse of the same files", load, parse, 2.5, "s");
+    if (const int failed = RunDeleteBenchmark(home, load); failed != 0)
+        return failed;
 
     // (b) one change's save of DOCUMENTS against writing the same bytes.
     TdmFiles module(home);
     if (!module.DataModuleCreate(&error))
-        return Fail(error);
+        return BenchFail(error);
     TDbpack dbpack(module);
     vardomel::ClientDataSet& documents = module.DataSet(QStringLiteral("DOCUMENTS"));
     int generation = 0;
@@ -163,7 +154,7 @@ int Run(const QString& home)
                           QStringLiteral("Renamed %1").arg(++generation));
         documents.Post();
         if (dbpack.SaveTable(4) < 0)
-            Fail(QStringLiteral("saving DOCUMENTS failed"));
+            BenchFail(QStringLiteral("saving DOCUMENTS failed"));
     });
     const QStringList savedFiles = {
         home + QStringLiteral("/DBfiles/DOCUMENTS.xml"),
@@ -181,8 +172,7 @@ int Run(const QString& home)
         for (size_t i = 0; i < contents.size(); ++i)
             WriteDurably(scratch.filePath(QString::number(i)), contents[i]);
     });
-    PrintRatio("(b) save DOCUMENTS after one change / durable write", save, plainWrite, 2.0,
-               "s");
+    PrintRatio("(b) save DOCUMENTS after one change / durable write", save, plainWrite, 2.0, "s");
     return 0;
 }
 
@@ -193,23 +183,29 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     LargeArchiveCounts counts;
-    if (args.removeAll(QStringLiteral("--small")) > 0)
-        counts = {1'000, 10'000, 50'000, 10'000, 500};
+    int transferFiles = 1'000;
+    if (args.removeAll(QStringLiteral("--small")) > 0) {
+        counts = {1'000, 10'000, 50'000, 10'000, 500, 1'000};
+        transferFiles = 100;
+    }
 
     QString error;
     if (args.value(0) == QLatin1String("generate") && args.size() == 2) {
         if (!WriteLargeArchive(args[1], counts, &error))
-            return Fail(error);
+            return BenchFail(error);
         return 0;
     }
     if (args.value(0) == QLatin1String("run") && args.size() == 2)
-        return Run(args[1]);
+        return Run(args[1]) || RunTransferBenchmark(transferFiles);
+    if (args.value(0) == QLatin1String("transfers") && args.size() == 1)
+        return RunTransferBenchmark(transferFiles);
     if (!args.isEmpty())
-        return Fail(QStringLiteral("usage: vardomel-bench [generate DIR | run DIR] [--small]"));
+        return BenchFail(
+            QStringLiteral("usage: vardomel-bench [generate DIR | run DIR | transfers] [--small]"));
 
     QTemporaryDir home;
     std::printf("generating the benchmark archive in %s ...\n", qPrintable(home.path()));
     if (!WriteLargeArchive(home.path(), counts, &error))
-        return Fail(error);
-    return Run(home.path());
+        return BenchFail(error);
+    return Run(home.path()) || RunTransferBenchmark(transferFiles);
 }

@@ -6,6 +6,7 @@
 #include "data/uBodyFiles.h"
 #include "data/uDmFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -106,15 +107,19 @@ public:
     }
     int Fd() const { return fd_.Get(); }
 
-    // Flushes the new content to disk; false when that fails.
-    bool Flush() { return ::fdatasync(fd_.Get()) == 0 && fd_.Close(); }
-    // Renames the flushed file over the target; false when the target cannot be replaced.
-    bool Replace()
+    // Flushes the new content to disk (a scratch file only closes); false when that fails.
+    bool Flush(bool toDisk)
+    {
+        return (!toDisk || ::fdatasync(fd_.Get()) == 0) && fd_.Close();
+    }
+    // Renames the file over the target; false when the target cannot be replaced.
+    bool Replace(bool toDisk)
     {
         if (::rename(path_.constData(), target_.constData()) != 0)
             return false;
         path_.clear();
-        SyncFolder();
+        if (toDisk)
+            SyncFolder();
         return true;
     }
 
@@ -282,9 +287,12 @@ int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProg
         const qint64 copied = CopyAll(from.fd.Get(), to.Fd(), from.size, progress);
         if (copied < 0)
             return int(copied);
-        if (!to.Flush())
+        // The buffer file is scratch between two copies: it need not survive a crash, so it
+        // is not forced to the disk. Bodies and downloaded files are.
+        const bool toDisk = QDir::cleanPath(target) != QDir::cleanPath(BufferFilePath());
+        if (!to.Flush(toDisk))
             return kCopyFailed;
-        if (!to.Replace())
+        if (!to.Replace(toDisk))
             return kTargetNotWritable;
         return int(copied);
     } catch (...) {

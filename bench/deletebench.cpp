@@ -1,0 +1,61 @@
+#include "bench/benchtools.h"
+#include "bench/transferbench.h"
+#include "data/uDBpack.h"
+#include "data/uDmFiles.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// The folder that holds the most documents.
+int FullestFolder(TdmFiles& files)
+{
+    const vardomel::Table& documents = files.TableOf(TdmFiles::DOCUMENTS_FILE);
+    const int folderField = documents.RequireField(QStringLiteral("DOCFOLDID"));
+    QHash<int, int> counts;
+    for (int slot = documents.NextLiveSlot(0); slot < documents.SlotCount();
+         slot = documents.NextLiveSlot(slot + 1))
+        ++counts[documents.AsInteger(slot, folderField)];
+    int fullest = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (fullest < 0 || it.value() > counts.value(fullest))
+            fullest = it.key();
+    }
+    return fullest;
+}
+
+} // namespace
+
+int RunDeleteBenchmark(const QString& home, double loadSeconds)
+{
+    // The delete changes the archive: it runs on a copy, so the next run finds the folder.
+    QTemporaryDir scratch(home + QStringLiteral("/../bench-delete-XXXXXX"));
+    if (QProcess::execute(
+            QStringLiteral("cp"),
+            {QStringLiteral("-r"), home + QStringLiteral("/DBfiles"), scratch.path()}) != 0)
+        return BenchFail(QStringLiteral("cannot copy the archive"));
+    TdmFiles files(scratch.path());
+    QString error;
+    if (!files.DataModuleCreate(&error))
+        return BenchFail(error);
+    TDbpack dbpack(files);
+
+    const int folder = FullestFolder(files);
+    const int documents = files.TableOf(TdmFiles::DOCUMENTS_FILE).RowCount();
+    QElapsedTimer timer;
+    timer.start();
+    const int result = dbpack.DeleteFolder(101, folder, TDbpack::kFolderObject);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (result < 0)
+        return BenchFail(QStringLiteral("deleting folder %1 failed: %2").arg(folder).arg(result));
+    std::printf("delete: folder %d, %d documents removed\n", folder,
+                documents - files.TableOf(TdmFiles::DOCUMENTS_FILE).RowCount());
+    PrintRatio("(d) delete a folder of 10,000 documents / load all tables", seconds, loadSeconds,
+               1.0, "s");
+    return 0;
+}
