@@ -27,6 +27,9 @@ enum class Glyph
     Bookmark,
     Clock,
     Arrow,
+    ArrowUp,
+    ArrowDown,
+    ArrowLeft,
     Pencil,
     Eye,
     Magnifier,
@@ -101,8 +104,16 @@ public:
             Clock();
             break;
         case Glyph::Arrow:
-            p_.drawPolygon(
-                QPolygonF({{2, 6}, {9, 6}, {9, 2.5}, {14.5, 8}, {9, 13.5}, {9, 10}, {2, 10}}));
+            DrawArrow(0);
+            break;
+        case Glyph::ArrowUp:
+            DrawArrow(-90);
+            break;
+        case Glyph::ArrowDown:
+            DrawArrow(90);
+            break;
+        case Glyph::ArrowLeft:
+            DrawArrow(180);
             break;
         case Glyph::Pencil:
             p_.drawPolygon(QPolygonF({{3, 13}, {4, 10}, {11.5, 2.5}, {13.5, 4.5}, {6, 12}}));
@@ -235,6 +246,18 @@ private:
         p_.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
     }
 
+    // A right-pointing arrow turned about the centre of the grid.
+    void DrawArrow(double degrees)
+    {
+        p_.save();
+        p_.translate(8, 8);
+        p_.rotate(degrees);
+        p_.translate(-8, -8);
+        p_.drawPolygon(
+            QPolygonF({{2, 6}, {9, 6}, {9, 2.5}, {14.5, 8}, {9, 13.5}, {9, 10}, {2, 10}}));
+        p_.restore();
+    }
+
     void Stroke(const QList<QPointF>& points, double width)
     {
         p_.save();
@@ -328,6 +351,19 @@ const std::vector<Picture> kBookmarkPictures = {
 
 // The pictures users choose for folders and documents: documents first in every colour, then
 // folders, drawers and the other marks.
+// The main window's tool buttons, in the order of the tool bar.
+const std::vector<Picture> kToolBarPictures = {
+    {Glyph::Arrow, Green},    {Glyph::ArrowLeft, Red},   {Glyph::ArrowUp, Blue},
+    {Glyph::ArrowDown, Blue}, {Glyph::Document, Green},  {Glyph::Cross, Red},
+    {Glyph::Pencil, Orange},  {Glyph::Document, Blue},   {Glyph::Document, Orange},
+    {Glyph::Document, Teal},  {Glyph::Bookmark, Violet}, {Glyph::Eye, Teal},
+    {Glyph::Lock, Slate},     {Glyph::Person, Blue},     {Glyph::Star, Violet},
+    {Glyph::Cross, Slate},    {Glyph::ArrowDown, Green}, {Glyph::Pencil, Blue},
+    {Glyph::Eye, Blue},       {Glyph::Clock, Slate},     {Glyph::Flag, Orange},
+    {Glyph::Magnifier, Blue}, {Glyph::Bookmark, Blue},   {Glyph::Clock, Teal},
+    {Glyph::Folder, Green},
+};
+
 const std::vector<Glyph> kItemGlyphs = {
     Glyph::Document, Glyph::Folder,  Glyph::Document, Glyph::OpenFolder, Glyph::Document,
     Glyph::Drawer,   Glyph::Library, Glyph::Domain,   Glyph::Bookmark,   Glyph::Star};
@@ -347,7 +383,8 @@ TfrmPics::TfrmPics(QObject* parent)
     setObjectName(QStringLiteral("frmPics"));
     Fill(Imlitems, 230, kItemGlyphs);
     FillWith(imlUsers, kUserStates);
-    Fill(imlTools, 50, kToolGlyphs, 1);
+    FillWith(imlTools, kToolBarPictures);
+    Fill(imlTools, 50 - int(kToolBarPictures.size()), kToolGlyphs, 1);
     FillWith(ImlStte, kTreeStates);
     Fill(imlFold, 76, {Glyph::Folder, Glyph::OpenFolder, Glyph::Drawer, Glyph::Library});
     FillWith(ImlStte1, kBookmarkPictures);

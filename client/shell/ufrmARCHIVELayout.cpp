@@ -219,7 +219,6 @@ void TfrmARCHIVE::BuildToolBar(QWidget& parent)
         auto* button = new QToolButton(SeSkinToolBar1);
         button->setObjectName(QLatin1String(look.Name));
         button->setToolTip(QLatin1String(look.Hint));
-        button->setStatusTip(QLatin1String(look.Hint));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setFixedSize(kToolButtonSize, kToolButtonSize);
         button->setAutoRaise(true);
