@@ -1,10 +1,10 @@
 #include "client/dialogs/uDlgChngPass.h"
 
-#include "client/shell/About.h"
 #include "data/About.h"
 #include "data/uDBpack.h"
 #include "data/uTranslate.h"
 #include "platform/core/messageseam.h"
+#include "platform/ui/formtranslation.h"
 #include "platform/ui/namedwidgets.h"
 
 #include <QComboBox>
@@ -130,8 +130,7 @@ void TdlgChngPass::FormCreate()
 
     edNewPass->clear();
     edNewPass2->clear();
-    if (TAboutBoxForm::TranslateForm)
-        TAboutBoxForm::TranslateForm(*this);
+    vardomel::TranslateWindow(*this);
 }
 
 void TdlgChngPass::SelectDatabase(const QString& databaseName)

@@ -1,6 +1,5 @@
 #include "client/dialogs/uDlgLogon.h"
 
-#include "client/shell/About.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
@@ -8,6 +7,7 @@
 #include "data/ulpkgArch.h"
 #include "platform/core/datetime.h"
 #include "platform/core/messageseam.h"
+#include "platform/ui/formtranslation.h"
 #include "platform/ui/namedwidgets.h"
 
 #include <QComboBox>
@@ -130,8 +130,7 @@ void TdlgLogon::BuildComponents()
 
 void TdlgLogon::FormCreate()
 {
-    if (TAboutBoxForm::TranslateForm)
-        TAboutBoxForm::TranslateForm(*this);
+    vardomel::TranslateWindow(*this);
 }
 
 void TdlgLogon::showEvent(QShowEvent* event)

@@ -1,9 +1,9 @@
 #include "client/dialogs/uDlgUpload.h"
 
-#include "client/shell/About.h"
 #include "data/uTranslate.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/messageseam.h"
+#include "platform/ui/formtranslation.h"
 #include "platform/ui/modalseam.h"
 
 #include <QCloseEvent>
@@ -144,8 +144,7 @@ void TdlgUpload::BuildComponents()
 void TdlgUpload::FormCreate()
 {
     started_ = false;
-    if (TAboutBoxForm::TranslateForm)
-        TAboutBoxForm::TranslateForm(*this);
+    vardomel::TranslateWindow(*this);
 }
 
 void TdlgUpload::SetFileName(const QString& fileName)

@@ -1,9 +1,9 @@
 #include "client/dialogs/uFrmDocsOpend.h"
 
-#include "client/shell/About.h"
 #include "client/shell/uListViews.h"
 #include "client/shell/uListViewsFill.h"
 #include "data/uArchParameters.h"
+#include "platform/ui/formtranslation.h"
 #include "platform/ui/modalseam.h"
 #include "platform/ui/twopicturetree.h"
 
@@ -92,8 +92,7 @@ void TfrmDocsOpend::FormCreate()
 {
     chosen_.InitDocument();
     filling_ = false;
-    if (TAboutBoxForm::TranslateForm)
-        TAboutBoxForm::TranslateForm(*this);
+    vardomel::TranslateWindow(*this);
 }
 
 void TfrmDocsOpend::showEvent(QShowEvent* event)

@@ -1,12 +1,12 @@
 #include "client/dialogs/uFrmSaveDoc.h"
 
-#include "client/shell/About.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
 #include "data/uTranslate.h"
 #include "data/ulpkgArch.h"
 #include "platform/core/messageseam.h"
 #include "platform/ui/filedialogseam.h"
+#include "platform/ui/formtranslation.h"
 #include "platform/ui/modalseam.h"
 #include "platform/ui/namedwidgets.h"
 
@@ -140,8 +140,7 @@ void TfrmSaveDoc::BuildComponents()
 void TfrmSaveDoc::FormCreate()
 {
     document_.InitDocument();
-    if (TAboutBoxForm::TranslateForm)
-        TAboutBoxForm::TranslateForm(*this);
+    vardomel::TranslateWindow(*this);
 }
 
 // ---- the proposal ----

@@ -3,6 +3,7 @@
 #include "client/shell/SplashDlg.h"
 
 #include "data/About.h"
+#include "platform/ui/formtranslation.h"
 #include "platform/ui/screenseam.h"
 
 #include <QFrame>
@@ -135,9 +136,7 @@ void TAboutBoxForm::FormShow()
     Copyright->setText(CopyrightNotice());
     Version->setText(QStringLiteral("Version ") + Quoted(Holder.ProductCaption));
     Comments->setText(Holder.VersionLabel);
-    // Translation call site: the translation objects install TranslateForm.
-    if (TranslateForm)
-        TranslateForm(*this);
+    vardomel::TranslateWindow(*this);
 }
 
 void TAboutBoxForm::showEvent(QShowEvent* event)

@@ -16,10 +16,6 @@ class TAboutBoxForm : public QDialog
     Q_OBJECT
 
 public:
-    // Translates a window's captions and hints into the current language. Empty until the
-    // translation objects install it; the About window calls it at the end of FormShow.
-    static inline std::function<void(QWidget&)> TranslateForm;
-
     // The one-line notice of the Copyright label.
     static QString CopyrightNotice();
 

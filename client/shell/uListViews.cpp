@@ -1,6 +1,6 @@
 #include "client/shell/uListViews.h"
 
-#include "client/shell/About.h"
+#include "platform/ui/formtranslation.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -201,13 +201,13 @@ TLvwSubs::TLvwSubs(TLangConsts& langConsts, TranslationContext context)
     : LangConsts(langConsts), Context(context)
 {
     InstallTranslator([this](const QString& text) { return Translate(text); });
-    TAboutBoxForm::TranslateForm = [this](QWidget& form) { TranslateForm(form); };
+    vardomel::InstallFormTranslator([this](QWidget& form) { TranslateForm(form); });
 }
 
 TLvwSubs::~TLvwSubs()
 {
     InstallTranslator({});
-    TAboutBoxForm::TranslateForm = nullptr;
+    vardomel::InstallFormTranslator({});
 }
 
 void TLvwSubs::MarkPlain(QObject& control)

@@ -1,5 +1,6 @@
 #include "client/shell/About.h"
 #include "data/About.h"
+#include "platform/ui/formtranslation.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -20,7 +21,7 @@ protected:
         holder.FormCreate(home.path(), identity);
         holder.ProductCaption = QStringLiteral("Vardomel @ Orvelle");
     }
-    void TearDown() override { TAboutBoxForm::TranslateForm = nullptr; }
+    void TearDown() override { vardomel::InstallFormTranslator({}); }
 
     template <typename T> T* Child(const TAboutBoxForm& form, const char* name)
     {
@@ -119,10 +120,10 @@ TEST_F(AboutWindowTest, ExitClosesWithOk)
 TEST_F(AboutWindowTest, TranslationRunsAfterTheTextsAreSet)
 {
     QString versionSeenByTranslation;
-    TAboutBoxForm::TranslateForm = [&](QWidget& window) {
+    vardomel::InstallFormTranslator([&](QWidget& window) {
         versionSeenByTranslation = window.findChild<QLabel*>("Version")->text();
         window.findChild<QLabel*>("ProductName")->setText(QStringLiteral("Produit"));
-    };
+    });
     TAboutBoxForm form(holder);
 
     form.show();

@@ -4,6 +4,8 @@
 #include "client/shell/uListViews.h"
 #include "data/About.h"
 
+#include "platform/ui/formtranslation.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -258,7 +260,7 @@ TEST_F(TranslateFormTest, InstallsItselfAsTheProgramWideTranslation)
 {
     languages.LanguageIndex = 1;
     EXPECT_EQ(Translate(Q("Connect")), Q("Verbinden"));
-    ASSERT_TRUE(TAboutBoxForm::TranslateForm);
+    ASSERT_TRUE(vardomel::HasFormTranslator());
 
     TAboutBox holder;
     holder.ProductCaption = Q("Vardomel @ Orvelle");
@@ -284,7 +286,7 @@ TEST(TLvwSubsLifetime, RemovesTheProgramWideTranslationWhenDestroyed)
         EXPECT_EQ(Translate(Q("Exit")), Q("Verlassen"));
     }
     EXPECT_EQ(Translate(Q("Exit")), Q("Exit"));
-    EXPECT_FALSE(TAboutBoxForm::TranslateForm);
+    EXPECT_FALSE(vardomel::HasFormTranslator());
 }
 
 TEST(AboutTexts, TheAboutWindowsNoticeIsNeverCollected)
