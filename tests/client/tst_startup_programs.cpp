@@ -195,10 +195,10 @@ TEST_F(StartupPrograms, RunningClientKeepsASecondOutAndItsLockIsTakenOverAfterAC
     first.start(kClient, HomeArguments());
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(WaitFor([&] { return LockHolderPid(DataFolder()) == first.processId(); }));
-    // Once it holds the archive it creates the missing working folders.
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo(home.filePath("SnapShots")).isDir(); }));
-    for (const char* name : {"Admin", "Atmp", "AWork", "Reports"})
-        EXPECT_TRUE(QFileInfo(home.filePath(name)).isDir()) << name;
+    // Once it holds the archive it creates the missing working folders (the temporary one
+    // is emptied and made again a moment later, so each is waited for).
+    for (const char* name : {"Admin", "Atmp", "AWork", "Reports", "SnapShots"})
+        EXPECT_TRUE(WaitFor([&] { return QFileInfo(home.filePath(name)).isDir(); })) << name;
 
     const Outcome second = RunToEnd(kAdmin, HomeArguments());
     ASSERT_TRUE(second.finished);
