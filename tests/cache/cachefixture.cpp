@@ -39,20 +39,7 @@ DemoSession::~DemoSession()
 
 bool DemoSession::LogOn(const QString& login, const QString& password)
 {
-    Cache->ClearSessionCaches();
-    Dbpack->LogOn(login, password, TDbpack::kDatabaseName);
-    int first = 0;
-    int second = 0;
-    QString releaseTag;
-    const int employeeId = Dbpack->ClientLogin({}, 0, first, second, releaseTag);
-    if (employeeId < 0)
-        return false;
-    Package->GetEmployees(&Cache->EmployeeCache);
-    const TEMPLOYEE* employee = Cache->EmployeeCache.FindById(employeeId);
-    if (!employee)
-        return false;
-    Cache->CurrentEmployee.CopyEmployee(*employee);
-    return true;
+    return LogOnLikeTheDialog(*Dbpack, *Cache, *Package, login, password);
 }
 
 TFOLDER* DemoSession::CachedFolder(const QString& code, int parentId) const
@@ -75,4 +62,55 @@ int DemoSession::FolderId(const QString& code, int parentId)
             return folder->FOLDID;
     }
     return -1;
+}
+
+bool LogOnLikeTheDialog(TDbpack& dbpack, TfrmArchParameters& cache, TlpkgArch& package,
+                        const QString& login, const QString& password)
+{
+    cache.ClearSessionCaches();
+    dbpack.LogOn(login, password, TDbpack::kDatabaseName);
+    int first = 0;
+    int second = 0;
+    QString releaseTag;
+    const int employeeId = dbpack.ClientLogin({}, 0, first, second, releaseTag);
+    if (employeeId < 0)
+        return false;
+    package.GetEmployees(&cache.EmployeeCache);
+    const TEMPLOYEE* employee = cache.EmployeeCache.FindById(employeeId);
+    if (!employee)
+        return false;
+    cache.CurrentEmployee.CopyEmployee(*employee);
+    return true;
+}
+
+TFOLDER* OpenFolderPath(TfrmArchParameters& cache, const QStringList& codes)
+{
+    int parentId = -1;
+    TFOLDER* found = nullptr;
+    for (const QString& code : codes) {
+        found = nullptr;
+        for (const auto& folder : cache.FolderCache) {
+            if (folder->FOLDCODE.str() == code &&
+                (parentId < 0 || folder->FOLDMASTERID == parentId)) {
+                found = folder.get();
+                break;
+            }
+        }
+        if (!found)
+            return nullptr;
+        parentId = found->FOLDID;
+        cache.LoadFolderChildren(parentId);
+        found = cache.FolderCache.FindById(parentId);
+    }
+    return found;
+}
+
+const TDOCUMENT* CachedDocument(const TfrmArchParameters& cache, const QString& code, int folderId)
+{
+    for (const auto& document : cache.DocumentCache) {
+        if (document->DOCFOLDID == folderId && document->DOCCODELOCAL.str() == code &&
+            document->DOCLIFESTUS != 1546)
+            return document.get();
+    }
+    return nullptr;
 }

@@ -13,6 +13,19 @@
 #include <memory>
 #include <vector>
 
+// Logs on through the archive operations as the logon dialog does: clears the session,
+// checks login and password, loads the employees and makes the logged-on one current. True
+// when the logon succeeded.
+bool LogOnLikeTheDialog(TDbpack& dbpack, TfrmArchParameters& cache, TlpkgArch& package,
+                        const QString& login, const QString& password);
+
+// Walks down the cached tree by folder codes (the first code matched anywhere), reading each
+// folder's children on the way; the last folder, or null.
+TFOLDER* OpenFolderPath(TfrmArchParameters& cache, const QStringList& codes);
+
+// The cached current document (not an old version) with that code in that folder, or null.
+const TDOCUMENT* CachedDocument(const TfrmArchParameters& cache, const QString& code, int folderId);
+
 // A demo archive in a temporary folder with the program's objects over it in start-up
 // order: tables, archive operations, session holder, session cache and package facade.
 // Nobody is logged on at first. Messages shown through the shared box are recorded.

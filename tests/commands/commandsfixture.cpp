@@ -11,6 +11,7 @@
 #include "platform/ui/modalseam.h"
 #include "platform/ui/screenseam.h"
 #include "platform/ui/twopicturetree.h"
+#include "tests/cache/cachefixture.h"
 #include "tools/mkarchive/mkarchive.h"
 
 #include <QAbstractButton>
@@ -138,34 +139,12 @@ void CommandsTest::LogOnManager()
 
 TFOLDER* CommandsTest::OpenFolderPath(const QStringList& codes)
 {
-    int parentId = -1;
-    TFOLDER* found = nullptr;
-    for (const QString& code : codes) {
-        found = nullptr;
-        for (const auto& folder : Cache->FolderCache) {
-            if (folder->FOLDCODE.str() == code &&
-                (parentId < 0 || folder->FOLDMASTERID == parentId)) {
-                found = folder.get();
-                break;
-            }
-        }
-        if (!found)
-            return nullptr;
-        parentId = found->FOLDID;
-        Cache->LoadFolderChildren(parentId);
-        found = Cache->FolderCache.FindById(parentId);
-    }
-    return found;
+    return ::OpenFolderPath(*Cache, codes);
 }
 
 const TDOCUMENT* CommandsTest::CachedDocument(const QString& code, int folderId) const
 {
-    for (const auto& document : Cache->DocumentCache) {
-        if (document->DOCFOLDID == folderId && document->DOCCODELOCAL.str() == code &&
-            document->DOCLIFESTUS != 1546)
-            return document.get();
-    }
-    return nullptr;
+    return ::CachedDocument(*Cache, code, folderId);
 }
 
 void CommandsTest::SelectFolder(const QStringList& path)

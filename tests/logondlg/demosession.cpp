@@ -3,6 +3,7 @@
 #include "platform/core/messageseam.h"
 #include "platform/ini/inifile.h"
 #include "platform/ui/modalseam.h"
+#include "tests/cache/cachefixture.h"
 #include "tools/mkarchive/mkarchive.h"
 
 #include <QDir>
@@ -78,19 +79,8 @@ QByteArray DemoSessionTest::EmployeesFile() const
 
 bool DemoSessionTest::LogOnDirectly(const QString& login, const QString& password)
 {
-    Cache->ClearSessionCaches();
-    Dbpack->LogOn(login, password, TDbpack::kDatabaseName);
-    int first = 0;
-    int second = 0;
-    QString releaseTag;
-    const int employeeId = Dbpack->ClientLogin({}, 0, first, second, releaseTag);
-    if (employeeId < 0)
+    if (!LogOnLikeTheDialog(*Dbpack, *Cache, *Package, login, password))
         return false;
-    Package->GetEmployees(&Cache->EmployeeCache);
-    const TEMPLOYEE* employee = Cache->EmployeeCache.FindById(employeeId);
-    if (!employee)
-        return false;
-    Cache->CurrentEmployee.CopyEmployee(*employee);
     Cache->LoadSessionData();
     return true;
 }

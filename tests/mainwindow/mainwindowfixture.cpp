@@ -6,6 +6,7 @@
 #include "platform/ui/modalseam.h"
 #include "platform/ui/screenseam.h"
 #include "platform/ui/twopicturetree.h"
+#include "tests/cache/cachefixture.h"
 #include "tools/mkarchive/mkarchive.h"
 
 #include <QCoreApplication>
@@ -77,19 +78,9 @@ void MainWindowTest::TearDown()
 
 bool MainWindowTest::LogOnDirectly(const char* login, const char* password)
 {
-    Cache->ClearSessionCaches();
-    Dbpack->LogOn(QLatin1String(login), QLatin1String(password), TDbpack::kDatabaseName);
-    int first = 0;
-    int second = 0;
-    QString releaseTag;
-    const int employeeId = Dbpack->ClientLogin({}, 0, first, second, releaseTag);
-    if (employeeId < 0)
+    if (!LogOnLikeTheDialog(*Dbpack, *Cache, *Package, QLatin1String(login),
+                            QLatin1String(password)))
         return false;
-    Package->GetEmployees(&Cache->EmployeeCache);
-    const TEMPLOYEE* employee = Cache->EmployeeCache.FindById(employeeId);
-    if (!employee)
-        return false;
-    Cache->CurrentEmployee.CopyEmployee(*employee);
     Cache->LoadSessionData();
     Cache->LoadRootFolders();
     return true;
@@ -105,34 +96,12 @@ void MainWindowTest::LogOnAnnaAndShowTree()
 
 TFOLDER* MainWindowTest::OpenFolderPath(const QStringList& codes)
 {
-    int parentId = -1;
-    TFOLDER* found = nullptr;
-    for (const QString& code : codes) {
-        found = nullptr;
-        for (const auto& folder : Cache->FolderCache) {
-            if (folder->FOLDCODE.str() == code &&
-                (parentId < 0 || folder->FOLDMASTERID == parentId)) {
-                found = folder.get();
-                break;
-            }
-        }
-        if (!found)
-            return nullptr;
-        parentId = found->FOLDID;
-        Cache->LoadFolderChildren(parentId);
-        found = Cache->FolderCache.FindById(parentId);
-    }
-    return found;
+    return ::OpenFolderPath(*Cache, codes);
 }
 
 const TDOCUMENT* MainWindowTest::CachedDocument(const QString& code, int folderId) const
 {
-    for (const auto& document : Cache->DocumentCache) {
-        if (document->DOCFOLDID == folderId && document->DOCCODELOCAL.str() == code &&
-            document->DOCLIFESTUS != 1546)
-            return document.get();
-    }
-    return nullptr;
+    return ::CachedDocument(*Cache, code, folderId);
 }
 
 bool MainWindowTest::ClickFolder(int folderId)
