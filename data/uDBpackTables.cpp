@@ -3,6 +3,7 @@
 #include "data/uArchiveErrors.h"
 #include "data/uBodyFiles.h"
 #include "data/uDmFiles.h"
+#include "platform/core/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,21 +159,27 @@ int TDbpack::SaveTable(int tableCode)
 int TDbpack::FlushDirtyTables()
 {
     bool allWritten = true;
+    bool anyWritten = false;
     for (auto it = dirtyFiles_.begin(); it != dirtyFiles_.end();) {
         if (WriteFile(*it)) {
             it = dirtyFiles_.erase(it);
+            anyWritten = true;
         } else {
             allWritten = false;
             ++it;
         }
     }
+    // The table files share one folder: their renames go to the disk together.
+    if (anyWritten)
+        vardomel::SyncFolder(files_.TableFolder());
     return allWritten ? 0 : kSaveFailed;
 }
 
 bool TDbpack::WriteFile(int fileListPosition)
 {
     QString error;
-    if (files_.TableOf(fileListPosition).SaveToFile(files_.FilePath(fileListPosition), &error))
+    if (files_.TableOf(fileListPosition)
+            .SaveToFile(files_.FilePath(fileListPosition), &error, vardomel::FolderSync::ByCaller))
         return true;
     lastSaveError_ = error.isEmpty() ? files_.FilePath(fileListPosition) : error;
     return false;

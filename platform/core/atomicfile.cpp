@@ -15,23 +15,23 @@ namespace {
 // Below this many unflushed bytes a write does not yet start write-back of its own.
 constexpr qint64 kWritebackStep = 1 << 20;
 
-void SyncFolderOf(const QByteArray& path)
+} // namespace
+
+void SyncFolder(const QString& folder)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
-} // namespace
-
 bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error)
 {
     AtomicFileWriter writer(path);
-    const bool ok = writer.Open() && writer.Write(content.constData(), content.size()) &&
-                    writer.Commit();
+    const bool ok =
+        writer.Open() && writer.Write(content.constData(), content.size()) && writer.Commit();
     if (!ok && error)
         *error = writer.ErrorText();
     return ok;
@@ -53,9 +53,8 @@ bool AtomicFileWriter::Open()
     ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
     // The new file takes the old one's permissions; a new file gets the usual ones.
     struct stat old;
-    const mode_t mode = ::stat(QFile::encodeName(path_).constData(), &old) == 0
-                            ? (old.st_mode & 07777)
-                            : 0644;
+    const mode_t mode =
+        ::stat(QFile::encodeName(path_).constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     ::fchmod(fd_, mode);
     return true;
 }
@@ -82,7 +81,7 @@ bool AtomicFileWriter::Write(const char* data, qsizetype size)
     return true;
 }
 
-bool AtomicFileWriter::Commit()
+bool AtomicFileWriter::Commit(FolderSync folderSync)
 {
     if (fd_ < 0)
         return false;
@@ -100,7 +99,8 @@ bool AtomicFileWriter::Commit()
         return Fail(QStringLiteral("Cannot replace"), cause);
     }
     temporaryPath_.clear();
-    SyncFolderOf(QFile::encodeName(path_));
+    if (folderSync == FolderSync::Now)
+        SyncFolder(QFileInfo(path_).absolutePath());
     return true;
 }
 

@@ -11,6 +11,17 @@ namespace vardomel {
 // *error (when given) names the file and the cause.
 bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error = nullptr);
 
+// When the rename of a new file is forced to the disk: at once, or by the caller, who
+// replaces several files of one folder and then calls SyncFolder once for all of them.
+enum class FolderSync
+{
+    Now,
+    ByCaller
+};
+
+// Forces the folder's entries (renames into it) to the disk.
+void SyncFolder(const QString& folder);
+
 // The same, for content written piece by piece (large table files are written while they
 // are being formatted). Each piece written starts its way to the disk at once, so the final
 // flush has little left to wait for. Dropped without Commit(), it leaves the target as it was.
@@ -25,7 +36,7 @@ public:
     bool Open();
     bool Write(const char* data, qsizetype size);
     // Flushes the temporary file to disk and renames it over the target.
-    bool Commit();
+    bool Commit(FolderSync folderSync = FolderSync::Now);
     // What went wrong, naming the file; empty while nothing did.
     const QString& ErrorText() const { return error_; }
 

@@ -193,7 +193,7 @@ bool Table::LoadFromBytes(const QByteArray& packet, const QString& sourceName, Q
     return detail::ReadDataPacket(packet, sourceName, *d, error);
 }
 
-bool Table::SaveToFile(const QString& path, QString* error) const
+bool Table::SaveToFile(const QString& path, QString* error, FolderSync folderSync) const
 {
     AtomicFileWriter writer(path);
     const bool ok = writer.Open() &&
@@ -201,7 +201,7 @@ bool Table::SaveToFile(const QString& path, QString* error) const
                                             [&writer](const char* bytes, qsizetype size) {
                                                 return writer.Write(bytes, size);
                                             }) &&
-                    writer.Commit();
+                    writer.Commit(folderSync);
     if (!ok && error)
         *error = writer.ErrorText();
     return ok;

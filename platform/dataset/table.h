@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/atomicfile.h"
 #include "platform/core/datetime.h"
 
 #include <QByteArray>
@@ -69,7 +70,8 @@ public:
     bool LoadFromFile(const QString& path, QString* error);
     bool LoadFromBytes(const QByteArray& packet, const QString& sourceName, QString* error);
     // Writes every live row (no change log), atomically for files.
-    bool SaveToFile(const QString& path, QString* error) const;
+    bool SaveToFile(const QString& path, QString* error,
+                    FolderSync folderSync = FolderSync::Now) const;
     QByteArray SaveToBytes() const;
 
     // ---- columns ----
