@@ -13,11 +13,10 @@
 
 namespace {
 
-constexpr int kBusy = -27101;
-constexpr int kMissingRecord = -27004;
+constexpr int kBusy = TDbpack::kBusy;
+constexpr int kMissingRecord = TDbpack::kMissingRecord;
 constexpr int kMainLibrary = 11;
 constexpr int kDatabank = 1;
-constexpr int kMaxChainSteps = 100;
 
 // Ids of the cached children of a folder, in FOLDLOCORDER order.
 std::vector<int> CachedChildrenInOrder(const TFolderList& folders, int parentId)
@@ -113,7 +112,7 @@ void TfrmArchParameters::LoadRootFolders()
 int TfrmArchParameters::ReadMissingChain(int folderId, TFolderList& chain)
 {
     int id = folderId;
-    for (int step = 0; step < kMaxChainSteps && !FolderCache.ContainsId(id); ++step) {
+    for (int step = 0; step < kMaxChainLength && !FolderCache.ContainsId(id); ++step) {
         if (chain.ContainsId(id))
             return kMissingRecord; // the chain loops without reaching the cache
         const std::size_t before = chain.size();
@@ -285,7 +284,7 @@ QString TfrmArchParameters::BuildFolderPath(int folderId) const
     QString path = folder->FOLDCODE.str() + u'/';
     QSet<int> visited{folder->FOLDID};
     int parentId = folder->FOLDMASTERID;
-    for (int step = 0; step < kMaxChainSteps && !visited.contains(parentId); ++step) {
+    for (int step = 0; step < kMaxChainLength && !visited.contains(parentId); ++step) {
         const TFOLDER* parent = FolderCache.FindById(parentId);
         if (!parent)
             break;

@@ -8,10 +8,8 @@
 // group that governs it, the department that bounds a user's administration, the rights
 // an employee would have, and the viewer registrations of file extensions.
 //
-// Every walk up a parent chain looks at no more than kMaxChainLength records, so a chain
-// with a cycle or an absurd depth ends; each routine says what such a walk answers.
-
-inline constexpr int kMaxChainLength = 100;
+// Every walk up a parent chain looks at no more than kMaxChainLength records (uClasses.h);
+// each routine says what such a walk answers.
 
 // RightsLevel values the cached rights computation gives.
 inline constexpr int kRightsNone = 200;

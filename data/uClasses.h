@@ -48,6 +48,10 @@ private:
     QString value_;
 };
 
+// Every walk up a parent chain (folders, departments) looks at no more than this many
+// records, so a chain with a cycle or an absurd depth ends.
+inline constexpr int kMaxChainLength = 100;
+
 // ---- row records: one class per table, the columns in column order ----
 
 // A FOLDERS row, and a TEMPLATES row (same layout, TEMPL... column names).

@@ -43,6 +43,10 @@ public:
     static constexpr int kSaveFailed = kOtherDbError;
     // The result of a call whose arguments do not fit ("Wrong parameter(s)").
     static constexpr int kWrongParameters = -27045;
+    // "DB is buisy": a window or loader call refused while another runs.
+    static constexpr int kBusy = -27101;
+    // "Not connected": nobody is logged on, or the user logged off during a transfer.
+    static constexpr int kNotConnected = -27146;
 
     // One unit of work. While at least one scope is open, SaveTable only marks tables dirty;
     // the outermost scope writes each dirty table once when it finishes, so the files hold
@@ -130,11 +134,11 @@ public:
     // Object kinds of owner groups and team rows, and the results of the folder readers.
     static constexpr int kFolderObject = 1;
     static constexpr int kDocumentObject = 2;
-    static constexpr int kNoMasterRecord = -27005;   // "Thereis no master record"
-    static constexpr int kArchiveEmpty = -27024;     // "Archive is empty"
-    static constexpr int kArchiveIntegrity = -27025; // "Archive integrity problem"
-    static constexpr int kNoRights = 200;            // the rights code that permits nothing
-    static constexpr int kMaxChainSteps = 100;       // every walk up a parent chain stops here
+    static constexpr int kNoMasterRecord = -27005;         // "Thereis no master record"
+    static constexpr int kArchiveEmpty = -27024;           // "Archive is empty"
+    static constexpr int kArchiveIntegrity = -27025;       // "Archive integrity problem"
+    static constexpr int kNoRights = 200;                  // the rights code that permits nothing
+    static constexpr int kMaxChainSteps = kMaxChainLength; // every walk up a chain stops here
 
     // The acting employee whose rights the row readers compute is CurrentEmployee (set by the
     // logon, -1 when nobody is logged on); the category is read from that employee's
@@ -274,17 +278,15 @@ public:
                        int successorId);
     // The new template document's TEMPLBODIES row has size 0 and an empty extension; an
     // update keeps the size and extension its TEMPLBODIES row already holds.
-    int NewTemplateDocument(int who, int folderId, int kindId, int extensionId,
-                            const QString& code, const QString& name, int order, int lifeState,
-                            int successorId);
+    int NewTemplateDocument(int who, int folderId, int kindId, int extensionId, const QString& code,
+                            const QString& name, int order, int lifeState, int successorId);
     int UpdateTemplateDocument(int who, int templateDocumentId, int folderId, int kindId,
-                               int extensionId, const QString& code, const QString& name,
-                               int order, int lifeState, int successorId);
+                               int extensionId, const QString& code, const QString& name, int order,
+                               int lifeState, int successorId);
     // A login or password longer than its column gives kWrongParameters and writes nothing.
     int NewEmployee(int who, const QString& shortName, const QString& userName,
                     const QString& password, const QString& name, const QString& address,
-                    const QString& phone, const QString& position, int category,
-                    int departmentId);
+                    const QString& phone, const QString& position, int category, int departmentId);
     // Category 1300 with the pending-drop marker as password stores an employee without
     // login: category 0, empty login and password.
     int UpdateEmployee(int who, int employeeId, const QString& shortName, const QString& userName,
@@ -623,7 +625,7 @@ private:
 
     TdmFiles& files_;
     int scopeDepth_ = 0;
-    std::set<int> dirtyFiles_; // file list positions waiting for a write
+    std::set<int> dirtyFiles_;   // file list positions waiting for a write
     QStringList filesAfterSave_; // body files to remove once the tables are written
     QString lastSaveError_;
 };

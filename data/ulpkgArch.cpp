@@ -12,10 +12,9 @@
 
 namespace {
 
-constexpr int kBusy = -27101;               // "busy or not started"
-constexpr int kNotConnected = -27146;       // "Not connected"
-constexpr int kStoreFailed = -27127;        // an upload that failed while storing
-constexpr int kVersionsAttributeKind = 991; // how many old versions a document keeps
+constexpr int kBusy = TDbpack::kBusy;
+constexpr int kNotConnected = TDbpack::kNotConnected;
+constexpr int kStoreFailed = TDbpack::kCopyFailed; // an upload that failed while storing
 
 } // namespace
 
@@ -178,8 +177,8 @@ int TlpkgArch::DownloadBody(int type, int id, const QString& bodyFile, const QSt
 // kind 991 above 0). Returns 0 or the failed result, already shown.
 int TlpkgArch::KeepOldVersionFirst(int id)
 {
-    const TATTRIBUTES* keep = FindAttributeByKind(cache_.AttributeCache, kVersionsAttributeKind, id,
-                                                  TDbpack::kDocumentObject);
+    const TATTRIBUTES* keep = FindAttributeByKind(cache_.AttributeCache, TDbpack::kKeepVersionsKind,
+                                                  id, TDbpack::kDocumentObject);
     if (!keep || keep->ATRINTG <= 0)
         return 0;
     int result = 0;

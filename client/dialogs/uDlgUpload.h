@@ -34,8 +34,9 @@ public:
         StreamToBuffer = 3,
         BufferToStream = 4,
     };
-    static constexpr int kNotStarted = -27101; // "DB is buisy": no transfer has run
-    static constexpr int kLoggedOff = -27146;  // "Not connected": the user logged off
+    static constexpr int kNotStarted = TDbpack::kBusy; // "DB is buisy": no transfer has run
+    static constexpr int kLoggedOff =
+        TDbpack::kNotConnected; // "Not connected": the user logged off
     static constexpr int kStreamWriteFailed = -1;
 
     explicit TdlgUpload(TDbpack& pack, QWidget* parent = nullptr);

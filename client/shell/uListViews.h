@@ -153,6 +153,12 @@ public:
     // ====================== End of list and tree fillers ======================
 
 private:
+    // The attribute and signature lists of a folder (isFolder) or a document by its id.
+    void FillAttributeListOf(QTreeWidget* view, const FillSources& cache, int ownerId,
+                             bool isFolder, int page) const;
+    void FillSignatureListOf(QTreeWidget* view, const FillSources& cache, int ownerId,
+                             bool isFolder, int signatureKind) const;
+
     TLangConsts& LangConsts;
     TranslationContext Context;
 };

@@ -502,8 +502,8 @@ void FillSignatureRows(QTreeWidget& view, const FillSources& cache, int ownerId,
 
 } // namespace
 
-void TLvwSubs::FillAttributeList(QTreeWidget* view, const FillSources& cache, const TFOLDER& owner,
-                                 int page) const
+void TLvwSubs::FillAttributeListOf(QTreeWidget* view, const FillSources& cache, int ownerId,
+                                   bool isFolder, int page) const
 {
     if (!view)
         return;
@@ -513,23 +513,20 @@ void TLvwSubs::FillAttributeList(QTreeWidget* view, const FillSources& cache, co
         SetupListColumns(*view, 20);
     else if (page == 2)
         SetupListColumns(*view, 22);
-    if (owner.FOLDID >= 0)
-        FillAttributeRows(*view, cache, owner.FOLDID, AttributeOwnerKind(true, page), page);
+    if (ownerId >= 0)
+        FillAttributeRows(*view, cache, ownerId, AttributeOwnerKind(isFolder, page), page);
+}
+
+void TLvwSubs::FillAttributeList(QTreeWidget* view, const FillSources& cache, const TFOLDER& owner,
+                                 int page) const
+{
+    FillAttributeListOf(view, cache, owner.FOLDID, true, page);
 }
 
 void TLvwSubs::FillAttributeList(QTreeWidget* view, const FillSources& cache,
                                  const TDOCUMENT& owner, int page) const
 {
-    if (!view)
-        return;
-    FillScope scope(*view);
-    view->clear();
-    if (page >= 10)
-        SetupListColumns(*view, 20);
-    else if (page == 2)
-        SetupListColumns(*view, 22);
-    if (owner.DOCID >= 0)
-        FillAttributeRows(*view, cache, owner.DOCID, AttributeOwnerKind(false, page), page);
+    FillAttributeListOf(view, cache, owner.DOCID, false, page);
 }
 
 void TLvwSubs::FillAttributeEditor(vardomel::ValueListEditor& editor, const FillSources& cache,
@@ -544,30 +541,30 @@ void TLvwSubs::FillAttributeEditor(vardomel::ValueListEditor& editor, const Fill
     FillEditorRows(editor, cache, owner.DOCID, AttributeOwnerKind(false, page), page);
 }
 
-void TLvwSubs::FillSignatureList(QTreeWidget* view, const FillSources& cache, const TFOLDER& owner,
-                                 int page, int signatureKind) const
+void TLvwSubs::FillSignatureListOf(QTreeWidget* view, const FillSources& cache, int ownerId,
+                                   bool isFolder, int signatureKind) const
 {
     if (!view)
         return;
     FillScope scope(*view);
     view->clear();
     SetupListColumns(*view, signatureKind == 11 ? 26 : 16);
-    if (owner.FOLDID >= 0)
-        FillSignatureRows(*view, cache, owner.FOLDID, SignatureOwnerKind(true, signatureKind),
+    if (ownerId >= 0)
+        FillSignatureRows(*view, cache, ownerId, SignatureOwnerKind(isFolder, signatureKind),
                           signatureKind);
 }
 
-void TLvwSubs::FillSignatureList(QTreeWidget* view, const FillSources& cache,
-                                 const TDOCUMENT& owner, int page, int signatureKind) const
+// The page plays no part in a signature list.
+void TLvwSubs::FillSignatureList(QTreeWidget* view, const FillSources& cache, const TFOLDER& owner,
+                                 int /*page*/, int signatureKind) const
 {
-    if (!view)
-        return;
-    FillScope scope(*view);
-    view->clear();
-    SetupListColumns(*view, signatureKind == 11 ? 26 : 16);
-    if (owner.DOCID >= 0)
-        FillSignatureRows(*view, cache, owner.DOCID, SignatureOwnerKind(false, signatureKind),
-                          signatureKind);
+    FillSignatureListOf(view, cache, owner.FOLDID, true, signatureKind);
+}
+
+void TLvwSubs::FillSignatureList(QTreeWidget* view, const FillSources& cache,
+                                 const TDOCUMENT& owner, int /*page*/, int signatureKind) const
+{
+    FillSignatureListOf(view, cache, owner.DOCID, false, signatureKind);
 }
 
 // ---- viewers and editors ----

@@ -28,7 +28,7 @@ namespace {
 
 namespace Box = vardomel::MessageBoxSeam;
 
-constexpr int kNotConnected = -27146;
+constexpr int kNotConnected = TDbpack::kNotConnected;
 constexpr int kModalOk = 1;
 constexpr int kFirstMeasuredFolder = 100;
 
