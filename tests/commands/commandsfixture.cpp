@@ -82,27 +82,18 @@ void CommandsTest::SetUp()
         return AnswerWindow ? AnswerWindow(dialog) : int(QDialog::Rejected);
     });
 
-    Pics = std::make_unique<TfrmPics>();
-    Files = std::make_unique<TdmFiles>(Dir.path());
-    ASSERT_TRUE(Files->DataModuleCreate(&error)) << error.toStdString();
-    LocData = std::make_unique<TfrmLocData>(Dir.path());
-    LocData->FormCreate();
+    // The program's own start-up makes and publishes the objects, in its order.
     AboutBox() = TAboutBox();
-    AboutBox().FormCreate(Dir.path(), ProductIdentity::Client());
-    Dbpack = std::make_unique<TDbpack>(*Files, *LocData, AboutBox());
-    Cache = std::make_unique<TfrmArchParameters>(*Dbpack);
-    Package = std::make_unique<TlpkgArch>(*Cache, *Dbpack, AboutBox());
-    InstallTransferDialogs(*Package, *Cache, *Dbpack);
-
-    vardomel::ProgramObjects& program = Program();
-    program.ProgramFolder = Dir.path();
-    program.frmPics = Pics.get();
-    program.frmLocData = LocData.get();
-    program.dmFiles = Files.get();
-    program.AboutBox = &AboutBox();
-    program.Dbpack = Dbpack.get();
-    program.frmArchParameters = Cache.get();
-    program.lpkgArch = Package.get();
+    Startup = std::make_unique<vardomel::ProgramStartup>(Dir.path(), ProductIdentity::Client());
+    ASSERT_EQ(Startup->CreateProgramObjects(), vardomel::StartupOk);
+    Startup->CreateSessionHolderAndDbpack();
+    const vardomel::ProgramObjects& program = Program();
+    Pics = program.frmPics;
+    Files = program.dmFiles;
+    LocData = program.frmLocData;
+    Dbpack = program.Dbpack;
+    Cache = program.frmArchParameters;
+    Package = program.lpkgArch;
 
     Window = std::make_unique<TfrmARCHIVE>();
     Window->show();
@@ -111,17 +102,7 @@ void CommandsTest::SetUp()
 void CommandsTest::TearDown()
 {
     Window.reset();
-    vardomel::ProgramObjects& program = Program();
-    program.lpkgArch = nullptr;
-    program.frmArchParameters = nullptr;
-    program.Dbpack = nullptr;
-    program.AboutBox = nullptr;
-    program.dmFiles = nullptr;
-    program.frmLocData = nullptr;
-    program.frmPics = nullptr;
-    Package.reset();
-    Cache.reset();
-    Dbpack.reset();
+    Startup.reset(); // withdraws the program objects
     Box::Install({});
     Box::InstallNotice({});
     vardomel::ModalSeam::Install({});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/shell/startup.h"
 #include "client/shell/uPics.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "data/About.h"
@@ -62,11 +63,13 @@ protected:
     int NoticesShown = 0;
 
     QTemporaryDir Dir;
-    std::unique_ptr<TfrmPics> Pics;
-    std::unique_ptr<TdmFiles> Files;
-    std::unique_ptr<TfrmLocData> LocData;
-    std::unique_ptr<TDbpack> Dbpack;
-    std::unique_ptr<TfrmArchParameters> Cache;
-    std::unique_ptr<TlpkgArch> Package;
+    std::unique_ptr<vardomel::ProgramStartup> Startup;
+    // The program's objects, owned by Startup.
+    TfrmPics* Pics = nullptr;
+    TdmFiles* Files = nullptr;
+    TfrmLocData* LocData = nullptr;
+    TDbpack* Dbpack = nullptr;
+    TfrmArchParameters* Cache = nullptr;
+    TlpkgArch* Package = nullptr;
     std::unique_ptr<TfrmARCHIVE> Window;
 };
