@@ -57,11 +57,7 @@ TdlgChngPass::~TdlgChngPass() = default;
 
 void TdlgChngPass::BuildComponents()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    SeSkinForm1 = new QFrame(this);
-    SeSkinForm1->setObjectName(QStringLiteral("SeSkinForm1"));
-    outer->addWidget(SeSkinForm1);
+    SeSkinForm1 = vardomel::NamedFrameFilling("SeSkinForm1", *this);
 
     auto* grid = new QGridLayout(SeSkinForm1);
     lblDatabase = NamedLabel("lblDatabase", "Database", SeSkinForm1);

@@ -88,11 +88,7 @@ TdlgLogon::~TdlgLogon() = default;
 
 void TdlgLogon::BuildComponents()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    SeSkinForm1 = new QFrame(this);
-    SeSkinForm1->setObjectName(QStringLiteral("SeSkinForm1"));
-    outer->addWidget(SeSkinForm1);
+    SeSkinForm1 = vardomel::NamedFrameFilling("SeSkinForm1", *this);
 
     auto* grid = new QGridLayout(SeSkinForm1);
     lblUserName = NamedLabel("lblUserName", "User log name", SeSkinForm1);

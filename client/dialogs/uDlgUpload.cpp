@@ -5,6 +5,7 @@
 #include "platform/core/messageseam.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/modalseam.h"
+#include "platform/ui/namedwidgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -96,11 +97,7 @@ TdlgUpload::~TdlgUpload() = default;
 
 void TdlgUpload::BuildComponents()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    SeSkinForm1 = new QFrame(this);
-    SeSkinForm1->setObjectName(QStringLiteral("SeSkinForm1"));
-    outer->addWidget(SeSkinForm1);
+    SeSkinForm1 = vardomel::NamedFrameFilling("SeSkinForm1", *this);
 
     auto* column = new QVBoxLayout(SeSkinForm1);
     column->setContentsMargins(4, 4, 4, 0);

@@ -5,6 +5,7 @@
 #include "data/uArchParameters.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/modalseam.h"
+#include "platform/ui/namedwidgets.h"
 #include "platform/ui/twopicturetree.h"
 
 #include <QFrame>
@@ -48,11 +49,7 @@ int TfrmDocsOpend::Run(TfrmArchParameters& cache, const TLvwSubs& lvwSubs, QWidg
 
 void TfrmDocsOpend::BuildComponents()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    SeSkinForm1 = new QFrame(this);
-    SeSkinForm1->setObjectName(QStringLiteral("SeSkinForm1"));
-    outer->addWidget(SeSkinForm1);
+    SeSkinForm1 = vardomel::NamedFrameFilling("SeSkinForm1", *this);
     auto* column = new QVBoxLayout(SeSkinForm1);
 
     auto* list = new vardomel::TwoPictureTree(SeSkinForm1);

@@ -99,11 +99,7 @@ int TfrmSaveDoc::Run(TlpkgArch& package, TfrmArchParameters& cache, const TAbout
 
 void TfrmSaveDoc::BuildComponents()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    SeSkinForm1 = new QFrame(this);
-    SeSkinForm1->setObjectName(QStringLiteral("SeSkinForm1"));
-    outer->addWidget(SeSkinForm1);
+    SeSkinForm1 = vardomel::NamedFrameFilling("SeSkinForm1", *this);
     auto* column = new QVBoxLayout(SeSkinForm1);
 
     Label1 = new QLabel(QStringLiteral("Save document as hd file"), SeSkinForm1);

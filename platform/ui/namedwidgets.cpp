@@ -1,6 +1,18 @@
 #include "platform/ui/namedwidgets.h"
 
+#include <QVBoxLayout>
+
 namespace vardomel {
+
+QFrame* NamedFrameFilling(const char* name, QWidget& window)
+{
+    auto* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(&window);
+    frame->setObjectName(QLatin1String(name));
+    outer->addWidget(frame);
+    return frame;
+}
 
 QLabel* NamedLabel(const char* name, const char* caption, QWidget* parent)
 {

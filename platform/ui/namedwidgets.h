@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +9,10 @@ namespace vardomel {
 
 // Small makers for the named controls of the dialogs: tests and the translation find a
 // control by its object name, so every control a dialog builds carries one.
+
+// The frame that fills a window edge to edge and holds all its controls (the skinned
+// frame of the original windows).
+QFrame* NamedFrameFilling(const char* name, QWidget& window);
 
 QLabel* NamedLabel(const char* name, const char* caption, QWidget* parent);
 QLineEdit* NamedEdit(const char* name, bool masked, QWidget* parent);
