@@ -260,39 +260,100 @@ std::optional<FieldType> FieldTypeFromName(std::string_view name)
     return std::nullopt;
 }
 
+// Element and attribute names go out as their UTF-8 text: XML allows no character
+// reference in a name, and UTF-8 is its default encoding.
+void AppendName(ByteWriter& out, const QString& name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    out.Append(std::string_view(utf8.constData(), utf8.size()));
+}
+
+void AppendAttributes(ByteWriter& out, const QList<QPair<QString, QString>>& attributes)
+{
+    for (const auto& [name, value] : attributes) {
+        out.Append(' ');
+        AppendName(out, name);
+        out.Append("=\"");
+        AppendEscaped(out, value);
+        out.Append('"');
+    }
+}
+
+void AppendNodes(ByteWriter& out, const std::vector<XmlNode>& nodes);
+
+void AppendNode(ByteWriter& out, const XmlNode& node)
+{
+    if (node.name.isEmpty()) {
+        AppendEscaped(out, node.text);
+        return;
+    }
+    out.Append('<');
+    AppendName(out, node.name);
+    AppendAttributes(out, node.attributes);
+    if (node.children.empty()) {
+        out.Append("/>");
+        return;
+    }
+    out.Append('>');
+    AppendNodes(out, node.children);
+    out.Append("</");
+    AppendName(out, node.name);
+    out.Append('>');
+}
+
+void AppendNodes(ByteWriter& out, const std::vector<XmlNode>& nodes)
+{
+    for (const XmlNode& node : nodes)
+        AppendNode(out, node);
+}
+
+void WriteField(ByteWriter& out, const FieldDef& field)
+{
+    out.Append("<FIELD attrname=\"");
+    AppendEscaped(out, field.name);
+    out.Append("\" fieldtype=\"");
+    out.Append(FieldTypeName(field.type));
+    out.Append('"');
+    if (!field.subtype.isEmpty()) {
+        out.Append(" SUBTYPE=\"");
+        AppendEscaped(out, field.subtype);
+        out.Append('"');
+    }
+    if (field.type == FieldType::Text && field.width > 0) {
+        out.Append(" WIDTH=\"");
+        out.AppendNumber(field.width);
+        out.Append('"');
+    }
+    AppendAttributes(out, field.kept.attributes);
+    if (field.kept.children.empty()) {
+        out.Append("/>");
+        return;
+    }
+    out.Append('>');
+    AppendNodes(out, field.kept.children);
+    out.Append("</FIELD>");
+}
+
+bool IsParams(const XmlNode& node)
+{
+    return node.name == QLatin1String("PARAMS");
+}
+
 void WriteMetadata(ByteWriter& out, const TableData& data)
 {
-    out.Append("<METADATA><FIELDS>");
-    for (const FieldDef& field : data.fields) {
-        out.Append("<FIELD attrname=\"");
-        AppendEscaped(out, field.name);
-        out.Append("\" fieldtype=\"");
-        out.Append(FieldTypeName(field.type));
-        out.Append('"');
-        if (!field.subtype.isEmpty()) {
-            out.Append(" SUBTYPE=\"");
-            AppendEscaped(out, field.subtype);
-            out.Append('"');
-        }
-        if (field.type == FieldType::Text && field.width > 0) {
-            out.Append(" WIDTH=\"");
-            out.AppendNumber(field.width);
-            out.Append('"');
-        }
-        for (const auto& [name, value] : field.otherAttributes) {
-            out.Append(' ');
-            AppendEscaped(out, name);
-            out.Append("=\"");
-            AppendEscaped(out, value);
-            out.Append('"');
-        }
-        out.Append("/>");
-    }
+    const std::vector<XmlNode>& children = data.metadataChildren;
+    const std::size_t fieldsPosition = std::min(data.fieldsPosition, children.size());
+    out.Append("<METADATA>");
+    for (std::size_t i = 0; i < fieldsPosition; ++i)
+        AppendNode(out, children[i]);
+    out.Append("<FIELDS>");
+    for (const FieldDef& field : data.fields)
+        WriteField(out, field);
     out.Append("</FIELDS>");
-    if (data.rawParams.isEmpty())
+    if (std::none_of(children.begin(), children.end(), IsParams))
         out.Append("<PARAMS/>");
-    else
-        out.Append(std::string_view(data.rawParams.constData(), data.rawParams.size()));
+    for (std::size_t i = fieldsPosition; i < children.size(); ++i)
+        AppendNode(out, children[i]);
     out.Append("</METADATA>");
 }
 
@@ -386,10 +447,33 @@ enum class Element
     Metadata,
     Fields,
     Field,
-    Params,
     RowData,
-    Row
+    Row,
+    Kept // markup kept without being interpreted: METADATA children, FIELD children
 };
+
+// Deeper kept markup than this is refused rather than risk the stack on writing it back.
+constexpr std::size_t kMaximumKeptDepth = 64;
+
+bool IsWindows1251Name(std::string_view name)
+{
+    return EqualsIgnoringCase(name, "windows-1251") || EqualsIgnoringCase(name, "cp1251");
+}
+
+// Close enough to XML's Name production to keep a column that can never name a row
+// attribute out of the table: ASCII by the rules, everything beyond ASCII accepted.
+bool IsXmlName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool start = c.isLetter() || c == u'_' || c == u':' || c.unicode() >= 0x80;
+        if (!start && (i == 0 || !(c.isDigit() || c == u'.' || c == u'-')))
+            return false;
+    }
+    return true;
+}
 
 class PacketReader
 {
@@ -405,11 +489,14 @@ public:
         }
         XML_SetUserData(parser_, this);
         XML_SetElementHandler(parser_, &PacketReader::OnStart, &PacketReader::OnEnd);
+        XML_SetCharacterDataHandler(parser_, &PacketReader::OnText);
+        XML_SetStartDoctypeDeclHandler(parser_, &PacketReader::OnDoctype);
+        XML_SetEntityDeclHandler(parser_, &PacketReader::OnEntityDeclaration);
+        XML_SetSkippedEntityHandler(parser_, &PacketReader::OnSkippedEntity);
+        XML_SetUnknownEncodingHandler(parser_, &PacketReader::OnUnknownEncoding, this);
         const bool ok = ParseAll();
         if (!ok && error_.isEmpty())
-            error_ = QStringLiteral("%1 at line %2")
-                         .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser_))))
-                         .arg(XML_GetCurrentLineNumber(parser_));
+            error_ = ParserError();
         XML_ParserFree(parser_);
         parser_ = nullptr;
         if (ok && !sawPacket_)
@@ -422,7 +509,8 @@ public:
         }
         if (!ApplyChangeLog(message))
             return false;
-        data_.rawParams = paramsSeen_ ? BuildParams() : QByteArray();
+        data_.metadataChildren = std::move(metadataChildren_);
+        data_.fieldsPosition = fieldsPosition_;
         return true;
     }
 
@@ -443,6 +531,16 @@ private:
         return true;
     }
 
+    QString ParserError() const
+    {
+        const XML_Error code = XML_GetErrorCode(parser_);
+        const QString text = code == XML_ERROR_UNKNOWN_ENCODING && !declaredEncoding_.empty()
+                                 ? QStringLiteral("the encoding \"%1\" is not supported")
+                                       .arg(QString::fromStdString(declaredEncoding_))
+                                 : QString::fromUtf8(XML_ErrorString(code));
+        return QStringLiteral("%1 at line %2").arg(text).arg(XML_GetCurrentLineNumber(parser_));
+    }
+
     void Fail(QString text)
     {
         if (error_.isEmpty())
@@ -459,15 +557,55 @@ private:
     {
         static_cast<PacketReader*>(self)->End();
     }
+    static void XMLCALL OnText(void* self, const XML_Char* text, int length)
+    {
+        static_cast<PacketReader*>(self)->Text(std::string_view(text, length));
+    }
+
+    // Only a document type with an internal subset of general entities is read; anything
+    // that could make a conforming parser skip an entity, or reach outside the file, is
+    // refused.
+    static void XMLCALL OnDoctype(void* self, const XML_Char*, const XML_Char* systemId,
+                                  const XML_Char* publicId, int)
+    {
+        if (systemId || publicId)
+            static_cast<PacketReader*>(self)->Fail(
+                QStringLiteral("an external document type is not allowed"));
+    }
+    static void XMLCALL OnEntityDeclaration(void* self, const XML_Char* name, int isParameter,
+                                            const XML_Char*, int, const XML_Char*,
+                                            const XML_Char* systemId, const XML_Char*,
+                                            const XML_Char* notation)
+    {
+        if (isParameter || systemId || notation)
+            static_cast<PacketReader*>(self)->Fail(
+                QStringLiteral("the entity %1 is not allowed: only internal text entities are")
+                    .arg(QString::fromUtf8(name)));
+    }
+    static void XMLCALL OnSkippedEntity(void* self, const XML_Char* name, int)
+    {
+        static_cast<PacketReader*>(self)->Fail(
+            QStringLiteral("the entity %1 is not defined").arg(QString::fromUtf8(name)));
+    }
+    static int XMLCALL OnUnknownEncoding(void* self, const XML_Char* name, XML_Encoding* info)
+    {
+        static_cast<PacketReader*>(self)->declaredEncoding_ = name;
+        if (!IsWindows1251Name(name))
+            return XML_STATUS_ERROR;
+        for (int byte = 0; byte < 0x80; ++byte)
+            info->map[byte] = byte;
+        for (int byte = 0x80; byte < 0x100; ++byte)
+            info->map[byte] = kWindows1251High[byte - 0x80];
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        return XML_STATUS_OK;
+    }
 
     void Start(std::string_view name, const XML_Char** attributes)
     {
         if (!error_.isEmpty()) // the parser may still report events after a stop
             return;
-        if (paramsNesting_ > 0) { // PARAM children are kept as they stand
-            ++paramsNesting_;
-            return;
-        }
         if (!stack_.empty() && stack_.back() == Element::RowData) {
             if (name != "ROW")
                 return Fail(QStringLiteral("unexpected element <%1>")
@@ -475,6 +613,10 @@ private:
             stack_.push_back(Element::Row);
             return ReadRow(attributes);
         }
+        if (std::vector<XmlNode>* siblings = KeptChildrenHere())
+            return StartKept(*siblings, name, attributes);
+        if (!stack_.empty() && stack_.back() == Element::Metadata && name != "FIELDS")
+            return StartMetadataChild(name, attributes);
         const std::optional<Element> element = ChildElement(name);
         if (!element)
             return Fail(QStringLiteral("unexpected element <%1>")
@@ -487,11 +629,11 @@ private:
         case Element::Field:
             ReadField(attributes);
             break;
-        case Element::Params:
-            ReadParams(attributes);
-            break;
         case Element::RowData:
             CommitFields();
+            break;
+        case Element::Fields:
+            fieldsPosition_ = metadataChildren_.size();
             break;
         default:
             break;
@@ -513,8 +655,6 @@ private:
         case Element::Metadata:
             if (name == "FIELDS" && !fieldsCommitted_)
                 return Element::Fields;
-            if (name == "PARAMS" && !paramsSeen_)
-                return Element::Params;
             return std::nullopt;
         case Element::Fields:
             return name == "FIELD" ? std::optional(Element::Field) : std::nullopt;
@@ -523,23 +663,71 @@ private:
         }
     }
 
+    // PARAMS and any other METADATA child are kept; the change log in PARAMS is taken out
+    // and applied.
+    void StartMetadataChild(std::string_view name, const XML_Char** attributes)
+    {
+        const bool params = name == "PARAMS";
+        if (params && paramsSeen_)
+            return Fail(QStringLiteral("a second PARAMS element"));
+        paramsSeen_ = paramsSeen_ || params;
+        StartKept(metadataChildren_, name, attributes);
+        if (!params)
+            return;
+        auto& kept = keptStack_.back()->attributes;
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if (it->first == QLatin1String("CHANGE_LOG")) {
+                changeLog_ = it->second.toStdString();
+                kept.erase(it);
+                break;
+            }
+        }
+    }
+
+    void StartKept(std::vector<XmlNode>& siblings, std::string_view name,
+                   const XML_Char** attributes)
+    {
+        if (keptStack_.size() >= kMaximumKeptDepth)
+            return Fail(QStringLiteral("metadata nested too deeply"));
+        XmlNode& node = siblings.emplace_back();
+        node.name = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        for (int i = 0; attributes[i]; i += 2)
+            node.attributes.append(
+                {QString::fromUtf8(attributes[i]), QString::fromUtf8(attributes[i + 1])});
+        keptStack_.push_back(&node);
+        stack_.push_back(Element::Kept);
+    }
+
+    // Where children are kept: inside a kept element or a FIELD; else nullptr.
+    std::vector<XmlNode>* KeptChildrenHere()
+    {
+        if (!keptStack_.empty())
+            return &keptStack_.back()->children;
+        if (!stack_.empty() && stack_.back() == Element::Field)
+            return &fields_.last().kept.children;
+        return nullptr;
+    }
+
+    void Text(std::string_view text)
+    {
+        std::vector<XmlNode>* siblings = error_.isEmpty() ? KeptChildrenHere() : nullptr;
+        if (!siblings)
+            return; // text between the packet's own elements carries nothing
+        if (siblings->empty() || !siblings->back().name.isEmpty())
+            siblings->emplace_back();
+        siblings->back().text +=
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+
     void End()
     {
         if (!error_.isEmpty())
             return;
-        if (paramsNesting_ > 1) {
-            --paramsNesting_;
-            return;
-        }
-        if (paramsNesting_ == 1) {
-            paramsNesting_ = 0;
-            const qsizetype innerEnd = XML_GetCurrentByteIndex(parser_);
-            if (innerEnd > paramsInnerBegin_)
-                paramsInner_ = bytes_.mid(paramsInnerBegin_, innerEnd - paramsInnerBegin_);
-        }
         const Element element = stack_.back();
         stack_.pop_back();
-        if (element == Element::Metadata) {
+        if (element == Element::Kept) {
+            keptStack_.pop_back();
+        } else if (element == Element::Metadata) {
             sawMetadata_ = true;
             CommitFields();
         } else if (element == Element::RowData) {
@@ -570,11 +758,14 @@ private:
             } else if (name == "SUBTYPE") {
                 field.subtype = QString::fromUtf8(value);
             } else {
-                field.otherAttributes.append({QString::fromUtf8(name), QString::fromUtf8(value)});
+                field.kept.attributes.append({QString::fromUtf8(name), QString::fromUtf8(value)});
             }
         }
         if (!hasName || field.name.isEmpty())
             return Fail(QStringLiteral("a FIELD without attrname"));
+        if (!IsXmlName(field.name))
+            return Fail(QStringLiteral("the column name \"%1\" cannot name a row attribute")
+                            .arg(field.name));
         const std::optional<FieldType> type = FieldTypeFromName(typeName);
         if (!type)
             return Fail(QStringLiteral("column %1 has the unsupported fieldtype \"%2\"")
@@ -587,19 +778,6 @@ private:
                 return Fail(QStringLiteral("column %1 is defined twice").arg(field.name));
         }
         fields_.append(std::move(field));
-    }
-
-    void ReadParams(const XML_Char** attributes)
-    {
-        paramsSeen_ = true;
-        for (int i = 0; attributes[i]; i += 2) {
-            if (std::string_view(attributes[i]) == "CHANGE_LOG")
-                changeLog_ = attributes[i + 1];
-            else
-                paramsAttributes_.emplace_back(attributes[i], attributes[i + 1]);
-        }
-        paramsNesting_ = 1;
-        paramsInnerBegin_ = XML_GetCurrentByteIndex(parser_) + XML_GetCurrentByteCount(parser_);
     }
 
     void CommitFields()
@@ -718,71 +896,138 @@ private:
         return true;
     }
 
-    // Row states: 0 a plain row, 4 inserted (kept), 2 or 3 deleted (dropped), 1 an original
-    // immediately followed by its modification 8, whose present columns replace the
-    // original's (absent ones are unchanged). Anything else is refused.
+    // The change log is a list of triples: a row's position in ROWDATA (from 1), the
+    // position of the row version it is linked with (0 for none) and the row's state. A link
+    // joins a modification (RowState 8) with the version it modifies: an original
+    // (RowState 1), an inserted row (4) or an earlier modification. The last version of
+    // each chain takes the place of its first: its present columns replace the earlier
+    // values, absent ones stay. Inserted rows (4) are kept, deleted ones (2, 3) dropped with
+    // their chains. A log that does not match its rows refuses the packet.
     bool ApplyChangeLog(QString* message)
     {
+        std::vector<int> numbers;
+        if (!ParseChangeLog(&numbers)) {
+            *message = QStringLiteral("the change log is not a list of row triples");
+            return false;
+        }
         if (!hasRowStates_) {
-            if (changeLog_.find_first_not_of(" \t\r\n") != std::string::npos) {
+            if (!numbers.empty()) {
                 *message = QStringLiteral("the change log names rows without a RowState");
                 return false;
             }
             return true;
         }
-        const int count = data_.slotCount;
-        for (int slot = 0; slot < count; ++slot) {
-            switch (rowStates_[slot]) {
-            case 0:
-            case 4:
-                break;
-            case 2:
-            case 3:
-                data_.DeleteRow(slot);
-                break;
-            case 1:
-                if (slot + 1 >= count || rowStates_[slot + 1] != 8) {
-                    *message = QStringLiteral("an original row has no modification");
-                    return false;
-                }
-                for (Column& column : data_.columns) {
-                    if (!column.nulls.Get(slot + 1))
-                        column.CopyCell(column, slot + 1, slot);
-                }
-                data_.DeleteRow(slot + 1);
-                ++slot;
-                break;
-            case 8:
-                *message = QStringLiteral("a modified row has no original row");
-                return false;
-            default:
-                *message = QStringLiteral("unsupported RowState %1").arg(rowStates_[slot]);
-                return false;
-            }
-        }
+        std::vector<int> previous; // position -> the version it modifies, or -1
+        std::vector<int> next;     // position -> the version that modifies it, or -1
+        if (!LinkVersions(numbers, &previous, &next, message) ||
+            !MergeChains(previous, next, message))
+            return false;
         data_.Compact();
         return true;
     }
 
-    QByteArray BuildParams() const
+    bool ParseChangeLog(std::vector<int>* numbers) const
     {
-        ByteWriter out(64 + paramsInner_.size());
-        out.Append("<PARAMS");
-        for (const auto& [name, value] : paramsAttributes_) {
-            out.Append(' ');
-            AppendEscaped(out, name);
-            out.Append("=\"");
-            AppendEscaped(out, value);
-            out.Append('"');
+        const char* p = changeLog_.data();
+        const char* end = p + changeLog_.size();
+        while (true) {
+            while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+                ++p;
+            if (p == end)
+                break;
+            int value = 0;
+            const auto result = std::from_chars(p, end, value);
+            if (result.ec != std::errc() || value < 0)
+                return false;
+            numbers->push_back(value);
+            p = result.ptr;
         }
-        if (paramsInner_.isEmpty()) {
-            out.Append("/>");
-        } else {
-            out.Append('>');
-            out.Append(std::string_view(paramsInner_.constData(), paramsInner_.size()));
-            out.Append("</PARAMS>");
+        return numbers->size() % 3 == 0;
+    }
+
+    bool LinkVersions(const std::vector<int>& numbers, std::vector<int>* previous,
+                      std::vector<int>* next, QString* message) const
+    {
+        const int count = data_.slotCount;
+        for (int slot = 0; slot < count; ++slot) {
+            const int state = rowStates_[slot];
+            if (state < 0 || state > 8 || state == 5 || state == 6 || state == 7) {
+                *message = QStringLiteral("unsupported RowState %1").arg(state);
+                return false;
+            }
         }
-        return out.Take();
+        previous->assign(count, -1);
+        next->assign(count, -1);
+        std::vector<bool> named(count, false);
+        for (std::size_t i = 0; i < numbers.size(); i += 3) {
+            const int row = numbers[i] - 1;
+            const int link = numbers[i + 1] - 1;
+            if (row < 0 || row >= count || link >= count || link == row || named[row] ||
+                rowStates_[row] == 0) {
+                *message = QStringLiteral("the change log entry for row %1 does not match the "
+                                          "rows")
+                               .arg(numbers[i]);
+                return false;
+            }
+            named[row] = true;
+            if (link < 0)
+                continue;
+            if (rowStates_[row] != 8 || rowStates_[link] == 0 || (rowStates_[link] & 2) ||
+                (*next)[link] >= 0) {
+                *message = QStringLiteral("the change log links row %1 with row %2, which it "
+                                          "cannot modify")
+                               .arg(numbers[i])
+                               .arg(numbers[i + 1]);
+                return false;
+            }
+            (*previous)[row] = link;
+            (*next)[link] = row;
+        }
+        for (int slot = 0; slot < count; ++slot) {
+            if (rowStates_[slot] == 8 && (*previous)[slot] < 0) {
+                *message =
+                    QStringLiteral("modified row %1 has no link to its original").arg(slot + 1);
+                return false;
+            }
+            if (rowStates_[slot] == 1 && (*next)[slot] < 0) {
+                *message = QStringLiteral("original row %1 has no modification").arg(slot + 1);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Copies every later version's present columns onto the first version of its chain,
+    // oldest change first, and drops the later versions. Links that form a circle reach no
+    // first version and refuse the packet.
+    bool MergeChains(const std::vector<int>& previous, const std::vector<int>& next,
+                     QString* message)
+    {
+        const int count = data_.slotCount;
+        const auto linked =
+            std::count_if(previous.begin(), previous.end(), [](int link) { return link >= 0; });
+        qsizetype merged = 0;
+        for (int first = 0; first < count; ++first) {
+            if (previous[first] >= 0)
+                continue;
+            if (rowStates_[first] & 2) {
+                data_.DeleteRow(first);
+                continue;
+            }
+            for (int version = next[first]; version >= 0; version = next[version]) {
+                for (Column& column : data_.columns) {
+                    if (!column.nulls.Get(version))
+                        column.CopyCell(column, version, first);
+                }
+                data_.DeleteRow(version);
+                ++merged;
+            }
+        }
+        if (merged != linked) {
+            *message = QStringLiteral("the change log links rows in a circle");
+            return false;
+        }
+        return true;
     }
 
     const QByteArray& bytes_;
@@ -800,21 +1045,25 @@ private:
     bool hasRowStates_ = false;
     std::vector<int> rowStates_;
     bool paramsSeen_ = false;
-    int paramsNesting_ = 0;
-    qsizetype paramsInnerBegin_ = 0;
-    QByteArray paramsInner_;
-    std::vector<std::pair<std::string, std::string>> paramsAttributes_;
+    std::vector<XmlNode> metadataChildren_;
+    std::size_t fieldsPosition_ = 0;
+    std::vector<XmlNode*> keptStack_; // the kept elements being read, innermost last
     std::string changeLog_;
+    std::string declaredEncoding_;
 };
 
-bool DeclaresOtherEncoding(const QByteArray& bytes)
+// The encoding named in the XML declaration, or empty when there is none.
+std::string DeclaredEncoding(const QByteArray& bytes)
 {
     static const QRegularExpression declaration(
-        QStringLiteral(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([^"']*)["'])"));
+        QStringLiteral(R"(^(?:\x{EF}\x{BB}\x{BF})?<\?xml[^>]*?\sencoding\s*=\s*["']([^"']*)["'])"));
     const QString head = QString::fromLatin1(bytes.left(200));
-    const QRegularExpressionMatch match = declaration.match(head);
-    return match.hasMatch() &&
-           match.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0;
+    return declaration.match(head).captured(1).toStdString();
+}
+
+bool StartsWithUtf16ByteOrderMark(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
 
 } // namespace
@@ -854,19 +1103,13 @@ QByteArray RepairUtf8(const QByteArray& bytes, bool* changed)
         return bytes;
     *changed = true;
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        char32_t codePoint = 0;
-        const int length = Utf8SequenceLength(p, end, &codePoint);
-        if (length > 0) {
-            out.append(reinterpret_cast<const char*>(p), length);
-            p += length;
-        } else {
-            AppendUtf8(out, kWindows1251High[*p - 0x80]);
-            ++p;
-        }
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 0x80)
+            out.push_back(byte);
+        else
+            AppendUtf8(out, kWindows1251High[code - 0x80]);
     }
     return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
@@ -874,13 +1117,17 @@ QByteArray RepairUtf8(const QByteArray& bytes, bool* changed)
 bool ReadDataPacket(const QByteArray& packet, const QString& sourceName, TableData& data,
                     QString* error)
 {
+    // A declared encoding (or a UTF-16 byte-order mark) is the parser's to honour; otherwise
+    // the whole file is UTF-8 or, failing that, Windows-1251.
     bool repaired = false;
-    const QByteArray bytes = DeclaresOtherEncoding(packet) ? packet : RepairUtf8(packet, &repaired);
+    const bool parserDecides =
+        !DeclaredEncoding(packet).empty() || StartsWithUtf16ByteOrderMark(packet);
+    const QByteArray bytes = parserDecides ? packet : RepairUtf8(packet, &repaired);
     QString message;
     PacketReader reader(bytes, data);
     if (!reader.Read(&message)) {
         data.SetFields({});
-        data.rawParams.clear();
+        data.ClearMetadata();
         if (error)
             *error =
                 QStringLiteral("Cannot read the table file \"%1\": %2").arg(sourceName, message);

@@ -24,8 +24,9 @@ QByteArray WriteDataPacket(const TableData& data);
 using PacketSink = std::function<bool(const char* bytes, qsizetype size)>;
 bool WriteDataPacket(const TableData& data, const PacketSink& sink);
 
-// Returns the bytes with every byte that is not part of valid UTF-8 replaced by the UTF-8
-// form of its Windows-1251 character. *changed tells whether anything was replaced.
+// The encoding of a file without an encoding declaration is decided once for the whole
+// file: valid UTF-8 throughout is returned as it is; anything else is read as Windows-1251
+// and returned as UTF-8. *changed tells whether the file was converted.
 QByteArray RepairUtf8(const QByteArray& bytes, bool* changed);
 
 // Validity of UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).

@@ -46,9 +46,7 @@ struct Table::Impl : detail::TableData
     }
 };
 
-namespace {
-
-QString TypeName(FieldType type)
+QString TypeDescription(FieldType type)
 {
     switch (type) {
     case FieldType::Integer:
@@ -67,10 +65,12 @@ QString TypeName(FieldType type)
     return {};
 }
 
+namespace {
+
 [[noreturn]] void ThrowConversion(const FieldDef& field, const char* wanted)
 {
     throw DataSetError(QStringLiteral("Column %1 (%2) cannot be used as %3")
-                           .arg(field.name, TypeName(field.type), QLatin1String(wanted))
+                           .arg(field.name, TypeDescription(field.type), QLatin1String(wanted))
                            .toStdString());
 }
 
@@ -169,7 +169,7 @@ bool Table::LoadFromFile(const QString& path, QString* error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         d->SetFields({});
-        d->rawParams.clear();
+        d->ClearMetadata();
         if (error)
             *error = QStringLiteral("Cannot read the table file \"%1\": %2")
                          .arg(path, file.errorString());
@@ -178,7 +178,7 @@ bool Table::LoadFromFile(const QString& path, QString* error)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         d->SetFields({});
-        d->rawParams.clear();
+        d->ClearMetadata();
         if (error)
             *error = QStringLiteral("Cannot read the table file \"%1\": %2")
                          .arg(path, file.errorString());
@@ -601,16 +601,6 @@ quint64 Table::SchemaVersion() const
 int Table::PreviousLiveSlot(int fromSlot) const
 {
     return d->PreviousLiveSlot(fromSlot);
-}
-
-QByteArray& Table::RawParams()
-{
-    return d->rawParams;
-}
-
-const QByteArray& Table::RawParams() const
-{
-    return d->rawParams;
 }
 
 } // namespace vardomel

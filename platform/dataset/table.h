@@ -36,14 +36,33 @@ enum class FieldType
     Boolean,  // boolean: TRUE / FALSE
 };
 
+// Part of a packet's metadata that this layer does not interpret: kept as read (entities
+// expanded, text decoded) and written back. A node with an empty name is a run of text.
+struct XmlNode
+{
+    QString name;
+    QList<QPair<QString, QString>> attributes;
+    QString text;
+    std::vector<XmlNode> children;
+};
+
+// A column's markup beyond name, type, width and subtype, kept in file order.
+struct KeptMarkup
+{
+    QList<QPair<QString, QString>> attributes;
+    std::vector<XmlNode> children;
+};
+
+// The type in words for messages: "integer", "float", "text", "date", "date-time", "boolean".
+QString TypeDescription(FieldType type);
+
 struct FieldDef
 {
     QString name;
     FieldType type = FieldType::Integer;
     int width = 0;   // text capacity in characters; 0 for other types
     QString subtype; // e.g. "Money"; empty when absent
-    // FIELD attributes this layer does not interpret, kept in file order and written back.
-    QList<QPair<QString, QString>> otherAttributes;
+    KeptMarkup kept; // written back unchanged
 };
 
 // One table in memory: the column definitions and the rows of one table file.
@@ -64,9 +83,11 @@ public:
     Table& operator=(const Table&) = delete;
 
     // ---- files ----
-    // Reads a data packet. Bytes that are not valid UTF-8 are read as Windows-1251. A packet
-    // with a change log has its changes applied. On failure returns false, leaves the table
-    // empty and sets *error to a text that names sourceName.
+    // Reads a data packet. A declared encoding is read as declared; otherwise a file that is
+    // not valid UTF-8 throughout is read as Windows-1251. A packet with a change log has its
+    // changes applied. Metadata this layer does not interpret (FIELD attributes and
+    // children, PARAMS and other METADATA children) is kept and written back. On failure returns
+    // false, leaves the table empty and sets *error to a text that names sourceName.
     bool LoadFromFile(const QString& path, QString* error);
     bool LoadFromBytes(const QByteArray& packet, const QString& sourceName, QString* error);
     // Writes every live row (no change log), atomically for files.
@@ -119,13 +140,6 @@ public:
     // Incremented whenever the column definitions are replaced (a load); cursors re-resolve
     // their column names when it changes.
     quint64 SchemaVersion() const;
-
-    // ---- packet parts this layer keeps without interpreting ----
-    // The PARAMS element's attributes and children, written back unchanged: the whole
-    // element as it goes into the file (e.g. `<PARAMS LCID="1033"/>`); empty writes
-    // `<PARAMS/>`. A change log read from the file is applied and not kept here.
-    QByteArray& RawParams();
-    const QByteArray& RawParams() const;
 
 private:
     struct Impl;

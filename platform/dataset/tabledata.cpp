@@ -299,6 +299,12 @@ int HashIndex::CountOf(qint32 value) const
 
 // ---- TableData ----
 
+void TableData::ClearMetadata()
+{
+    metadataChildren.clear();
+    fieldsPosition = 0;
+}
+
 void TableData::SetFields(QVector<FieldDef> newFields)
 {
     fields = std::move(newFields);

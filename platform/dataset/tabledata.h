@@ -133,11 +133,15 @@ struct TableData
     BitVector live;
     int slotCount = 0;
     int liveCount = 0;
-    QByteArray rawParams;
+    // METADATA children other than FIELDS (PARAMS among them, without its change log), in
+    // file order; FIELDS is written before the child at fieldsPosition.
+    std::vector<XmlNode> metadataChildren;
+    std::size_t fieldsPosition = 0;
     quint64 changeCount = 0;
     quint64 schemaVersion = 0;
 
     void SetFields(QVector<FieldDef> newFields); // drops all rows; keeps index column names
+    void ClearMetadata();
     void ClearRows();
     int AppendRow();
     void DeleteRow(int slot);

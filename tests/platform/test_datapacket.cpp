@@ -112,74 +112,251 @@ TEST(DataPacket, FloatsUseThePointWhateverTheLocale)
     QLocale::setDefault(QLocale::c());
 }
 
-TEST(DataPacket, KeepsUnknownFieldAttributesAndParams)
+namespace {
+
+// A packet with a document type declaration in front of its DATAPACKET element.
+QByteArray WithDoctype(const QByteArray& doctype, QByteArray packet)
 {
-    const QByteArray fields =
-        R"(<FIELD attrname="ID" fieldtype="i4" required="true"/>)"
-        R"(<FIELD attrname="NAME" fieldtype="string" WIDTH="5" fieldname="Name &amp; more"/>)";
-    const QByteArray params =
-        R"(<PARAMS LCID="1049" DEFAULT_ORDER="1"><PARAM Name="x" Value="y"/></PARAMS>)";
-    Table table;
-    Load(table, Packet(fields, R"(<ROW ID="1" NAME="ab"/>)", params));
-    table.SetText(0, 1, "longer than five");
-    const QByteArray bytes = table.SaveToBytes();
-    EXPECT_EQ(bytes, Packet(fields, R"(<ROW ID="1" NAME="longe"/>)", params));
+    return packet.replace("<DATAPACKET", doctype + "<DATAPACKET");
 }
 
-TEST(DataPacket, InvalidUtf8BytesAreReadAsWindows1251)
+// The text as numeric character references, as the writer puts non-ASCII text.
+QByteArray References(const QString& text)
 {
-    // "Тест" in Windows-1251 next to valid UTF-8 "ё".
-    QByteArray packet = Packet(R"(<FIELD attrname="NAME" fieldtype="string" WIDTH="30"/>)",
-                               "<ROW NAME=\"\xD2\xE5\xF1\xF2 \xD1\x91\"/>");
-    Table table;
-    Load(table, packet);
-    EXPECT_EQ(table.AsText(0, 0), QString::fromUtf8("Тест ё"));
-    EXPECT_TRUE(table.SaveToBytes().contains("&#1058;&#1077;&#1089;&#1090; &#1105;"));
+    QByteArray out;
+    for (const char32_t c : text.toUcs4())
+        out += "&#" + QByteArray::number(static_cast<quint32>(c)) + ";";
+    return out;
 }
 
-TEST(DataPacket, ChangeLogIsApplied)
+// A packet of one text column NAME holding `value`, declaring `encoding` unless it is empty.
+QByteArray DeclaredPacket(const QByteArray& encoding, const QByteArray& value)
 {
-    const QByteArray fields = R"(<FIELD attrname="ID" fieldtype="i4"/>)"
+    const QByteArray declaration = encoding.isEmpty() ? "" : " encoding=\"" + encoding + "\"";
+    return "<?xml version=\"1.0\"" + declaration + " standalone=\"yes\"?><DATAPACKET " +
+           "Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"NAME\" fieldtype=\"string\" " +
+           "WIDTH=\"30\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW NAME=\"" + value +
+           "\"/></ROWDATA></DATAPACKET>";
+}
+
+const QByteArray kIdAndName = R"(<FIELD attrname="ID" fieldtype="i4"/>)"
                               R"(<FIELD attrname="NAME" fieldtype="string" WIDTH="10"/>)";
-    const QByteArray rows = R"(<ROW ID="1" NAME="kept"/>)"
-                            R"(<ROW RowState="2" ID="2" NAME="deleted"/>)"
-                            R"(<ROW RowState="1" ID="3" NAME="old"/>)"
-                            R"(<ROW RowState="8" NAME="new"/>)"
-                            R"(<ROW RowState="4" ID="4" NAME="inserted"/>)";
+
+// Metadata this layer does not interpret, before and after FIELDS and inside a FIELD.
+const QByteArray kKeptMarkup =
+    QByteArray(kHeader) +
+    R"(<METADATA><INDEXDEFS><INDEXDEF Name="BYID" Fields="ID"/></INDEXDEFS><FIELDS>)"
+    R"(<FIELD attrname="ID" fieldtype="i4" required="true"><PARAM Name="ORIGIN" Value="a &amp; b"/></FIELD>)"
+    R"(<FIELD attrname="NAME" fieldtype="string" WIDTH="5" fieldname="Name &amp; more">)"
+    R"(<PARAM Name="x"/>note &lt;1&gt;<PARAM Name="y"><INNER/></PARAM></FIELD>)"
+    R"(</FIELDS><PARAMS LCID="1049" DEFAULT_ORDER="1"><PARAM Name="x" Value="y"/></PARAMS>)"
+    R"(<EXTRA Kind="1"/></METADATA><ROWDATA><ROW ID="1" NAME="ab"/></ROWDATA></DATAPACKET>)";
+
+// Names beyond ASCII: a column, an unknown FIELD attribute and a PARAMS attribute.
+const QByteArray kNonAsciiNames =
+    Packet(R"(<FIELD attrname="ФИО" fieldtype="string" WIDTH="20" Подпись="Имя"/>)",
+           R"(<ROW ФИО="Ёлка"/>)", R"(<PARAMS Примечание="текст"/>)");
+
+// An internal entity used in PARAMS and in a row, with raw non-ASCII text in PARAMS.
+const QByteArray kEntities = WithDoctype(
+    R"(<!DOCTYPE DATAPACKET [<!ENTITY firm "Müller und Söhne">]>)",
+    Packet(R"(<FIELD attrname="NAME" fieldtype="string" WIDTH="40"/>)", R"(<ROW NAME="&firm;"/>)",
+           R"(<PARAMS OWNER="&firm;"><PARAM Name="note">ä &firm; &lt;x&gt;</PARAM></PARAMS>)"));
+
+// Windows-1251 text throughout; "\xD0\xB8" ("Рё") would also be valid UTF-8 on its own.
+const QByteArray kWindows1251 = Packet(R"(<FIELD attrname="NAME" fieldtype="string" WIDTH="30"/>)",
+                                       "<ROW NAME=\"\xD2\xE5\xF1\xF2 \xD0\xB8 \xA8\xB8\"/>");
+
+// Interleaved changes: each modification sits next to another row's original, an inserted
+// row is modified, a deleted row goes, and the first row is modified twice.
+const QByteArray kChangeLog =
+    Packet(kIdAndName,
+           R"(<ROW RowState="1" ID="1" NAME="a"/>)"
+           R"(<ROW RowState="8" NAME="b2"/>)"
+           R"(<ROW RowState="1" ID="2" NAME="b"/>)"
+           R"(<ROW RowState="8" NAME="a2"/>)"
+           R"(<ROW RowState="4" ID="5" NAME="new"/>)"
+           R"(<ROW RowState="8" NAME="new2"/>)"
+           R"(<ROW RowState="2" ID="7" NAME="gone"/>)"
+           R"(<ROW ID="8" NAME="plain"/>)"
+           R"(<ROW RowState="8" ID="10"/>)",
+           R"(<PARAMS CHANGE_LOG="1 0 1 2 3 8 3 0 1 4 1 8 5 0 4 6 5 8 7 0 2 9 4 8" LCID="1033"/>)");
+
+} // namespace
+
+TEST(DataPacket, KeepsUnknownMetadataAndWritesItBackUnchanged)
+{
     Table table;
-    Load(table, Packet(fields, rows, R"(<PARAMS CHANGE_LOG="3 0 8 4 0 4" LCID="1033"/>)"));
-    ASSERT_EQ(table.RowCount(), 3);
-    EXPECT_EQ(table.AsText(0, 1), "kept");
-    EXPECT_EQ(table.AsInteger(1, 0), 3); // unchanged column kept from the original
-    EXPECT_EQ(table.AsText(1, 1), "new");
-    EXPECT_EQ(table.AsText(2, 1), "inserted");
+    Load(table, kKeptMarkup);
+    ASSERT_EQ(table.Fields().size(), 2);
+    EXPECT_EQ(table.Fields().at(0).kept.children.size(), 1u);
+    table.SetText(0, 1, "longer than five");
+    QByteArray expected = kKeptMarkup;
+    expected.replace(R"(NAME="ab")", R"(NAME="longe")");
+    EXPECT_EQ(table.SaveToBytes(), expected);
+}
+
+TEST(DataPacket, WritesNamesAsUtf8AndValuesAsReferences)
+{
+    Table table;
+    Load(table, kNonAsciiNames);
+    const QByteArray bytes = table.SaveToBytes();
+    EXPECT_TRUE(bytes.contains("<FIELD attrname=\"" + References("ФИО") + "\""))
+        << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("Подпись=\"" + References("Имя") + "\"")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("<PARAMS Примечание=\"" + References("текст") + "\"/>"));
+    EXPECT_TRUE(bytes.contains("<ROW ФИО=\"" + References("Ёлка") + "\"/>"));
+
+    Table again;
+    Load(again, bytes);
+    EXPECT_EQ(again.Fields().at(0).name, QStringLiteral("ФИО"));
+    EXPECT_EQ(again.AsText(0, 0), QStringLiteral("Ёлка"));
+}
+
+TEST(DataPacket, ExpandsEntitiesAndWritesParamsEscapedWithoutADoctype)
+{
+    Table table;
+    Load(table, kEntities);
+    EXPECT_EQ(table.AsText(0, 0), QStringLiteral("Müller und Söhne"));
+    const QByteArray bytes = table.SaveToBytes();
+    EXPECT_FALSE(bytes.contains("DOCTYPE"));
+    EXPECT_FALSE(bytes.contains("&firm;"));
+    for (const char c : bytes)
+        EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+    const QByteArray firm = "M&#252;ller und S&#246;hne";
+    EXPECT_TRUE(bytes.contains("<PARAMS OWNER=\"" + firm + "\"><PARAM Name=\"note\">&#228; " +
+                               firm + " &lt;x&gt;</PARAM></PARAMS>"))
+        << bytes.toStdString();
+}
+
+TEST(DataPacket, DecidesTheEncodingOncePerFile)
+{
+    const QString tree = QStringLiteral("Ёлка");
+    const struct
+    {
+        const char* what;
+        QByteArray declaration;
+        QByteArray value;
+        QString expected;
+    } cases[] = {
+        {"UTF-8 throughout", "", tree.toUtf8(), tree},
+        {"not UTF-8 somewhere: all Windows-1251", "", "\xD2\xE5\xF1\xF2 \xD0\xB8 \xA8\xB8",
+         QStringLiteral("Тест Рё Ёё")},
+        {"declared windows-1251 wins over valid UTF-8", "windows-1251", "\xD0\xB8",
+         QStringLiteral("Рё")},
+        {"Windows-1251", "Windows-1251", "\xA8\xEB\xEA\xE0", tree},
+        {"cp1251", "cp1251", "\xA8\xEB\xEA\xE0", tree},
+        {"ISO-8859-1", "ISO-8859-1", "\xE9t\xE9", QStringLiteral("été")},
+        {"UTF-8", "UTF-8", tree.toUtf8(), tree},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table table;
+        Load(table, DeclaredPacket(c.declaration, c.value));
+        EXPECT_EQ(table.AsText(0, 0), c.expected);
+    }
+}
+
+TEST(DataPacket, UnknownOrContradictedEncodingsAreRefusedWithTheFileNamed)
+{
+    const struct
+    {
+        QByteArray declaration;
+        QByteArray value;
+        const char* named;
+    } cases[] = {
+        {"KOI8-R", "\xE5\xEC", "KOI8-R"},
+        {"UTF-8", "\xD2\xE5\xF1\xF2", "ENCODED.xml"},
+    };
+    for (const auto& c : cases) {
+        Table table;
+        QString error;
+        EXPECT_FALSE(
+            table.LoadFromBytes(DeclaredPacket(c.declaration, c.value), "ENCODED.xml", &error))
+            << c.named;
+        EXPECT_TRUE(error.contains("ENCODED.xml")) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.named)) << error.toStdString();
+    }
+}
+
+TEST(DataPacket, ChangeLogIsAppliedByItsLinks)
+{
+    Table table;
+    Load(table, kChangeLog);
+    const std::vector<std::pair<int, QString>> expected = {
+        {10, "a2"}, {2, "b2"}, {5, "new2"}, {8, "plain"}};
+    ASSERT_EQ(table.RowCount(), static_cast<int>(expected.size()));
+    int row = 0;
+    for (int slot = table.NextLiveSlot(0); slot < table.SlotCount();
+         slot = table.NextLiveSlot(slot + 1), ++row) {
+        EXPECT_EQ(table.AsInteger(slot, 0), expected[row].first) << row;
+        EXPECT_EQ(table.AsText(slot, 1), expected[row].second) << row;
+    }
     const QByteArray saved = table.SaveToBytes();
     EXPECT_FALSE(saved.contains("RowState"));
     EXPECT_FALSE(saved.contains("CHANGE_LOG"));
     EXPECT_TRUE(saved.contains(R"(<PARAMS LCID="1033"/>)"));
 }
 
-TEST(DataPacket, UnclearChangeLogsAreRefused)
+TEST(DataPacket, ChangeLogsThatDoNotMatchTheirRowsAreRefused)
 {
-    const QByteArray fields = R"(<FIELD attrname="ID" fieldtype="i4"/>)";
     const struct
     {
+        const char* what;
         const char* rows;
-        const char* params;
+        const char* log;
     } cases[] = {
-        {R"(<ROW RowState="8" ID="1"/>)", "<PARAMS/>"},              // no original
-        {R"(<ROW RowState="1" ID="1"/><ROW ID="2"/>)", "<PARAMS/>"}, // no modification
-        {R"(<ROW RowState="12" ID="1"/>)", "<PARAMS/>"},             // unknown form
-        {R"(<ROW RowState="x" ID="1"/>)", "<PARAMS/>"},              // not a number
-        {R"(<ROW ID="1"/>)", R"(<PARAMS CHANGE_LOG="1 0 4"/>)"},     // log without states
+        {"modification without a link", R"(<ROW RowState="1" ID="1"/><ROW RowState="8"/>)",
+         "1 0 1 2 0 8"},
+        {"link past the last row", R"(<ROW RowState="1" ID="1"/><ROW RowState="8"/>)", "2 9 8"},
+        {"link from a row that is no modification",
+         R"(<ROW RowState="4" ID="1"/><ROW RowState="4" ID="2"/>)", "2 1 4"},
+        {"two modifications of one row",
+         R"(<ROW RowState="1" ID="1"/><ROW RowState="8"/><ROW RowState="8"/>)", "2 1 8 3 1 8"},
+        {"modification of a deleted row", R"(<ROW RowState="3" ID="1"/><ROW RowState="8"/>)",
+         "2 1 8"},
+        {"links in a circle", R"(<ROW RowState="8" ID="1"/><ROW RowState="8" ID="2"/>)",
+         "1 2 8 2 1 8"},
+        {"a row named twice", R"(<ROW RowState="1" ID="1"/><ROW RowState="8"/>)", "2 1 8 2 1 8"},
+        {"original without modification", R"(<ROW RowState="1" ID="1"/><ROW ID="2"/>)", ""},
+        {"log names a plain row", R"(<ROW ID="1"/><ROW RowState="4" ID="2"/>)", "1 0 4"},
+        {"log names rows when none has a state", R"(<ROW ID="1"/>)", "1 0 4"},
+        {"not triples", R"(<ROW RowState="4" ID="1"/>)", "1 0"},
+        {"not numbers", R"(<ROW RowState="4" ID="1"/>)", "1 0 x"},
+        {"unknown state", R"(<ROW RowState="12" ID="1"/>)", ""},
+        {"state not a number", R"(<ROW RowState="x" ID="1"/>)", ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray params = QByteArray(R"(<PARAMS CHANGE_LOG=")") + c.log + "\"/>";
         Table table;
         QString error;
-        EXPECT_FALSE(table.LoadFromBytes(Packet(fields, c.rows, c.params), "LOGGED.xml", &error))
-            << c.rows;
+        EXPECT_FALSE(table.LoadFromBytes(Packet(kIdAndName, c.rows, params), "LOGGED.xml", &error));
         EXPECT_TRUE(error.contains("LOGGED.xml")) << error.toStdString();
         EXPECT_EQ(table.RowCount(), 0);
+    }
+}
+
+// Whatever a packet held, the file written from it reads back and writes the same bytes.
+TEST(DataPacket, WriteReadWriteGivesTheSameBytes)
+{
+    const QByteArray packets[] = {
+        Packet(kAllTypes, R"(<ROW ID="1" AMOUNT="0.1" NAME="x" STAMP="20240101T01:02:03004"/>)"),
+        kKeptMarkup,
+        kNonAsciiNames,
+        kEntities,
+        kWindows1251,
+        kChangeLog,
+        Packet(kIdAndName, "", ""), // no PARAMS
+    };
+    for (const QByteArray& packet : packets) {
+        SCOPED_TRACE(packet.toStdString());
+        Table first;
+        Load(first, packet);
+        const QByteArray written = first.SaveToBytes();
+        Table second;
+        Load(second, written);
+        EXPECT_EQ(second.SaveToBytes(), written);
     }
 }
 
@@ -201,6 +378,24 @@ TEST(DataPacket, MalformedPacketsAreRefusedWithTheFileNamed)
         Packet(field, R"(<ROW ID="99999999999"/>)"),               // out of range
         QByteArray(kHeader) + "<ROWDATA></ROWDATA></DATAPACKET>",  // no metadata
         "<OTHER/>",
+        Packet(R"(<FIELD attrname="A B" fieldtype="i4"/>)", ""), // cannot name an attribute
+        Packet(field, "", "<PARAMS/><PARAMS/>"),
+        Packet(field, "",
+               "<PARAMS>" + QByteArray("<P>").repeated(100) + QByteArray("</P>").repeated(100) +
+                   "</PARAMS>"),
+        // Nothing from outside the file, and no entity left unexpanded.
+        WithDoctype(R"(<!DOCTYPE DATAPACKET SYSTEM "http://example.invalid/packet.dtd">)",
+                    Packet(field, R"(<ROW ID="1"/>)")),
+        WithDoctype(R"(<!DOCTYPE DATAPACKET [<!ENTITY id SYSTEM "file:///etc/hostname">]>)",
+                    Packet(field, R"(<ROW ID="&id;"/>)")),
+        WithDoctype(R"(<!DOCTYPE DATAPACKET [<!ENTITY % p "<!ENTITY id '1'>"> %p;]>)",
+                    Packet(field, R"(<ROW ID="1"/>)")),
+        WithDoctype(R"(<!DOCTYPE DATAPACKET [%undeclared;]>)",
+                    Packet(field, "", "<PARAMS><P>&nowhere;</P></PARAMS>")),
+        WithDoctype(R"(<!DOCTYPE DATAPACKET [%undeclared;]>)",
+                    Packet(R"(<FIELD attrname="N" fieldtype="string" WIDTH="9"/>)",
+                           R"(<ROW N="a&nowhere;"/>)")),
+        Packet(field, R"(<ROW ID="&nowhere;"/>)"),
     };
     for (const QByteArray& packet : cases) {
         Table table;
