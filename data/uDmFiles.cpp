@@ -109,6 +109,10 @@ bool TdmFiles::DataModuleCreate(QString* error)
         if (!LoadTable(position, error))
             return false;
     }
+    for (int position = 1; position <= FileCount; ++position) {
+        if (!TableSchema::CheckColumns(FilePath(position), tables_[position]->Fields(), error))
+            return false;
+    }
     if (!CreateDataSets(error)) {
         DataModuleDestroy();
         return false;

@@ -1,5 +1,6 @@
 #include "data/uTableSchema.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 namespace TableSchema {
@@ -135,6 +136,41 @@ QVector<vardomel::FieldDef> FieldDefs(const QString& tableName)
 QStringList IndexedColumns(const QString& tableName)
 {
     return Definitions().value(tableName.toUpper()).indexed;
+}
+
+namespace {
+
+const FieldDef* FindField(const QVector<FieldDef>& fields, const QString& name)
+{
+    for (const FieldDef& field : fields) {
+        if (field.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &field;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool CheckColumns(const QString& filePath, const QVector<FieldDef>& fields, QString* error)
+{
+    // Text widths are not compared: a narrower column keeps the first characters, as any
+    // text longer than its column does.
+    for (const FieldDef& needed : FieldDefs(QFileInfo(filePath).completeBaseName())) {
+        const FieldDef* present = FindField(fields, needed.name);
+        if (present && present->type == needed.type)
+            continue;
+        if (error)
+            *error = present
+                         ? QStringLiteral("The column %1 of the table file \"%2\" is of "
+                                          "the type %3; the programs need %4.")
+                               .arg(needed.name, filePath, vardomel::TypeDescription(present->type),
+                                    vardomel::TypeDescription(needed.type))
+                         : QStringLiteral("The table file \"%1\" has no column %2, which "
+                                          "the programs need.")
+                               .arg(filePath, needed.name);
+        return false;
+    }
+    return true;
 }
 
 } // namespace TableSchema

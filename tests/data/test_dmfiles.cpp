@@ -1,7 +1,10 @@
 #include "archivefixture.h"
 
+#include "data/uDBpack.h"
 #include "data/uDmFiles.h"
+#include "data/uTableSchema.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -93,6 +96,94 @@ TEST(DmFiles, AMissingOrUnreadableFileStopsTheLoadAndIsNamed)
         EXPECT_FALSE(files.Loaded());
         EXPECT_EQ(files.FindDataSet("FOLDERS1"), nullptr);
     }
+}
+
+// Rewrites one table file with FOLDERS' columns changed by `change`, holding one folder.
+template <typename Change> void RewriteFolders(const TestArchive& archive, Change change)
+{
+    QVector<vardomel::FieldDef> fields = TableSchema::FieldDefs("FOLDERS");
+    change(fields);
+    vardomel::Table table(fields);
+    const int slot = table.AppendRow();
+    table.SetInteger(slot, table.FieldIndex(u"FOLDID"), 7);
+    if (const int note = table.FieldIndex(u"FOLDNOTE"); note >= 0)
+        table.SetText(slot, note, "kept");
+    ASSERT_TRUE(table.SaveToFile(archive.TablePath("FOLDERS"), nullptr));
+}
+
+QMap<QString, QByteArray> TableFileContents(const TestArchive& archive)
+{
+    QMap<QString, QByteArray> contents;
+    const QDir folder(archive.TableFolder());
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            contents.insert(name, file.readAll());
+    }
+    return contents;
+}
+
+int FieldNamed(QVector<vardomel::FieldDef>& fields, const QString& name)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].name == name)
+            return i;
+    }
+    return -1;
+}
+
+TEST(DmFiles, ATableWithoutANeededColumnStopsTheStartNamingFileAndColumn)
+{
+    const struct
+    {
+        const char* what;
+        void (*change)(QVector<vardomel::FieldDef>&);
+    } cases[] = {
+        {"missing", [](QVector<vardomel::FieldDef>& f) { f.remove(FieldNamed(f, "FOLDNAME")); }},
+        {"of another type",
+         [](QVector<vardomel::FieldDef>& f) {
+             f[FieldNamed(f, "FOLDNAME")] = {"FOLDNAME", vardomel::FieldType::Integer, 0, {}, {}};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestArchive archive;
+        RewriteFolders(archive, c.change);
+        const QMap<QString, QByteArray> before = TableFileContents(archive);
+
+        TdmFiles files(archive.ProgramFolder());
+        QString error;
+        EXPECT_FALSE(files.DataModuleCreate(&error));
+        EXPECT_TRUE(error.contains("FOLDERS.xml")) << error.toStdString();
+        EXPECT_TRUE(error.contains("FOLDNAME")) << error.toStdString();
+        EXPECT_FALSE(files.Loaded());
+        EXPECT_EQ(files.FindDataSet("FOLDERS"), nullptr);
+        EXPECT_EQ(TableFileContents(archive), before);
+    }
+}
+
+TEST(DmFiles, ExtraColumnsAreAcceptedAndWrittenBack)
+{
+    TestArchive archive;
+    RewriteFolders(archive, [](QVector<vardomel::FieldDef>& f) {
+        f.append({"FOLDNOTE", vardomel::FieldType::Text, 20, {}, {}});
+    });
+    TdmFiles files(archive.ProgramFolder());
+    TDbpack pack(files);
+    QString error;
+    ASSERT_TRUE(files.DataModuleCreate(&error)) << error.toStdString();
+    ClientDataSet& folders = files.DataSet("FOLDERS");
+    ASSERT_TRUE(folders.Locate("FOLDID", 7));
+    folders.Edit();
+    folders.SetText("FOLDNAME", "renamed");
+    folders.Post();
+    ASSERT_EQ(pack.SaveTable(TDbpack::FOLDERS_CODE), 0);
+
+    vardomel::Table saved;
+    ASSERT_TRUE(saved.LoadFromFile(archive.TablePath("FOLDERS"), &error)) << error.toStdString();
+    ASSERT_EQ(saved.RowCount(), 1);
+    EXPECT_EQ(saved.AsText(0, saved.FieldIndex(u"FOLDNAME")), "renamed");
+    EXPECT_EQ(saved.AsText(0, saved.FieldIndex(u"FOLDNOTE")), "kept");
 }
 
 // Folder 1 holds 2 and 3; folder 2 holds 4 and documents 201 and 202.
