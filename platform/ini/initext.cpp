@@ -10,7 +10,10 @@ const QByteArray kUtf8ByteOrderMark("\xEF\xBB\xBF");
 
 QString DecodeLine(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // Only a mark at the very start of the file is one (taken off in Decode); anywhere
+    // else it is a character of the line.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;

@@ -156,4 +156,16 @@ TEST_F(IniFileTest, ReadsAWindows1251File)
     EXPECT_EQ(ini.ReadString("$Folder$", "FOLDNAME"), QStringLiteral("Договоры"));
 }
 
+// A mark after the start of the file belongs to the line, as it does for the platform's
+// reader: the key below is "\uFEFFkey", not "key", and the section line is no section.
+TEST_F(IniFileTest, AByteOrderMarkInsideTheFileIsPartOfItsLine)
+{
+    WriteBytes("\xEF\xBB\xBF[A]\r\nfirst=1\r\n\xEF\xBB\xBFkey=2\r\n\xEF\xBB\xBF[B]\r\nother=3\r\n");
+    const IniFile ini(Path());
+    EXPECT_EQ(ini.ReadString("A", "first"), "1");
+    EXPECT_EQ(ini.ReadString("A", "key", "absent"), "absent");
+    EXPECT_EQ(ini.ReadString("A", QStringLiteral("\uFEFFkey")), "2");
+    EXPECT_FALSE(ini.SectionExists("B"));
+}
+
 } // namespace

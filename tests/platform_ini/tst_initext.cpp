@@ -40,6 +40,18 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{
             "BlankLinesKept", "[A]\n\n\nk=v\n\n", {"[A]", "", "", "k=v", ""}, "\n", false, true},
         LayoutCase{"ByteOrderMark", "\xEF\xBB\xBF[A]\r\n", {"[A]"}, "\r\n", true, true},
+        LayoutCase{"ByteOrderMarkInsideIsText",
+                   "[A]\r\n\xEF\xBB\xBFk=v\r\n",
+                   {"[A]", QStringLiteral("\uFEFFk=v")},
+                   "\r\n",
+                   false,
+                   true},
+        LayoutCase{"ByteOrderMarkTwiceAtTheStart",
+                   "\xEF\xBB\xBF\xEF\xBB\xBF[A]\n",
+                   {QStringLiteral("\uFEFF[A]")},
+                   "\n",
+                   true,
+                   true},
         LayoutCase{"Empty", "", {}, "\r\n", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
