@@ -461,14 +461,17 @@ bool IsWindows1251Name(std::string_view name)
 }
 
 // Close enough to XML's Name production to keep a column that can never name a row
-// attribute out of the table: ASCII by the rules, everything beyond ASCII accepted.
+// attribute out of the table: the ASCII characters by the rules, beyond ASCII the letters,
+// digits and marks.
 bool IsXmlName(const QString& name)
 {
     if (name.isEmpty())
         return false;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
-        const bool start = c.isLetter() || c == u'_' || c == u':' || c.unicode() >= 0x80;
+        const bool beyondAscii =
+            c.unicode() >= 0x80 && (c.isLetterOrNumber() || c.isMark() || c.isSurrogate());
+        const bool start = c.isLetter() || c == u'_' || c == u':' || beyondAscii;
         if (!start && (i == 0 || !(c.isDigit() || c == u'.' || c == u'-')))
             return false;
     }
@@ -690,10 +693,9 @@ private:
         if (keptStack_.size() >= kMaximumKeptDepth)
             return Fail(QStringLiteral("metadata nested too deeply"));
         XmlNode& node = siblings.emplace_back();
-        node.name = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        node.name = TextFromUtf8(name);
         for (int i = 0; attributes[i]; i += 2)
-            node.attributes.append(
-                {QString::fromUtf8(attributes[i]), QString::fromUtf8(attributes[i + 1])});
+            node.attributes.append({TextFromUtf8(attributes[i]), TextFromUtf8(attributes[i + 1])});
         keptStack_.push_back(&node);
         stack_.push_back(Element::Kept);
     }
@@ -715,8 +717,7 @@ private:
             return; // text between the packet's own elements carries nothing
         if (siblings->empty() || !siblings->back().name.isEmpty())
             siblings->emplace_back();
-        siblings->back().text +=
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        siblings->back().text += TextFromUtf8(text);
     }
 
     void End()
@@ -744,7 +745,7 @@ private:
             const std::string_view name = attributes[i];
             const char* value = attributes[i + 1];
             if (name == "attrname") {
-                field.name = QString::fromUtf8(value);
+                field.name = TextFromUtf8(value);
                 hasName = true;
             } else if (name == "fieldtype") {
                 typeName = value;
@@ -756,9 +757,9 @@ private:
                     field.width < 0)
                     return Fail(QStringLiteral("bad WIDTH \"%1\"").arg(QString::fromUtf8(value)));
             } else if (name == "SUBTYPE") {
-                field.subtype = QString::fromUtf8(value);
+                field.subtype = TextFromUtf8(value);
             } else {
-                field.kept.attributes.append({QString::fromUtf8(name), QString::fromUtf8(value)});
+                field.kept.attributes.append({TextFromUtf8(name), TextFromUtf8(value)});
             }
         }
         if (!hasName || field.name.isEmpty())

@@ -356,7 +356,7 @@ QString Table::AsText(int slot, int field) const
         return column.bools[slot] ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Text: {
         const std::string_view text = column.Text(slot);
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        return detail::TextFromUtf8(text);
     }
     }
     return {};

@@ -1,5 +1,7 @@
 #include "platform/dataset/tabledata.h"
 
+#include <QStringDecoder>
+
 #include <limits>
 
 namespace vardomel::detail {
@@ -295,6 +297,15 @@ int HashIndex::CountOf(qint32 value) const
 {
     const auto it = chains_.find(value);
     return it == chains_.end() ? 0 : it->second.count;
+}
+
+QString TextFromUtf8(std::string_view utf8)
+{
+    if (!utf8.starts_with("\xEF\xBB\xBF"))
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 // ---- TableData ----

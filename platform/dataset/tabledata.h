@@ -63,6 +63,10 @@ qint64 DaysFromCivil(int year, int month, int day);
 void CivilFromDays(qint64 days, int* year, int* month, int* day);
 qint64 EpochDays(); // DaysFromCivil(1899, 12, 30)
 
+// UTF-8 text as a QString. Unlike QString::fromUtf8 it keeps a leading U+FEFF: inside a
+// value or a name that is a character, not a byte-order mark.
+QString TextFromUtf8(std::string_view utf8);
+
 struct Column
 {
     FieldType type = FieldType::Integer;

@@ -167,6 +167,10 @@ const QByteArray kEntities = WithDoctype(
 const QByteArray kWindows1251 = Packet(R"(<FIELD attrname="NAME" fieldtype="string" WIDTH="30"/>)",
                                        "<ROW NAME=\"\xD2\xE5\xF1\xF2 \xD0\xB8 \xA8\xB8\"/>");
 
+// U+FEFF opening values and texts is a character there, not a byte-order mark.
+const QByteArray kLeadingFeff = Packet(kIdAndName, R"(<ROW ID="1" NAME="&#65279;x"/>)",
+                                       R"(<PARAMS A="&#65279;a"><P>b<Q/>&#65279;c</P></PARAMS>)");
+
 // Interleaved changes: each modification sits next to another row's original, an inserted
 // row is modified, a deleted row goes, and the first row is modified twice.
 const QByteArray kChangeLog =
@@ -227,6 +231,14 @@ TEST(DataPacket, ExpandsEntitiesAndWritesParamsEscapedWithoutADoctype)
     EXPECT_TRUE(bytes.contains("<PARAMS OWNER=\"" + firm + "\"><PARAM Name=\"note\">&#228; " +
                                firm + " &lt;x&gt;</PARAM></PARAMS>"))
         << bytes.toStdString();
+}
+
+TEST(DataPacket, KeepsAZeroWidthNoBreakSpaceThatOpensAValue)
+{
+    Table table;
+    Load(table, kLeadingFeff);
+    EXPECT_EQ(table.AsText(0, 1), QStringLiteral("\uFEFFx"));
+    EXPECT_EQ(table.SaveToBytes(), kLeadingFeff);
 }
 
 TEST(DataPacket, DecidesTheEncodingOncePerFile)
@@ -347,6 +359,7 @@ TEST(DataPacket, WriteReadWriteGivesTheSameBytes)
         kEntities,
         kWindows1251,
         kChangeLog,
+        kLeadingFeff,
         Packet(kIdAndName, "", ""), // no PARAMS
     };
     for (const QByteArray& packet : packets) {
@@ -379,6 +392,7 @@ TEST(DataPacket, MalformedPacketsAreRefusedWithTheFileNamed)
         QByteArray(kHeader) + "<ROWDATA></ROWDATA></DATAPACKET>",  // no metadata
         "<OTHER/>",
         Packet(R"(<FIELD attrname="A B" fieldtype="i4"/>)", ""), // cannot name an attribute
+        Packet(R"(<FIELD attrname="A×B" fieldtype="i4"/>)", ""),
         Packet(field, "", "<PARAMS/><PARAMS/>"),
         Packet(field, "",
                "<PARAMS>" + QByteArray("<P>").repeated(100) + QByteArray("</P>").repeated(100) +
