@@ -14,6 +14,7 @@ TdlgEnterPas::TdlgEnterPas(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Enter Password"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+    setMinimumWidth(kMinimumWidth);
     BuildComponents();
     FormCreate();
 }

@@ -12,6 +12,8 @@ class TdlgEnterPas : public QDialog
     Q_OBJECT
 
 public:
+    static constexpr int kMinimumWidth = 260; // the caption stays readable
+
     explicit TdlgEnterPas(QWidget* parent = nullptr);
     ~TdlgEnterPas() override;
 

@@ -303,6 +303,10 @@ void TfrmEditEss::FillPickLists()
         cbStatus->addItem(pics_.imlUsers.Icon(StatusPicture(state->PARAVALUE)),
                           state->PARANAME.str(), state->PARAID);
     }
+    // Nothing is shown as chosen until a signature is selected.
+    cbLabel->setCurrentIndex(-1);
+    cbEmps->setCurrentIndex(-1);
+    edDate->setDate(vardomel::ToQDateTime(vardomel::Clock::Today()).date());
 }
 
 // ---- filling ----

@@ -117,8 +117,8 @@ TEST_F(PropertyEditorTest, ARenameIsSavedAtOnceAndShownInTheListAfterwards)
         ASSERT_EQ(codes->Key(0), "Code1");
         codes->SetValue(0, "Paper supply 2024");
         editor.ledMndatoryValidate(0, "Paper supply 2024");
-        EXPECT_EQ(DiskTables(Dir.path()).Text(TdmFiles::DOCUMENTS_FILE, "DOCID", ContractId,
-                                              "DOCCODELOCAL"),
+        EXPECT_EQ(DiskTables(Dir.path())
+                      .Text(TdmFiles::DOCUMENTS_FILE, "DOCID", ContractId, "DOCCODELOCAL"),
                   "Paper supply 2024");
         EXPECT_EQ(editor.windowTitle(), "Document  \"Paper supply 2024\"");
     };
@@ -159,8 +159,9 @@ TEST_F(PropertyEditorTest, TextThatIsNoAmountShowsTheCurrencyMessageAndWritesNot
                 return a->ATRID;
         return -1;
     }();
-    EXPECT_EQ(DiskTables(Dir.path()).Float(TdmFiles::ATTRIBUTES_FILE, "ATRID", amountId, "ATRFLOAT"),
-              13000.5);
+    EXPECT_EQ(
+        DiskTables(Dir.path()).Float(TdmFiles::ATTRIBUTES_FILE, "ATRID", amountId, "ATRFLOAT"),
+        13000.5);
 }
 
 TEST_F(PropertyEditorTest, ADateIsChosenByADoubleClickOnTheCalendarOnly)
@@ -208,8 +209,8 @@ TEST_F(PropertyEditorTest, ControlsFollowTheLifeState)
         EXPECT_TRUE(In<QWidget>(editor, "edVersQty")->isVisibleTo(&editor));
 
         ChooseStatus(editor, 1505);
-        EXPECT_EQ(DiskTables(Dir.path()).Integer(TdmFiles::DOCUMENTS_FILE, "DOCID", ContractId,
-                                                 "DOCLIFESTUS"),
+        EXPECT_EQ(DiskTables(Dir.path())
+                      .Integer(TdmFiles::DOCUMENTS_FILE, "DOCID", ContractId, "DOCLIFESTUS"),
                   1505);
         EXPECT_TRUE(enabled("cbStatus"));
         EXPECT_FALSE(enabled("ledMndatory"));
@@ -227,9 +228,10 @@ TEST_F(PropertyEditorTest, AFolderWithAnOpenDocumentStaysOpen)
         EXPECT_FALSE(In<QWidget>(editor, "edVersQty")->isVisibleTo(&editor));
         ChooseStatus(editor, 1506);
         EXPECT_EQ(In<QComboBox>(editor, "cbStatus")->currentData().toInt(), 1503);
-        EXPECT_EQ(DiskTables(Dir.path()).Integer(TdmFiles::FOLDERS_FILE, "FOLDID",
-                                                 editor.Folder().FOLDID, "FOLDLIFESTTUS"),
-                  1503);
+        EXPECT_EQ(
+            DiskTables(Dir.path())
+                .Integer(TdmFiles::FOLDERS_FILE, "FOLDID", editor.Folder().FOLDID, "FOLDLIFESTTUS"),
+            1503);
         EXPECT_FALSE(editor.Changed());
     };
     SelectFolder(kYear);
@@ -267,7 +269,8 @@ TEST_F(PropertyEditorTest, SigningAsksForThePasswordAgain)
         password = "keller1";
         In<QToolButton>(editor, "btnSign")->click();
         DiskTables tables(Dir.path());
-        EXPECT_EQ(tables.Integer(TdmFiles::STAMPATTRS_FILE, "STATTRID", StampId, "STLABELID"), 2202);
+        EXPECT_EQ(tables.Integer(TdmFiles::STAMPATTRS_FILE, "STATTRID", StampId, "STLABELID"),
+                  2202);
         EXPECT_EQ(tables.Integer(TdmFiles::STAMPATTRS_FILE, "STATTRID", StampId, "STATRVALUEID"),
                   2302);
     };
@@ -300,9 +303,9 @@ TEST_F(PropertyEditorTest, ANewBodyGoesThroughTheTransferDialogAndTheOldOneStays
     EXPECT_EQ(ReadAll(Dbpack->BlobFolder + QStringLiteral("DNT%1.blb").arg(ContractId)),
               QByteArray("{\\rtf1 version four}"));
     TDocumentList versions;
-    Dbpack->SelectByFilter(TDbpack::DOCUMENTS_CODE,
-                           QStringLiteral("DOCLIFESTUS = 1546 AND DOCSUCSORID = %1").arg(ContractId),
-                           versions);
+    Dbpack->SelectByFilter(
+        TDbpack::DOCUMENTS_CODE,
+        QStringLiteral("DOCLIFESTUS = 1546 AND DOCSUCSORID = %1").arg(ContractId), versions);
     EXPECT_EQ(versions.size(), 3u);
     EXPECT_EQ(Tree("lvwVersions")->topLevelItemCount(), 3);
 }
