@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -133,6 +134,13 @@ TfrmEditEss::TfrmEditEss(TfrmArchParameters& cache, TlpkgArch& package, TAboutBo
 }
 
 TfrmEditEss::~TfrmEditEss() = default;
+
+void TfrmEditEss::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+}
 
 QString TfrmEditEss::Tr(const char* text) const
 {

@@ -61,6 +61,9 @@ public:
     void edVersQtyExit();
     void btnCancelClick();
 
+protected:
+    void showEvent(QShowEvent* event) override; // centred on the screen
+
 private:
     void BuildComponents();
     void BuildGeneralPanel();
