@@ -180,9 +180,9 @@ int PropertyEditing::SaveProperties(const QStringList& texts, int icon, int newS
     for (const QString& text : texts)
         trimmed << text.trimmed();
     if (IsFolder() && Folder.FOLDID >= 0)
-        return SaveFolder(trimmed, icon, state);
+        return SaveFolder(trimmed, icon < 0 ? Folder.FOLDSUCSORID : icon, state);
     if (IsDocument() && Document.DOCID >= 0)
-        return SaveDocument(trimmed, icon, state);
+        return SaveDocument(trimmed, icon < 0 ? Document.DOCSUCSORID : icon, state);
     return kBusy;
 }
 
@@ -293,7 +293,7 @@ int PropertyEditing::SaveVersionCount(int count)
 // ---- body and thumbnail ----
 
 // The body is stored before the name changes, so that the old version it keeps carries the
-// name of the file it came from.
+// name of the file it came from. The name is the body's file: a thumbnail leaves it.
 PropertyEditing::UploadOutcome PropertyEditing::UploadFile(const QString& path, int type)
 {
     if (!IsDocument() || Busy() || Document.DOCID < 0)
@@ -312,7 +312,7 @@ PropertyEditing::UploadOutcome PropertyEditing::UploadFile(const QString& path, 
     Changed = true;
     const TDOCUMENT& d = Document;
     int renamed = 0;
-    {
+    if (type == TlpkgArch::DocumentBody) {
         BusyScope busy(cache_.Busy);
         renamed = dbpack_.UpdateDocument(ActingUser(), d.DOCID, d.DOCFOLDID, d.DOCKINDID,
                                          d.DOCEXTNID, d.DOCCODELOCAL, path, d.DOCLOCORDER,

@@ -78,8 +78,9 @@ public:
     bool CanChangeStatus(const TARCHPARAMETERS& status);
 
     // Codes, icon and status. texts: "Code1" to "Code4" of a folder, "Code1" of a document;
-    // trimmed here. newState -1 (or any state while the object is not 1503 .. 1507) keeps
-    // the life state. kWrongParameters for a text longer than its column.
+    // trimmed here. icon -1 keeps the stored one; newState -1 (or any state while the object
+    // is not 1503 .. 1507) keeps the life state. kWrongParameters for a text longer than its
+    // column.
     int SaveProperties(const QStringList& texts, int icon, int newState);
     // Every column of the attribute row as the record holds it.
     int SaveAttribute(const TATTRIBUTES& attribute);
@@ -94,8 +95,8 @@ public:
         bool Shown = false; // the negative code was shown already (by the upload road)
     };
     // Stores the file as the document's body (type 1, an old version kept first when the
-    // document keeps versions) or thumbnail (2), through the transfer dialog; the document's
-    // name becomes the file's path.
+    // document keeps versions) or thumbnail (2), through the transfer dialog; a body's file
+    // path becomes the document's name.
     UploadOutcome UploadFile(const QString& path, int type);
 
     // Makes the signature with that id the selected one (empty when it is not cached).

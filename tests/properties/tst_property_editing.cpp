@@ -226,6 +226,12 @@ TEST_F(PropertyEditingTest, CodesAndIconAreWrittenAtOnceAndTheNameIsKept)
     EXPECT_EQ(tables.Integer(TdmFiles::DOCUMENTS_FILE, "DOCID", id, "DOCLIFESTUS"), 1503);
     EXPECT_EQ(contract->Document.DOCCODELOCAL.str(), "Supply contract B");
     EXPECT_EQ(Cache().DocumentCache.FindById(id)->DOCCODELOCAL.str(), "Supply contract B");
+
+    // No icon chosen keeps the stored one.
+    ASSERT_GE(contract->SaveProperties({"Supply contract C"}, -1, -1), 0);
+    EXPECT_EQ(
+        DiskTables(session.Home()).Integer(TdmFiles::DOCUMENTS_FILE, "DOCID", id, "DOCSUCSORID"),
+        9);
 }
 
 TEST_F(PropertyEditingTest, ATextLongerThanItsColumnWritesNothing)
@@ -340,6 +346,22 @@ TEST_F(PropertyEditingTest, AnUploadStoresTheBodyKeepsTheOldOneAndNamesTheFile)
     EXPECT_EQ(ReadAll(session.Dbpack->BlobFolder +
                       QStringLiteral("DNT%1.blb").arg(versions[size_t(newest)]->DOCID)),
               oldBody);
+}
+
+TEST_F(PropertyEditingTest, AThumbnailIsStoredWithoutRenamingTheDocumentOrKeepingAVersion)
+{
+    const auto contract = EditDocument(kYear, "Supply contract");
+    const int id = contract->Document.DOCID;
+    const QString file = WriteFile("thumb.png", "PNG picture");
+    ASSERT_GT(contract->UploadFile(file, TlpkgArch::Thumbnail).Result, 0);
+    EXPECT_EQ(ReadAll(session.Dbpack->BlobFolder + QStringLiteral("THB%1.blb").arg(id)),
+              QByteArray("PNG picture"));
+    DiskTables tables(session.Home());
+    EXPECT_EQ(tables.Text(TdmFiles::TXTHUMBS_FILE, "THMBID", id, "THMBEXTENT"), "PNG");
+    EXPECT_EQ(tables.Text(TdmFiles::DOCUMENTS_FILE, "DOCID", id, "DOCNAMELOCAL"),
+              "Supply contract C-2024-017.rtf");
+    EXPECT_EQ(OldVersionsOnDisk(id), 2);
+    EXPECT_EQ(contract->Document.ThumbSize, 11);
 }
 
 TEST_F(PropertyEditingTest, AnEmptyFileIsRefusedAndNothingIsWritten)
