@@ -1,5 +1,6 @@
 // VardomelClient: the archive's client program.
 
+#include "client/dialogs/uFrmEditEss.h"
 #include "client/shell/program.h"
 #include "client/shell/startup.h"
 #include "client/shell/ufrmARCHIVE.h"
@@ -28,6 +29,8 @@ int main(int argc, char* argv[])
     vardomel::SetApplicationTitle(QStringLiteral("Vardomel"));
 
     startup.CreateSessionHolderAndDbpack();
+
+    WindowFactoriesOfProgram().PropertyEditor = PropertyEditorFactory();
 
     // After the session cache and the session holder: the window's translation objects
     // work on their language list and language index.

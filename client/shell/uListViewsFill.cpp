@@ -1,40 +1,13 @@
 #include "client/shell/uListViewsFill.h"
 
 #include "data/uArchParameters.h"
-
-#include <QDate>
-#include <QLocale>
-#include <QTime>
+#include "data/uAttributeValues.h"
 
 #include <algorithm>
 
 // ---- shared texts ----
 
 namespace {
-
-struct DateAndTime
-{
-    QDate Date;
-    QTime Time;
-};
-
-// Built from the calendar parts, so that no time-zone rule can move a stored value.
-std::optional<DateAndTime> Decode(vardomel::TDateTime value)
-{
-    int year, month, day, hour, minute, second, millisecond;
-    if (!vardomel::DecodeDateTime(value, &year, &month, &day, &hour, &minute, &second,
-                                  &millisecond))
-        return std::nullopt;
-    return DateAndTime{QDate(year, month, day), QTime(hour, minute, second, millisecond)};
-}
-
-QString LongTimeFormat()
-{
-    // The locale's long time format may name the time zone; the archive keeps local times.
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return format.trimmed();
-}
 
 bool IsBlank(const QString& text)
 {
@@ -60,25 +33,17 @@ QString OrderText(int order)
 
 QString DateText(vardomel::TDateTime value)
 {
-    const auto parts = Decode(value);
-    return parts ? QLocale().toString(parts->Date, QLocale::ShortFormat) : QString();
+    return FixedDateText(value);
 }
 
 QString TimeText(vardomel::TDateTime value)
 {
-    const auto parts = Decode(value);
-    return parts ? QLocale().toString(parts->Time, LongTimeFormat()) : QString();
+    return FixedTimeText(value);
 }
 
 QString DateTimeText(vardomel::TDateTime value)
 {
-    const auto parts = Decode(value);
-    if (!parts)
-        return {};
-    QString text = QLocale().toString(parts->Date, QLocale::ShortFormat);
-    if (parts->Time != QTime(0, 0))
-        text += QLatin1Char(' ') + QLocale().toString(parts->Time, LongTimeFormat());
-    return text;
+    return FixedDateTimeText(value);
 }
 
 QString ParameterName(const TArchParameterList& parameters, int parameterId)

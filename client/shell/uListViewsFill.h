@@ -69,8 +69,8 @@ struct RowLook
 
 // "%3.d": right-aligned in three characters; zero shows as "0".
 QString OrderText(int order);
-// Short date, long time, date and time (the time left out at midnight), in the user's locale;
-// empty for a value outside the calendar.
+// Date, time, date and time (the time left out at midnight) in the fixed formats of
+// data/uAttributeValues.h, never the machine's locale; empty for a value outside the calendar.
 QString DateText(vardomel::TDateTime value);
 QString TimeText(vardomel::TDateTime value);
 QString DateTimeText(vardomel::TDateTime value);
