@@ -2,7 +2,7 @@
 
 #include "admin/adminidentity.h"
 #include "admin/ufrmARCHIVE.h"
-#include "client/shell/startup.h"
+#include "client/common/startup.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/applicationtitle.h"
 #include "platform/ui/steelstyle.h"
@@ -30,9 +30,9 @@ int main(int argc, char* argv[])
 
     startup.CreateSessionHolderAndDbpack();
 
-    // Still to come, in this order: the title "Vardomel Administration"; frmArchParameters (the session cache);
-    // the program-wide TlpkgArch. The administration program has no viewer window and no
-    // clipboard window.
+    // Still to come, in this order: the title "Vardomel Administration"; frmArchParameters (the
+    // session cache); the program-wide TlpkgArch. The administration program has no viewer window
+    // and no clipboard window.
 
     frmARCHIVE->show(); // its first showing closes the splash window
     return application.exec();

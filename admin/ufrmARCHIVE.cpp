@@ -1,7 +1,7 @@
 #include "admin/ufrmARCHIVE.h"
 
-#include "client/shell/program.h"
-#include "client/shell/ufrmARCHIVE.h"
+#include "client/common/program.h"
+#include "client/common/uMainWindows.h"
 #include "data/uLocData.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/screenseam.h"

@@ -1,7 +1,7 @@
 // VardomelClient: the archive's client program.
 
-#include "client/shell/program.h"
-#include "client/shell/startup.h"
+#include "client/common/program.h"
+#include "client/common/startup.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/applicationtitle.h"
