@@ -117,7 +117,14 @@ void TfrmARCHIVE::BuildStatusBar()
         panel->setFixedWidth(StatusPanelWidths[i]);
         panel->setFrameShape(QFrame::StyledPanel);
         TLvwSubs::MarkPlain(*panel); // shows texts already translated
-        bar->addWidget(panel);
+        const bool last = i + 1 == statusPanels_.size();
+        if (last) {
+            // The panels are wider than the window at its first size: the last one takes
+            // what is left, up to its width, instead of pushing the window wider.
+            panel->setMinimumWidth(0);
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
+        bar->addWidget(panel, last ? 1 : 0);
         statusPanels_[i] = panel;
     }
 }

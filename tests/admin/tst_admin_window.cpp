@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -77,9 +79,11 @@ TEST_F(AdminWindowTest, ShowsItsMenusToolBarAndStatusBarNotConnected)
                                   "btnDomainMnger=Domain management", "btnEmpAdmin=User management",
                                   "btnTemplsys=Templates", "btnHelp=Help", "btnExit=Exit"}));
 
-    for (int panel = 0; panel < 3; ++panel)
-        EXPECT_EQ(Child<QLabel>(qPrintable(QStringLiteral("StatBarPanel%1").arg(panel)))->width(),
-                  Window->StatusPanelWidths[static_cast<size_t>(panel)]);
+    EXPECT_EQ(Child<QLabel>("StatBarPanel0")->width(), 150);
+    EXPECT_EQ(Child<QLabel>("StatBarPanel1")->width(), 300);
+    EXPECT_EQ(Child<QLabel>("StatBarPanel2")->maximumWidth(), 250);
+    EXPECT_LE(Window->statusBar()->layout()->minimumSize().width(), 602)
+        << "the status bar fits the first size";
     EXPECT_EQ(Panels(), QStringList({"Not connected", "", ""}));
     EXPECT_TRUE(Enabled("btnConnect") && Enabled("mnuConnect"));
     EXPECT_FALSE(Enabled("btnDisconnect"));
