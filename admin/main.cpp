@@ -2,7 +2,7 @@
 
 #include "admin/adminidentity.h"
 #include "admin/ufrmARCHIVE.h"
-#include "client/shell/startup.h"
+#include "client/common/startup.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/applicationtitle.h"
 #include "platform/ui/steelstyle.h"
@@ -18,6 +18,7 @@ int main(int argc, char* argv[])
     vardomel::ApplySteelStyle(application);
     vardomel::InstallWidgetMessageBoxes();
 
+    // Image lists, local data, data modules, archive lock, table files, working folders.
     vardomel::ProgramStartup startup(vardomel::ProgramFolder::ForRunningProgram(),
                                      vardomel::admin::AdminProductIdentity());
     if (const int status = startup.CreateProgramObjects(); status != vardomel::StartupOk)
@@ -26,13 +27,14 @@ int main(int argc, char* argv[])
     startup.ShowSplash(); // shows, paints and lets the pending window messages run once
     vardomel::SetApplicationTitle(QStringLiteral("Vardomel-Admin"));
 
-    auto frmARCHIVE = std::make_unique<vardomel::admin::TfrmARCHIVE>();
-
+    // The session holder, the archive operations object, the session cache and the package
+    // facade. This program has no viewer window and no clipboard window.
     startup.CreateSessionHolderAndDbpack();
+    vardomel::SetApplicationTitle(QStringLiteral("Vardomel Administration"));
 
-    // Still to come, in this order: the title "Vardomel Administration"; frmArchParameters (the session cache);
-    // the program-wide TlpkgArch. The administration program has no viewer window and no
-    // clipboard window.
+    // After the session cache and the session holder, as in the client: the window's
+    // translation objects work on their language list and language index.
+    auto frmARCHIVE = std::make_unique<vardomel::admin::TfrmARCHIVE>();
 
     frmARCHIVE->show(); // its first showing closes the splash window
     return application.exec();

@@ -1,26 +1,76 @@
 #include "admin/ufrmARCHIVE.h"
 
-#include "client/shell/program.h"
-#include "client/shell/ufrmARCHIVE.h"
+#include "admin/uAdminStatus.h"
+#include "client/common/About.h"
+#include "client/common/program.h"
+#include "client/common/uListViews.h"
+#include "client/common/uMainWindows.h"
+#include "client/dialogs/uDlgLogon.h"
+#include "data/About.h"
+#include "data/uArchParameters.h"
+#include "data/uLangConsts.h"
 #include "data/uLocData.h"
+#include "data/ulpkgArch.h"
+#include "platform/core/messageseam.h"
 #include "platform/core/programfolder.h"
+#include "platform/ui/modalseam.h"
 #include "platform/ui/screenseam.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QShowEvent>
+#include <QToolButton>
 
 namespace vardomel::admin {
 
-TfrmARCHIVE::TfrmARCHIVE(QWidget* parent) : QMainWindow(parent)
+TfrmARCHIVE::TfrmARCHIVE(QWidget* parent)
+    : QMainWindow(parent), factories_(AdminWindowFactoriesOfProgram())
 {
     setObjectName(QStringLiteral("frmARCHIVE"));
     FormCreate();
 }
 
+TfrmARCHIVE::~TfrmARCHIVE()
+{
+    FormDestroy();
+}
+
+void TfrmARCHIVE::SetWindowFactories(AdminWindowFactories factories)
+{
+    factories_ = std::move(factories);
+    EnableWindowCommands();
+}
+
+QString TfrmARCHIVE::StatusPanelText(int panel) const
+{
+    if (panel < 0 || panel >= static_cast<int>(statusPanels_.size()))
+        return {};
+    return statusPanels_[static_cast<size_t>(panel)]->text();
+}
+
+// ---- life ----
+
 void TfrmARCHIVE::FormCreate()
 {
-    // Later: TLangConsts, TLvwSubs, menu, tool bar and status bar.
+    CreateTranslationObjects();
+    BuildMenus();
+    BuildToolBar();
+    BuildStatusBar();
+    ConnectHandlers();
+    btnDisconnect->setEnabled(false); // its menu item stays enabled until the first logon
+    EnableWindowCommands();
+    statusPanels_[1]->clear();
+    statusPanels_[2]->clear();
     resize(ClientSize);
     CentreOnScreen();
+}
+
+void TfrmARCHIVE::CreateTranslationObjects()
+{
+    CreateProgramTranslation(langConsts_, lvwSubs_,
+                             {ownLanguageList_, ownReverseDictionary_, ownLanguageIndex_});
 }
 
 void TfrmARCHIVE::CentreOnScreen()
@@ -38,6 +88,7 @@ void TfrmARCHIVE::showEvent(QShowEvent* event)
     FormShow();
 }
 
+// The caption stays untranslated, whatever the language.
 void TfrmARCHIVE::FormShow()
 {
     const ProgramObjects& program = Program();
@@ -46,6 +97,187 @@ void TfrmARCHIVE::FormShow()
     setWindowTitle(MainWindowCaption(caption, HostNameSeam::HostName()));
     if (program.SplashForm)
         program.SplashForm->close();
+    if (program.AboutBox && program.AboutBox->LanguageIndex != 0) {
+        lvwSubs_->BuildReverseDictionary();
+        lvwSubs_->TranslateForm(*this);
+    }
+    statusPanels_[0]->setText(NotConnectedStatus().Panel0);
+}
+
+void TfrmARCHIVE::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+// Unlike the client's main window, a cancelled log-off does not keep this one open.
+void TfrmARCHIVE::FormClose()
+{
+    ProgramObjects& program = Program();
+    if (TfrmArchParameters* cache = Cache(); cache && cache->Connected() && program.lpkgArch) {
+        Road(); // installs the opened-documents question of the log-off
+        program.lpkgArch->Disconnect();
+    }
+    if (program.AboutBox && !program.AboutBox->TempFolder.isEmpty())
+        TlpkgArch::DeleteFolderTree(program.AboutBox->TempFolder);
+}
+
+// Destroying TLangConsts writes the texts that found no translation.
+void TfrmARCHIVE::FormDestroy()
+{
+    logonRoad_.reset();
+    DestroyProgramTranslation(langConsts_, lvwSubs_);
+}
+
+// ---- logon and log-off ----
+
+TfrmArchParameters* TfrmARCHIVE::Cache() const
+{
+    return Program().frmArchParameters;
+}
+
+bool TfrmARCHIVE::Busy() const
+{
+    const TfrmArchParameters* cache = Cache();
+    return cache && cache->Busy;
+}
+
+LogonRoad* TfrmARCHIVE::Road()
+{
+    if (logonRoad_)
+        return logonRoad_.get();
+    ProgramObjects& program = Program();
+    if (!program.frmArchParameters || !program.lpkgArch || !program.AboutBox)
+        return nullptr;
+    logonRoad_ = std::make_unique<LogonRoad>(*program.frmArchParameters, *program.lpkgArch,
+                                             *program.AboutBox, *lvwSubs_, this);
+    return logonRoad_.get();
+}
+
+void TfrmARCHIVE::btnConnectClick()
+{
+    TfrmArchParameters* cache = Cache();
+    ProgramObjects& program = Program();
+    if (!cache || Busy() || !Road())
+        return;
+    ShowStatus(LogonRoad::ConnectingStatus());
+    {
+        TdlgLogon dialog(*cache, *program.lpkgArch, *program.AboutBox, this);
+        ModalSeam::Run(dialog);
+    }
+    if (!cache->Connected()) {
+        ShowConnected(false);
+        ShowStatus(LoggedOffStatus());
+        cache->ClearSessionCaches();
+        return;
+    }
+    ShowConnected(true);
+    ShowStatus(LoggedOnStatus(LogonDetailsOf(*cache)));
+    cache->LoadRootFolders(); // the libraries and domains windows work on it
+    if (!IsAuthorisedCategory(cache->CurrentEmployee.EMPMGR)) {
+        MessageBoxSeam::Show(NotAuthorisedMessage(), MessageBoxSeam::Error, MessageBoxSeam::Abort);
+        btnDisconnectClick();
+    }
+}
+
+// The session caches stay as they are: the next logon empties them.
+void TfrmARCHIVE::btnDisconnectClick()
+{
+    TfrmArchParameters* cache = Cache();
+    if (!cache || Busy() || !Road())
+        return;
+    Program().lpkgArch->Disconnect();
+    if (!cache->Connected()) {
+        ShowStatus(LoggedOffStatus());
+        ShowConnected(false);
+        return;
+    }
+    ShowStatus(ReturnedStatus(LogonDetailsOf(*cache), Clock::Now()));
+    ShowConnected(true);
+}
+
+void TfrmARCHIVE::btnChngPasClick()
+{
+    if (LogonRoad* road = Road())
+        road->ChangePassword(); // does nothing while busy
+}
+
+void TfrmARCHIVE::ShowStatus(const StatusTexts& status)
+{
+    statusPanels_[0]->setText(status.Panel0);
+    statusPanels_[1]->setText(status.Panel1);
+    statusPanels_[2]->setText(status.Panel2);
+    // The logon dialog follows at once: show the texts before it.
+    for (QLabel* panel : statusPanels_)
+        panel->repaint();
+}
+
+void TfrmARCHIVE::ShowConnected(bool connected)
+{
+    btnConnect->setEnabled(!connected);
+    mnuConnect->setEnabled(!connected);
+    btnDisconnect->setEnabled(connected);
+    mnuDisconnect->setEnabled(connected);
+}
+
+// ---- the other commands ----
+
+void TfrmARCHIVE::btnExitClick()
+{
+    if (!Busy())
+        close();
+}
+
+void TfrmARCHIVE::OpenWindow(const AdminWindowFactories::Opener& open)
+{
+    const TfrmArchParameters* cache = Cache();
+    if (!open || !cache || !cache->Connected() || cache->Busy)
+        return;
+    open(*this);
+}
+
+void TfrmARCHIVE::btnHelpClick()
+{
+    if (!Busy())
+        OpenWebHelp();
+}
+
+void TfrmARCHIVE::mnuHelpClick()
+{
+    const TAboutBox* holder = Program().AboutBox;
+    if (!holder || Busy())
+        return;
+    TAboutBoxForm about(*holder, this);
+    ModalSeam::Run(about);
+}
+
+void TfrmARCHIVE::mnuDbBeforeDropDown(QObject* sender)
+{
+    if (sender != mnuDb)
+        return;
+    mniNLSs->clear(); // the items are children of the menu: clearing deletes them
+    const TfrmArchParameters* cache = Cache();
+    const TLangList& languages = cache ? cache->LanguageList : ownLanguageList_;
+    mniNLSs->menuAction()->setEnabled(!languages.empty());
+    for (size_t i = 0; i < languages.size(); ++i) {
+        auto* item = new QAction(languages[i]->Name, mniNLSs);
+        item->setObjectName(LanguageItemName(static_cast<int>(i)));
+        item->setProperty("tag", static_cast<int>(i));
+        connect(item, &QAction::triggered, this, [this, item] { mnuNLSClick(item); });
+        mniNLSs->addAction(item);
+    }
+}
+
+// Only the main window is translated here: other windows, the About window among them,
+// translate themselves when they are shown.
+void TfrmARCHIVE::mnuNLSClick(QObject* sender)
+{
+    TAboutBox* holder = Program().AboutBox;
+    if (!holder)
+        return;
+    const int language = ChosenLanguage(sender, holder->LanguageIndex);
+    if (language >= 0)
+        SwitchLanguage(*holder, *lvwSubs_, language, [this] { lvwSubs_->TranslateForm(*this); });
 }
 
 } // namespace vardomel::admin

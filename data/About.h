@@ -7,7 +7,7 @@
 // The program-wide holder of configuration and session values: version values, the working
 // folders below the program folder, the settings file and its section names, the last
 // connection read from the settings file, the interface language and the current logon.
-// The About window (client/shell/About.h) shows some of them.
+// The About window (client/common/About.h) shows some of them.
 class TAboutBox
 {
 public:

@@ -1,7 +1,7 @@
 #include "client/dialogs/uFrmDocsOpend.h"
 
-#include "client/shell/uListViews.h"
-#include "client/shell/uListViewsFill.h"
+#include "client/common/uListViews.h"
+#include "client/common/uListViewsFill.h"
 #include "data/uArchParameters.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/modalseam.h"

@@ -1,7 +1,7 @@
 #include "client/dialogs/uFrmEditEss.h"
 
-#include "client/shell/uListViews.h"
-#include "client/shell/uPics.h"
+#include "client/common/uListViews.h"
+#include "client/common/uPics.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"

@@ -5,8 +5,8 @@
 
 #include "client/dialogs/uDlgEnterPas.h"
 #include "client/dialogs/uDlgTimePicker.h"
-#include "client/shell/program.h"
-#include "client/shell/uListViews.h"
+#include "client/common/program.h"
+#include "client/common/uListViews.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
 #include "data/uAttributeValues.h"

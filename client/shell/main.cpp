@@ -1,8 +1,8 @@
 // VardomelClient: the archive's client program.
 
 #include "client/dialogs/uFrmEditEss.h"
-#include "client/shell/program.h"
-#include "client/shell/startup.h"
+#include "client/common/program.h"
+#include "client/common/startup.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/applicationtitle.h"

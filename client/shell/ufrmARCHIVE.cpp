@@ -1,7 +1,7 @@
 #include "client/shell/ufrmARCHIVE.h"
 
-#include "client/shell/program.h"
-#include "client/shell/uListViews.h"
+#include "client/common/program.h"
+#include "client/common/uListViews.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
 #include "data/uCachedLookups.h"
@@ -23,11 +23,6 @@
 #include <cmath>
 
 // ---- captions and geometry ----
-
-QString MainWindowCaption(const QString& productCaption, const QString& hostName)
-{
-    return productCaption + QStringLiteral(" / PC: ") + hostName;
-}
 
 QRect MainWindowBounds(QSize screenSize)
 {
@@ -149,16 +144,8 @@ TfrmArchParameters* TfrmARCHIVE::Cache() const
 
 void TfrmARCHIVE::CreateTranslationObjects()
 {
-    vardomel::ProgramObjects& program = vardomel::Program();
-    TfrmArchParameters* cache = program.frmArchParameters;
-    TAboutBox* aboutBox = program.AboutBox;
-    langConsts_ = std::make_unique<TLangConsts>(aboutBox ? aboutBox->AdminFolder : QString());
-    TranslationContext context{cache ? cache->LanguageList : ownLanguageList_,
-                               cache ? cache->ReverseDictionary : ownReverseDictionary_,
-                               aboutBox ? aboutBox->LanguageIndex : ownLanguageIndex_};
-    lvwSubs_ = std::make_unique<TLvwSubs>(*langConsts_, context);
-    program.LangConsts = langConsts_.get();
-    program.LvwSubs = lvwSubs_.get();
+    CreateProgramTranslation(langConsts_, lvwSubs_,
+                             {ownLanguageList_, ownReverseDictionary_, ownLanguageIndex_});
 }
 
 void TfrmARCHIVE::FormCreate()
@@ -262,13 +249,7 @@ bool TfrmARCHIVE::FormClose()
 void TfrmARCHIVE::FormDestroy()
 {
     logonRoad_.reset();
-    vardomel::ProgramObjects& program = vardomel::Program();
-    if (program.LvwSubs == lvwSubs_.get())
-        program.LvwSubs = nullptr;
-    if (program.LangConsts == langConsts_.get())
-        program.LangConsts = nullptr;
-    lvwSubs_.reset();
-    langConsts_.reset();
+    DestroyProgramTranslation(langConsts_, lvwSubs_);
 }
 
 void TfrmARCHIVE::RefreshCommands()

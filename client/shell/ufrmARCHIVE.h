@@ -1,7 +1,8 @@
 #pragma once
 
+#include "client/common/uLogonRoad.h"
+#include "client/common/uMainWindows.h"
 #include "client/shell/uCommandSlots.h"
-#include "client/shell/uLogonRoad.h"
 #include "client/shell/uWindowFactories.h" // commands
 #include "data/uClasses.h"
 #include "data/uRecordLists.h"
@@ -33,8 +34,6 @@ class TwoPictureTree;
 
 // ---- what the main window shows, as plain functions ----
 
-// The caption of a main window: the product caption, " / PC: " and the host name.
-QString MainWindowCaption(const QString& productCaption, const QString& hostName);
 // The client main window's first bounds on a screen of this size: at (10, 10), 0.85 of the
 // screen's width and height, each rounded to the nearest integer.
 QRect MainWindowBounds(QSize screenSize);

@@ -1,7 +1,7 @@
 // The main window's bookmarks: adding, the "Go to..." menu and following one.
 
-#include "client/shell/program.h"
-#include "client/shell/uPics.h"
+#include "client/common/program.h"
+#include "client/common/uPics.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "data/uArchParameters.h"
 #include "data/uCachedLookups.h"

@@ -1,6 +1,6 @@
 #include "client/shell/ufrmARCHIVECommands.h"
 
-#include "client/shell/ShellExt.h"
+#include "client/common/ShellExt.h"
 #include "data/uArchParameters.h"
 #include "data/uTranslate.h"
 
@@ -17,8 +17,6 @@ constexpr int kStoredOrdinaryFolder = 1521;
 constexpr int kStoredOrdinaryDocument = 1522;
 constexpr int kFolderOwner = 1;
 constexpr int kDocumentOwner = 2;
-
-const char* const kUserGuideAddress = "https://vardomel.orvelle.com/help/userguide.htm";
 
 QString Quoted(const QString& opening, const QString& code)
 {
@@ -253,29 +251,4 @@ int ShowTypeMenuMode(const QString& itemName)
         itemName.startsWith(QLatin1String("mnpEdt")))
         return 2;
     return 0;
-}
-
-QString LanguageItemName(int index)
-{
-    return QStringLiteral("mniNLS") + QString::number(index);
-}
-
-bool LanguageItemSwitches(const QString& itemName, int itemTag, int languageIndex)
-{
-    return itemName.startsWith(QLatin1String("mniNLS")) && itemTag != languageIndex;
-}
-
-QString UserGuideAddress()
-{
-    return QLatin1String(kUserGuideAddress);
-}
-
-QStringList WebHelpCommand(const TShellExt& association, const QString& address)
-{
-    if (!association.HasAssociation())
-        return {};
-    QStringList arguments = association.Arguments(address);
-    if (arguments.isEmpty())
-        arguments << address;
-    return QStringList{association.OpenWith()} + arguments;
 }

@@ -3,6 +3,7 @@
 // The parts of the main window's commands that need no window: which object a command works
 // on, the texts it shows, and how the session cache is tidied after a deletion.
 
+#include "client/common/uMainWindows.h"
 #include "data/uClasses.h"
 #include "data/uRecordLists.h"
 
@@ -77,15 +78,3 @@ bool PasteDestinationFits(int clipboardKind, int focusContext);
 // Mode 1 (view) for item names beginning "mniViw" or "mnpViw", 2 (edit) for "mniEdt" or
 // "mnpEdt", 0 for any other name.
 int ShowTypeMenuMode(const QString& itemName);
-
-// The language menu item's name and whether a click on it switches the language.
-QString LanguageItemName(int index);
-bool LanguageItemSwitches(const QString& itemName, int itemTag, int languageIndex);
-
-// ---- web help ----
-
-// The address of the user guide the help command opens.
-QString UserGuideAddress();
-// The argument vector that opens the address with the program registered for the looked-up
-// extension; empty without an association.
-QStringList WebHelpCommand(const TShellExt& association, const QString& address);

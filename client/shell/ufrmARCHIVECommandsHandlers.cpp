@@ -1,11 +1,11 @@
 // The main window's command handlers. Each re-checks the connection, the busy flag and the
 // rights the command enabling gives, so a command reached in another way does no harm.
 
+#include "client/common/About.h"
+#include "client/common/ShellExt.h"
+#include "client/common/program.h"
+#include "client/common/uListViews.h"
 #include "client/dialogs/uFrmSaveDoc.h"
-#include "client/shell/About.h"
-#include "client/shell/ShellExt.h"
-#include "client/shell/program.h"
-#include "client/shell/uListViews.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "client/shell/ufrmARCHIVECommands.h"
 #include "data/About.h"
@@ -459,12 +459,7 @@ void TfrmARCHIVE::DropFoldtreeDropped(const QStringList& paths)
 
 void TfrmARCHIVE::mnuHelpClick()
 {
-    TShellExt association;
-    association.SetExtension(QStringLiteral(".htm"));
-    association.LookupAssociation();
-    const QStringList command = WebHelpCommand(association, UserGuideAddress());
-    if (!command.isEmpty())
-        TlpkgArch::RunCommand(command, 1, false);
+    OpenWebHelp();
 }
 
 void TfrmARCHIVE::mniHelpClick()
@@ -487,20 +482,13 @@ void TfrmARCHIVE::TranslateProgramWindows()
 
 void TfrmARCHIVE::mnuNLSClick(QObject* sender)
 {
-    auto* item = qobject_cast<QAction*>(sender);
     TAboutBox* holder = vardomel::Program().AboutBox;
-    if (!item || !holder)
+    if (!holder)
         return;
-    bool numeric = false;
-    const int language = item->property("tag").toInt(&numeric);
-    if (!numeric || !LanguageItemSwitches(item->objectName(), language, holder->LanguageIndex))
+    const int language = ChosenLanguage(sender, holder->LanguageIndex);
+    if (language < 0)
         return;
-    holder->LanguageIndex = 0;
-    TranslateProgramWindows(); // back to English through the reverse dictionary
-    holder->LanguageIndex = language;
-    lvwSubs_->BuildReverseDictionary();
-    TranslateProgramWindows();
-    holder->SaveLanguage();
+    SwitchLanguage(*holder, *lvwSubs_, language, [this] { TranslateProgramWindows(); });
     QApplication::processEvents();
 }
 

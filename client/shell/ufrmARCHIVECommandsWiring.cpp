@@ -1,8 +1,8 @@
 // The main window's commands: binding them to buttons, menu items and pop-up items, the
 // menus built when they open, and the commands whose windows are missing.
 
-#include "client/shell/program.h"
-#include "client/shell/uListViews.h"
+#include "client/common/program.h"
+#include "client/common/uListViews.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "client/shell/ufrmARCHIVECommands.h"
 #include "data/uArchParameters.h"

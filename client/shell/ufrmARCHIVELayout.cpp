@@ -1,8 +1,8 @@
 // The main window's controls: menus, tool bar, work area, status bar and pop-up menu.
 
-#include "client/shell/program.h"
-#include "client/shell/uListViews.h"
-#include "client/shell/uPics.h"
+#include "client/common/program.h"
+#include "client/common/uListViews.h"
+#include "client/common/uPics.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "platform/ui/twopicturetree.h"
 

@@ -1,7 +1,7 @@
 // The main window's folder tree, document list and detail pane, and the focus between them.
 
-#include "client/shell/uListViews.h"
-#include "client/shell/uListViewsFill.h"
+#include "client/common/uListViews.h"
+#include "client/common/uListViewsFill.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "data/uArchParameters.h"
 #include "platform/ui/twopicturetree.h"

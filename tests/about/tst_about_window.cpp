@@ -1,4 +1,4 @@
-#include "client/shell/About.h"
+#include "client/common/About.h"
 #include "data/About.h"
 #include "platform/ui/formtranslation.h"
 

@@ -1,9 +1,9 @@
 #include "commandsfixture.h"
 
+#include "client/common/program.h"
+#include "client/common/uTransferSeams.h"
 #include "client/dialogs/uDlgLogon.h"
 #include "client/dialogs/uFrmDocsOpend.h"
-#include "client/shell/program.h"
-#include "client/shell/uTransferSeams.h"
 #include "platform/core/messageseam.h"
 #include "platform/core/programfolder.h"
 #include "platform/dataset/table.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/shell/startup.h"
-#include "client/shell/uPics.h"
+#include "client/common/startup.h"
+#include "client/common/uPics.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"

@@ -8,7 +8,7 @@
 #include "client/dialogs/uDlgTimePicker.h"
 #include "client/dialogs/uDlgUpload.h"
 #include "client/dialogs/uFrmEditEss.h"
-#include "client/shell/uListViews.h"
+#include "client/common/uListViews.h"
 #include "data/uAttributeValues.h"
 #include "platform/ui/filedialogseam.h"
 #include "platform/ui/twopicturetree.h"

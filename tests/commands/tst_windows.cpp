@@ -1,8 +1,8 @@
 #include "commandsfixture.h"
 
+#include "client/common/ShellExt.h"
 #include "client/dialogs/uDlgChngPass.h"
 #include "client/dialogs/uFrmSaveDoc.h"
-#include "client/shell/ShellExt.h"
 #include "client/shell/ufrmARCHIVECommands.h"
 #include "data/uCommandStates.h"
 #include "platform/ui/filedialogseam.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/shell/uListViews.h"
-#include "client/shell/uListViewsFill.h"
+#include "client/common/uListViews.h"
+#include "client/common/uListViewsFill.h"
 #include "data/uLangConsts.h"
 #include "platform/ui/twopicturetree.h"
 

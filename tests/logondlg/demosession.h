@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/shell/uListViews.h"
+#include "client/common/uListViews.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"

@@ -1,10 +1,10 @@
 #include "demosession.h"
 
+#include "client/common/uListViewsFill.h"
+#include "client/common/uLogonRoad.h"
 #include "client/dialogs/uDlgChngPass.h"
 #include "client/dialogs/uDlgLogon.h"
 #include "client/dialogs/uFrmDocsOpend.h"
-#include "client/shell/uListViewsFill.h"
-#include "client/shell/uLogonRoad.h"
 #include "platform/core/datetime.h"
 #include "platform/ui/modalseam.h"
 

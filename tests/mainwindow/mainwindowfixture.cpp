@@ -1,6 +1,6 @@
 #include "mainwindowfixture.h"
 
-#include "client/shell/program.h"
+#include "client/common/program.h"
 #include "platform/core/messageseam.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/modalseam.h"

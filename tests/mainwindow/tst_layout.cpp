@@ -1,6 +1,6 @@
 #include "mainwindowfixture.h"
 
-#include "client/shell/program.h"
+#include "client/common/program.h"
 #include "platform/ui/twopicturetree.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "transferfixture.h"
 
-#include "client/shell/uTransferSeams.h"
+#include "client/common/uTransferSeams.h"
 #include "data/uBodyFiles.h"
 #include "platform/core/messageseam.h"
 #include "platform/ui/modalseam.h"

@@ -4,8 +4,8 @@
 
 #include "transferfixture.h"
 
-#include "client/shell/program.h"
-#include "client/shell/startup.h"
+#include "client/common/program.h"
+#include "client/common/startup.h"
 #include "data/uArchParameters.h"
 #include "data/uBodyFiles.h"
 #include "data/uDBpack.h"

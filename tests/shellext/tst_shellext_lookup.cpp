@@ -1,4 +1,4 @@
-#include "client/shell/ShellExt.h"
+#include "client/common/ShellExt.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "translationfixture.h"
 
-#include "client/shell/About.h"
-#include "client/shell/uListViews.h"
+#include "client/common/About.h"
+#include "client/common/uListViews.h"
 #include "data/About.h"
 
 #include "platform/ui/formtranslation.h"

@@ -1,4 +1,4 @@
-#include "client/shell/ShellExtXdg.h"
+#include "client/common/ShellExtXdg.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/shell/uListViewsFill.h"
+#include "client/common/uListViewsFill.h"
 #include "data/uLangConsts.h"
 #include "data/uTranslate.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/shell/SplashDlg.h"
+#include "client/common/SplashDlg.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "client/shell/uListViewsFill.h"
+#include "client/common/uListViewsFill.h"
 
 #include "data/uArchParameters.h"
 #include "data/uAttributeValues.h"

@@ -1,4 +1,4 @@
-#include "client/shell/uPics.h"
+#include "client/common/uPics.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "client/shell/uTransferSeams.h"
+#include "client/common/uTransferSeams.h"
 
 #include "client/dialogs/uDlgUpload.h"
 #include "data/uArchParameters.h"

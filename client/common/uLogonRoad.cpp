@@ -1,10 +1,10 @@
-#include "client/shell/uLogonRoad.h"
+#include "client/common/uLogonRoad.h"
 
+#include "client/common/uListViews.h"
+#include "client/common/uListViewsFill.h"
 #include "client/dialogs/uDlgChngPass.h"
 #include "client/dialogs/uDlgLogon.h"
 #include "client/dialogs/uFrmDocsOpend.h"
-#include "client/shell/uListViews.h"
-#include "client/shell/uListViewsFill.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"

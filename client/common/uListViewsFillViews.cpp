@@ -1,8 +1,8 @@
 // The list and tree fillers of TLvwSubs: they put the looks of uListViewsFill into views.
 
-#include "client/shell/uListViews.h"
+#include "client/common/uListViews.h"
 
-#include "client/shell/ShellExt.h"
+#include "client/common/ShellExt.h"
 #include "platform/ui/twopicturetree.h"
 #include "platform/ui/valuelisteditor.h"
 

@@ -1,4 +1,4 @@
-#include "client/shell/SplashDlg.h"
+#include "client/common/SplashDlg.h"
 
 #include "platform/ui/screenseam.h"
 

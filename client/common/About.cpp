@@ -1,6 +1,6 @@
-#include "client/shell/About.h"
+#include "client/common/About.h"
 
-#include "client/shell/SplashDlg.h"
+#include "client/common/SplashDlg.h"
 
 #include "data/About.h"
 #include "platform/ui/formtranslation.h"

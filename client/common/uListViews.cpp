@@ -1,4 +1,4 @@
-#include "client/shell/uListViews.h"
+#include "client/common/uListViews.h"
 
 #include "platform/ui/formtranslation.h"
 

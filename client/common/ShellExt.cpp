@@ -1,6 +1,6 @@
-#include "client/shell/ShellExt.h"
+#include "client/common/ShellExt.h"
 
-#include "client/shell/ShellExtXdg.h"
+#include "client/common/ShellExtXdg.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "client/shell/program.h"
+#include "client/common/program.h"
 
 namespace vardomel {
 

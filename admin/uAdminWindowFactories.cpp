@@ -1,0 +1,11 @@
+#include "admin/uAdminWindowFactories.h"
+
+namespace vardomel::admin {
+
+AdminWindowFactories& AdminWindowFactoriesOfProgram()
+{
+    static AdminWindowFactories factories;
+    return factories;
+}
+
+} // namespace vardomel::admin
