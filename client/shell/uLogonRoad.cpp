@@ -104,7 +104,9 @@ LogonRoad::Outcome LogonRoad::Connect(const StatusDisplay& showStatus)
         showStatus(ConnectingStatus());
     {
         TdlgLogon dialog(cache_, package_, aboutBox_, owner_.data());
+        dialog.ProposeLogin(refusedLogin_);
         vardomel::ModalSeam::Run(dialog);
+        refusedLogin_ = dialog.RefusedLogin();
     }
     if (!cache_.Connected())
         return {true, false, false, DisconnectedStatus()};

@@ -7,6 +7,7 @@
 #include "data/uRecordLists.h"
 
 #include <QColor>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QRect>
 #include <QSize>
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -99,6 +101,8 @@ bool BookmarkIndexOpens(int index, int bookmarkCount);
 // Adds a bookmark of the current folder (focus 4 or 6) or document (5 or 7) when it is
 // cached and not bookmarked yet; true when one was added.
 bool AddBookmark(TfrmArchParameters& cache);
+// The bookmark that Add bookmark would add now; empty when it would add nothing.
+std::optional<DisplayItem> BookmarkCandidate(const TfrmArchParameters& cache);
 // Opens the bookmark: reloads its folder and makes it (or its document) current. A bookmark
 // whose object is gone is deleted. True when the current object changed.
 bool FollowBookmark(TfrmArchParameters& cache, int index);
@@ -167,7 +171,8 @@ private:
     // ---- layout ----
     void BuildLayout();
     void BuildMenus();
-    QAction* AddMenuItem(QMenu& menu, const char* name, const QString& caption);
+    QAction* AddMenuItem(QMenu& menu, const char* name, const QString& caption,
+                         QKeySequence::StandardKey key = QKeySequence::UnknownKey);
     QMenu* AddSubmenu(QMenu& menu, const char* name, const QString& caption);
     void BuildToolBar(QWidget& parent);
     QWidget* BuildWorkArea();

@@ -118,10 +118,13 @@ void TfrmARCHIVE::BuildLayout()
     HighlightActivePane();
 }
 
-QAction* TfrmARCHIVE::AddMenuItem(QMenu& menu, const char* name, const QString& caption)
+QAction* TfrmARCHIVE::AddMenuItem(QMenu& menu, const char* name, const QString& caption,
+                                  QKeySequence::StandardKey key)
 {
     QAction* item = menu.addAction(caption);
     item->setObjectName(QLatin1String(name));
+    if (key != QKeySequence::UnknownKey)
+        item->setShortcut(key);
     return item;
 }
 
@@ -157,11 +160,11 @@ void TfrmARCHIVE::BuildMenus()
     AddMenuItem(*edit, "mniMoveUp", QStringLiteral("Move Up"));
     AddMenuItem(*edit, "mniMoveDown", QStringLiteral("MoveDown"));
     AddMenuItem(*edit, "mniNewFolder", QStringLiteral("New"));
-    AddMenuItem(*edit, "mnuCopyToclplist", QStringLiteral("Copy"));
-    AddMenuItem(*edit, "mnuCutToclplist", QStringLiteral("Cut"));
-    AddMenuItem(*edit, "mnuPasteFrmClplist", QStringLiteral("Paste"));
+    AddMenuItem(*edit, "mnuCopyToclplist", QStringLiteral("Copy"), QKeySequence::Copy);
+    AddMenuItem(*edit, "mnuCutToclplist", QStringLiteral("Cut"), QKeySequence::Cut);
+    AddMenuItem(*edit, "mnuPasteFrmClplist", QStringLiteral("Paste"), QKeySequence::Paste);
     AddMenuItem(*edit, "mniSaveBody", QStringLiteral("Download document"));
-    AddMenuItem(*edit, "mniDeleteFLD", QStringLiteral("Delete"));
+    AddMenuItem(*edit, "mniDeleteFLD", QStringLiteral("Delete"), QKeySequence::Delete);
     AddMenuItem(*edit, "mniUpdElem", QStringLiteral("Property"));
     AddMenuItem(*edit, "mniEditBody", QStringLiteral("Edit document"));
     AddSubmenu(*edit, "mniEditBodyAs", QStringLiteral("Edit document with..."));
@@ -169,7 +172,7 @@ void TfrmARCHIVE::BuildMenus()
 
     QMenu* view = topMenu("mnuView", "View");
     AddMenuItem(*view, "mniShowClplist", QStringLiteral("Show clipboard"));
-    AddMenuItem(*view, "mniFind", QStringLiteral("Search"));
+    AddMenuItem(*view, "mniFind", QStringLiteral("Search"), QKeySequence::Find);
     AddMenuItem(*view, "mniQwickView", QStringLiteral("View document"));
     AddSubmenu(*view, "mniQwickViewAs", QStringLiteral("View with..."));
 
@@ -188,7 +191,7 @@ void TfrmARCHIVE::BuildMenus()
     mnuGoto = AddSubmenu(*mnuBook, "mnuGoto", QStringLiteral("Go to..."));
 
     QMenu* help = topMenu("mnsHelp", "Help");
-    AddMenuItem(*help, "mnuHelp", QStringLiteral("Help on the WEB"));
+    AddMenuItem(*help, "mnuHelp", QStringLiteral("Help on the WEB"), QKeySequence::HelpContents);
     help->addSeparator();
     AddMenuItem(*help, "mniHelp", QStringLiteral("About..."));
 

@@ -7,6 +7,7 @@
 #include "platform/ui/twopicturetree.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QTabWidget>
@@ -84,6 +85,13 @@ bool TfrmARCHIVE::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType())
         trvFoldersEnter(static_cast<QWidget*>(watched));
+    if (event->type() == QEvent::KeyPress && watched == trvFolders) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            trvFoldersDblClick(); // reads and opens the folder, as a double-click does
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -28,7 +28,6 @@ int IntOr(const QVariant& value, int fallback)
     return ok ? number : fallback;
 }
 
-
 // Shows the item's two pictures as its decoration, unchanged when selected.
 class TwoPictureDelegate : public QStyledItemDelegate
 {
@@ -233,6 +232,24 @@ void TwoPictureTree::ConnectItemSignals(const QItemSelectionModel& vetoing)
                 SLOT(_q_selectionChanged(QItemSelection, QItemSelection)));
     Q_ASSERT_X(connected, "TwoPictureTree", "the item slots of QTreeWidget have moved");
     Q_UNUSED(connected);
+}
+
+QModelIndex TwoPictureTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex next = QTreeWidget::moveCursor(action, modifiers);
+    const bool downwards =
+        action == MoveDown || action == MoveNext || action == MovePageDown || action == MoveHome;
+    const bool upwards =
+        action == MoveUp || action == MovePrevious || action == MovePageUp || action == MoveEnd;
+    while (next.isValid() && next != currentIndex() && !AllowsCurrent(next)) {
+        if (downwards)
+            next = indexBelow(next);
+        else if (upwards)
+            next = indexAbove(next);
+        else
+            next = QModelIndex();
+    }
+    return next.isValid() ? next : currentIndex();
 }
 
 bool TwoPictureTree::AllowsCurrent(const QModelIndex& index) const

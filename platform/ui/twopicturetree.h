@@ -72,6 +72,11 @@ public:
     QPixmap PicturesOf(const QTreeWidgetItem* item, bool selected) const;
     QPixmap Pictures(int stateIndex, int imageIndex) const;
 
+protected:
+    // Keys step over items the changing handler refuses, to the next allowed item in the
+    // same direction; with none there, the current item stays.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
 Q_SIGNALS:
     // The current item changed (nullptr: none), not while filling.
     void Changed(QTreeWidgetItem* current);
