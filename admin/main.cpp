@@ -14,6 +14,9 @@
 
 int main(int argc, char* argv[])
 {
+    // Before the application object, which needs a display.
+    if (vardomel::PrintUsageWhenAsked(argc, argv, QStringLiteral("VardomelAdmin")))
+        return 0;
     QApplication application(argc, argv);
     vardomel::ApplySteelStyle(application);
     vardomel::InstallWidgetMessageBoxes();
@@ -30,9 +33,9 @@ int main(int argc, char* argv[])
 
     startup.CreateSessionHolderAndDbpack();
 
-    // Still to come, in this order: the title "Vardomel Administration"; frmArchParameters (the session cache);
-    // the program-wide TlpkgArch. The administration program has no viewer window and no
-    // clipboard window.
+    // Still to come, in this order: the title "Vardomel Administration"; frmArchParameters (the
+    // session cache); the program-wide TlpkgArch. The administration program has no viewer window
+    // and no clipboard window.
 
     frmARCHIVE->show(); // its first showing closes the splash window
     return application.exec();

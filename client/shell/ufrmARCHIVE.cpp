@@ -366,6 +366,7 @@ void TfrmARCHIVE::ShowLogonOutcome(const LogonRoad::Outcome& outcome)
         }
         pnlDocs1Caption->clear();
         pnlAttrs1Caption->clear();
+        foldersRead_.clear();
     }
     RefreshCommands();
 }

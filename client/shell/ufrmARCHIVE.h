@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
 
@@ -187,6 +188,11 @@ private:
     bool trvFoldersChanging(QTreeWidgetItem* next) const;
     void trvFoldersChange(QTreeWidgetItem* node);
     void trvFoldersDblClick();
+    // A folder node opened for the first time reads the folder, as a double-click does.
+    void trvFoldersExpanded(QTreeWidgetItem* node);
+    void ReadFolder(int folderId);
+    // Folder nodes without child nodes whose folder was never read get an expand arrow.
+    void MarkUnreadFolders();
     void trvFoldersEnter(QWidget* view);
     void lvwDocsChange();
     void ShowFolderDetails();
@@ -275,6 +281,8 @@ private:
     CommandSlots CommandSlots_;
     int docsFilling_ = 0;
     int treeFilling_ = 0;
+    bool treeRestoring_ = false; // the tree is being rebuilt: expanding reads nothing
+    QSet<int> foldersRead_;      // folders this session has read with their children
     int timesShown_ = 0;
 
     // Controls reached by the handlers; all are owned by the window.

@@ -373,6 +373,8 @@ void TfrmARCHIVE::ConnectHandlers()
     connect(trvFolders, &vardomel::TwoPictureTree::Changed, this,
             [this](QTreeWidgetItem* node) { trvFoldersChange(node); });
     connect(trvFolders, &QTreeWidget::itemDoubleClicked, this, [this] { trvFoldersDblClick(); });
+    connect(trvFolders, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* node) { trvFoldersExpanded(node); });
     connect(lvwDocs, &QTreeWidget::itemSelectionChanged, this, [this] { lvwDocsChange(); });
     for (QWidget* view : {static_cast<QWidget*>(trvFolders), static_cast<QWidget*>(lvwDocs),
                           static_cast<QWidget*>(lvwAttrs), static_cast<QWidget*>(lvwVisas),
