@@ -317,4 +317,6 @@ void TdlgLogon::Fail(int status, FailureDetails details)
     const QString message = FailureMessage(status, details);
     if (!message.isEmpty())
         cache_.msgWarning(message, Box::Error, Box::Abort);
+    if (refused_)
+        refused_();
 }

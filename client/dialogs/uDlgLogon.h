@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -64,6 +66,8 @@ public:
     // Shows login in place of the last connection's user, with an empty password (a new
     // attempt after a refused one). An empty login changes nothing.
     void ProposeLogin(const QString& login);
+    // Called after each refused attempt, while the dialog may stay open for another.
+    void OnRefusal(std::function<void()> refused) { refused_ = std::move(refused); }
 
     // ---- event handlers, public so that tests and the modal seam can drive them ----
     void FormShow();
@@ -102,6 +106,7 @@ private:
     int lastStatus_ = 0;
     bool closedByLogon_ = false;
     QString refusedLogin_;
+    std::function<void()> refused_;
     // Set once the user's own login is in the fields: activation then leaves them alone.
     bool keepTypedLogin_ = false;
 

@@ -105,6 +105,10 @@ LogonRoad::Outcome LogonRoad::Connect(const StatusDisplay& showStatus)
     {
         TdlgLogon dialog(cache_, package_, aboutBox_, owner_.data());
         dialog.ProposeLogin(refusedLogin_);
+        dialog.OnRefusal([&showStatus] {
+            if (showStatus)
+                showStatus(DisconnectedStatus());
+        });
         vardomel::ModalSeam::Run(dialog);
         refusedLogin_ = dialog.RefusedLogin();
     }

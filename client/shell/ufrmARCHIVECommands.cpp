@@ -3,6 +3,7 @@
 #include "client/shell/ShellExt.h"
 #include "data/uArchParameters.h"
 #include "data/uTranslate.h"
+#include "data/ulpkgArch.h"
 
 #include <QSet>
 
@@ -278,4 +279,19 @@ QStringList WebHelpCommand(const TShellExt& association, const QString& address)
     if (arguments.isEmpty())
         arguments << address;
     return QStringList{association.OpenWith()} + arguments;
+}
+
+QString ProgramStartFailure(const QString& purpose, const QString& fileType,
+                            const QStringList& command, int resultCode)
+{
+    if (command.isEmpty())
+        return QStringLiteral("%1: no program is registered to open \"%2\" files.")
+            .arg(purpose, fileType);
+    if (resultCode == 0)
+        return {};
+    QString reason = TlpkgArch::ShellErrorText(resultCode, 1);
+    if (reason.isEmpty())
+        reason = QStringLiteral("error %1").arg(resultCode);
+    return QStringLiteral("%1: the program \"%2\" could not be started (%3).")
+        .arg(purpose, command.front(), reason);
 }

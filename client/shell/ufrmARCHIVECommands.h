@@ -89,3 +89,8 @@ QString UserGuideAddress();
 // The argument vector that opens the address with the program registered for the looked-up
 // extension; empty without an association.
 QStringList WebHelpCommand(const TShellExt& association, const QString& address);
+// Why a program the user asked for did not start: the command (program first; empty when no
+// program is registered for the file type) and the start's result code (0: started).
+// Empty when it started.
+QString ProgramStartFailure(const QString& purpose, const QString& fileType,
+                            const QStringList& command, int resultCode);

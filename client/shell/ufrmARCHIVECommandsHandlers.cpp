@@ -463,8 +463,12 @@ void TfrmARCHIVE::mnuHelpClick()
     association.SetExtension(QStringLiteral(".htm"));
     association.LookupAssociation();
     const QStringList command = WebHelpCommand(association, UserGuideAddress());
-    if (!command.isEmpty())
-        TlpkgArch::RunCommand(command, 1, false);
+    const int result = command.isEmpty() ? 0 : TlpkgArch::RunCommand(command, 1, false);
+    const QString failure = ProgramStartFailure(Translate(QStringLiteral("Help on the WEB")),
+                                                QStringLiteral(".htm"), command, result);
+    if (!failure.isEmpty())
+        vardomel::MessageBoxSeam::Show(failure, vardomel::MessageBoxSeam::Error,
+                                       vardomel::MessageBoxSeam::Ok);
 }
 
 void TfrmARCHIVE::mniHelpClick()

@@ -341,7 +341,9 @@ void TfrmARCHIVE::BuildStatusBar()
     for (size_t i = 0; i < statusPanels_.size(); ++i) {
         auto* panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("StatBarPanel%1").arg(i));
-        panel->setFixedWidth(kStatusPanelWidths[i]);
+        // At least its given width, wider when its text needs it (a long logon line).
+        panel->setMinimumWidth(kStatusPanelWidths[i]);
+        panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         panel->setFrameShape(QFrame::StyledPanel);
         TLvwSubs::MarkPlain(*panel); // shows texts already translated, or stored ones
         bar->addWidget(panel);

@@ -135,6 +135,15 @@ TEST_F(MainWindowTest, WorkAreaPanelsListsAndStatusBarArePresent)
     EXPECT_EQ(panels[0]->width(), 150);
     EXPECT_EQ(panels[1]->width(), 300);
     EXPECT_EQ(panels[2]->width(), 200);
+
+    // A text longer than its panel widens the panel rather than being cut off.
+    const QString logonLine = "... as: ANNA/..@DesktopFiles on 12 Dec 2026 16:17:14 and more";
+    Window->ShowStatus({"User: A. Berg", logonLine, "Category: Senior user"});
+    Window->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(panels[1]->contentsRect().width(),
+              panels[1]->fontMetrics().horizontalAdvance(logonLine));
+    EXPECT_EQ(panels[0]->width(), 150);
 }
 
 TEST_F(MainWindowTest, StartsUnconnectedAtItsScreenBoundsWithCommandsOff)
