@@ -182,6 +182,7 @@ private:
     QFrame* BuildDetailPane();
     void BuildStatusBar();
     void BuildPopupMenu();
+    void ShareCommandPictures();
     void ConnectHandlers();
 
     // ---- navigation ----
@@ -197,6 +198,7 @@ private:
     void lvwDocsChange();
     void ShowFolderDetails();
     void ShowDocumentDetails();
+    void FitDetailColumns();
     void SetPaneColour(QWidget& panel, const QColor& colour);
     void SetPaneBorder(QWidget& panel, int width);
     PaneCaptionSources CaptionSources() const;

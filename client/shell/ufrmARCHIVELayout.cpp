@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,21 +35,38 @@ struct ToolButtonLook
 {
     const char* Name; // nullptr: a divider
     const char* Hint;
+    const char* Icon; // the picture's standard name in the desktop's icon theme
 };
 
 // clang-format off
 constexpr ToolButtonLook kToolButtons[] = {
-    {"btnConnect", "Connect"}, {"btnDisconnect", "Disconnect"}, {"btnMoveUp", "Move Up"},
-    {"btnMoveDown", "MoveDown"}, {"btnNewFolder", "New"}, {"btnDeleteFLD", "Delete"},
-    {"btnUpdElem", "Property"}, {"btnCopyToclplist", "Copy"}, {"btnCutToclplist", "Cut"},
-    {"btnPasteFrmClplist", "Paste"}, {"btnShowClplist", "Clipboard"},
-    {"btnSetViewer", "Viewer/editors"}, {"btnAssingments", "Access management"},
-    {"btnEmpAdmin", "User management"}, {"btnTemplates", "Templates"}, {"btnExit", "Exit"},
-    {"btnSaveBody", "Download document"}, {"btnEditBody", "Edit document"},
-    {"btnQwickView", "View document"}, {nullptr, nullptr}, {"btnUsage", "DB storage"},
-    {"btnPayments", "Payment log"}, {nullptr, nullptr}, {"btnFind", "Search and presentation"},
-    {"btnHelp", "Help"}, {"btnRestoreData", "Load snapshot"},
-    {"btnExport", "Export drawer/folder"},
+    {"btnConnect", "Connect", "network-wired"},
+    {"btnDisconnect", "Disconnect", "system-log-out"},
+    {"btnMoveUp", "Move Up", "go-up"},
+    {"btnMoveDown", "MoveDown", "go-down"},
+    {"btnNewFolder", "New", "folder-new"},
+    {"btnDeleteFLD", "Delete", "edit-delete"},
+    {"btnUpdElem", "Property", "document-properties"},
+    {"btnCopyToclplist", "Copy", "edit-copy"},
+    {"btnCutToclplist", "Cut", "edit-cut"},
+    {"btnPasteFrmClplist", "Paste", "edit-paste"},
+    {"btnShowClplist", "Clipboard", "edit-select-all"},
+    {"btnSetViewer", "Viewer/editors", "preferences-system"},
+    {"btnAssingments", "Access management", "dialog-password"},
+    {"btnEmpAdmin", "User management", "system-users"},
+    {"btnTemplates", "Templates", "folder-templates"},
+    {"btnExit", "Exit", "application-exit"},
+    {"btnSaveBody", "Download document", "document-save-as"},
+    {"btnEditBody", "Edit document", "accessories-text-editor"},
+    {"btnQwickView", "View document", "document-print-preview"},
+    {nullptr, nullptr, nullptr},
+    {"btnUsage", "DB storage", "drive-harddisk"},
+    {"btnPayments", "Payment log", "x-office-spreadsheet"},
+    {nullptr, nullptr, nullptr},
+    {"btnFind", "Search and presentation", "edit-find"},
+    {"btnHelp", "Help", "help-contents"},
+    {"btnRestoreData", "Load snapshot", "document-revert"},
+    {"btnExport", "Export drawer/folder", "document-send"},
 };
 // clang-format on
 
@@ -114,6 +132,7 @@ void TfrmARCHIVE::BuildLayout()
     setCentralWidget(central);
     BuildStatusBar();
     BuildPopupMenu();
+    ShareCommandPictures();
     ConnectHandlers();
     HighlightActivePane();
 }
@@ -225,8 +244,9 @@ void TfrmARCHIVE::BuildToolBar(QWidget& parent)
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setFixedSize(kToolButtonSize, kToolButtonSize);
         button->setAutoRaise(true);
-        if (pics)
-            button->setIcon(pics->imlTools.Icon(picture));
+        // The program's own picture where the theme has none.
+        button->setIcon(QIcon::fromTheme(QLatin1String(look.Icon),
+                                         pics ? pics->imlTools.Icon(picture) : QIcon()));
         ++picture;
         SeSkinToolBar1->addWidget(button);
     }
@@ -331,6 +351,24 @@ QFrame* TfrmARCHIVE::BuildDetailPane()
         lvwVersions->SetStateImages(&pics->imlUsers);
     }
     return pnlAttrs1;
+}
+
+// Every menu entry of a command shows its tool button's picture.
+void TfrmARCHIVE::ShareCommandPictures()
+{
+    const auto share = [this](const char* button, const char* item) {
+        auto* from = findChild<QToolButton*>(QLatin1String(button));
+        auto* to = item ? findChild<QAction*>(QLatin1String(item)) : nullptr;
+        if (from && to)
+            to->setIcon(from->icon());
+    };
+    for (const CommandSlotNames& names : CommandSlotObjectNames()) {
+        if (QLatin1String(names.Button) == QLatin1String("btnHelp"))
+            continue; // its menu item is About...
+        share(names.Button, names.MenuItem);
+        share(names.Button, names.FurtherMenuItem);
+    }
+    share("btnHelp", "mnuHelp");
 }
 
 void TfrmARCHIVE::BuildStatusBar()

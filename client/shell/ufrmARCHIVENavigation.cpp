@@ -209,6 +209,7 @@ void TfrmARCHIVE::ShowDocuments()
         selected->setSelected(true);
     }
     docsFilling_ = 0;
+    lvwDocs->FitColumnsToContents();
     ShowDetails();
 }
 
@@ -235,6 +236,13 @@ void TfrmARCHIVE::ShowFolderDetails()
     if (pgsAttrs->currentWidget() == pgVersions)
         pgsAttrs->setCurrentWidget(pgAttr);
     pgsAttrs->setTabVisible(pgsAttrs->indexOf(pgVersions), false);
+    FitDetailColumns();
+}
+
+void TfrmARCHIVE::FitDetailColumns()
+{
+    for (vardomel::TwoPictureTree* list : {lvwAttrs, lvwVisas, lvwVersions})
+        list->FitColumnsToContents();
 }
 
 void TfrmARCHIVE::ShowDocumentDetails()
@@ -249,6 +257,7 @@ void TfrmARCHIVE::ShowDocumentDetails()
     pgsAttrs->setTabVisible(pgsAttrs->indexOf(pgVersions), true);
     lvwSubs_->FillDocumentList(lvwVersions, nullptr, sources, DocumentListKinds::Versions,
                                document.DOCFOLDID, document.DOCID);
+    FitDetailColumns();
 }
 
 void TfrmARCHIVE::SetPaneColour(QWidget& panel, const QColor& colour)

@@ -1,6 +1,8 @@
 #include "platform/ui/steelstyle.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QStandardPaths>
 #include <QStyleFactory>
 
 namespace vardomel {
@@ -43,6 +45,21 @@ QPalette SteelPalette()
 
 void ApplySteelStyle(QApplication& application)
 {
+    // Command pictures come from the desktop's icon theme; without a desktop theme (a bare
+    // X server, a virtual display, no display at all) the theme installed with the program
+    // answers.
+    QStringList searchPaths = QIcon::themeSearchPaths();
+    for (const QString& data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = data + QStringLiteral("/icons");
+        if (!searchPaths.contains(icons))
+            searchPaths << icons;
+    }
+    QIcon::setThemeSearchPaths(searchPaths);
+    const QString installedTheme = QStringLiteral("Adwaita");
+    QIcon::setFallbackThemeName(installedTheme);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(installedTheme);
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     application.setPalette(SteelPalette());

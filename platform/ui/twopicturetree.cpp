@@ -4,8 +4,10 @@
 
 #include "platform/ui/imagelist.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
 
@@ -232,6 +234,37 @@ void TwoPictureTree::ConnectItemSignals(const QItemSelectionModel& vetoing)
                 SLOT(_q_selectionChanged(QItemSelection, QItemSelection)));
     Q_ASSERT_X(connected, "TwoPictureTree", "the item slots of QTreeWidget have moved");
     Q_UNUSED(connected);
+}
+
+bool TwoPictureTree::IsNumberText(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?\\d[\\d\\s.,]*$"));
+    return number.match(text.trimmed()).hasMatch();
+}
+
+void TwoPictureTree::FitColumnsToContents()
+{
+    const int columns = columnCount();
+    for (int column = 0; column < columns; ++column) {
+        bool numbers = false;
+        bool allNumbers = true;
+        for (QTreeWidgetItemIterator it(this); *it && allNumbers; ++it) {
+            const QString text = (*it)->text(column);
+            if (text.trimmed().isEmpty())
+                continue;
+            numbers = true;
+            allNumbers = IsNumberText(text);
+        }
+        const Qt::Alignment alignment =
+            (numbers && allNumbers ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        for (QTreeWidgetItemIterator it(this); *it; ++it)
+            (*it)->setTextAlignment(column, alignment);
+        if (QTreeWidgetItem* header = headerItem())
+            header->setTextAlignment(column, alignment);
+        if (column < columns - 1)
+            resizeColumnToContents(column);
+    }
+    header()->setStretchLastSection(true);
 }
 
 QModelIndex TwoPictureTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

@@ -207,3 +207,27 @@ TEST_F(MainWindowTest, ResizingSplitsThePanesByTheWindowSize)
     EXPECT_NEAR(Child<QWidget>("pnlFolde")->width(), wanted.FolderPaneWidth, 3);
     EXPECT_NEAR(Child<QWidget>("pnlDocs1")->height(), wanted.DocumentPaneHeight, 3);
 }
+
+TEST_F(MainWindowTest, CommandsThatDifferShowDifferentPicturesAndMenusShareThem)
+{
+    const auto picture = [this](const char* button) {
+        return Child<QToolButton>(button)->icon().pixmap(20).toImage();
+    };
+    const std::pair<const char*, const char*> different[] = {
+        {"btnCopyToclplist", "btnCutToclplist"},
+        {"btnCutToclplist", "btnPasteFrmClplist"},
+        {"btnCopyToclplist", "btnPasteFrmClplist"},
+        {"btnExit", "btnDeleteFLD"},
+        {"btnUsage", "btnRestoreData"},
+        {"btnHelp", "btnConnect"}};
+    for (const auto& [one, other] : different) {
+        EXPECT_FALSE(Child<QToolButton>(one)->icon().name().isEmpty())
+            << one << ": not from the desktop's icon theme";
+        EXPECT_NE(picture(one), picture(other)) << one << " / " << other;
+    }
+    for (const auto& [button, item] :
+         {std::pair{"btnCutToclplist", "mnuCutToclplist"},
+          std::pair{"btnCutToclplist", "mniCutToclplist"},
+          std::pair{"btnDeleteFLD", "mniDeleteFLD"}, std::pair{"btnHelp", "mnuHelp"}})
+        EXPECT_EQ(Child<QAction>(item)->icon().pixmap(20).toImage(), picture(button)) << item;
+}
