@@ -208,6 +208,34 @@ TEST_F(MainWindowTest, ResizingSplitsThePanesByTheWindowSize)
     EXPECT_NEAR(Child<QWidget>("pnlDocs1")->height(), wanted.DocumentPaneHeight, 3);
 }
 
+// The sum of the picture's opacity: how much of it shows.
+int Coverage(const QPixmap& picture)
+{
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    int sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qAlpha(image.pixel(x, y));
+    return sum;
+}
+
+TEST_F(MainWindowTest, DisabledCommandPicturesAreFaintAndGrey)
+{
+    for (const char* name : {"btnCopyToclplist", "btnExit", "btnSaveBody"}) {
+        const QIcon icon = Child<QToolButton>(name)->icon();
+        const QPixmap normal = icon.pixmap(20, QIcon::Normal);
+        const QPixmap disabled = icon.pixmap(20, QIcon::Disabled);
+        EXPECT_LT(Coverage(disabled) * 2, Coverage(normal)) << name;
+        const QImage grey = disabled.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < grey.height(); ++y)
+            for (int x = 0; x < grey.width(); ++x) {
+                const QRgb pixel = grey.pixel(x, y);
+                ASSERT_TRUE(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel))
+                    << name << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(MainWindowTest, CommandsThatDifferShowDifferentPicturesAndMenusShareThem)
 {
     const auto picture = [this](const char* button) {
