@@ -83,6 +83,8 @@ void TfrmARCHIVE::trvFoldersExpanded(QTreeWidgetItem* node)
     QMetaObject::invokeMethod(
         this,
         [this, key] {
+            if (foldersRead_.contains(key.Id))
+                return; // a double-click has read it meanwhile
             ReadFolder(key.Id);
             if (QTreeWidgetItem* reread = trvFolders->FindItem(key))
                 reread->setExpanded(true);
