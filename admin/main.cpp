@@ -14,6 +14,9 @@
 
 int main(int argc, char* argv[])
 {
+    // Before the application object, which needs a display.
+    if (vardomel::PrintUsageWhenAsked(argc, argv, QStringLiteral("VardomelAdmin")))
+        return 0;
     QApplication application(argc, argv);
     vardomel::ApplySteelStyle(application);
     vardomel::InstallWidgetMessageBoxes();

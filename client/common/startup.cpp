@@ -14,7 +14,61 @@
 #include "platform/core/messageseam.h"
 #include "platform/core/programfolder.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
 namespace vardomel {
+
+bool AsksForUsage(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h") ||
+            argument == QLatin1String("-?"))
+            return true;
+    }
+    return false;
+}
+
+QString UsageText(const QString& programName)
+{
+    return QStringLiteral(
+               "Usage: %1 [--home DIR]\n"
+               "\n"
+               "Works on the archive kept in DIR (the archive home). Without --home the home is\n"
+               "the folder named by the environment variable VARDOMEL_HOME, else the folder\n"
+               "of the program.\n"
+               "\n"
+               "  --home DIR   the archive home (also --home=DIR)\n"
+               "  --help       print this text and exit\n"
+               "\n"
+               "Make an archive with  vardomel-mkarchive DIR  (an empty archive with the\n"
+               "administrator ADMIN / admin) or  vardomel-mkarchive DIR --demo  (the demo\n"
+               "archive), then start the program with  --home DIR.\n")
+        .arg(programName);
+}
+
+bool PrintUsageWhenAsked(int argc, char** argv, const QString& programName)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!AsksForUsage(arguments))
+        return false;
+    std::fputs(UsageText(programName).toLocal8Bit().constData(), stdout);
+    return true;
+}
+
+QString NoArchiveMessage(const QString& home)
+{
+    return QStringLiteral("There is no archive in \"%1\": its data folder \"%2\" is missing.\n\n"
+                          "Make one with  vardomel-mkarchive DIR  (add --demo for the demo "
+                          "archive) and start the program with  --home DIR,  or set "
+                          "VARDOMEL_HOME=DIR.")
+        .arg(QDir::toNativeSeparators(home),
+             QDir::toNativeSeparators(ProgramFolder::DataFolder(home)));
+}
 
 ProgramStartup::ProgramStartup(QString programFolder, ProductIdentity identity)
     : programFolder_(std::move(programFolder)), identity_(std::move(identity))
@@ -41,6 +95,8 @@ int ProgramStartup::CreateProgramObjects()
     dmXdb_ = std::make_unique<TdmXdb>();
     Program().dmXdb = dmXdb_.get();
 
+    if (!QFileInfo(ProgramFolder::DataFolder(programFolder_)).isDir())
+        return Fail(StartupFolderFailed, NoArchiveMessage(programFolder_));
     if (const int status = TakeArchiveLock(); status != StartupOk)
         return status;
     if (const int status = LoadTables(); status != StartupOk)

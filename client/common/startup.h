@@ -3,6 +3,7 @@
 #include "data/uLocData.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -25,6 +26,15 @@ enum StartupExitStatus
     StartupArchiveInUse = 2,    // another program works on the archive
     StartupFolderFailed = 3,    // the data folder is missing or a working folder cannot be made
 };
+
+// Whether the command line asks for the usage ("--help", "-h" or "-?").
+bool AsksForUsage(const QStringList& arguments);
+// What a program prints for "--help": its options and how to make an archive.
+QString UsageText(const QString& programName);
+// Prints UsageText to standard output when the command line asks for it; true then.
+bool PrintUsageWhenAsked(int argc, char** argv, const QString& programName);
+// The message when home holds no archive: how to make one and how to point the program at it.
+QString NoArchiveMessage(const QString& home);
 
 // The start-up steps both programs share, up to and including the splash window, and the
 // owner of the objects they create. The objects are published in Program() as they are

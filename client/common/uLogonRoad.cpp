@@ -104,7 +104,13 @@ LogonRoad::Outcome LogonRoad::Connect(const StatusDisplay& showStatus)
         showStatus(ConnectingStatus());
     {
         TdlgLogon dialog(cache_, package_, aboutBox_, owner_.data());
+        dialog.ProposeLogin(refusedLogin_);
+        dialog.OnRefusal([&showStatus] {
+            if (showStatus)
+                showStatus(DisconnectedStatus());
+        });
         vardomel::ModalSeam::Run(dialog);
+        refusedLogin_ = dialog.RefusedLogin();
     }
     if (!cache_.Connected())
         return {true, false, false, DisconnectedStatus()};

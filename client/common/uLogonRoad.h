@@ -80,5 +80,7 @@ private:
     TAboutBox& aboutBox_;
     const TLvwSubs& lvwSubs_;
     QPointer<QWidget> owner_;
+    // The login of the last refused attempt, proposed by the next logon dialog.
+    QString refusedLogin_;
     bool installedDocumentsDialog_ = false;
 };

@@ -6,7 +6,9 @@
 #include "data/About.h"
 #include "data/uArchParameters.h"
 #include "data/uLangConsts.h"
+#include "data/uTranslate.h"
 #include "data/ulpkgArch.h"
+#include "platform/core/messageseam.h"
 
 #include <QAction>
 
@@ -103,6 +105,25 @@ void OpenWebHelp()
     association.SetExtension(QStringLiteral(".htm"));
     association.LookupAssociation();
     const QStringList command = WebHelpCommand(association, UserGuideAddress());
-    if (!command.isEmpty())
-        TlpkgArch::RunCommand(command, 1, false);
+    const int result = command.isEmpty() ? 0 : TlpkgArch::RunCommand(command, 1, false);
+    const QString failure = ProgramStartFailure(Translate(QStringLiteral("Help on the WEB")),
+                                                QStringLiteral(".htm"), command, result);
+    if (!failure.isEmpty())
+        vardomel::MessageBoxSeam::Show(failure, vardomel::MessageBoxSeam::Error,
+                                       vardomel::MessageBoxSeam::Ok);
+}
+
+QString ProgramStartFailure(const QString& purpose, const QString& fileType,
+                            const QStringList& command, int resultCode)
+{
+    if (command.isEmpty())
+        return QStringLiteral("%1: no program is registered to open \"%2\" files.")
+            .arg(purpose, fileType);
+    if (resultCode == 0)
+        return {};
+    QString reason = TlpkgArch::ShellErrorText(resultCode, 1);
+    if (reason.isEmpty())
+        reason = QStringLiteral("error %1").arg(resultCode);
+    return QStringLiteral("%1: the program \"%2\" could not be started (%3).")
+        .arg(purpose, command.front(), reason);
 }

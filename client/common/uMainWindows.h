@@ -53,6 +53,11 @@ QString UserGuideAddress();
 // The argument vector that opens the address with the program registered for the looked-up
 // extension; empty without an association.
 QStringList WebHelpCommand(const TShellExt& association, const QString& address);
-// Opens the user guide with the program registered for ".htm", without waiting for it;
-// does nothing when no program is registered.
+// Why a program the user asked for did not start: the command (program first; empty when no
+// program is registered for the file type) and the start's result code (0: started).
+// Empty when it started.
+QString ProgramStartFailure(const QString& purpose, const QString& fileType,
+                            const QStringList& command, int resultCode);
+// Opens the user guide with the program registered for ".htm", without waiting for it; says
+// in the shared message box which program failed, or that none is registered.
 void OpenWebHelp();

@@ -89,6 +89,7 @@ void TdlgChngPass::BuildComponents()
     auto* buttons = new QHBoxLayout(SeSkinStatusBar1);
     buttons->setContentsMargins(2, 2, 2, 2);
     btnOK = NamedButton("btnOK", "OK", SeSkinStatusBar1);
+    btnOK->setDefault(true);
     btnCancel = NamedButton("btnCancel", "Cancel", SeSkinStatusBar1);
     buttons->addStretch(1);
     buttons->addWidget(btnOK);

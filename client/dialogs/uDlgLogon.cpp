@@ -121,7 +121,7 @@ void TdlgLogon::BuildComponents()
 
     connect(btnOK, &QPushButton::clicked, this, &TdlgLogon::ConnectClicked);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(PasswordEdit, &QLineEdit::returnPressed, this, &TdlgLogon::PasswordEditKeyPress);
+    btnOK->setDefault(true);
 }
 
 void TdlgLogon::FormCreate()
@@ -145,10 +145,11 @@ bool TdlgLogon::event(QEvent* event)
 
 void TdlgLogon::keyPressEvent(QKeyEvent* event)
 {
-    // QDialog would press a default button on Enter; here Enter only logs on from the
-    // password edit, which handles it itself.
+    // Return in any field logs on but, unlike a click on "Connect", keeps the dialog open
+    // after a refusal so that the user can try again.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
+        PasswordEditKeyPress();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -163,8 +164,10 @@ void TdlgLogon::FormActivate()
 {
     FillAliasList();
     aboutBox_.LoadSettings();
-    UsernameEdit->setText(aboutBox_.SavedUserName);
-    PasswordEdit->setText(aboutBox_.SavedPassword);
+    if (!keepTypedLogin_) {
+        UsernameEdit->setText(aboutBox_.SavedUserName);
+        PasswordEdit->setText(aboutBox_.SavedPassword);
+    }
     SelectSavedAlias();
     if (cbxAliasList->count() == 0) {
         setWindowTitle(Tr("No ORACLE db alias"));
@@ -174,7 +177,19 @@ void TdlgLogon::FormActivate()
         btnOK->setEnabled(true);
         btnOK->setFocus();
     }
-    UsernameEdit->setFocus();
+    if (keepTypedLogin_)
+        PasswordEdit->setFocus();
+    else
+        UsernameEdit->setFocus();
+}
+
+void TdlgLogon::ProposeLogin(const QString& login)
+{
+    if (login.isEmpty())
+        return;
+    UsernameEdit->setText(login);
+    PasswordEdit->clear();
+    keepTypedLogin_ = true;
 }
 
 void TdlgLogon::FillAliasList()
@@ -282,6 +297,7 @@ int TdlgLogon::TakeCurrentEmployee(int employeeId)
 
 void TdlgLogon::Succeed()
 {
+    refusedLogin_.clear();
     aboutBox_.SaveLastConnection();
     closedByLogon_ = true;
     done(QDialog::Accepted);
@@ -293,8 +309,14 @@ void TdlgLogon::Fail(int status, FailureDetails details)
     aboutBox_.LoginName.clear();
     aboutBox_.LoginPassword.clear();
     aboutBox_.LoginAlias.clear();
+    // The user keeps the login typed and types the password again.
+    refusedLogin_ = UsernameEdit->text();
+    PasswordEdit->clear();
+    keepTypedLogin_ = true;
     QCoreApplication::processEvents();
     const QString message = FailureMessage(status, details);
     if (!message.isEmpty())
         cache_.msgWarning(message, Box::Error, Box::Abort);
+    if (refused_)
+        refused_();
 }

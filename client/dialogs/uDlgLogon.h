@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -59,13 +61,21 @@ public:
     // The status word of the last attempt (0: logged on).
     int LastStatus() const { return lastStatus_; }
 
+    // The login typed for the last refused attempt; empty when none was refused.
+    QString RefusedLogin() const { return refusedLogin_; }
+    // Shows login in place of the last connection's user, with an empty password (a new
+    // attempt after a refused one). An empty login changes nothing.
+    void ProposeLogin(const QString& login);
+    // Called after each refused attempt, while the dialog may stay open for another.
+    void OnRefusal(std::function<void()> refused) { refused_ = std::move(refused); }
+
     // ---- event handlers, public so that tests and the modal seam can drive them ----
     void FormShow();
     // Every time the dialog becomes active: database list, last user, caption.
     void FormActivate();
     // The logon; on success the dialog closes with the OK result.
     void btnOKClick();
-    // Enter in the password edit: the logon without the button's closing result.
+    // Return in any field: the logon without the button's closing result.
     void PasswordEditKeyPress();
 
 protected:
@@ -95,6 +105,10 @@ private:
     TAboutBox& aboutBox_;
     int lastStatus_ = 0;
     bool closedByLogon_ = false;
+    QString refusedLogin_;
+    std::function<void()> refused_;
+    // Set once the user's own login is in the fields: activation then leaves them alone.
+    bool keepTypedLogin_ = false;
 
     QFrame* SeSkinForm1 = nullptr;
     QLabel* lblUserName = nullptr;

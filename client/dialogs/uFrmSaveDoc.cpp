@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -183,6 +184,19 @@ QString TfrmSaveDoc::TargetOfChosenPath(const QString& chosenPath, const QString
     return WithExtension(target, FileExtension(name.trimmed()));
 }
 
+QString TfrmSaveDoc::WhyNotWritable(const QString& target)
+{
+    const QFileInfo file(target);
+    if (file.isDir())
+        return Tr("it is a folder");
+    if (file.exists() && !file.isWritable())
+        return Tr("the file is read-only");
+    QTemporaryFile scratch(file.absolutePath() + QStringLiteral("/.vardomel-XXXXXX"));
+    if (!scratch.open())
+        return scratch.errorString();
+    return {};
+}
+
 bool TfrmSaveDoc::HasBody() const
 {
     return document_.BodySize > 0;
@@ -221,13 +235,21 @@ void TfrmSaveDoc::btnOpenfileClick()
     if (chosen.isEmpty())
         return;
     ShowTarget(TargetOfChosenPath(chosen, aboutBox_.WorkFolder));
+    // The file dialog asks before it returns an existing file.
+    replaceConfirmed_ = targetFile_ == chosen ? chosen : QString();
 }
 
 void TfrmSaveDoc::btnCreateClick()
 {
     if (cache_.Busy || !HasBody())
         return;
-    if (QFileInfo::exists(targetFile_)) {
+    if (const QString reason = WhyNotWritable(targetFile_); !reason.isEmpty()) {
+        Box::Show(Tr("Cannot write the file ") + u'"' + targetFile_ + u'"' + QStringLiteral(": ") +
+                      reason,
+                  Box::Error, Box::Ok);
+        return;
+    }
+    if (QFileInfo::exists(targetFile_) && targetFile_ != replaceConfirmed_) {
         const QString question = Tr("File ") + u'"' + targetFile_ + u'"' + QStringLiteral("\n\r") +
                                  Tr("exists. Override?");
         if (Box::Show(question, Box::Information, Box::Yes | Box::No) != Box::AnswerYes)

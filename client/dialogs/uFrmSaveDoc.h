@@ -50,6 +50,8 @@ public:
     static QString ProposedTarget(const TDOCUMENT& document, const QString& workFolder);
     // The target made of a path chosen in the save dialog.
     static QString TargetOfChosenPath(const QString& chosenPath, const QString& workFolder);
+    // Why target cannot be written (tried with a scratch file beside it); empty when it can.
+    static QString WhyNotWritable(const QString& target);
 
     // ---- event handlers, public so that tests and the modal seam can drive them ----
     void btnOpenfileClick();
@@ -67,6 +69,8 @@ private:
     const TAboutBox& aboutBox_;
     QString targetFile_;
     QString thumbnailFile_; // always empty: only the body is downloaded
+    // A target the file dialog has already asked to replace: not asked again.
+    QString replaceConfirmed_;
     int mode_ = 1;
     TDOCUMENT document_;
 

@@ -40,9 +40,9 @@ const std::array<CommandSlotNames, UsedCommandSlots>& CommandSlotObjectNames()
         {"btnUpdElem", "mniUpdElem"},
         {"btnSaveBody", "mniSaveBody"},
         {"btnEditBody", "mniEditBody"},
-        {"btnCopyToclplist", "mniCopyToclplist"},
-        {"btnCutToclplist", "mniCutToclplist"},
-        {"btnPasteFrmClplist", "mniPasteFrmClplist"},
+        {"btnCopyToclplist", "mniCopyToclplist", "mnuCopyToclplist"},
+        {"btnCutToclplist", "mniCutToclplist", "mnuCutToclplist"},
+        {"btnPasteFrmClplist", "mniPasteFrmClplist", "mnuPasteFrmClplist"},
         {"btnShowClplist", "mniShowClplist"},
         {"btnQwickView", "mniQwickView"},
         {"btnSetViewer", "mniSetViewer"},
@@ -81,18 +81,39 @@ CommandSlots FindCommandSlots(const QWidget& window)
     for (int slot = 0; slot < UsedCommandSlots; ++slot) {
         slots.Buttons[slot] = CommandControl(FindControl(window, names[slot].Button));
         slots.MenuItems[slot] = CommandControl(FindControl(window, names[slot].MenuItem));
+        if (names[slot].FurtherMenuItem)
+            slots.FurtherMenuItems[slot] =
+                CommandControl(FindControl(window, names[slot].FurtherMenuItem));
     }
     return slots;
 }
+
+void WithdrawSlot(CommandSlots& slots, int slot)
+{
+    for (auto* controls : {&slots.Buttons, &slots.MenuItems, &slots.FurtherMenuItems}) {
+        CommandControl& control = (*controls)[static_cast<size_t>(slot)];
+        control.SetEnabled(false);
+        control = CommandControl();
+    }
+}
+
+namespace {
+
+void SetSlotEnabled(const CommandSlots& slots, int slot, bool enabled)
+{
+    slots.Buttons[slot].SetEnabled(enabled);
+    slots.MenuItems[slot].SetEnabled(enabled);
+    slots.FurtherMenuItems[slot].SetEnabled(enabled);
+}
+
+} // namespace
 
 void DisableCommands(const CommandSlots& slots)
 {
     for (int slot = 0; slot < UsedCommandSlots; ++slot) {
         const CommandControl& button = slots.Buttons[slot];
-        if (!button.IsPresent())
-            continue;
-        button.SetEnabled(false);
-        slots.MenuItems[slot].SetEnabled(false);
+        if (button.IsPresent())
+            SetSlotEnabled(slots, slot, false);
     }
 }
 
@@ -101,10 +122,8 @@ void UpdateCommandStates(const CommandSlots& slots, const CommandStates& states)
     DisableCommands(slots);
     for (int slot = 0; slot < UsedCommandSlots; ++slot) {
         const CommandControl& button = slots.Buttons[slot];
-        if (!button.IsPresent())
-            continue;
-        button.SetEnabled(states[slot]);
-        slots.MenuItems[slot].SetEnabled(states[slot]);
+        if (button.IsPresent())
+            SetSlotEnabled(slots, slot, states[slot]);
     }
 }
 

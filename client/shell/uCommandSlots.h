@@ -31,31 +31,37 @@ private:
 };
 
 // The main window's command slots: place i of both arrays is command i (see CommandSlot).
-// Places 25 to 39 stay empty and are never touched.
+// Places 25 to 39 stay empty and are never touched. A command can stand in more than one
+// menu: its further menu entries follow the slot's menu item.
 struct CommandSlots
 {
     std::array<CommandControl, CommandSlotCapacity> Buttons;
     std::array<CommandControl, CommandSlotCapacity> MenuItems;
+    std::array<CommandControl, CommandSlotCapacity> FurtherMenuItems;
 };
 
 struct CommandSlotNames
 {
     const char* Button;
     const char* MenuItem;
+    const char* FurtherMenuItem = nullptr; // another menu's entry for the same command
 };
 
 // The objectNames of each used slot's button and menu item in the main window.
 const std::array<CommandSlotNames, UsedCommandSlots>& CommandSlotObjectNames();
 
+// Removes a slot's controls after disabling them, so that no later refresh enables them.
+void WithdrawSlot(CommandSlots& slots, int slot);
+
 // Finds the slots' controls among the window's descendants by objectName: a button first,
 // then an action, then any widget.
 CommandSlots FindCommandSlots(const QWidget& window);
 
-// Disables every used slot's button, and its menu item when the slot has both.
+// Disables every used slot's button, and its menu entries when the slot has both.
 void DisableCommands(const CommandSlots& slots);
 
-// Sets each used slot's button to its state; a menu item follows its button and is left
-// alone when the slot has no button.
+// Sets each used slot's button to its state; the menu entries follow their button and are
+// left alone when the slot has no button. The one place that applies command states.
 void UpdateCommandStates(const CommandSlots& slots, const CommandStates& states);
 
 // Whether the New command's button is enabled: the shell drop target follows it.

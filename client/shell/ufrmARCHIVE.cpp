@@ -13,6 +13,7 @@
 #include "platform/ui/screenseam.h"
 #include "platform/ui/twopicturetree.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -80,7 +81,9 @@ QString LifeStateStatusPart(int lifeState, const TArchParameterList& parameters)
 
 QString FolderDetailCaption(const TFOLDER& folder, const PaneCaptionSources& sources)
 {
-    return Translate(FolderKindWord(folder, sources.Folders, sources.Owners)) +
+    // The kind word's own trailing blank may or may not survive translation: one blank
+    // stands between it and the code either way.
+    return Translate(FolderKindWord(folder, sources.Folders, sources.Owners)).trimmed() +
            QStringLiteral(" \"") + folder.FOLDCODE.str() + QLatin1Char('"');
 }
 
@@ -254,10 +257,14 @@ void TfrmARCHIVE::FormDestroy()
 
 void TfrmARCHIVE::RefreshCommands()
 {
-    if (TfrmArchParameters* cache = Cache())
+    TfrmArchParameters* cache = Cache();
+    if (cache)
         RefreshCommandStates(CommandSlots_, *cache, trvFolders);
     else
         FollowNewCommand(*trvFolders, CommandSlots_);
+    // Not a command slot, but a menu entry that would do nothing stays disabled too.
+    if (auto* addBookmark = findChild<QAction*>(QStringLiteral("mniAddBook")))
+        addBookmark->setEnabled(cache && cache->Connected() && BookmarkCandidate(*cache));
 }
 
 void TfrmARCHIVE::ShowStatus(const StatusTexts& status)
@@ -340,6 +347,7 @@ void TfrmARCHIVE::ShowLogonOutcome(const LogonRoad::Outcome& outcome)
         }
         pnlDocs1Caption->clear();
         pnlAttrs1Caption->clear();
+        foldersRead_.clear();
     }
     RefreshCommands();
 }

@@ -8,13 +8,16 @@
 #include "data/uRecordLists.h"
 
 #include <QColor>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -98,6 +101,8 @@ bool BookmarkIndexOpens(int index, int bookmarkCount);
 // Adds a bookmark of the current folder (focus 4 or 6) or document (5 or 7) when it is
 // cached and not bookmarked yet; true when one was added.
 bool AddBookmark(TfrmArchParameters& cache);
+// The bookmark that Add bookmark would add now; empty when it would add nothing.
+std::optional<DisplayItem> BookmarkCandidate(const TfrmArchParameters& cache);
 // Opens the bookmark: reloads its folder and makes it (or its document) current. A bookmark
 // whose object is gone is deleted. True when the current object changed.
 bool FollowBookmark(TfrmArchParameters& cache, int index);
@@ -166,7 +171,8 @@ private:
     // ---- layout ----
     void BuildLayout();
     void BuildMenus();
-    QAction* AddMenuItem(QMenu& menu, const char* name, const QString& caption);
+    QAction* AddMenuItem(QMenu& menu, const char* name, const QString& caption,
+                         QKeySequence::StandardKey key = QKeySequence::UnknownKey);
     QMenu* AddSubmenu(QMenu& menu, const char* name, const QString& caption);
     void BuildToolBar(QWidget& parent);
     QWidget* BuildWorkArea();
@@ -175,16 +181,23 @@ private:
     QFrame* BuildDetailPane();
     void BuildStatusBar();
     void BuildPopupMenu();
+    void ShareCommandPictures();
     void ConnectHandlers();
 
     // ---- navigation ----
     bool trvFoldersChanging(QTreeWidgetItem* next) const;
     void trvFoldersChange(QTreeWidgetItem* node);
     void trvFoldersDblClick();
+    // A folder node opened for the first time reads the folder, as a double-click does.
+    void trvFoldersExpanded(QTreeWidgetItem* node);
+    void ReadFolder(int folderId);
+    // Folder nodes without child nodes whose folder was never read get an expand arrow.
+    void MarkUnreadFolders();
     void trvFoldersEnter(QWidget* view);
     void lvwDocsChange();
     void ShowFolderDetails();
     void ShowDocumentDetails();
+    void FitDetailColumns();
     void SetPaneColour(QWidget& panel, const QColor& colour);
     void SetPaneBorder(QWidget& panel, int width);
     PaneCaptionSources CaptionSources() const;
@@ -269,6 +282,8 @@ private:
     CommandSlots CommandSlots_;
     int docsFilling_ = 0;
     int treeFilling_ = 0;
+    bool treeRestoring_ = false; // the tree is being rebuilt: expanding reads nothing
+    QSet<int> foldersRead_;      // folders this session has read with their children
     int timesShown_ = 0;
 
     // Controls reached by the handlers; all are owned by the window.

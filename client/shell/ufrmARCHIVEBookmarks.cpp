@@ -153,30 +153,36 @@ bool BookmarkIndexOpens(int index, int bookmarkCount)
     return index >= 0 && index < bookmarkCount && index <= kLastOpenableBookmark;
 }
 
-bool AddBookmark(TfrmArchParameters& cache)
+std::optional<DisplayItem> BookmarkCandidate(const TfrmArchParameters& cache)
 {
+    std::optional<DisplayItem> candidate;
     switch (cache.FocusContext) {
     case TfrmArchParameters::FocusFolderTree:
-    case TfrmArchParameters::FocusAttributeList: {
-        const TFOLDER* folder = cache.FolderCache.FindById(cache.CurrentFolder.FOLDID);
-        const RecordRef record{RecordKind::Folder, cache.CurrentFolder.FOLDID};
-        if (!folder || IsBookmarked(cache.Bookmarks, record))
-            return false;
-        cache.Bookmarks.push_back({folder->FOLDCODE.str(), record});
-        return true;
-    }
+    case TfrmArchParameters::FocusAttributeList:
+        if (const TFOLDER* folder = cache.FolderCache.FindById(cache.CurrentFolder.FOLDID))
+            candidate = DisplayItem{folder->FOLDCODE.str(), {RecordKind::Folder, folder->FOLDID}};
+        break;
     case TfrmArchParameters::FocusDocumentList:
-    case TfrmArchParameters::FocusSignatureList: {
-        const TDOCUMENT* document = cache.DocumentCache.FindById(cache.CurrentDocument.DOCID);
-        const RecordRef record{RecordKind::Document, cache.CurrentDocument.DOCID};
-        if (!document || IsBookmarked(cache.Bookmarks, record))
-            return false;
-        cache.Bookmarks.push_back({document->DOCCODELOCAL.str(), record});
-        return true;
-    }
+    case TfrmArchParameters::FocusSignatureList:
+        if (const TDOCUMENT* document = cache.DocumentCache.FindById(cache.CurrentDocument.DOCID))
+            candidate =
+                DisplayItem{document->DOCCODELOCAL.str(), {RecordKind::Document, document->DOCID}};
+        break;
     default:
-        return false;
+        break;
     }
+    if (candidate && IsBookmarked(cache.Bookmarks, candidate->Record))
+        candidate.reset();
+    return candidate;
+}
+
+bool AddBookmark(TfrmArchParameters& cache)
+{
+    std::optional<DisplayItem> candidate = BookmarkCandidate(cache);
+    if (!candidate)
+        return false;
+    cache.Bookmarks.push_back(std::move(*candidate));
+    return true;
 }
 
 bool FollowBookmark(TfrmArchParameters& cache, int index)
@@ -196,8 +202,8 @@ bool FollowBookmark(TfrmArchParameters& cache, int index)
 void TfrmARCHIVE::btnAddToCtackClick()
 {
     TfrmArchParameters* cache = Cache();
-    if (cache && !cache->Busy)
-        AddBookmark(*cache);
+    if (cache && !cache->Busy && AddBookmark(*cache))
+        RefreshCommands();
 }
 
 void TfrmARCHIVE::btnRemFrmStackClick()

@@ -108,14 +108,8 @@ void TfrmARCHIVE::SetWindowFactories(WindowFactories factories)
 void TfrmARCHIVE::DisableMissingWindows()
 {
     CommandSlots_ = FindCommandSlots(*this);
-    for (const int slot : MissingWindowSlots(factories_)) {
-        CommandSlots_.Buttons[slot].SetEnabled(false);
-        CommandSlots_.MenuItems[slot].SetEnabled(false);
-        CommandSlots_.Buttons[slot] = CommandControl();
-        CommandSlots_.MenuItems[slot] = CommandControl();
-    }
-    if (auto* paste = findChild<QAction*>(QStringLiteral("mnuPasteFrmClplist")))
-        paste->setEnabled(bool(factories_.Clipboard));
+    for (const int slot : MissingWindowSlots(factories_))
+        WithdrawSlot(CommandSlots_, slot);
 }
 
 bool TfrmARCHIVE::ConnectedAndIdle() const

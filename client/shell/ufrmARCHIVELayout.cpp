@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,21 +35,38 @@ struct ToolButtonLook
 {
     const char* Name; // nullptr: a divider
     const char* Hint;
+    const char* Icon; // the picture's standard name in the desktop's icon theme
 };
 
 // clang-format off
 constexpr ToolButtonLook kToolButtons[] = {
-    {"btnConnect", "Connect"}, {"btnDisconnect", "Disconnect"}, {"btnMoveUp", "Move Up"},
-    {"btnMoveDown", "MoveDown"}, {"btnNewFolder", "New"}, {"btnDeleteFLD", "Delete"},
-    {"btnUpdElem", "Property"}, {"btnCopyToclplist", "Copy"}, {"btnCutToclplist", "Cut"},
-    {"btnPasteFrmClplist", "Paste"}, {"btnShowClplist", "Clipboard"},
-    {"btnSetViewer", "Viewer/editors"}, {"btnAssingments", "Access management"},
-    {"btnEmpAdmin", "User management"}, {"btnTemplates", "Templates"}, {"btnExit", "Exit"},
-    {"btnSaveBody", "Download document"}, {"btnEditBody", "Edit document"},
-    {"btnQwickView", "View document"}, {nullptr, nullptr}, {"btnUsage", "DB storage"},
-    {"btnPayments", "Payment log"}, {nullptr, nullptr}, {"btnFind", "Search and presentation"},
-    {"btnHelp", "Help"}, {"btnRestoreData", "Load snapshot"},
-    {"btnExport", "Export drawer/folder"},
+    {"btnConnect", "Connect", "network-wired"},
+    {"btnDisconnect", "Disconnect", "system-log-out"},
+    {"btnMoveUp", "Move Up", "go-up"},
+    {"btnMoveDown", "MoveDown", "go-down"},
+    {"btnNewFolder", "New", "folder-new"},
+    {"btnDeleteFLD", "Delete", "edit-delete"},
+    {"btnUpdElem", "Property", "document-properties"},
+    {"btnCopyToclplist", "Copy", "edit-copy"},
+    {"btnCutToclplist", "Cut", "edit-cut"},
+    {"btnPasteFrmClplist", "Paste", "edit-paste"},
+    {"btnShowClplist", "Clipboard", "edit-select-all"},
+    {"btnSetViewer", "Viewer/editors", "preferences-system"},
+    {"btnAssingments", "Access management", "dialog-password"},
+    {"btnEmpAdmin", "User management", "system-users"},
+    {"btnTemplates", "Templates", "folder-templates"},
+    {"btnExit", "Exit", "application-exit"},
+    {"btnSaveBody", "Download document", "document-save-as"},
+    {"btnEditBody", "Edit document", "accessories-text-editor"},
+    {"btnQwickView", "View document", "document-print-preview"},
+    {nullptr, nullptr, nullptr},
+    {"btnUsage", "DB storage", "drive-harddisk"},
+    {"btnPayments", "Payment log", "x-office-spreadsheet"},
+    {nullptr, nullptr, nullptr},
+    {"btnFind", "Search and presentation", "edit-find"},
+    {"btnHelp", "Help", "help-contents"},
+    {"btnRestoreData", "Load snapshot", "document-revert"},
+    {"btnExport", "Export drawer/folder", "document-send"},
 };
 // clang-format on
 
@@ -114,14 +132,18 @@ void TfrmARCHIVE::BuildLayout()
     setCentralWidget(central);
     BuildStatusBar();
     BuildPopupMenu();
+    ShareCommandPictures();
     ConnectHandlers();
     HighlightActivePane();
 }
 
-QAction* TfrmARCHIVE::AddMenuItem(QMenu& menu, const char* name, const QString& caption)
+QAction* TfrmARCHIVE::AddMenuItem(QMenu& menu, const char* name, const QString& caption,
+                                  QKeySequence::StandardKey key)
 {
     QAction* item = menu.addAction(caption);
     item->setObjectName(QLatin1String(name));
+    if (key != QKeySequence::UnknownKey)
+        item->setShortcut(key);
     return item;
 }
 
@@ -157,11 +179,11 @@ void TfrmARCHIVE::BuildMenus()
     AddMenuItem(*edit, "mniMoveUp", QStringLiteral("Move Up"));
     AddMenuItem(*edit, "mniMoveDown", QStringLiteral("MoveDown"));
     AddMenuItem(*edit, "mniNewFolder", QStringLiteral("New"));
-    AddMenuItem(*edit, "mnuCopyToclplist", QStringLiteral("Copy"));
-    AddMenuItem(*edit, "mnuCutToclplist", QStringLiteral("Cut"));
-    AddMenuItem(*edit, "mnuPasteFrmClplist", QStringLiteral("Paste"));
+    AddMenuItem(*edit, "mnuCopyToclplist", QStringLiteral("Copy"), QKeySequence::Copy);
+    AddMenuItem(*edit, "mnuCutToclplist", QStringLiteral("Cut"), QKeySequence::Cut);
+    AddMenuItem(*edit, "mnuPasteFrmClplist", QStringLiteral("Paste"), QKeySequence::Paste);
     AddMenuItem(*edit, "mniSaveBody", QStringLiteral("Download document"));
-    AddMenuItem(*edit, "mniDeleteFLD", QStringLiteral("Delete"));
+    AddMenuItem(*edit, "mniDeleteFLD", QStringLiteral("Delete"), QKeySequence::Delete);
     AddMenuItem(*edit, "mniUpdElem", QStringLiteral("Property"));
     AddMenuItem(*edit, "mniEditBody", QStringLiteral("Edit document"));
     AddSubmenu(*edit, "mniEditBodyAs", QStringLiteral("Edit document with..."));
@@ -169,7 +191,7 @@ void TfrmARCHIVE::BuildMenus()
 
     QMenu* view = topMenu("mnuView", "View");
     AddMenuItem(*view, "mniShowClplist", QStringLiteral("Show clipboard"));
-    AddMenuItem(*view, "mniFind", QStringLiteral("Search"));
+    AddMenuItem(*view, "mniFind", QStringLiteral("Search"), QKeySequence::Find);
     AddMenuItem(*view, "mniQwickView", QStringLiteral("View document"));
     AddSubmenu(*view, "mniQwickViewAs", QStringLiteral("View with..."));
 
@@ -188,7 +210,7 @@ void TfrmARCHIVE::BuildMenus()
     mnuGoto = AddSubmenu(*mnuBook, "mnuGoto", QStringLiteral("Go to..."));
 
     QMenu* help = topMenu("mnsHelp", "Help");
-    AddMenuItem(*help, "mnuHelp", QStringLiteral("Help on the WEB"));
+    AddMenuItem(*help, "mnuHelp", QStringLiteral("Help on the WEB"), QKeySequence::HelpContents);
     help->addSeparator();
     AddMenuItem(*help, "mniHelp", QStringLiteral("About..."));
 
@@ -222,8 +244,9 @@ void TfrmARCHIVE::BuildToolBar(QWidget& parent)
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setFixedSize(kToolButtonSize, kToolButtonSize);
         button->setAutoRaise(true);
-        if (pics)
-            button->setIcon(pics->imlTools.Icon(picture));
+        // The program's own picture where the theme has none.
+        button->setIcon(QIcon::fromTheme(QLatin1String(look.Icon),
+                                         pics ? pics->imlTools.Icon(picture) : QIcon()));
         ++picture;
         SeSkinToolBar1->addWidget(button);
     }
@@ -330,6 +353,24 @@ QFrame* TfrmARCHIVE::BuildDetailPane()
     return pnlAttrs1;
 }
 
+// Every menu entry of a command shows its tool button's picture.
+void TfrmARCHIVE::ShareCommandPictures()
+{
+    const auto share = [this](const char* button, const char* item) {
+        auto* from = findChild<QToolButton*>(QLatin1String(button));
+        auto* to = item ? findChild<QAction*>(QLatin1String(item)) : nullptr;
+        if (from && to)
+            to->setIcon(from->icon());
+    };
+    for (const CommandSlotNames& names : CommandSlotObjectNames()) {
+        if (QLatin1String(names.Button) == QLatin1String("btnHelp"))
+            continue; // its menu item is About...
+        share(names.Button, names.MenuItem);
+        share(names.Button, names.FurtherMenuItem);
+    }
+    share("btnHelp", "mnuHelp");
+}
+
 void TfrmARCHIVE::BuildStatusBar()
 {
     QStatusBar* bar = statusBar();
@@ -338,7 +379,9 @@ void TfrmARCHIVE::BuildStatusBar()
     for (size_t i = 0; i < statusPanels_.size(); ++i) {
         auto* panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("StatBarPanel%1").arg(i));
-        panel->setFixedWidth(kStatusPanelWidths[i]);
+        // At least its given width, wider when its text needs it (a long logon line).
+        panel->setMinimumWidth(kStatusPanelWidths[i]);
+        panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         panel->setFrameShape(QFrame::StyledPanel);
         TLvwSubs::MarkPlain(*panel); // shows texts already translated, or stored ones
         bar->addWidget(panel);
@@ -370,6 +413,8 @@ void TfrmARCHIVE::ConnectHandlers()
     connect(trvFolders, &vardomel::TwoPictureTree::Changed, this,
             [this](QTreeWidgetItem* node) { trvFoldersChange(node); });
     connect(trvFolders, &QTreeWidget::itemDoubleClicked, this, [this] { trvFoldersDblClick(); });
+    connect(trvFolders, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* node) { trvFoldersExpanded(node); });
     connect(lvwDocs, &QTreeWidget::itemSelectionChanged, this, [this] { lvwDocsChange(); });
     for (QWidget* view : {static_cast<QWidget*>(trvFolders), static_cast<QWidget*>(lvwDocs),
                           static_cast<QWidget*>(lvwAttrs), static_cast<QWidget*>(lvwVisas),

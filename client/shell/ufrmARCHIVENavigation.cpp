@@ -7,9 +7,11 @@
 #include "platform/ui/twopicturetree.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QTabWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -43,8 +45,62 @@ void TfrmARCHIVE::ShowFolderTree()
     TfrmArchParameters* cache = Cache();
     if (!cache)
         return;
+    // The rebuilt tree keeps the nodes the user had opened.
+    QList<vardomel::TreeItemKey> opened;
+    for (QTreeWidgetItemIterator it(trvFolders); *it; ++it) {
+        if ((*it)->isExpanded())
+            opened << vardomel::TwoPictureTree::KeyOf(*it);
+    }
+    treeRestoring_ = true;
     lvwSubs_->FillFolderTree(*trvFolders, FillSourcesOf(*cache), 1, treeFilling_,
                              cache->CurrentFolder.FOLDID, TreeKinds::Folders);
+    for (const vardomel::TreeItemKey& key : opened) {
+        if (QTreeWidgetItem* node = trvFolders->FindItem(key))
+            node->setExpanded(true);
+    }
+    MarkUnreadFolders();
+    treeRestoring_ = false;
+}
+
+void TfrmARCHIVE::MarkUnreadFolders()
+{
+    for (QTreeWidgetItemIterator it(trvFolders); *it; ++it) {
+        const vardomel::TreeItemKey key = vardomel::TwoPictureTree::KeyOf(*it);
+        const bool unread = key.Kind == static_cast<int>(RecordKind::Folder) &&
+                            (*it)->childCount() == 0 && !foldersRead_.contains(key.Id);
+        (*it)->setChildIndicatorPolicy(unread ? QTreeWidgetItem::ShowIndicator
+                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
+}
+
+void TfrmARCHIVE::trvFoldersExpanded(QTreeWidgetItem* node)
+{
+    const vardomel::TreeItemKey key = vardomel::TwoPictureTree::KeyOf(node);
+    if (treeRestoring_ || treeFilling_ != 0 || key.Kind != static_cast<int>(RecordKind::Folder) ||
+        node->childCount() > 0 || foldersRead_.contains(key.Id))
+        return;
+    // Read after the view has finished expanding: the read rebuilds the tree.
+    QMetaObject::invokeMethod(
+        this,
+        [this, key] {
+            if (foldersRead_.contains(key.Id))
+                return; // a double-click has read it meanwhile
+            ReadFolder(key.Id);
+            if (QTreeWidgetItem* reread = trvFolders->FindItem(key))
+                reread->setExpanded(true);
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmARCHIVE::ReadFolder(int folderId)
+{
+    TfrmArchParameters* cache = Cache();
+    if (!cache || cache->Busy || !cache->FolderCache.FindById(folderId))
+        return;
+    cache->LoadFolderChildren(folderId);
+    foldersRead_.insert(folderId);
+    ShowFolderTree();
+    RefreshCommands();
 }
 
 bool TfrmARCHIVE::trvFoldersChanging(QTreeWidgetItem* next) const
@@ -72,18 +128,22 @@ void TfrmARCHIVE::trvFoldersDblClick()
     TfrmArchParameters* cache = Cache();
     QTreeWidgetItem* node = trvFolders->currentItem();
     const vardomel::TreeItemKey key = vardomel::TwoPictureTree::KeyOf(node);
-    if (!cache || key.Kind != static_cast<int>(RecordKind::Folder) ||
-        !cache->FolderCache.FindById(key.Id))
+    if (!cache || key.Kind != static_cast<int>(RecordKind::Folder))
         return;
-    cache->LoadFolderChildren(key.Id);
-    ShowFolderTree();
-    RefreshCommands();
+    ReadFolder(key.Id);
 }
 
 bool TfrmARCHIVE::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType())
         trvFoldersEnter(static_cast<QWidget*>(watched));
+    if (event->type() == QEvent::KeyPress && watched == trvFolders) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            trvFoldersDblClick(); // reads and opens the folder, as a double-click does
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -151,6 +211,7 @@ void TfrmARCHIVE::ShowDocuments()
         selected->setSelected(true);
     }
     docsFilling_ = 0;
+    lvwDocs->FitColumnsToContents();
     ShowDetails();
 }
 
@@ -177,6 +238,13 @@ void TfrmARCHIVE::ShowFolderDetails()
     if (pgsAttrs->currentWidget() == pgVersions)
         pgsAttrs->setCurrentWidget(pgAttr);
     pgsAttrs->setTabVisible(pgsAttrs->indexOf(pgVersions), false);
+    FitDetailColumns();
+}
+
+void TfrmARCHIVE::FitDetailColumns()
+{
+    for (vardomel::TwoPictureTree* list : {lvwAttrs, lvwVisas, lvwVersions})
+        list->FitColumnsToContents();
 }
 
 void TfrmARCHIVE::ShowDocumentDetails()
@@ -191,6 +259,7 @@ void TfrmARCHIVE::ShowDocumentDetails()
     pgsAttrs->setTabVisible(pgsAttrs->indexOf(pgVersions), true);
     lvwSubs_->FillDocumentList(lvwVersions, nullptr, sources, DocumentListKinds::Versions,
                                document.DOCFOLDID, document.DOCID);
+    FitDetailColumns();
 }
 
 void TfrmARCHIVE::SetPaneColour(QWidget& panel, const QColor& colour)

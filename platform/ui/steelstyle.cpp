@@ -1,6 +1,11 @@
 #include "platform/ui/steelstyle.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStandardPaths>
 #include <QStyleFactory>
 
 namespace vardomel {
@@ -41,10 +46,55 @@ QPalette SteelPalette()
     return palette;
 }
 
+namespace {
+
+// Fusion, with disabled pictures drawn grey and faint, so that they do not pass for the
+// pale pictures of enabled commands.
+class SteelStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                                const QStyleOption* option) const override
+    {
+        if (mode != QIcon::Disabled)
+            return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+        QImage grey = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < grey.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+            for (int x = 0; x < grey.width(); ++x) {
+                const int level = qGray(line[x]);
+                line[x] = qRgba(level, level, level, qAlpha(line[x]) * 35 / 100);
+            }
+        }
+        QPixmap faint = QPixmap::fromImage(grey);
+        faint.setDevicePixelRatio(pixmap.devicePixelRatio());
+        return faint;
+    }
+};
+
+} // namespace
+
 void ApplySteelStyle(QApplication& application)
 {
+    // Command pictures come from the desktop's icon theme; without a desktop theme (a bare
+    // X server, a virtual display, no display at all) the theme installed with the program
+    // answers.
+    QStringList searchPaths = QIcon::themeSearchPaths();
+    for (const QString& data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = data + QStringLiteral("/icons");
+        if (!searchPaths.contains(icons))
+            searchPaths << icons;
+    }
+    QIcon::setThemeSearchPaths(searchPaths);
+    const QString installedTheme = QStringLiteral("Adwaita");
+    QIcon::setFallbackThemeName(installedTheme);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(installedTheme);
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new SteelStyle(fusion)); // the application owns the style
     application.setPalette(SteelPalette());
 }
 

@@ -4,8 +4,10 @@
 
 #include "platform/ui/imagelist.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
 
@@ -27,7 +29,6 @@ int IntOr(const QVariant& value, int fallback)
     const int number = value.toInt(&ok);
     return ok ? number : fallback;
 }
-
 
 // Shows the item's two pictures as its decoration, unchanged when selected.
 class TwoPictureDelegate : public QStyledItemDelegate
@@ -233,6 +234,55 @@ void TwoPictureTree::ConnectItemSignals(const QItemSelectionModel& vetoing)
                 SLOT(_q_selectionChanged(QItemSelection, QItemSelection)));
     Q_ASSERT_X(connected, "TwoPictureTree", "the item slots of QTreeWidget have moved");
     Q_UNUSED(connected);
+}
+
+bool TwoPictureTree::IsNumberText(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?\\d[\\d\\s.,]*$"));
+    return number.match(text.trimmed()).hasMatch();
+}
+
+void TwoPictureTree::FitColumnsToContents()
+{
+    const int columns = columnCount();
+    for (int column = 0; column < columns; ++column) {
+        bool numbers = false;
+        bool allNumbers = true;
+        for (QTreeWidgetItemIterator it(this); *it && allNumbers; ++it) {
+            const QString text = (*it)->text(column);
+            if (text.trimmed().isEmpty())
+                continue;
+            numbers = true;
+            allNumbers = IsNumberText(text);
+        }
+        const Qt::Alignment alignment =
+            (numbers && allNumbers ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        for (QTreeWidgetItemIterator it(this); *it; ++it)
+            (*it)->setTextAlignment(column, alignment);
+        if (QTreeWidgetItem* header = headerItem())
+            header->setTextAlignment(column, alignment);
+        if (column < columns - 1)
+            resizeColumnToContents(column);
+    }
+    header()->setStretchLastSection(true);
+}
+
+QModelIndex TwoPictureTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex next = QTreeWidget::moveCursor(action, modifiers);
+    const bool downwards =
+        action == MoveDown || action == MoveNext || action == MovePageDown || action == MoveHome;
+    const bool upwards =
+        action == MoveUp || action == MovePrevious || action == MovePageUp || action == MoveEnd;
+    while (next.isValid() && next != currentIndex() && !AllowsCurrent(next)) {
+        if (downwards)
+            next = indexBelow(next);
+        else if (upwards)
+            next = indexAbove(next);
+        else
+            next = QModelIndex();
+    }
+    return next.isValid() ? next : currentIndex();
 }
 
 bool TwoPictureTree::AllowsCurrent(const QModelIndex& index) const

@@ -68,9 +68,20 @@ public:
     void SetFilling(bool filling) { filling_ = filling; }
     bool IsFilling() const { return filling_; }
 
+    // Sizes every column but the last to its contents and header (the last one takes the
+    // rest), and right-aligns the columns whose filled cells all hold numbers.
+    void FitColumnsToContents();
+    // Whether text reads as a number ("12", "-3.5", "12 500,00"); blank text does not.
+    static bool IsNumberText(const QString& text);
+
     // The two pictures side by side as the item shows them; null when it shows none.
     QPixmap PicturesOf(const QTreeWidgetItem* item, bool selected) const;
     QPixmap Pictures(int stateIndex, int imageIndex) const;
+
+protected:
+    // Keys step over items the changing handler refuses, to the next allowed item in the
+    // same direction; with none there, the current item stays.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 Q_SIGNALS:
     // The current item changed (nullptr: none), not while filling.

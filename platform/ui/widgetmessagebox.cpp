@@ -116,6 +116,9 @@ int ShowWidgetBox(const QString& text, int dialogType, int buttons)
     SeamMessageBox box(IconOf(dialogType), ApplicationTitle(), text, QMessageBox::NoButton,
                        DialogParent());
     box.setObjectName(QStringLiteral("msgWarning"));
+    // A box has a title and a close button, nothing to minimise or maximise.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     for (const auto& [seamButton, standardButton] : ButtonMap()) {
         if (buttons & seamButton)
             box.addButton(standardButton);

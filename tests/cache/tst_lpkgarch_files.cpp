@@ -17,8 +17,9 @@ void WriteFile(const QString& path, const QByteArray& content, QFile::Permission
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(content);
     file.close();
-    if (permissions)
+    if (permissions) {
         ASSERT_TRUE(file.setPermissions(permissions));
+    }
 }
 
 TEST(ValidFileName, KeepsLettersDigitsAndUnderscoresOnly)

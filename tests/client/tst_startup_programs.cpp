@@ -155,8 +155,32 @@ TEST_F(StartupPrograms, MissingDataFolderStopsTheClientWithAMessage)
 
     ASSERT_TRUE(outcome.finished);
     EXPECT_NE(outcome.exitCode, 0);
-    EXPECT_TRUE(outcome.errorOutput.contains("DBfiles")) << outcome.errorOutput.toStdString();
+    for (const char* part : {"DBfiles", "vardomel-mkarchive", "--home", "VARDOMEL_HOME"})
+        EXPECT_TRUE(outcome.errorOutput.contains(part)) << outcome.errorOutput.toStdString();
     EXPECT_FALSE(QFileInfo::exists(DataFolder()));
+}
+
+TEST_F(StartupPrograms, HelpPrintsTheUsageAndExitsWithoutADisplayOrAnArchive)
+{
+    QProcessEnvironment noDisplay = ProgramEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        noDisplay.remove(name);
+    for (const QString& program : {kClient, kAdmin}) {
+        for (const char* option : {"--help", "-h"}) {
+            SCOPED_TRACE((QFileInfo(program).fileName() + " " + option).toStdString());
+            QProcess process;
+            process.setProcessEnvironment(noDisplay);
+            process.start(program, {option, "--home", home.path()});
+            ASSERT_TRUE(process.waitForFinished(kFinishTimeoutMs));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), 0);
+            const QString usage = QString::fromLocal8Bit(process.readAllStandardOutput());
+            for (const char* part :
+                 {"Usage: ", "--home DIR", "VARDOMEL_HOME", "vardomel-mkarchive"})
+                EXPECT_TRUE(usage.contains(part)) << usage.toStdString();
+            EXPECT_TRUE(QDir(home.path()).isEmpty()) << "nothing is made in the home";
+        }
+    }
 }
 
 TEST_F(StartupPrograms, ArchiveHeldByAnotherProgramRefusesClientAndAdmin)

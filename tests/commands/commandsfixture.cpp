@@ -165,6 +165,15 @@ void CommandsTest::Enter(QWidget* view)
     QCoreApplication::sendEvent(view, &event);
 }
 
+bool CommandsTest::Enabled(const char* name) const
+{
+    if (auto* button = Child<QAbstractButton>(name))
+        return button->isEnabled();
+    auto* item = Child<QAction>(name);
+    EXPECT_NE(item, nullptr) << name;
+    return item && item->isEnabled();
+}
+
 void CommandsTest::Click(const char* name)
 {
     if (auto* button = Child<QAbstractButton>(name)) {

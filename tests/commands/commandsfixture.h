@@ -57,6 +57,8 @@ protected:
     void SelectDocuments(const QList<int>& documentIds);
     void Enter(QWidget* view);
     void Click(const char* name);
+    // The enabled state of the named tool button or menu entry.
+    bool Enabled(const char* name) const;
 
     // The row of the table file on disk (read afresh) with that id, as column -> integer.
     bool RowOnDisk(int tablePosition, const char* idColumn, int id);

@@ -51,21 +51,28 @@ protected:
     }
 };
 
-TEST_F(ClipboardCommandTest, CopyTakesTheSelectedDocumentsInListOrder)
+TEST_F(ClipboardCommandTest, CopyFollowsItsStateInTheToolBarAndBothMenus)
 {
     SelectFolder(kNorda + QStringList{"Projects"});
     const int folderId = Cache->CurrentFolder.FOLDID;
     const int readMe = CachedDocument("Read me", folderId)->DOCID;
     const int photo = CachedDocument("Office photo", folderId)->DOCID;
-    SelectDocuments({photo, readMe});
+    const char* copies[] = {"btnCopyToclplist", "mniCopyToclplist", "mnuCopyToclplist"};
 
+    SelectDocuments({readMe});
+    for (const char* name : copies)
+        EXPECT_TRUE(Enabled(name)) << name;
     Click("mnuCopyToclplist");
-
-    const std::vector<RecordRef> expected{{RecordKind::Document, readMe},
-                                          {RecordKind::Document, photo}};
-    EXPECT_EQ(Cache->ClipboardList, expected);
-    EXPECT_FALSE(Window->ClipboardMoves());
+    EXPECT_EQ(Cache->ClipboardList, (std::vector<RecordRef>{{RecordKind::Document, readMe}}));
     EXPECT_EQ(Cache->ClipboardKind().Kind, 2);
+
+    // Several documents make no current document: Copy is off wherever it stands.
+    Cache->ClipboardList.clear();
+    SelectDocuments({photo, readMe});
+    for (const char* name : copies)
+        EXPECT_FALSE(Enabled(name)) << name;
+    Click("mnuCopyToclplist");
+    EXPECT_TRUE(Cache->ClipboardList.empty());
 }
 
 TEST_F(ClipboardCommandTest, CutOfAFolderSetsTheMoveFlag)

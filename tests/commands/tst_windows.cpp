@@ -5,11 +5,16 @@
 #include "client/dialogs/uFrmSaveDoc.h"
 #include "client/shell/ufrmARCHIVECommands.h"
 #include "data/uCommandStates.h"
+#include "platform/core/messageseam.h"
 #include "platform/ui/filedialogseam.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QToolButton>
+
+#include <optional>
 
 namespace {
 
@@ -180,4 +185,51 @@ TEST_F(WindowCommandsTest, LanguageSwitchTranslatesTheWindowAndKeepsTheChoice)
     choose(2); // the language already shown: nothing happens
     EXPECT_FALSE(QFile::exists(AboutBox().SettingsFile));
     EXPECT_EQ(button->toolTip(), "Udalit");
+}
+
+// Help on the WEB starts the program registered for web pages; when there is none, or it
+// cannot be started, the user is told which.
+TEST_F(CommandsTest, HelpOnTheWebSaysWhichProgramCouldNotStart)
+{
+    QTemporaryDir desktop;
+    ASSERT_TRUE(desktop.isValid());
+    const QDir root(desktop.path());
+    for (const char* folder : {"config", "data/applications"})
+        ASSERT_TRUE(root.mkpath(folder));
+    QFile::link("/usr/share/mime", root.filePath("data/mime"));
+    const QByteArray names[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME",
+                                "XDG_DATA_DIRS"};
+    std::vector<std::optional<QByteArray>> saved;
+    for (const QByteArray& name : names) {
+        saved.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                        : std::nullopt);
+        qputenv(name, root.filePath(name.contains("CONFIG") ? "config" : "data").toUtf8());
+    }
+
+    Click("mnuHelp");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Help on the WEB: no program is registered to open \".htm\" files.");
+    EXPECT_EQ(Boxes[0].Type, vardomel::MessageBoxSeam::Error);
+
+    QFile app(root.filePath("data/applications/gone.desktop"));
+    ASSERT_TRUE(app.open(QIODevice::WriteOnly));
+    app.write("[Desktop Entry]\nType=Application\nName=Gone\nExec=/nonexistent/browser %u\n");
+    app.close();
+    QFile defaults(root.filePath("config/mimeapps.list"));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write("[Default Applications]\ntext/html=gone.desktop\n");
+    defaults.close();
+
+    Click("btnHelp");
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_TRUE(Boxes[1].Text.startsWith(
+        "Help on the WEB: the program \"/nonexistent/browser\" could not be started ("))
+        << Boxes[1].Text.toStdString();
+
+    for (size_t i = 0; i < std::size(names); ++i) {
+        if (saved[i])
+            qputenv(names[i], *saved[i]);
+        else
+            qunsetenv(names[i]);
+    }
 }

@@ -22,7 +22,7 @@ namespace {
 // controls, with a few departures the applier must cope with:
 // - "btnHelp" is a tool bar action, not a button;
 // - slot 24 has a menu item "mniExport" but no button;
-// - the Edit menu's own "mnuCopyToclplist" is no slot's control.
+// - Copy, Cut and Paste stand in two menus ("mniCopyToclplist" and "mnuCopyToclplist", ...).
 class SlotWindow
 {
 public:
@@ -39,8 +39,10 @@ public:
                 (new QToolButton(toolBar))->setObjectName(button);
             menu->addAction(QStringLiteral("item"))
                 ->setObjectName(QLatin1String(names[slot].MenuItem));
+            if (names[slot].FurtherMenuItem)
+                menu->addAction(QStringLiteral("again"))
+                    ->setObjectName(QLatin1String(names[slot].FurtherMenuItem));
         }
-        menu->addAction(QStringLiteral("Copy"))->setObjectName("mnuCopyToclplist");
         folderTree = new QTreeWidget(&window);
         folderTree->setObjectName("trvFolders");
     }
@@ -136,26 +138,44 @@ TEST(CommandSlots, UpdateSetsButtonsAndMenuItemsFollowThem)
                 continue;
             EXPECT_EQ(w.EnabledOf(names[slot].Button), states[slot]) << slot;
             EXPECT_EQ(w.EnabledOf(names[slot].MenuItem), states[slot]) << slot;
+            if (names[slot].FurtherMenuItem) {
+                EXPECT_EQ(w.EnabledOf(names[slot].FurtherMenuItem), states[slot]) << slot;
+            }
         }
     }
 }
 
-TEST(CommandSlots, MenuItemsWithoutAButtonAndOtherControlsAreLeftAlone)
+TEST(CommandSlots, CopyCutAndPasteFollowTheirCommandInBothMenus)
+{
+    const auto& names = CommandSlotObjectNames();
+    EXPECT_STREQ(names[SlotCopy].FurtherMenuItem, "mnuCopyToclplist");
+    EXPECT_STREQ(names[SlotCut].FurtherMenuItem, "mnuCutToclplist");
+    EXPECT_STREQ(names[SlotPaste].FurtherMenuItem, "mnuPasteFrmClplist");
+
+    SlotWindow w;
+    CommandSlots slots = FindCommandSlots(w.window);
+    WithdrawSlot(slots, SlotPaste); // as for a window that is missing
+    CommandStates all{};
+    all.fill(true);
+    UpdateCommandStates(slots, all);
+    EXPECT_FALSE(w.EnabledOf("mnuPasteFrmClplist"));
+    EXPECT_FALSE(w.EnabledOf("btnPasteFrmClplist"));
+    EXPECT_TRUE(w.EnabledOf("mnuCutToclplist"));
+}
+
+TEST(CommandSlots, MenuItemsWithoutAButtonAreLeftAlone)
 {
     SlotWindow w;
     const CommandSlots slots = FindCommandSlots(w.window);
     for (bool preset : {false, true}) {
         w.Find<QAction>("mniExport")->setEnabled(preset);
-        w.Find<QAction>("mnuCopyToclplist")->setEnabled(preset);
         for (bool state : {false, true}) {
             CommandStates states{};
             states.fill(state);
             UpdateCommandStates(slots, states);
             EXPECT_EQ(w.EnabledOf("mniExport"), preset);
-            EXPECT_EQ(w.EnabledOf("mnuCopyToclplist"), preset);
             DisableCommands(slots);
             EXPECT_EQ(w.EnabledOf("mniExport"), preset);
-            EXPECT_EQ(w.EnabledOf("mnuCopyToclplist"), preset);
         }
     }
 }

@@ -67,6 +67,16 @@ TEST_F(ChangePasswordTest, LoggedOffStartsEmptyWithTheFieldsOpen)
     EXPECT_TRUE(Child<QPushButton>(*dialog, "btnOK")->isEnabled());
 }
 
+TEST_F(ChangePasswordTest, ReturnInAFieldPressesOK)
+{
+    Open();
+    Fill(QStringLiteral("anna"), QStringLiteral("berg2"), QStringLiteral("fresh9"),
+         QStringLiteral("fresh9"));
+    PressEnter(*dialog, "edNewPass2");
+    EXPECT_EQ(dialog->result(), TdlgChngPass::ChangedWhileLoggedOff);
+    EXPECT_TRUE(PasswordWorks(QStringLiteral("ANNA"), QStringLiteral("fresh9")));
+}
+
 TEST_F(ChangePasswordTest, LoggedOffChangeClosesWithYesAndTheNewPasswordWorks)
 {
     Open();

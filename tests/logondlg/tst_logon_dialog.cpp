@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace Box = vardomel::MessageBoxSeam;
 
@@ -156,6 +157,12 @@ TEST_F(LogonDialogTest, EnterWithWrongPasswordKeepsTheDialogOpenForAnotherTry)
     EXPECT_TRUE(About().LoginPassword.isEmpty());
     EXPECT_TRUE(About().LoginAlias.isEmpty());
     EXPECT_EQ(SavedValue("username"), QStringLiteral("PETER")) << "a failure saves nothing";
+    // The login stays as typed, also when the dialog becomes active again after the box;
+    // only the password is to be typed again.
+    dialog->FormActivate();
+    EXPECT_EQ(EditText("UsernameEdit"), QStringLiteral("ANNA"));
+    EXPECT_EQ(EditText("PasswordEdit"), QString());
+    EXPECT_EQ(dialog->RefusedLogin(), QStringLiteral("ANNA"));
 
     Enter(QStringLiteral("ANNA"), QStringLiteral("berg2"));
     PressEnter(*dialog, "PasswordEdit");
@@ -163,6 +170,35 @@ TEST_F(LogonDialogTest, EnterWithWrongPasswordKeepsTheDialogOpenForAnotherTry)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(Cache->CurrentEmployee.EMPID, 201);
     EXPECT_EQ(Boxes.size(), 1u);
+}
+
+TEST_F(LogonDialogTest, ReturnInAnyFieldLogsOn)
+{
+    for (const char* field : {"UsernameEdit", "PasswordEdit"}) {
+        SCOPED_TRACE(field);
+        Open();
+        Enter(QStringLiteral("anna"), QStringLiteral("berg2"));
+        PressEnter(*dialog, field);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(Cache->CurrentEmployee.EMPID, 201);
+        Dbpack->LogOff();
+    }
+    Open();
+    Enter(QStringLiteral("ANNA"), QStringLiteral("berg2"));
+    QTest::keyClick(&AliasList(), Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(LogonDialogTest, ANewDialogAfterARefusalProposesTheRefusedLogin)
+{
+    WriteLastConnection({QStringLiteral("DB=DesktopFiles"), QStringLiteral("username=PETER")});
+    dialog = std::make_unique<TdlgLogon>(*Cache, *Package, About());
+    dialog->ProposeLogin(QStringLiteral("anna"));
+    OpenLikeUser(*dialog);
+    EXPECT_EQ(EditText("UsernameEdit"), QStringLiteral("anna"));
+    EXPECT_EQ(EditText("PasswordEdit"), QString());
+    EXPECT_EQ(AliasList().currentText(), QStringLiteral("DesktopFiles"));
 }
 
 TEST_F(LogonDialogTest, ConnectWithWrongPasswordClosesWithOneMessageAndNoLogon)

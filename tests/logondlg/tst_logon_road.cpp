@@ -161,12 +161,35 @@ TEST_F(LogonRoadTest, AdministratorCategoriesAreRefusedWithThePlainNotice)
 TEST_F(LogonRoadTest, FailedLogonShowsNoConnectionAndIdle)
 {
     AnswerLogon(QStringLiteral("ANNA"), QStringLiteral("wrong"));
-    const LogonRoad::Outcome outcome = road->Connect();
+    std::vector<StatusTexts> shown;
+    const LogonRoad::Outcome outcome =
+        road->Connect([&](const StatusTexts& status) { shown.push_back(status); });
     EXPECT_TRUE(outcome.Ran);
     EXPECT_FALSE(outcome.Connected);
     EXPECT_EQ(outcome.Status, kDisconnected);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, QStringLiteral("Clent Error: CLNT_LOGIN"));
+    // Shown at the refusal already, while the dialog could still be open for another try.
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], kDisconnected);
+}
+
+TEST_F(LogonRoadTest, TheNextLogonDialogKeepsTheRefusedLogin)
+{
+    AnswerLogon(QStringLiteral("anna"), QStringLiteral("wrong"));
+    ASSERT_FALSE(road->Connect().Connected);
+
+    QString proposedLogin = QStringLiteral("none");
+    QString proposedPassword = QStringLiteral("none");
+    vardomel::ModalSeam::Install([&](QDialog& dialog) {
+        OpenLikeUser(dialog);
+        proposedLogin = Child<QLineEdit>(dialog, "UsernameEdit")->text();
+        proposedPassword = Child<QLineEdit>(dialog, "PasswordEdit")->text();
+        return int(QDialog::Rejected);
+    });
+    road->Connect();
+    EXPECT_EQ(proposedLogin, QStringLiteral("anna"));
+    EXPECT_EQ(proposedPassword, QString());
 }
 
 TEST_F(LogonRoadTest, NothingRunsWhileBusy)

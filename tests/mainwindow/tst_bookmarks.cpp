@@ -146,7 +146,7 @@ TEST_F(BookmarkTest, FollowingABookmarkSurvivesACacheReload)
     EXPECT_EQ(Cache->CurrentFolder.FOLDID, folderId);
     EXPECT_EQ(Cache->CurrentDocument.DOCID, -1);
     EXPECT_EQ(Cache->FocusContext, TfrmArchParameters::FocusFolderTree);
-    EXPECT_EQ(Window->DetailPaneCaptionText(), "Folder  \"2024\"");
+    EXPECT_EQ(Window->DetailPaneCaptionText(), "Folder \"2024\"");
 }
 
 TEST_F(BookmarkTest, BookmarkOfAGoneDocumentIsDroppedAndTheSelectionStays)

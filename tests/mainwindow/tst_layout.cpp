@@ -135,6 +135,15 @@ TEST_F(MainWindowTest, WorkAreaPanelsListsAndStatusBarArePresent)
     EXPECT_EQ(panels[0]->width(), 150);
     EXPECT_EQ(panels[1]->width(), 300);
     EXPECT_EQ(panels[2]->width(), 200);
+
+    // A text longer than its panel widens the panel rather than being cut off.
+    const QString logonLine = "... as: ANNA/..@DesktopFiles on 12 Dec 2026 16:17:14 and more";
+    Window->ShowStatus({"User: A. Berg", logonLine, "Category: Senior user"});
+    Window->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(panels[1]->contentsRect().width(),
+              panels[1]->fontMetrics().horizontalAdvance(logonLine));
+    EXPECT_EQ(panels[0]->width(), 150);
 }
 
 TEST_F(MainWindowTest, StartsUnconnectedAtItsScreenBoundsWithCommandsOff)
@@ -197,4 +206,56 @@ TEST_F(MainWindowTest, ResizingSplitsThePanesByTheWindowSize)
     // Within a few pixels: the splitters round when the frames settle.
     EXPECT_NEAR(Child<QWidget>("pnlFolde")->width(), wanted.FolderPaneWidth, 3);
     EXPECT_NEAR(Child<QWidget>("pnlDocs1")->height(), wanted.DocumentPaneHeight, 3);
+}
+
+// The sum of the picture's opacity: how much of it shows.
+int Coverage(const QPixmap& picture)
+{
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    int sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qAlpha(image.pixel(x, y));
+    return sum;
+}
+
+TEST_F(MainWindowTest, DisabledCommandPicturesAreFaintAndGrey)
+{
+    for (const char* name : {"btnCopyToclplist", "btnExit", "btnSaveBody"}) {
+        const QIcon icon = Child<QToolButton>(name)->icon();
+        const QPixmap normal = icon.pixmap(20, QIcon::Normal);
+        const QPixmap disabled = icon.pixmap(20, QIcon::Disabled);
+        EXPECT_LT(Coverage(disabled) * 2, Coverage(normal)) << name;
+        const QImage grey = disabled.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < grey.height(); ++y)
+            for (int x = 0; x < grey.width(); ++x) {
+                const QRgb pixel = grey.pixel(x, y);
+                ASSERT_TRUE(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel))
+                    << name << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(MainWindowTest, CommandsThatDifferShowDifferentPicturesAndMenusShareThem)
+{
+    const auto picture = [this](const char* button) {
+        return Child<QToolButton>(button)->icon().pixmap(20).toImage();
+    };
+    const std::pair<const char*, const char*> different[] = {
+        {"btnCopyToclplist", "btnCutToclplist"},
+        {"btnCutToclplist", "btnPasteFrmClplist"},
+        {"btnCopyToclplist", "btnPasteFrmClplist"},
+        {"btnExit", "btnDeleteFLD"},
+        {"btnUsage", "btnRestoreData"},
+        {"btnHelp", "btnConnect"}};
+    for (const auto& [one, other] : different) {
+        EXPECT_FALSE(Child<QToolButton>(one)->icon().name().isEmpty())
+            << one << ": not from the desktop's icon theme";
+        EXPECT_NE(picture(one), picture(other)) << one << " / " << other;
+    }
+    for (const auto& [button, item] :
+         {std::pair{"btnCutToclplist", "mnuCutToclplist"},
+          std::pair{"btnCutToclplist", "mniCutToclplist"},
+          std::pair{"btnDeleteFLD", "mniDeleteFLD"}, std::pair{"btnHelp", "mnuHelp"}})
+        EXPECT_EQ(Child<QAction>(item)->icon().pixmap(20).toImage(), picture(button)) << item;
 }

@@ -140,8 +140,8 @@ TEST_F(MainWindowTest, SelectingAFolderListsItsDocumentsAndShowsItsDetails)
     EXPECT_EQ(Cache->ActivePane, TfrmArchParameters::PaneFolderTree);
 
     ASSERT_TRUE(ClickFolder(folderId));
-    EXPECT_EQ(Window->DocumentPaneCaptionText(), "Folder  \"2024\"; Status: \"Open\"");
-    EXPECT_EQ(Window->DetailPaneCaptionText(), "Folder  \"2024\"");
+    EXPECT_EQ(Window->DocumentPaneCaptionText(), "Folder \"2024\"; Status: \"Open\"");
+    EXPECT_EQ(Window->DetailPaneCaptionText(), "Folder \"2024\"");
     // The current text only, not its old versions.
     ASSERT_EQ(Tree("lvwDocs")->topLevelItemCount(), 1);
     auto* pages = Child<QTabWidget>("pgsAttrs");
@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, SelectingAFolderListsItsDocumentsAndShowsItsDetails)
     EXPECT_EQ(ColourOf(Child<QWidget>("pnlFold")), kTeal);
 
     ASSERT_TRUE(ClickFolder(OpenFolderPath(kContractsPath)->FOLDID));
-    EXPECT_EQ(Window->DocumentPaneCaptionText(), "Drawer  \"Contracts\"; Status: \"Open\"");
+    EXPECT_EQ(Window->DocumentPaneCaptionText(), "Drawer \"Contracts\"; Status: \"Open\"");
 }
 
 TEST_F(MainWindowTest, DocumentListFocusAndSelectionFollowTheDocument)
@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, DocumentListFocusAndSelectionFollowTheDocument)
     Enter(Tree("trvFolders"));
     EXPECT_FALSE(pages->isTabVisible(2));
     EXPECT_EQ(pages->currentIndex(), 0);
-    EXPECT_EQ(Window->DetailPaneCaptionText(), "Folder  \"2024\"");
+    EXPECT_EQ(Window->DetailPaneCaptionText(), "Folder \"2024\"");
 }
 
 TEST_F(MainWindowTest, TwoSelectedDocumentsLeaveNoCurrentDocument)

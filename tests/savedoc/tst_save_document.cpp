@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
+
 namespace {
 
 namespace Box = vardomel::MessageBoxSeam;
@@ -195,20 +197,54 @@ TEST_F(SaveDocument, DownloadIsDisabledWithoutABodyOrWithoutTheFolder)
     EXPECT_EQ(closings, 0);
 }
 
-TEST_F(SaveDocument, AFolderThatVanishedAfterTheProposalGivesAnError)
+TEST_F(SaveDocument, ATargetThatCannotBeWrittenIsNamedWithTheReasonAndTheWindowStays)
 {
     const TDOCUMENT document = SavedDocument();
-    window->SetDocument(&document, 1);
-    ASSERT_TRUE(button("btnCreate")->isEnabled());
-    ASSERT_TRUE(QDir(session.About.WorkFolder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(disk.filePath("a folder.rtf")));
+    struct Case
+    {
+        const char* What;
+        std::function<void()> Choose; // picks the target after the proposal
+        QString Reason;               // empty: whatever the system says
+    };
+    const Case cases[] = {
+        {"the work folder vanished after the proposal",
+         [this] { ASSERT_TRUE(QDir(session.About.WorkFolder).removeRecursively()); },
+         {}},
+        {"a place where nothing can be written",
+         [this] {
+             chosenPath = "/proc/plan.rtf";
+             window->btnOpenfileClick();
+         },
+         {}},
+        {"a folder of that name",
+         [this] {
+             chosenPath = disk.filePath("a folder.rtf");
+             window->btnOpenfileClick();
+         },
+         "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(QDir().mkpath(session.About.WorkFolder));
+        Messages.clear();
+        window->SetDocument(&document, 1);
+        c.Choose();
 
-    window->btnCreateClick();
+        window->btnCreateClick();
 
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0].Type, Box::Error);
-    EXPECT_EQ(Messages[0].Text, "User has no BLOB ");
-    EXPECT_FALSE(QFileInfo::exists(session.About.WorkFolder));
-    EXPECT_EQ(closings, 1);
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].Type, Box::Error);
+        const QString start = "Cannot write the file \"" + window->TargetFile() + "\": ";
+        EXPECT_TRUE(Messages[0].Text.startsWith(start)) << Messages[0].Text.toStdString();
+        const QString reason = Messages[0].Text.mid(start.size());
+        EXPECT_FALSE(reason.trimmed().isEmpty());
+        if (!c.Reason.isEmpty()) {
+            EXPECT_EQ(reason, c.Reason);
+        }
+        EXPECT_EQ(closings, 0) << "the user can choose another place";
+        EXPECT_TRUE(Windows.empty());
+    }
 }
 
 TEST_F(SaveDocument, SelectDestinationAsksInTheTargetsFolderAndTakesTheChoice)
@@ -276,6 +312,21 @@ TEST_F(SaveDocument, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes)
     Answer = kYes;
     window->btnCreateClick();
     EXPECT_EQ(ReadFile(target), ReadFile(BodyFileOf(document.DOCID)));
+    EXPECT_EQ(closings, 1);
+}
+
+TEST_F(SaveDocument, AReplacementTheFileDialogConfirmedIsNotAskedAgain)
+{
+    const TDOCUMENT document = SavedDocument();
+    window->SetDocument(&document, 1);
+    chosenPath = disk.filePath("plan.rtf");
+    WriteFile(chosenPath, "the old file");
+
+    window->btnOpenfileClick();
+    window->btnCreateClick();
+
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(ReadFile(chosenPath), ReadFile(BodyFileOf(document.DOCID)));
     EXPECT_EQ(closings, 1);
 }
 

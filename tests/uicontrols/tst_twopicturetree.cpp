@@ -1,6 +1,7 @@
 #include "platform/ui/imagelist.h"
 #include "platform/ui/twopicturetree.h"
 
+#include <QHeaderView>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -212,6 +213,40 @@ TEST_F(TwoPictureTreeTest, ReadOnlyAndSelectionVisibleWithoutFocus)
     EXPECT_TRUE(std::none_of(editors.begin(), editors.end(),
                              [](const QWidget* editor) { return editor->isVisible(); }));
     EXPECT_EQ(folder->text(0), "Folder");
+}
+
+TEST(TwoPictureTreeColumns, NumbersAlignRightAndColumnsFitTheirTexts)
+{
+    TwoPictureTree list;
+    list.setHeaderLabels({"#", "Name", "Size", "Value", "Date"});
+    const QString longName = "Contract with a name longer than one hundred pixels";
+    const QStringList rows[] = {
+        {"1", longName, "12 500", "C-2024-017", "20 Feb 2024"},
+        {"12", "Offer", "370", "12500.00", ""},
+        {"", "Blank number", "", "", ""},
+    };
+    for (const QStringList& row : rows)
+        list.addTopLevelItem(new QTreeWidgetItem(row));
+    for (int column = 0; column < 5; ++column)
+        list.setColumnWidth(column, 40);
+
+    list.FitColumnsToContents();
+
+    const auto aligned = [&](int column) {
+        return list.topLevelItem(0)->textAlignment(column) & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(aligned(0), Qt::AlignRight);
+    EXPECT_EQ(aligned(2), Qt::AlignRight);
+    EXPECT_EQ(aligned(1), Qt::AlignLeft);
+    EXPECT_EQ(aligned(3), Qt::AlignLeft) << "a column mixing numbers and codes";
+    EXPECT_EQ(list.headerItem()->textAlignment(2) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_GT(list.columnWidth(1), list.fontMetrics().horizontalAdvance(longName));
+    EXPECT_TRUE(list.header()->stretchLastSection());
+
+    for (const char* number : {"12", "-3.5", "12 500,00", " 7 "})
+        EXPECT_TRUE(TwoPictureTree::IsNumberText(number)) << number;
+    for (const char* text : {"", " ", "C-2024", "20 Feb 2024", "1.5 MB", "-"})
+        EXPECT_FALSE(TwoPictureTree::IsNumberText(text)) << text;
 }
 
 } // namespace
