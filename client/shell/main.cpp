@@ -1,5 +1,6 @@
 // VardomelClient: the archive's client program.
 
+#include "client/dialogs/uFrmAssingments.h"
 #include "client/dialogs/uFrmEditEss.h"
 #include "client/shell/program.h"
 #include "client/shell/startup.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[])
     startup.CreateSessionHolderAndDbpack();
 
     WindowFactoriesOfProgram().PropertyEditor = PropertyEditorFactory();
+    WindowFactoriesOfProgram().AccessManagement = AccessManagementFactory();
 
     // After the session cache and the session holder: the window's translation objects
     // work on their language list and language index.
