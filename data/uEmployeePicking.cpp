@@ -32,6 +32,7 @@ int EmployeePicking::PrepareMode(int mode)
         (drawerMode && Group.WRMASTER != Folder.FOLDID))
         return kRefused;
     Mode = mode;
+    groupManager_ = Group.WREMPID;
     Employee.InitEmployee();
     Department.InitDeptment();
     if (mode == kNewManager) {
@@ -121,7 +122,8 @@ std::vector<int> EmployeePicking::Candidates() const
             listed.push_back(employee->EMPID);
     }
     std::erase_if(listed, [this](int id) {
-        return !Qualifies(*FindEmployeeById(cache_.EmployeeCache, id), Group.WREMPID);
+        return id == groupManager_ ||
+               !Qualifies(*FindEmployeeById(cache_.EmployeeCache, id), Group.WREMPID);
     });
     return listed;
 }

@@ -39,6 +39,9 @@ public:
     std::vector<int> Candidates() const;
     // Whether the employee qualifies for the mode when managerId manages the group.
     bool Qualifies(const TEMPLOYEE& employee, int managerId) const;
+    // The group's manager when the picker was prepared: never a candidate, also after
+    // another employee was clicked.
+    int GroupManager() const { return groupManager_; }
 
     // A department node or an employee node of the department tree was chosen; false when
     // the employee's department is not cached (nothing changes then).
@@ -61,4 +64,5 @@ private:
 
     TfrmArchParameters& cache_;
     TDbpack& dbpack_;
+    int groupManager_ = -1;
 };
