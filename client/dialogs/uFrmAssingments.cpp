@@ -45,17 +45,6 @@ QString Quoted(const QString& text)
     return QLatin1Char('"') + text.left(kCodeShown) + QLatin1Char('"');
 }
 
-QToolButton* SpeedButton(const char* name, const char* hint, QStyle::StandardPixmap picture,
-                         QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setIcon(parent->style()->standardIcon(picture));
-    button->setAutoRaise(true);
-    return button;
-}
-
 QComboBox* DropDownList(const char* name, QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
@@ -135,10 +124,10 @@ QWidget* TfrmAssingments::BuildTreePane()
     trvFolders->setHeaderHidden(true);
     trvFolders->SetImages(&pics_.Imlitems);
     trvFolders->SetStateImages(&pics_.ImlStte);
-    btnCreateGrp =
-        SpeedButton("btnCreateGrp", "Upgrade to Drawer", QStyle::SP_FileDialogNewFolder, pane);
-    btnRemoveGrp =
-        SpeedButton("btnRemoveGrp", "Downgrade to Folder", QStyle::SP_DirClosedIcon, pane);
+    btnCreateGrp = vardomel::NamedSpeedButton("btnCreateGrp", "Upgrade to Drawer",
+                                              QStyle::SP_FileDialogNewFolder, pane);
+    btnRemoveGrp = vardomel::NamedSpeedButton("btnRemoveGrp", "Downgrade to Folder",
+                                              QStyle::SP_DirClosedIcon, pane);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnCreateGrp);
     buttons->addWidget(btnRemoveGrp);
@@ -164,8 +153,8 @@ QWidget* TfrmAssingments::BuildInfoPanel()
         cbxIcons->addItem(pics_.ImlStte.Icon(kFirstDrawerPicture + k), QString::number(k));
     edPrjctManger = new QLabel(drawer);
     edPrjctManger->setObjectName(QStringLiteral("edPrjctManger"));
-    btnChngeManager = SpeedButton("btnChngeManager", "Select new  manager",
-                                  QStyle::SP_FileDialogContentsView, drawer);
+    btnChngeManager = vardomel::NamedSpeedButton("btnChngeManager", "Select new  manager",
+                                                 QStyle::SP_FileDialogContentsView, drawer);
     drawerRow->addWidget(cbxIcons);
     drawerRow->addWidget(edPrjctManger, 1);
     drawerRow->addWidget(btnChngeManager);
@@ -194,10 +183,10 @@ QWidget* TfrmAssingments::BuildInfoPanel()
     lvwGroup->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvwGroup->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwGroup->SetImages(&pics_.imlUsers);
-    btnAddToGrp =
-        SpeedButton("btnAddToGrp", "Add members", QStyle::SP_FileDialogNewFolder, members);
-    btnDelFrmGrp =
-        SpeedButton("btnDelFrmGrp", "Remove selected members", QStyle::SP_TrashIcon, members);
+    btnAddToGrp = vardomel::NamedSpeedButton("btnAddToGrp", "Add members",
+                                             QStyle::SP_FileDialogNewFolder, members);
+    btnDelFrmGrp = vardomel::NamedSpeedButton("btnDelFrmGrp", "Remove selected members",
+                                              QStyle::SP_TrashIcon, members);
     auto* memberButtons = new QVBoxLayout;
     memberButtons->addWidget(btnAddToGrp);
     memberButtons->addWidget(btnDelFrmGrp);
@@ -220,10 +209,10 @@ QWidget* TfrmAssingments::BuildPersonalPanel()
     ledPesons = new ValueListEditor(pnlPersAcc);
     ledPesons->setObjectName(QStringLiteral("ledPesons"));
     ledPesons->SetTitleRowVisible(false);
-    btnAddToTeam = SpeedButton("btnAddToTeam", "Add personal access",
-                               QStyle::SP_FileDialogNewFolder, pnlPersAcc);
-    btnDelFrmTeam =
-        SpeedButton("btnDelFrmTeam", "Remove personal access", QStyle::SP_TrashIcon, pnlPersAcc);
+    btnAddToTeam = vardomel::NamedSpeedButton("btnAddToTeam", "Add personal access",
+                                              QStyle::SP_FileDialogNewFolder, pnlPersAcc);
+    btnDelFrmTeam = vardomel::NamedSpeedButton("btnDelFrmTeam", "Remove personal access",
+                                               QStyle::SP_TrashIcon, pnlPersAcc);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btnAddToTeam);
     buttons->addWidget(btnDelFrmTeam);
