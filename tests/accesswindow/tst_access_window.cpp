@@ -171,9 +171,16 @@ TEST_F(AccessWindowTest, AFolderMadeADrawerIsSeenByTheMemberAddedThereAfterLogon
         QTreeWidget* members = In<QTreeWidget>(window, "lvwGroup");
         ASSERT_EQ(members->topLevelItemCount(), 1);
         EXPECT_EQ(members->topLevelItem(0)->text(0), "A. Berg");
+        // Removing needs a member chosen first.
+        EXPECT_FALSE(Enabled(window, "btnDelFrmGrp"));
+        members->setCurrentItem(members->topLevelItem(0)); // as a click on the row
+        EXPECT_TRUE(Enabled(window, "btnDelFrmGrp"));
+        In<QToolButton>(window, "btnDelFrmGrp")->click();
+        EXPECT_EQ(members->topLevelItemCount(), 0);
+        In<QToolButton>(window, "btnAddToGrp")->click(); // she stays a member after all
     };
     OpenOn(kProjects);
-    EXPECT_EQ(PickerTitles, QStringList{"New group member. Set \"Projects\""});
+    EXPECT_EQ(PickerTitles, QStringList(2, "New group member. Set \"Projects\""));
 
     LogOn("anna", "berg2");
     EXPECT_TRUE(Sees("Projects"));
