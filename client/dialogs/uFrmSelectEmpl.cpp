@@ -192,6 +192,8 @@ void TfrmSelectEmpl::FillDepartments()
                                 rolledUp ? picking_.Employee.EMPID : -1, picking_.Department.DEPTID,
                                 rolledUp ? 1 : 0, nullptr);
     filling_ = 0;
+    if (QTreeWidgetItem* root = tvwDEPART->topLevelItem(0))
+        root->setExpanded(true); // the departments to choose from are in sight
     if (!node)
         return;
     node->setExpanded(true);
