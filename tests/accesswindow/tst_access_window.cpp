@@ -260,4 +260,21 @@ TEST_F(AccessWindowTest, ADocumentGetsPersonalAccessThroughTheDocumentModeOnly)
     EXPECT_EQ(Cache->CurrentDocument.DOCID, contractId);
 }
 
+TEST_F(AccessWindowTest, ClosingWithNothingSelectedLeavesTheMainWindowOnItsFolder)
+{
+    InWindow = [](TfrmAssingments& window) {
+        ASSERT_TRUE(In<vardomel::TwoPictureTree>(window, "trvFolders")->SelectItem(nullptr));
+        EXPECT_EQ(window.Access().SelectedKind, AccessManagement::kNothingSelected);
+        EXPECT_EQ(Title(window, "pnlPersAcc"), "Immediate access to Document \"\"");
+        for (const char* name : {"btnCreateGrp", "btnRemoveGrp", "btnChngeManager", "cbxPublAccess",
+                                 "btnAddToGrp", "btnAddToTeam"})
+            EXPECT_FALSE(Enabled(window, name)) << name;
+    };
+    OpenOn(kProjects);
+    const TFOLDER* projects = OpenFolderPath(kProjects);
+    ASSERT_NE(projects, nullptr);
+    EXPECT_EQ(Cache->CurrentFolder.FOLDID, projects->FOLDID);
+    EXPECT_EQ(Cache->CurrentFolder.FOLDCODE.str(), "Projects");
+}
+
 } // namespace
