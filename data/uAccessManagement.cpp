@@ -65,6 +65,12 @@ int KeptLevelPosition(bool publicBox, int newPosition, int publicPosition, int g
     return publicBox ? std::min(newPosition, groupPosition) : std::max(newPosition, publicPosition);
 }
 
+int DrawerIconPosition(int iconNumber)
+{
+    const int position = iconNumber % AccessManagement::kIconCount;
+    return position < 0 ? -1 : position;
+}
+
 std::vector<RightsLevelChoice> RightsLevelChoices(const TArchParameterList& parameters)
 {
     TDisplayStrings levels;

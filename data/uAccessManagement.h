@@ -34,6 +34,10 @@ AccessPermissions AccessPermissionsFor(int selectedKind, const TFOLDER& selected
 // falls below PUBLIC. Positions are those of the levels in the list.
 int KeptLevelPosition(bool publicBox, int newPosition, int publicPosition, int groupPosition);
 
+// The drawer picture a group's icon number (WRGDA) selects: the number mod 4; -1 (none) for a
+// negative number.
+int DrawerIconPosition(int iconNumber);
+
 // The rights levels offered: the group-2 parameters ordered by value.
 struct RightsLevelChoice
 {

@@ -131,4 +131,11 @@ TEST(AccessRulesTest, PublicNeverAboveWorkGroupAndWorkGroupNeverBelowPublic)
             << (c.publicBox ? "PUBLIC " : "WORK GROUP ") << c.chosen;
 }
 
+TEST(AccessRulesTest, AnIconNumberShowsItsRemainderOfFourAndANegativeOneNoPicture)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {3, 3}, {4, 0}, {7, 3}, {-1, -1}, {-4, 0}};
+    for (const auto& [number, position] : cases)
+        EXPECT_EQ(DrawerIconPosition(number), position) << number;
+}
+
 } // namespace
