@@ -85,17 +85,6 @@ QString BodyText(qint64 size, const QString& extension)
     return extension + QLatin1Char('[') + QString::number(size) + QLatin1Char(']');
 }
 
-QToolButton* SpeedButton(const char* name, const char* hint, QStyle::StandardPixmap picture,
-                         QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setIcon(parent->style()->standardIcon(picture));
-    button->setAutoRaise(true);
-    return button;
-}
-
 QComboBox* NamedCombo(const char* name, const char* hint, QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
@@ -204,9 +193,10 @@ void TfrmEditEss::BuildPages()
     edDate->setToolTip(QStringLiteral("Select Due Date"));
     edDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edDate->setCalendarPopup(true);
-    btnSign = SpeedButton("btnSign", "Your signature", QStyle::SP_DialogApplyButton, signatures);
-    btnUpdStamp =
-        SpeedButton("btnUpdStamp", "Update signature", QStyle::SP_DialogSaveButton, signatures);
+    btnSign = vardomel::NamedSpeedButton("btnSign", "Your signature", QStyle::SP_DialogApplyButton,
+                                         signatures);
+    btnUpdStamp = vardomel::NamedSpeedButton("btnUpdStamp", "Update signature",
+                                             QStyle::SP_DialogSaveButton, signatures);
 
     grid->addWidget(lvwFldVisas, 0, 0, 1, 3);
     grid->addWidget(vardomel::NamedLabel("lbAction", "Action    .", signatures), 1, 0);

@@ -1,5 +1,6 @@
 // VardomelClient: the archive's client program.
 
+#include "client/dialogs/uFrmAssingments.h"
 #include "client/dialogs/uFrmEditEss.h"
 #include "client/common/program.h"
 #include "client/common/startup.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[])
     startup.CreateSessionHolderAndDbpack();
 
     WindowFactoriesOfProgram().PropertyEditor = PropertyEditorFactory();
+    WindowFactoriesOfProgram().AccessManagement = AccessManagementFactory();
 
     // After the session cache and the session holder: the window's translation objects
     // work on their language list and language index.

@@ -341,13 +341,11 @@ void TfrmARCHIVE::btnAssingmentsClick()
         factories_.AccessManagement(*this, context, cache.CurrentFolder, cache.CurrentDocument);
     if (outcome.ModalResult != kModalOk)
         return;
-    if (context == TfrmArchParameters::FocusFolderTree) {
-        cache.CurrentFolder.CopyFolder(outcome.Folder);
-        ShowFolderTree();
-    } else if (context == TfrmArchParameters::FocusDocumentList) {
-        cache.CurrentDocument.CopyDocument(outcome.Document);
-        ShowDocuments();
-    }
+    // The window may have changed drawers anywhere: the tree is refilled in any case.
+    cache.CurrentFolder.CopyFolder(outcome.Folder);
+    cache.CurrentDocument.CopyDocument(outcome.Document);
+    ShowFolderTree();
+    ShowDocuments();
     HighlightActivePane();
     RefreshCommands();
 }

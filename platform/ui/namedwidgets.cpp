@@ -39,4 +39,15 @@ QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent)
     return button;
 }
 
+QToolButton* NamedSpeedButton(const char* name, const char* hint, QStyle::StandardPixmap picture,
+                              QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setIcon(parent->style()->standardIcon(picture));
+    button->setAutoRaise(true);
+    return button;
+}
+
 } // namespace vardomel

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 
 namespace vardomel {
 
@@ -19,5 +21,8 @@ QLineEdit* NamedEdit(const char* name, bool masked, QWidget* parent);
 // A push button that never becomes the dialog's default: Enter belongs to the dialog's own
 // handling, never to whichever button had the focus last.
 QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent);
+// A flat tool button with a standard picture and a hint.
+QToolButton* NamedSpeedButton(const char* name, const char* hint, QStyle::StandardPixmap picture,
+                              QWidget* parent);
 
 } // namespace vardomel

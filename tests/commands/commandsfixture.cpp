@@ -66,8 +66,8 @@ void CommandsTest::SetUp()
         ModalWindows << QLatin1String(dialog.metaObject()->className());
         if (qobject_cast<TdlgLogon*>(&dialog)) {
             dialog.show();
-            TypeInto(dialog, "UsernameEdit", QStringLiteral("manager"));
-            TypeInto(dialog, "PasswordEdit", QStringLiteral("keller1"));
+            TypeInto(dialog, "UsernameEdit", Login);
+            TypeInto(dialog, "PasswordEdit", Password);
             ClickIn(dialog, "btnOK");
             return dialog.result();
         }

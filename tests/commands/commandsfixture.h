@@ -70,6 +70,10 @@ protected:
     }
     QTreeWidget* Tree(const char* name) const { return Child<QTreeWidget>(name); }
 
+    // What the logon dialog is answered with.
+    QString Login = QStringLiteral("manager");
+    QString Password = QStringLiteral("keller1");
+
     std::vector<ShownBox> Boxes;
     std::deque<int> Answers;
     // Called for every modal window other than the logon dialog; returns its result.
