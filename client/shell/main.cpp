@@ -1,8 +1,9 @@
 // VardomelClient: the archive's client program.
 
-#include "client/dialogs/uFrmEditEss.h"
 #include "client/common/program.h"
 #include "client/common/startup.h"
+#include "client/dialogs/uFrmEditEss.h"
+#include "client/dialogs/uFrmEmpAdmin.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/applicationtitle.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[])
     startup.CreateSessionHolderAndDbpack();
 
     WindowFactoriesOfProgram().PropertyEditor = PropertyEditorFactory();
+    WindowFactoriesOfProgram().Users = EmpAdminOpener();
 
     // After the session cache and the session holder: the window's translation objects
     // work on their language list and language index.
