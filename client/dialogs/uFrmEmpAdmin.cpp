@@ -9,10 +9,12 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,12 +51,23 @@ QGroupBox* Panel(const char* name, const char* caption, QWidget* parent)
     return panel;
 }
 
-vardomel::ValueListEditor* ValueList(const char* name, QWidget* parent)
+constexpr int kRowHeight = 21;
+constexpr int kKeyColumnWidth = 112;
+
+// A list tall enough for its rows, so that none hides behind a scroll bar.
+vardomel::ValueListEditor* ValueList(const char* name, int rows, QWidget* parent)
 {
     auto* list = new vardomel::ValueListEditor(parent);
     list->setObjectName(QLatin1String(name));
     list->SetTitleRowVisible(false);
     list->SetUniqueKeys(true);
+    QTableWidget& grid = *list->Grid();
+    grid.verticalHeader()->setMinimumSectionSize(kRowHeight);
+    grid.verticalHeader()->setDefaultSectionSize(kRowHeight);
+    grid.setColumnWidth(vardomel::ValueListEditor::KeyColumn, kKeyColumnWidth);
+    grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setFixedHeight(rows * kRowHeight + 2 * grid.frameWidth());
     return list;
 }
 
@@ -64,7 +77,7 @@ void PlaceInPanel(QGroupBox& panel, vardomel::ValueListEditor& list,
 {
     auto* layout = new QVBoxLayout(&panel);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(&list, 1);
+    layout->addWidget(&list);
     auto* row = new QHBoxLayout;
     for (QToolButton* button : buttons)
         row->addWidget(button);
@@ -129,10 +142,10 @@ void TfrmEmpAdmin::BuildComponents()
     BuildTreeSide();
     left->addWidget(tvwDEPART, 1);
     left->addWidget(pnlClip);
-    sides->addLayout(left, 1);
+    sides->addLayout(left, 4);
 
     BuildDepartmentPanel();
-    sides->addWidget(pnlshowAll, 1);
+    sides->addWidget(pnlshowAll, 5);
 
     BuildStatusBar();
 }
@@ -160,7 +173,7 @@ void TfrmEmpAdmin::BuildTreeSide()
 void TfrmEmpAdmin::BuildDepartmentPanel()
 {
     pnlshowAll = Panel("pnlshowAll", "Department :", this);
-    ledDpt = ValueList("ledDpt", pnlshowAll);
+    ledDpt = ValueList("ledDpt", 2, pnlshowAll);
     btnnewDept = SpeedButton("btnnewDept", "New department", "folder-new",
                              QStyle::SP_FileDialogNewFolder, pnlshowAll);
     btnUpdDept = SpeedButton("btnUpdDept", "Edit department", "document-save",
@@ -175,20 +188,20 @@ void TfrmEmpAdmin::BuildDepartmentPanel()
     auto* layout = new QVBoxLayout(pnlshowAll);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(ledDpt);
-    ledDpt->setFixedHeight(52);
     auto* buttons = new QHBoxLayout;
     for (QToolButton* button : {btnnewDept, btnUpdDept, btnStrtRelocDep, btnDelete})
         buttons->addWidget(button);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    layout->addWidget(pnlEmpl, 3);
-    layout->addWidget(pnlPass, 2);
+    layout->addWidget(pnlEmpl);
+    layout->addWidget(pnlPass);
+    layout->addStretch(1);
 }
 
 void TfrmEmpAdmin::BuildEmployeePanel()
 {
     pnlEmpl = Panel("pnlEmpl", "User Data", pnlshowAll);
-    ledEmp = ValueList("ledEmp", pnlEmpl);
+    ledEmp = ValueList("ledEmp", 5, pnlEmpl);
     btNewE = SpeedButton("btNewE", "New Employee", "contact-new", QStyle::SP_FileIcon, pnlEmpl);
     btnUpdateE = SpeedButton("btnUpdateE", "Edit Employee", "document-save",
                              QStyle::SP_DialogApplyButton, pnlEmpl);
@@ -202,7 +215,7 @@ void TfrmEmpAdmin::BuildEmployeePanel()
 void TfrmEmpAdmin::BuildLoginPanel()
 {
     pnlPass = Panel("pnlPass", "Log in name / status", pnlshowAll);
-    ledUser = ValueList("ledUser", pnlPass);
+    ledUser = ValueList("ledUser", 2, pnlPass);
     btnSetUser = SpeedButton("btnSetUser", "Setup user", "system-users", QStyle::SP_DialogYesButton,
                              pnlPass);
     btnDropUser = SpeedButton("btnDropUser", "Dismiss user", "list-remove",
@@ -287,6 +300,8 @@ void TfrmEmpAdmin::FillTree(int departmentId, int employeeId)
         marked = tvwDEPART->FindItem({int(RecordKind::Employee), employeeId});
     if (!marked)
         marked = tvwDEPART->FindItem({int(RecordKind::Deptment), departmentId});
+    if (!marked) // nothing selected yet: the root of the tree
+        marked = tvwDEPART->topLevelItem(0);
     tvwDEPART->SetFilling(false);
     Filling = false;
     if (!marked)

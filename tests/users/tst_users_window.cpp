@@ -91,6 +91,9 @@ protected:
 TEST_F(UsersWindowTest, ADomainManagerCreatesAnEmployeeWithALoginWhoCanLogOn)
 {
     Open("MANAGER", "keller1");
+    // The window opens on the root of the manager's part of the organisation.
+    EXPECT_EQ(Window->SelectedDepartment.DEPTID, kDemoDomainId);
+    EXPECT_TRUE(Tree().topLevelItem(0)->isExpanded());
     Select(RecordKind::Deptment, kDemoSalesDepartmentId);
     EXPECT_EQ(Window->findChild<QGroupBox*>(QStringLiteral("pnlshowAll"))->title(),
               QStringLiteral("Department :Sales"));
