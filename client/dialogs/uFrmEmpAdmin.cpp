@@ -6,6 +6,7 @@
 #include "platform/ui/twopicturetree.h"
 #include "platform/ui/valuelisteditor.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -239,6 +240,17 @@ void TfrmEmpAdmin::BuildStatusBar()
 void TfrmEmpAdmin::ConnectHandlers()
 {
     connect(tvwDEPART, &vardomel::TwoPictureTree::Changed, this, [this] { tvwDEPARTChange(); });
+    // Delete in the tree deletes the selected employee, or else the selected department.
+    auto* deleteKey = new QAction(tvwDEPART);
+    deleteKey->setShortcut(QKeySequence::Delete);
+    deleteKey->setShortcutContext(Qt::WidgetShortcut);
+    tvwDEPART->addAction(deleteKey);
+    connect(deleteKey, &QAction::triggered, this, [this] {
+        if (SelectedEmployee.EMPID >= 0)
+            btnDelEmpClick();
+        else
+            btnDeleteClick();
+    });
     connect(btnnewDept, &QToolButton::clicked, this, [this] { btNewClick(btnnewDept); });
     connect(btnUpdDept, &QToolButton::clicked, this, [this] { btNewClick(btnUpdDept); });
     connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
@@ -377,7 +389,7 @@ void TfrmEmpAdmin::ShowLogin()
     if (entry != categories_.end()) {
         ledUser->SetValue(CategoryRow, entry->Text);
         if (HoldsPendingGrant(e)) {
-            ledUser->SetValue(LoginNameRow, QStringLiteral("<Granting>"));
+            ledUser->SetValue(LoginNameRow, Tr("<Granting>"));
         } else {
             ledUser->SetValue(LoginNameRow, e.EMPUSERNAME.str());
             mayDrop = e.EMPID >= kFirstMovableEmployee;
@@ -385,8 +397,7 @@ void TfrmEmpAdmin::ShowLogin()
     } else {
         // A category this user may not give: its login is not shown.
         ledUser->SetValue(CategoryRow, QString());
-        ledUser->SetValue(LoginNameRow,
-                          HoldsPendingDrop(e) ? QStringLiteral("<Dropping>") : QString());
+        ledUser->SetValue(LoginNameRow, HoldsPendingDrop(e) ? Tr("<Dropping>") : QString());
     }
     btnDropUser->setEnabled(mayDrop);
     ledUser->setEnabled(false);

@@ -8,6 +8,7 @@
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QToolButton>
 
 #include <deque>
@@ -241,8 +242,12 @@ TEST_F(UsersWindowTest, DeletingAnEmployeeIsConfirmedAndGroupManagersStay)
     EXPECT_EQ(Boxes[0].Type, Box::Confirmation);
     EXPECT_NE(Cache->EmployeeCache.FindById(kDemoEmployeeWithoutLoginId), nullptr);
 
+    // The Delete key in the tree asks the same.
+    OpenLikeUser(*Window);
+    Tree().setFocus();
     Answers = {Box::AnswerYes};
-    Press("btnDelEmp");
+    QTest::keyClick(&Tree(), Qt::Key_Delete);
+    ASSERT_EQ(Boxes.size(), 2u);
     EXPECT_EQ(Cache->EmployeeCache.FindById(kDemoEmployeeWithoutLoginId), nullptr);
     EXPECT_EQ(Window->SelectedEmployee.EMPID, -1);
     EXPECT_EQ(Tree().FindItem({int(RecordKind::Employee), kDemoEmployeeWithoutLoginId}), nullptr);
