@@ -1,8 +1,10 @@
 // VardomelAdmin: the archive's administration program.
 
 #include "admin/adminidentity.h"
+#include "admin/uAdminWindowFactories.h"
 #include "admin/ufrmARCHIVE.h"
 #include "client/common/startup.h"
+#include "client/dialogs/uFrmEmpAdmin.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/applicationtitle.h"
 #include "platform/ui/steelstyle.h"
@@ -34,6 +36,8 @@ int main(int argc, char* argv[])
     // facade. This program has no viewer window and no clipboard window.
     startup.CreateSessionHolderAndDbpack();
     vardomel::SetApplicationTitle(QStringLiteral("Vardomel Administration"));
+
+    vardomel::admin::AdminWindowFactoriesOfProgram().Users = EmpAdminOpener();
 
     // After the session cache and the session holder, as in the client: the window's
     // translation objects work on their language list and language index.

@@ -338,6 +338,9 @@ public:
     // password column. The word is also how a stored marker is recognised.
     static QString PendingDropWord();
     static QString PendingDropMarker(int buildNumber);
+    // The pending-grant marker: a fixed word at the start of the password while a login is
+    // being granted.
+    static QString PendingGrantWord();
 
     // What the one-row operations take from the session cache, which sets these when it is
     // created; the lists stay owned by the cache.

@@ -16,6 +16,8 @@ namespace {
 // The fixed word at the start of the pending-drop marker. Six capital letters; the users
 // window and the domain window recognise a stored marker by it.
 constexpr char kPendingDropWord[] = "DROPNG";
+// The fixed word of the pending-grant marker: seven capital letters.
+constexpr char kPendingGrantWord[] = "GRANTNG";
 
 constexpr int kFirstLibraryId = 12;
 constexpr int kLastLibraryId = 99;
@@ -263,6 +265,11 @@ int TDbpack::UpdateTemplateDocument(int who, int templateDocumentId, int folderI
 QString TDbpack::PendingDropWord()
 {
     return QString::fromLatin1(kPendingDropWord);
+}
+
+QString TDbpack::PendingGrantWord()
+{
+    return QString::fromLatin1(kPendingGrantWord);
 }
 
 QString TDbpack::PendingDropMarker(int buildNumber)

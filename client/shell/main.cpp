@@ -1,9 +1,10 @@
 // VardomelClient: the archive's client program.
 
-#include "client/dialogs/uFrmAssingments.h"
-#include "client/dialogs/uFrmEditEss.h"
 #include "client/common/program.h"
 #include "client/common/startup.h"
+#include "client/dialogs/uFrmAssingments.h"
+#include "client/dialogs/uFrmEditEss.h"
+#include "client/dialogs/uFrmEmpAdmin.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/applicationtitle.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
 
     WindowFactoriesOfProgram().PropertyEditor = PropertyEditorFactory();
     WindowFactoriesOfProgram().AccessManagement = AccessManagementFactory();
+    WindowFactoriesOfProgram().Users = EmpAdminOpener();
 
     // After the session cache and the session holder: the window's translation objects
     // work on their language list and language index.
