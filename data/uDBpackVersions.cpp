@@ -78,7 +78,7 @@ void DiscardVersion(TDbpack& pack, int versionId, bool bodyCopied)
     DeleteRowsWhere(files.TableOf(TdmFiles::TEXTDOCS_FILE), "TEXTDOCSID", versionId);
     pack.SaveTable(TDbpack::DOCUMENTS_CODE);
     if (bodyCopied)
-        QFile::remove(BodyFiles::DocumentBodyFile(pack.BlobFolder, versionId));
+        pack.RemoveFilesAfterSave({BodyFiles::DocumentBodyFile(pack.BlobFolder, versionId)});
 }
 
 int RecordedSize(qint64 size)

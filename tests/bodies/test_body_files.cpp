@@ -218,8 +218,8 @@ TEST_F(BodyFilesTest, FailedCopiesKeepTheTargetAndGiveTheirCodes)
         int expected;
     } cases[] = {
         {"missing source", Blob("nothing.blb"), Blob("target.blb"), TDbpack::kMissingRecord},
-        {"source is a folder", Blob("folder"), Blob("target.blb"), TDbpack::kMissingRecord},
-        {"source is a pipe", Blob("pipe"), Blob("target.blb"), TDbpack::kMissingRecord},
+        {"source is a folder", Blob("folder"), Blob("target.blb"), TDbpack::kBodyNotPlainFile},
+        {"source is a pipe", Blob("pipe"), Blob("target.blb"), TDbpack::kBodyNotPlainFile},
         {"target folder missing", Blob("source.blb"), Blob("none/target.blb"),
          TDbpack::kTargetNotWritable},
         {"target is a folder", Blob("source.blb"), Blob("folder"), TDbpack::kTargetNotWritable},
