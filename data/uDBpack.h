@@ -641,6 +641,8 @@ private:
     int SelectFiltered(int tableCode, const QString& filter, List& list, Reader reader);
     QString DataSetNameOfCode(int tableCode) const;
     bool InBodyFolder(const QString& path) const;
+    // True, with LastFileError() naming it, for a body file that is a link or a special file.
+    bool RefusedBodyFile(const QString& path);
     int CommitChanges();
     bool PrepareFile(int fileListPosition);
     void RollBack();

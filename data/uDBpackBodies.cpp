@@ -302,6 +302,14 @@ QString TDbpack::BufferFilePath() const
     return BodyFiles::BufferFile(BlobFolder);
 }
 
+bool TDbpack::RefusedBodyFile(const QString& path)
+{
+    if (BodyFileSize(path) >= 0)
+        return false;
+    lastFileError_ = NotPlainFileText(path);
+    return true;
+}
+
 bool TDbpack::InBodyFolder(const QString& path) const
 {
     return QFileInfo(path).absolutePath() == QFileInfo(BufferFilePath()).absolutePath();
@@ -445,12 +453,9 @@ qint64 TDbpack::FolderBlobSize(int folderId, qint64 runningTotal)
                 const int id = documents.AsInteger(slot, documentId);
                 for (const QString& body : {BodyFiles::DocumentBodyFile(BlobFolder, id),
                                             BodyFiles::ThumbnailFile(BlobFolder, id)}) {
-                    const qint64 size = BodyFileSize(body);
-                    if (size < 0) {
-                        lastFileError_ = NotPlainFileText(body);
+                    if (RefusedBodyFile(body))
                         return kBodyNotPlainFile;
-                    }
-                    total += size;
+                    total += BodyFileSize(body);
                 }
             }
             for (int slot : folders.Find(folderMaster, folder)) {

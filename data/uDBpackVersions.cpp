@@ -119,6 +119,8 @@ int TDbpack::NewVersion(int who, int documentId, const QString& /*unused*/)
             documentRows.Open();
         if (!documentRows.Locate(QStringLiteral("DOCID"), documentId))
             return scope.Finish(kMissingRecord);
+        if (RefusedBodyFile(BodyFiles::DocumentBodyFile(BlobFolder, documentId)))
+            return scope.Finish(kBodyNotPlainFile);
         std::unique_ptr<TDOCUMENT> current;
         {
             RightsSkipped noRights(*this);
