@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vardomel {
 namespace {
@@ -73,14 +75,24 @@ QString FormatRecord(const QDir& folder, const RecordEntries& entries)
     return text + QLatin1String(kRecordEnd) + QLatin1Char('\n');
 }
 
-// Reads a record; false when it is not one this layer wrote whole.
-bool ParseRecord(const QByteArray& bytes, const QDir& folder, RecordEntries& entries)
+enum class RecordState
+{
+    Valid,
+    // Cut short by a crash while it was written: the commit was not decided.
+    Torn,
+    // Whole, but not a record this layer writes: never acted on.
+    Invalid
+};
+
+RecordState ParseRecord(const QByteArray& bytes, const QDir& folder, RecordEntries& entries)
 {
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     // Header, entries, "end", and the empty text after the last line break.
-    if (lines.size() < 3 || lines.first() != QLatin1String(kRecordHeader) ||
-        lines[lines.size() - 2] != QLatin1String(kRecordEnd) || !lines.last().isEmpty())
-        return false;
+    if (lines.size() < 3 || lines[lines.size() - 2] != QLatin1String(kRecordEnd) ||
+        !lines.last().isEmpty())
+        return RecordState::Torn;
+    if (lines.first() != QLatin1String(kRecordHeader))
+        return RecordState::Invalid;
     for (qsizetype i = 1; i < lines.size() - 2; ++i) {
         const QStringList fields = lines[i].split(QLatin1Char('\t'));
         if (fields.size() == 3 && fields[0] == QLatin1String(kReplace) &&
@@ -93,10 +105,38 @@ bool ParseRecord(const QByteArray& bytes, const QDir& folder, RecordEntries& ent
                    IsSafeRelativeName(fields[1])) {
             entries.removals << folder.filePath(fields[1]);
         } else {
-            return false;
+            return RecordState::Invalid;
         }
     }
-    return true;
+    return RecordState::Valid;
+}
+
+// Writes the record in place and flushes it: once this returns true the commit is decided.
+// A crash before leaves a record cut short, which a start recognises as not decided.
+bool WriteRecord(const QString& recordPath, const QByteArray& text, QString* error)
+{
+    const QByteArray path = QFile::encodeName(recordPath);
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int cause = fd < 0 ? errno : InjectedFileFault(FileStep::Write, path);
+    if (cause == 0) {
+        const ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
+        if (n != text.size())
+            cause = n < 0 ? errno : ENOSPC;
+    }
+    if (cause == 0) {
+        cause = InjectedFileFault(FileStep::Flush, path);
+        if (cause == 0 && ::fsync(fd) != 0)
+            cause = errno;
+    }
+    if (fd >= 0 && ::close(fd) != 0 && cause == 0)
+        cause = errno;
+    if (cause == 0)
+        return true;
+    ::unlink(path.constData());
+    if (error)
+        *error = QStringLiteral("Cannot write \"%1\": %2").arg(recordPath, SystemReason(cause));
+    return false;
 }
 
 QStringList FoldersOf(const QStringList& paths)
@@ -138,7 +178,12 @@ bool FinishRecord(const QString& recordPath, const QString& folder, QString* err
         return true;
     QFile file(recordPath);
     RecordEntries entries;
-    if (!file.open(QIODevice::ReadOnly) || !ParseRecord(file.readAll(), QDir(folder), entries)) {
+    const RecordState state = file.open(QIODevice::ReadOnly)
+                                  ? ParseRecord(file.readAll(), QDir(folder), entries)
+                                  : RecordState::Invalid;
+    if (state == RecordState::Torn)
+        return RemoveFile(QFile::encodeName(recordPath)) || errno == ENOENT;
+    if (state == RecordState::Invalid) {
         if (error)
             *error = QStringLiteral("The record of an interrupted save \"%1\" cannot be read")
                          .arg(recordPath);
@@ -236,9 +281,10 @@ FileCommit::Result FileCommit::Commit(QString* error)
     }
     entries.removals = removals_;
 
-    // The temporary files' entries reach the disk before the record that names them.
+    // The temporary files' entries in other folders reach the disk before the record that
+    // names them; those beside the record go with the record's own flush.
     for (const QString& folder : FoldersOf(entries.temporaries)) {
-        if (!SyncFolder(folder)) {
+        if (QDir(folder) != QDir(folder_) && !SyncFolder(folder)) {
             if (error)
                 *error = QStringLiteral("Cannot flush the folder \"%1\": %2")
                              .arg(folder, SystemReason(errno));
@@ -247,19 +293,13 @@ FileCommit::Result FileCommit::Commit(QString* error)
         }
     }
 
-    AtomicFileWriter record(recordPath);
-    const QByteArray text = FormatRecord(QDir(folder_), entries).toUtf8();
-    if (!record.Open() || !record.Write(text.constData(), text.size()) ||
-        !record.Commit(FolderSync::ByCaller)) {
-        if (error)
-            *error = record.ErrorText();
+    if (!WriteRecord(recordPath, FormatRecord(QDir(folder_), entries).toUtf8(), error)) {
         Discard();
         return Result::Failed;
     }
     // Decided: from here on the temporary files belong to the record.
     replacements_.clear();
     removals_.clear();
-    SyncFolder(folder_);
     // A second try gets past a passing fault.
     if (ApplyRecord(recordPath, entries) || ApplyRecord(recordPath, entries))
         return Result::Done;

@@ -14,8 +14,9 @@ namespace vardomel {
 // Commit then writes the commit record, a small text file in the folder that names every
 // temporary file with its target and every file to remove, and flushes it: from here on the
 // change is decided. Then the temporary files are renamed over their targets, the folders
-// are flushed, the files to remove are removed and the record is deleted. A start that finds
-// a record finishes it (FinishInterruptedCommit) before anything is read.
+// are flushed, the files to remove are removed and the record is deleted. A start finishes a
+// record it finds (Recover) before anything is read; a record cut short (no "end" line) was
+// never decided and is deleted, and the temporary files no record names are removed.
 //
 // The record, "commit.rec", is UTF-8 text, one entry per line, names relative to its folder
 // and separated by a tab:

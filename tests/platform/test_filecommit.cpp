@@ -137,8 +137,6 @@ TEST_F(FileCommitTest, ARecordThatCannotBeTrustedStopsTheStart)
         const char* name;
         QByteArray text;
     } cases[] = {
-        {"cut short", "vardomel commit 1\nreplace\tFOLDERS.xml.a1b2C3\tFOLDERS.xml\n"},
-        {"empty", ""},
         {"other header", "commit 2\nend\n"},
         {"leaves the folder", "vardomel commit 1\nremove\t../outside.txt\nend\n"},
         {"absolute path", "vardomel commit 1\nremove\t" + QFile::encodeName(Path("x")) + "\nend\n"},
@@ -158,6 +156,24 @@ TEST_F(FileCommitTest, ARecordThatCannotBeTrustedStopsTheStart)
         EXPECT_TRUE(error.contains(Path("commit.rec"))) << error.toStdString();
         EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
         EXPECT_EQ(Read("FOLDERS.xml.a1b2C3"), "new folders");
+    }
+}
+
+// A crash while the record was written: the commit was not decided, so nothing of it is done.
+TEST_F(FileCommitTest, ARecordCutShortIsNotCarriedOut)
+{
+    for (const QByteArray& text :
+         {QByteArray(
+              "vardomel commit 1\nreplace\tFOLDERS.xml.a1b2C3\tFOLDERS.xml\nremove\tBLOBs/D"),
+          QByteArray()}) {
+        SCOPED_TRACE(text.toStdString());
+        Write("FOLDERS.xml", "old folders");
+        Write("FOLDERS.xml.a1b2C3", "new folders");
+        Write("commit.rec", text);
+        QString error;
+        ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+        EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
+        EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
     }
 }
 
