@@ -11,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -109,21 +108,14 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-int FirstDocumentId(TdmFiles& files)
+// A column of the first document: one that an ordinary folder holds.
+int OfFirstDocument(TdmFiles& files, const char* column)
 {
     const vardomel::Table& documents = files.TableOf(TdmFiles::DOCUMENTS_FILE);
     const int slot = documents.NextLiveSlot(0);
     return slot < documents.SlotCount()
-               ? documents.AsInteger(slot, documents.RequireField(u"DOCID"))
+               ? documents.AsInteger(slot, documents.RequireField(QString::fromLatin1(column)))
                : -1;
-}
-
-// A folder with a few documents: the last folder of the table that holds any.
-int SmallFolder(TdmFiles& files)
-{
-    const vardomel::Table& documents = files.TableOf(TdmFiles::DOCUMENTS_FILE);
-    const int slot = documents.PreviousLiveSlot(documents.SlotCount() - 1);
-    return slot >= 0 ? documents.AsInteger(slot, documents.RequireField(u"DOCFOLDID")) : -1;
 }
 
 } // namespace
@@ -131,16 +123,12 @@ int SmallFolder(TdmFiles& files)
 int RunCommitBenchmark(const QString& home)
 {
     // The operations change the archive: they run on a copy.
-    QTemporaryDir scratch(home + QStringLiteral("/../bench-commit-XXXXXX"));
-    if (QProcess::execute(
-            QStringLiteral("cp"),
-            {QStringLiteral("-r"), home + QStringLiteral("/DBfiles"), scratch.path()}) != 0)
-        return BenchFail(QStringLiteral("cannot copy the archive"));
-    TdmFiles files(scratch.path());
+    ArchiveCopy copy(home);
     QString error;
-    if (!files.DataModuleCreate(&error))
+    if (!copy.Load(&error))
         return BenchFail(error);
-    TDbpack dbpack(files);
+    TdmFiles& files = copy.Files();
+    TDbpack& dbpack = copy.Dbpack();
     vardomel::ClientDataSet& documents = files.DataSet(QStringLiteral("DOCUMENTS"));
     const QString documentsFile = files.FilePath(TdmFiles::DOCUMENTS_FILE);
     QTemporaryDir yardstick(home + QStringLiteral("/../bench-yardstick-XXXXXX"));
@@ -170,7 +158,7 @@ int RunCommitBenchmark(const QString& home)
     PrintOperation("one document change", change);
 
     // One upload of 1 MiB over an existing document's body.
-    const int document = FirstDocumentId(files);
+    const int document = OfFirstDocument(files, "DOCID");
     QFile buffer(dbpack.BufferFilePath());
     if (!buffer.open(QIODevice::WriteOnly) || buffer.write(QByteArray(1 << 20, 'u')) != 1 << 20)
         return BenchFail(QStringLiteral("cannot write the buffer file"));
@@ -180,7 +168,7 @@ int RunCommitBenchmark(const QString& home)
         &ok);
     PrintOperation("one upload of 1 MiB over a body", upload);
 
-    const int folder = SmallFolder(files);
+    const int folder = OfFirstDocument(files, "DOCFOLDID");
     const int before = files.TableOf(TdmFiles::DOCUMENTS_FILE).RowCount();
     const Measurement folderDelete =
         Measure([&] { return dbpack.DeleteFolder(101, folder, TDbpack::kFolderObject) >= 0; }, &ok);
