@@ -103,8 +103,7 @@ TDbpack::~TDbpack() = default;
 
 TDbpack::OperationScope::OperationScope(TDbpack& pack) : pack_(pack)
 {
-    if (pack_.scopeDepth_++ == 0)
-        pack_.lastSaveError_.clear();
+    ++pack_.scopeDepth_;
 }
 
 TDbpack::OperationScope::~OperationScope()
@@ -174,6 +173,7 @@ bool TDbpack::HasDirtyTables() const
 
 int TDbpack::CommitChanges()
 {
+    lastSaveError_.clear();
     std::vector<int> written;
     if (files_.Loaded()) {
         for (int position = 1; position <= TdmFiles::FileCount; ++position) {
