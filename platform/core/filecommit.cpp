@@ -232,35 +232,48 @@ bool FileCommit::IsTemporaryName(const QString& fileName)
 
 void FileCommit::AddReplacement(const QString& temporary, const QString& target)
 {
-    for (auto it = replacements_.begin(); it != replacements_.end(); ++it) {
-        if (it->target == target) {
-            RemoveFile(QFile::encodeName(it->temporary));
-            replacements_.erase(it);
-            break;
-        }
-    }
+    DropReplacementOf(target);
+    replacementOf_.insert(target, replacements_.size());
     replacements_.push_back({temporary, target});
 }
 
 void FileCommit::AddRemoval(const QString& path)
 {
-    for (auto it = replacements_.begin(); it != replacements_.end(); ++it) {
-        if (it->target == path) {
-            RemoveFile(QFile::encodeName(it->temporary));
-            replacements_.erase(it);
-            break;
-        }
-    }
-    if (!removals_.contains(path))
+    DropReplacementOf(path);
+    if (!removalSet_.contains(path)) {
+        removalSet_.insert(path);
         removals_ << path;
+    }
+}
+
+void FileCommit::DropReplacementOf(const QString& target)
+{
+    const auto found = replacementOf_.constFind(target);
+    if (found == replacementOf_.cend())
+        return;
+    const qsizetype index = found.value();
+    RemoveFile(QFile::encodeName(replacements_[size_t(index)].temporary));
+    replacements_.erase(replacements_.begin() + index);
+    replacementOf_.erase(found);
+    for (auto it = replacementOf_.begin(); it != replacementOf_.end(); ++it) {
+        if (it.value() > index)
+            --it.value();
+    }
 }
 
 void FileCommit::Discard()
 {
     for (const Replacement& replacement : replacements_)
         ::unlink(QFile::encodeName(replacement.temporary).constData());
+    Forget();
+}
+
+void FileCommit::Forget()
+{
     replacements_.clear();
+    replacementOf_.clear();
     removals_.clear();
+    removalSet_.clear();
 }
 
 FileCommit::Result FileCommit::Commit(QString* error)
@@ -298,8 +311,7 @@ FileCommit::Result FileCommit::Commit(QString* error)
         return Result::Failed;
     }
     // Decided: from here on the temporary files belong to the record.
-    replacements_.clear();
-    removals_.clear();
+    Forget();
     // A second try gets past a passing fault.
     if (ApplyRecord(recordPath, entries) || ApplyRecord(recordPath, entries))
         return Result::Done;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -74,10 +76,14 @@ private:
     };
 
     bool TargetsReplaceable(QString* error) const;
+    void DropReplacementOf(const QString& target);
+    void Forget();
 
     QString folder_;
     std::vector<Replacement> replacements_;
+    QHash<QString, qsizetype> replacementOf_; // target -> index in replacements_
     QStringList removals_;
+    QSet<QString> removalSet_;
 };
 
 } // namespace vardomel
