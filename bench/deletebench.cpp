@@ -5,8 +5,6 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -34,16 +32,12 @@ int FullestFolder(TdmFiles& files)
 int RunDeleteBenchmark(const QString& home, double loadSeconds)
 {
     // The delete changes the archive: it runs on a copy, so the next run finds the folder.
-    QTemporaryDir scratch(home + QStringLiteral("/../bench-delete-XXXXXX"));
-    if (QProcess::execute(
-            QStringLiteral("cp"),
-            {QStringLiteral("-r"), home + QStringLiteral("/DBfiles"), scratch.path()}) != 0)
-        return BenchFail(QStringLiteral("cannot copy the archive"));
-    TdmFiles files(scratch.path());
+    ArchiveCopy copy(home);
     QString error;
-    if (!files.DataModuleCreate(&error))
+    if (!copy.Load(&error))
         return BenchFail(error);
-    TDbpack dbpack(files);
+    TdmFiles& files = copy.Files();
+    TDbpack& dbpack = copy.Dbpack();
 
     const int folder = FullestFolder(files);
     const int documents = files.TableOf(TdmFiles::DOCUMENTS_FILE).RowCount();

@@ -11,6 +11,7 @@
 //   vardomel-bench [--small]                generate into a temporary folder and measure
 
 #include "bench/benchtools.h"
+#include "bench/commitbench.h"
 #include "bench/largearchive.h"
 #include "bench/transferbench.h"
 #include "data/uDBpack.h"
@@ -138,6 +139,8 @@ int Run(const QString& home)
     });
     PrintRatio("(a) load all tables / expat parse of the same files", load, parse, 2.5, "s");
     if (const int failed = RunDeleteBenchmark(home, load); failed != 0)
+        return failed;
+    if (const int failed = RunCommitBenchmark(home); failed != 0)
         return failed;
 
     // (b) one change's save of DOCUMENTS against writing the same bytes.

@@ -4,6 +4,7 @@
 #include "data/uArchiveErrors.h"
 #include "data/uBodyFiles.h"
 #include "data/uLocData.h"
+#include "platform/core/messageseam.h"
 
 #include <QDir>
 
@@ -20,8 +21,7 @@ QString TableFolderOf(const TfrmLocData& locData)
 
 } // namespace
 
-TDbpack::TDbpack(TdmFiles& files, const TfrmLocData& locData, TAboutBox& aboutBox)
-    : TDbpack(files)
+TDbpack::TDbpack(TdmFiles& files, const TfrmLocData& locData, TAboutBox& aboutBox) : TDbpack(files)
 {
     BlobFolder = BodyFiles::BlobFolder(TableFolderOf(locData));
     QDir().mkpath(BlobFolder);
@@ -36,5 +36,16 @@ TDbpack::TDbpack(TdmFiles& files, const TfrmLocData& locData, TAboutBox& aboutBo
 
 void TDbpack::ShowError(int resultCode) const
 {
-    ShowArchiveError(ErrorTexts, resultCode);
+    QString detail;
+    if (resultCode == kSaveFailed)
+        detail = lastSaveError_;
+    else if (resultCode == kBodyNotPlainFile)
+        detail = lastFileError_;
+    if (detail.isEmpty()) {
+        ShowArchiveError(ErrorTexts, resultCode);
+        return;
+    }
+    vardomel::MessageBoxSeam::Show(
+        ArchiveErrorText(ErrorTexts, resultCode) + QLatin1Char('\n') + detail,
+        vardomel::MessageBoxSeam::Error, vardomel::MessageBoxSeam::Abort);
 }

@@ -2,6 +2,7 @@
 
 #include "data/uClasses.h"
 
+#include "platform/core/filecommit.h"
 #include "platform/dataset/clientdataset.h"
 
 #include <QString>
@@ -48,9 +49,12 @@ public:
     // "Not connected": nobody is logged on, or the user logged off during a transfer.
     static constexpr int kNotConnected = -27146;
 
-    // One unit of work. While at least one scope is open, SaveTable only marks tables dirty;
-    // the outermost scope writes each dirty table once when it finishes, so the files hold
-    // the state after the last completed operation. Scopes nest.
+    // One unit of work. While at least one scope is open, SaveTable writes nothing; the
+    // outermost scope commits when it finishes: every table whose rows changed, the body files
+    // the operation copied and the removals it asked for are put in place together (see
+    // vardomel::FileCommit), so the files hold the state after the last completed operation,
+    // also across a crash. When the commit fails, nothing of it reaches the disk and the
+    // changed tables are read again from their files. Scopes nest.
     class OperationScope
     {
     public:
@@ -59,9 +63,9 @@ public:
         OperationScope(const OperationScope&) = delete;
         OperationScope& operator=(const OperationScope&) = delete;
 
-        // Ends the scope. The outermost scope writes the dirty tables: when a write fails,
-        // a result of 0 or more becomes kSaveFailed (a negative result is kept), and the
-        // failure stays readable through LastSaveError().
+        // Ends the scope. The outermost scope commits: when that fails, a result of 0 or more
+        // becomes kSaveFailed (a negative result is kept), and the failure stays readable
+        // through LastSaveError().
         int Finish(int result = 0);
 
     private:
@@ -75,7 +79,8 @@ public:
     // settings are then read again under the final section name.
     TDbpack(TdmFiles& files, const TfrmLocData& locData, TAboutBox& aboutBox);
 
-    // Shows the text of a result code in the shared message box as an error with Abort.
+    // Shows the text of a result code in the shared message box as an error with Abort; a
+    // failed save and a refused body file add what went wrong (the file and the reason).
     void ShowError(int resultCode) const;
     virtual ~TDbpack();
     TDbpack(const TDbpack&) = delete;
@@ -86,18 +91,24 @@ public:
     // ---- table files ----
     // Saves the table of a TableCode (code 4 with TEXTDOCS and TXTHUMBS, code 24 with
     // TEMPLBODIES) and moves the table and its views to their first row. Inside an operation
-    // scope the write waits for the scope's end. Returns 0, also for a code that saves
-    // nothing; kSaveFailed when an immediate write fails.
+    // scope the write waits for the scope's end. Only tables whose rows changed are written.
+    // Returns 0, also for a code that saves nothing; kSaveFailed when an immediate write fails.
     int SaveTable(int tableCode);
-    // Writes every table marked dirty now (long batches call this every few seconds).
-    // Returns 0 or kSaveFailed; a table that failed stays dirty.
+    // Commits now what the operation changed so far (long batches call this every few
+    // seconds). Returns 0 or kSaveFailed; after a failure the changed tables hold what their
+    // files hold again.
     int FlushDirtyTables();
-    bool HasDirtyTables() const { return !dirtyFiles_.empty(); }
-    // The text of the last failed write (names the file); empty when none failed.
+    // Whether some table's rows differ from its file.
+    bool HasDirtyTables() const;
+    // The text of the failed save of the last operation (names the file and the system's
+    // reason); empty when its save did not fail.
     const QString& LastSaveError() const { return lastSaveError_; }
-    // Body files whose rows an operation has deleted: removed once the tables are written
-    // (at the end of the outermost operation), kept when the write fails.
+    // Body files whose rows an operation has deleted: removed once the operation's commit is
+    // decided (at the end of the outermost operation), kept when it fails.
     void RemoveFilesAfterSave(const QStringList& files);
+    // A flushed temporary file that replaces target as part of the operation's commit; outside
+    // an operation it is committed at once. Returns 0 or kSaveFailed.
+    int ReplaceFileOnCommit(const QString& temporary, const QString& target);
 
     // Appends a record for every row of the code's table that passes the filter, and leaves
     // that table unfiltered on its first row. The code must be one whose records the list
@@ -363,6 +374,9 @@ public:
     // "Not connected": the progress observer stopped the copy (the user logged off).
     static constexpr int kCopyCancelled = -27146;
     static constexpr int kBufferMissing = -27107; // "Open BLOB for reading error"
+    // A body file that is a symbolic link or a special file: never read ("Open BLOB for
+    // reading error"); LastFileError() names it.
+    static constexpr int kBodyNotPlainFile = -27107;
     static constexpr int kTargetNotWritable = -27008;
     static constexpr qint64 kCopyChunk = qint64(4) << 20;
 
@@ -375,10 +389,15 @@ public:
     };
 
     QString BufferFilePath() const; // BlobFolder + "Buffr.blb"
+    // The body file the last copy or size refused, and why; empty when none was refused.
+    const QString& LastFileError() const { return lastFileError_; }
 
     // Copies source onto target: kMissingRecord when the source is missing or unreadable,
+    // kBodyNotPlainFile when a source in the body folder is a link or a special file,
     // kTargetNotWritable when the target cannot be created or replaced, kBodyTooLarge,
-    // kCopyFailed, kCopyCancelled. An empty source gives an empty target and 0.
+    // kCopyFailed, kCopyCancelled. An empty source gives an empty target and 0. Inside an
+    // operation a target in the body folder (not the buffer file) is put in place by the
+    // operation's commit.
     int CopyBlobFile(const QString& source, const QString& target,
                      CopyProgress* progress = nullptr);
     // The buffer file's bytes become the stream's whole content (0 and an empty stream for
@@ -398,6 +417,7 @@ public:
     int BufferToPlainBlob(int who, int id);
     // runningTotal plus the bytes of the body and thumbnail files of every document (old
     // versions included) in the folder and the folders below it; each folder counted once.
+    // kBodyNotPlainFile when one of them is a link or a special file.
     qint64 FolderBlobSize(int folderId, qint64 runningTotal = 0);
     // ====================== End of body files and the buffer file ======================
 
@@ -623,12 +643,16 @@ private:
     template <typename List, typename Reader>
     int SelectFiltered(int tableCode, const QString& filter, List& list, Reader reader);
     QString DataSetNameOfCode(int tableCode) const;
-    void MarkDirty(int tableCode);
-    bool WriteFile(int fileListPosition);
+    bool InBodyFolder(const QString& path) const;
+    // True, with LastFileError() naming it, for a body file that is a link or a special file.
+    bool RefusedBodyFile(const QString& path);
+    int CommitChanges();
+    bool PrepareFile(int fileListPosition);
+    void RollBack();
 
     TdmFiles& files_;
     int scopeDepth_ = 0;
-    std::set<int> dirtyFiles_;   // file list positions waiting for a write
-    QStringList filesAfterSave_; // body files to remove once the tables are written
+    vardomel::FileCommit pendingFiles_; // what the running operation puts in place
     QString lastSaveError_;
+    QString lastFileError_;
 };

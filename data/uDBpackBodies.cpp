@@ -5,6 +5,7 @@
 
 #include "data/uBodyFiles.h"
 #include "data/uDmFiles.h"
+#include "platform/core/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using vardomel::ClientDataSet;
@@ -58,22 +60,47 @@ private:
 };
 
 // A source file opened read-only, with its size; not open when it is missing, unreadable or
-// not a plain file (opening does not wait on a pipe).
+// not a plain file (opening does not wait on a pipe). notPlain tells a file that is there
+// but is a special file, or a symbolic link where links are not followed.
 struct SourceFile
 {
     FileDescriptor fd;
     qint64 size = 0;
+    bool notPlain = false;
 };
 
-void OpenSource(const QString& path, SourceFile& source)
+enum class Links
 {
+    Follow,
+    Refuse
+};
+
+void OpenSource(const QString& path, SourceFile& source, Links links = Links::Follow)
+{
+    const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
     FileDescriptor fd(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat info;
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow));
+    if (!fd.IsOpen()) {
+        source.notPlain = errno == ELOOP;
         return;
+    }
+    struct stat info;
+    if (::fstat(fd.Get(), &info) != 0)
+        return;
+    if (!S_ISREG(info.st_mode)) {
+        source.notPlain = true;
+        return;
+    }
     source.size = info.st_size;
     source.fd.Reset(fd.Release());
+}
+
+// The text that names a body file that is not the archive's own plain file.
+QString NotPlainFileText(const QString& path)
+{
+    return QStringLiteral("The body file \"%1\" is a symbolic link or a special file; it is "
+                          "not read")
+        .arg(path);
 }
 
 // The new content of a file, written beside it and renamed over it by Commit. Dropped
@@ -106,16 +133,20 @@ public:
         return true;
     }
     int Fd() const { return fd_.Get(); }
+    // The flushed temporary file, now the caller's to put in place or remove.
+    QString Take() { return QFile::decodeName(std::exchange(path_, {})); }
 
     // Flushes the new content to disk (a scratch file only closes); false when that fails.
     bool Flush(bool toDisk)
     {
+        if (toDisk && vardomel::InjectedFileFault(vardomel::FileStep::Flush, path_) != 0)
+            return false;
         return (!toDisk || ::fdatasync(fd_.Get()) == 0) && fd_.Close();
     }
     // Renames the file over the target; false when the target cannot be replaced.
     bool Replace(bool toDisk)
     {
-        if (::rename(path_.constData(), target_.constData()) != 0)
+        if (!vardomel::RenameFile(path_, target_))
             return false;
         path_.clear();
         if (toDisk)
@@ -126,11 +157,7 @@ public:
 private:
     void SyncFolder() const
     {
-        const QByteArray folder =
-            QFile::encodeName(QFileInfo(QFile::decodeName(target_)).absolutePath());
-        FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (fd.IsOpen())
-            ::fsync(fd.Get());
+        vardomel::SyncFolder(QFileInfo(QFile::decodeName(target_)).absolutePath());
     }
 
     QByteArray target_;
@@ -259,10 +286,13 @@ void WriteBodyRow(TdmFiles& files, const BodyRowKind& kind, int id, int size,
     rows.Post();
 }
 
-qint64 FileSizeOrZero(const QString& path)
+// The size of a body file, 0 when it is missing; -1 when it is a link or a special file.
+qint64 BodyFileSize(const QString& path)
 {
-    const QFileInfo file(path);
-    return file.isFile() ? file.size() : 0;
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return S_ISREG(info.st_mode) ? qint64(info.st_size) : -1;
 }
 
 } // namespace
@@ -272,15 +302,37 @@ QString TDbpack::BufferFilePath() const
     return BodyFiles::BufferFile(BlobFolder);
 }
 
+bool TDbpack::RefusedBodyFile(const QString& path)
+{
+    if (BodyFileSize(path) >= 0)
+        return false;
+    lastFileError_ = NotPlainFileText(path);
+    return true;
+}
+
+bool TDbpack::InBodyFolder(const QString& path) const
+{
+    return QFileInfo(path).absolutePath() == QFileInfo(BufferFilePath()).absolutePath();
+}
+
 int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProgress* progress)
 {
     try {
+        lastFileError_.clear();
         SourceFile from;
-        OpenSource(source, from);
+        OpenSource(source, from, InBodyFolder(source) ? Links::Refuse : Links::Follow);
+        if (from.notPlain && InBodyFolder(source)) {
+            lastFileError_ = NotPlainFileText(source);
+            return kBodyNotPlainFile;
+        }
         if (!from.fd.IsOpen())
             return kMissingRecord;
         if (from.size > kLargestBody)
             return kBodyTooLarge;
+        const bool isBuffer = QDir::cleanPath(target) == QDir::cleanPath(BufferFilePath());
+        const bool onCommit = !isBuffer && scopeDepth_ > 0 && InBodyFolder(target);
+        if (onCommit && QFileInfo(target).exists() && !QFileInfo(target).isFile())
+            return kTargetNotWritable;
         TemporaryTarget to(target);
         if (!to.Open())
             return kTargetNotWritable;
@@ -289,10 +341,12 @@ int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProg
             return int(copied);
         // The buffer file is scratch between two copies: it need not survive a crash, so it
         // is not forced to the disk. Bodies and downloaded files are.
-        const bool toDisk = QDir::cleanPath(target) != QDir::cleanPath(BufferFilePath());
-        if (!to.Flush(toDisk))
+        if (!to.Flush(!isBuffer))
             return kCopyFailed;
-        if (!to.Replace(toDisk))
+        // A body copied inside an operation is put in place with the operation's tables.
+        if (onCommit)
+            return ReplaceFileOnCommit(to.Take(), target) < 0 ? kSaveFailed : int(copied);
+        if (!to.Replace(!isBuffer))
             return kTargetNotWritable;
         return int(copied);
     } catch (...) {
@@ -380,6 +434,7 @@ int TDbpack::BufferToPlainBlob(int /*who*/, int id)
 
 qint64 TDbpack::FolderBlobSize(int folderId, qint64 runningTotal)
 {
+    lastFileError_.clear();
     try {
         const Table& documents = files_.TableOf(TdmFiles::DOCUMENTS_FILE);
         const Table& folders = files_.TableOf(TdmFiles::FOLDERS_FILE);
@@ -396,8 +451,12 @@ qint64 TDbpack::FolderBlobSize(int folderId, qint64 runningTotal)
             pending.pop_back();
             for (int slot : documents.Find(documentFolder, folder)) {
                 const int id = documents.AsInteger(slot, documentId);
-                total += FileSizeOrZero(BodyFiles::DocumentBodyFile(BlobFolder, id));
-                total += FileSizeOrZero(BodyFiles::ThumbnailFile(BlobFolder, id));
+                for (const QString& body : {BodyFiles::DocumentBodyFile(BlobFolder, id),
+                                            BodyFiles::ThumbnailFile(BlobFolder, id)}) {
+                    if (RefusedBodyFile(body))
+                        return kBodyNotPlainFile;
+                    total += BodyFileSize(body);
+                }
             }
             for (int slot : folders.Find(folderMaster, folder)) {
                 const int child = folders.AsInteger(slot, folderIdField);

@@ -114,7 +114,8 @@ TDbpack::BodyInfo TDbpack::ReadBody(const QString& bodyFile, const QString& body
 {
     BodyInfo body;
     const QFileInfo file(bodyFile);
-    if (!file.isFile() || file.size() < 1)
+    // A link or a special file in the body folder is not the archive's own body.
+    if (file.isSymLink() || !file.isFile() || file.size() < 1)
         return body;
     const ClientDataSet* rows = files_.FindDataSet(bodyDataSet);
     if (rows == nullptr)

@@ -91,7 +91,8 @@ TDbpack::TDbpack(TdmFiles& files)
       ThumbnailPrefix(QLatin1String(BodyFiles::kThumbnailPrefix)),
       TemplateBodyPrefix(QLatin1String(BodyFiles::kTemplateBodyPrefix)),
       PlainBodyPrefix(QLatin1String(BodyFiles::kPlainBodyPrefix)),
-      BodyFileExtension(QLatin1String(BodyFiles::kBodyFileExtension)), files_(files)
+      BodyFileExtension(QLatin1String(BodyFiles::kBodyFileExtension)), files_(files),
+      pendingFiles_(files.TableFolder())
 {
     QDir().mkpath(BlobFolder);
 }
@@ -118,23 +119,22 @@ int TDbpack::OperationScope::Finish(int result)
     finished_ = true;
     if (--pack_.scopeDepth_ > 0)
         return result;
-    const int saved = pack_.FlushDirtyTables();
-    const QStringList files = std::exchange(pack_.filesAfterSave_, {});
-    if (saved >= 0) {
-        for (const QString& file : files)
-            QFile::remove(file); // a missing file, or one that cannot go, is passed over
-    }
+    const int saved = pack_.CommitChanges();
     return (result >= 0 && saved < 0) ? saved : result;
 }
 
 void TDbpack::RemoveFilesAfterSave(const QStringList& files)
 {
-    if (scopeDepth_ > 0) {
-        filesAfterSave_ += files;
-        return;
-    }
     for (const QString& file : files)
-        QFile::remove(file);
+        pendingFiles_.AddRemoval(file);
+    if (scopeDepth_ == 0)
+        CommitChanges();
+}
+
+int TDbpack::ReplaceFileOnCommit(const QString& temporary, const QString& target)
+{
+    pendingFiles_.AddReplacement(temporary, target);
+    return scopeDepth_ > 0 ? 0 : CommitChanges();
 }
 
 // ---- saving ----
@@ -145,7 +145,6 @@ int TDbpack::SaveTable(int tableCode)
     if (entry == nullptr || !files_.Loaded())
         return 0;
     for (int position : entry->files) {
-        dirtyFiles_.insert(position);
         // The views of a file that has been saved start again from their first row.
         for (const QString& name : files_.DataSetNamesOf(position)) {
             ClientDataSet& dataSet = files_.DataSet(name);
@@ -153,36 +152,81 @@ int TDbpack::SaveTable(int tableCode)
                 dataSet.First();
         }
     }
-    return scopeDepth_ > 0 ? 0 : FlushDirtyTables();
+    return scopeDepth_ > 0 ? 0 : CommitChanges();
 }
 
 int TDbpack::FlushDirtyTables()
 {
-    bool allWritten = true;
-    bool anyWritten = false;
-    for (auto it = dirtyFiles_.begin(); it != dirtyFiles_.end();) {
-        if (WriteFile(*it)) {
-            it = dirtyFiles_.erase(it);
-            anyWritten = true;
-        } else {
-            allWritten = false;
-            ++it;
-        }
-    }
-    // The table files share one folder: their renames go to the disk together.
-    if (anyWritten)
-        vardomel::SyncFolder(files_.TableFolder());
-    return allWritten ? 0 : kSaveFailed;
+    return CommitChanges();
 }
 
-bool TDbpack::WriteFile(int fileListPosition)
+bool TDbpack::HasDirtyTables() const
 {
-    QString error;
-    if (files_.TableOf(fileListPosition)
-            .SaveToFile(files_.FilePath(fileListPosition), &error, vardomel::FolderSync::ByCaller))
-        return true;
-    lastSaveError_ = error.isEmpty() ? files_.FilePath(fileListPosition) : error;
+    if (!files_.Loaded())
+        return false;
+    for (int position = 1; position <= TdmFiles::FileCount; ++position) {
+        if (files_.DiffersFromFile(position))
+            return true;
+    }
     return false;
+}
+
+int TDbpack::CommitChanges()
+{
+    lastSaveError_.clear();
+    std::vector<int> written;
+    if (files_.Loaded()) {
+        for (int position = 1; position <= TdmFiles::FileCount; ++position) {
+            if (!files_.DiffersFromFile(position))
+                continue;
+            if (!PrepareFile(position)) {
+                RollBack();
+                return kSaveFailed;
+            }
+            written.push_back(position);
+        }
+    }
+    QString error;
+    const auto result = pendingFiles_.Commit(&error);
+    if (result == vardomel::FileCommit::Result::Failed) {
+        lastSaveError_ = error;
+        RollBack();
+        return kSaveFailed;
+    }
+    // Decided: memory holds the committed state, also while the files wait for the rest.
+    for (int position : written)
+        files_.MarkWritten(position);
+    if (result == vardomel::FileCommit::Result::Unfinished) {
+        lastSaveError_ = error;
+        return kSaveFailed;
+    }
+    return 0;
+}
+
+// Writes a changed table to a flushed temporary file that the commit puts in place.
+bool TDbpack::PrepareFile(int fileListPosition)
+{
+    const QString path = files_.FilePath(fileListPosition);
+    vardomel::AtomicFileWriter writer(path);
+    if (writer.Open() && files_.TableOf(fileListPosition).WriteTo(writer) && writer.Prepare()) {
+        pendingFiles_.AddReplacement(writer.TakeTemporary(), path);
+        return true;
+    }
+    lastSaveError_ = writer.ErrorText().isEmpty() ? path : writer.ErrorText();
+    return false;
+}
+
+// After a failed commit: nothing of it stays on the disk, and memory holds what the files
+// hold, so the next operation starts from a clean state.
+void TDbpack::RollBack()
+{
+    pendingFiles_.Discard();
+    for (int position = 1; position <= TdmFiles::FileCount; ++position) {
+        if (files_.Loaded() && files_.DiffersFromFile(position)) {
+            QString error;
+            files_.ReloadTable(position, &error);
+        }
+    }
 }
 
 // ---- filtered reads ----

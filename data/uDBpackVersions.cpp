@@ -78,7 +78,7 @@ void DiscardVersion(TDbpack& pack, int versionId, bool bodyCopied)
     DeleteRowsWhere(files.TableOf(TdmFiles::TEXTDOCS_FILE), "TEXTDOCSID", versionId);
     pack.SaveTable(TDbpack::DOCUMENTS_CODE);
     if (bodyCopied)
-        QFile::remove(BodyFiles::DocumentBodyFile(pack.BlobFolder, versionId));
+        pack.RemoveFilesAfterSave({BodyFiles::DocumentBodyFile(pack.BlobFolder, versionId)});
 }
 
 int RecordedSize(qint64 size)
@@ -119,6 +119,8 @@ int TDbpack::NewVersion(int who, int documentId, const QString& /*unused*/)
             documentRows.Open();
         if (!documentRows.Locate(QStringLiteral("DOCID"), documentId))
             return scope.Finish(kMissingRecord);
+        if (RefusedBodyFile(BodyFiles::DocumentBodyFile(BlobFolder, documentId)))
+            return scope.Finish(kBodyNotPlainFile);
         std::unique_ptr<TDOCUMENT> current;
         {
             RightsSkipped noRights(*this);

@@ -2,7 +2,11 @@
 
 #include "data/uTableSchema.h"
 
-#include <QFileInfo>
+#include "platform/core/filecommit.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -72,6 +76,23 @@ const std::vector<DataSetLayout>& DataSetLayouts()
     return layouts;
 }
 
+// Why a table path cannot be read as a table file, or empty when it is a regular file.
+QString NotARegularFile(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("Table file not found: %1").arg(path);
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("Table file is a folder: %1").arg(path);
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("Table file is a pipe: %1").arg(path);
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return QStringLiteral("Table file is a device: %1").arg(path);
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("Table file is not a regular file: %1").arg(path);
+    return {};
+}
+
 QString TableNameOf(int position)
 {
     return TableSchema::TableNames().value(position - 1);
@@ -82,6 +103,7 @@ QString TableNameOf(int position)
 TdmFiles::TdmFiles(const QString& programFolder) : fileList_(BuildFileList(programFolder))
 {
     tables_.resize(FileCount + 1);
+    diskChangeCounts_.resize(FileCount + 1);
     for (int position = 1; position <= FileCount; ++position)
         tables_[position] = std::make_unique<Table>();
 }
@@ -105,6 +127,8 @@ QStringList TdmFiles::BuildFileList(const QString& programFolder)
 bool TdmFiles::DataModuleCreate(QString* error)
 {
     DataModuleDestroy();
+    if (!FinishInterruptedSave(error))
+        return false;
     for (int position = 1; position <= FileCount; ++position) {
         if (!LoadTable(position, error))
             return false;
@@ -119,6 +143,11 @@ bool TdmFiles::DataModuleCreate(QString* error)
     }
     loaded_ = true;
     return true;
+}
+
+bool TdmFiles::FinishInterruptedSave(QString* error)
+{
+    return vardomel::FileCommit::Recover(TableFolder(), {QStringLiteral("BLOBs")}, error);
 }
 
 void TdmFiles::DataModuleDestroy()
@@ -139,9 +168,9 @@ QString TdmFiles::FilePath(int fileListPosition) const
 bool TdmFiles::LoadTable(int position, QString* error)
 {
     const QString path = FilePath(position);
-    if (!QFileInfo(path).isFile()) {
+    if (const QString problem = NotARegularFile(path); !problem.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Table file not found: %1").arg(path);
+            *error = problem;
         return false;
     }
     QString loadError;
@@ -152,7 +181,23 @@ bool TdmFiles::LoadTable(int position, QString* error)
         return false;
     }
     IndexTable(position);
+    diskChangeCounts_[position] = tables_[position]->ChangeCount();
     return true;
+}
+
+bool TdmFiles::ReloadTable(int fileListPosition, QString* error)
+{
+    return LoadTable(fileListPosition, error);
+}
+
+bool TdmFiles::DiffersFromFile(int fileListPosition) const
+{
+    return tables_[fileListPosition]->ChangeCount() != diskChangeCounts_[fileListPosition];
+}
+
+void TdmFiles::MarkWritten(int fileListPosition)
+{
+    diskChangeCounts_[fileListPosition] = tables_[fileListPosition]->ChangeCount();
 }
 
 void TdmFiles::IndexTable(int position)

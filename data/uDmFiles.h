@@ -48,10 +48,13 @@ public:
     // the sixteen file names.
     static QStringList BuildFileList(const QString& programFolder);
 
-    // Loads every file in list order, then creates and opens the data sets. Stops at the
-    // first missing or unreadable file: returns false with *error naming it, and no data
-    // set exists.
+    // Finishes an interrupted save first (FinishInterruptedSave), then loads every file in
+    // list order, then creates and opens the data sets. Stops at the first missing or
+    // unreadable file: returns false with *error naming it, and no data set exists.
     bool DataModuleCreate(QString* error);
+    // Completes a save that a crash interrupted after it was decided, and removes the
+    // temporary files of saves that were not, in the table and body folders.
+    bool FinishInterruptedSave(QString* error);
     void DataModuleDestroy();
     bool Loaded() const { return loaded_; }
 
@@ -67,6 +70,12 @@ public:
     // Names of the data sets over one file, the file's own table first.
     QStringList DataSetNamesOf(int fileListPosition) const;
 
+    // Reads one file again into its table; the data sets over it stay valid.
+    bool ReloadTable(int fileListPosition, QString* error);
+    // Whether the table's rows changed since it was read or marked written.
+    bool DiffersFromFile(int fileListPosition) const;
+    void MarkWritten(int fileListPosition);
+
 private:
     bool LoadTable(int position, QString* error);
     bool CreateDataSets(QString* error);
@@ -74,6 +83,7 @@ private:
 
     QStringList fileList_;
     std::vector<std::unique_ptr<vardomel::Table>> tables_; // index = file list position
+    std::vector<quint64> diskChangeCounts_; // each table's ChangeCount when it matched its file
     std::vector<std::unique_ptr<vardomel::ClientDataSet>> dataSets_;
     QHash<QString, vardomel::ClientDataSet*> dataSetsByName_;
     QHash<int, QStringList> dataSetNamesByFile_;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vardomel {
 namespace {
@@ -15,16 +16,57 @@ namespace {
 // Below this many unflushed bytes a write does not yet start write-back of its own.
 constexpr qint64 kWritebackStep = 1 << 20;
 
+FileFaultHook& FaultHook()
+{
+    static FileFaultHook hook;
+    return hook;
+}
+
+// Fails with the injected errno, if any: true when the step may run.
+bool MayRun(FileStep step, const QByteArray& path)
+{
+    const int fault = InjectedFileFault(step, path);
+    if (fault != 0)
+        errno = fault;
+    return fault == 0;
+}
+
 } // namespace
 
-void SyncFolder(const QString& folder)
+void SetFileFaultHook(FileFaultHook hook)
 {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    FaultHook() = std::move(hook);
+}
+
+int InjectedFileFault(FileStep step, const QByteArray& path)
+{
+    const FileFaultHook& hook = FaultHook();
+    return hook ? hook(step, path) : 0;
+}
+
+bool RenameFile(const QByteArray& from, const QByteArray& to)
+{
+    return MayRun(FileStep::Rename, to) && ::rename(from.constData(), to.constData()) == 0;
+}
+
+bool RemoveFile(const QByteArray& path)
+{
+    return MayRun(FileStep::Remove, path) && ::unlink(path.constData()) == 0;
+}
+
+bool SyncFolder(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (!MayRun(FileStep::FolderSync, name))
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int cause = errno;
+    ::close(fd);
+    errno = cause;
+    return synced;
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error)
@@ -63,6 +105,8 @@ bool AtomicFileWriter::Write(const char* data, qsizetype size)
 {
     if (fd_ < 0)
         return false;
+    if (!MayRun(FileStep::Write, temporaryPath_))
+        return Fail(QStringLiteral("Cannot write"), errno);
     while (size > 0) {
         const ssize_t n = ::write(fd_, data, static_cast<size_t>(size));
         if (n < 0 && errno == EINTR)
@@ -81,26 +125,36 @@ bool AtomicFileWriter::Write(const char* data, qsizetype size)
     return true;
 }
 
-bool AtomicFileWriter::Commit(FolderSync folderSync)
+bool AtomicFileWriter::Prepare()
 {
     if (fd_ < 0)
         return false;
-    if (::fdatasync(fd_) != 0)
+    if (!MayRun(FileStep::Flush, temporaryPath_) || ::fdatasync(fd_) != 0)
         return Fail(QStringLiteral("Cannot flush"), errno);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) {
-        ::unlink(temporaryPath_.constData());
+    if (::close(fd) != 0)
         return Fail(QStringLiteral("Cannot write"), errno);
-    }
-    if (::rename(temporaryPath_.constData(), QFile::encodeName(path_).constData()) != 0) {
+    return true;
+}
+
+QString AtomicFileWriter::TakeTemporary()
+{
+    return QFile::decodeName(std::exchange(temporaryPath_, {}));
+}
+
+bool AtomicFileWriter::Commit(FolderSync folderSync)
+{
+    if (!Prepare())
+        return false;
+    if (!RenameFile(temporaryPath_, QFile::encodeName(path_))) {
         const int cause = errno;
         ::unlink(temporaryPath_.constData());
         return Fail(QStringLiteral("Cannot replace"), cause);
     }
     temporaryPath_.clear();
-    if (folderSync == FolderSync::Now)
-        SyncFolder(QFileInfo(path_).absolutePath());
+    if (folderSync == FolderSync::Now && !SyncFolder(QFileInfo(path_).absolutePath()))
+        return Fail(QStringLiteral("Cannot flush the folder of"), errno);
     return true;
 }
 

@@ -3,7 +3,31 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace vardomel {
+
+// The steps of the file layer that can fail after the bytes are produced. Tests make one of
+// them fail through the fault seam below to check that every failure leaves a whole state.
+enum class FileStep
+{
+    Write,
+    Flush,
+    Rename,
+    Remove,
+    FolderSync
+};
+
+// The fault seam: when set, the hook is asked before each step and answers 0 to let it run or
+// an errno value that the step then fails with. Unset (the default) it costs one test.
+using FileFaultHook = std::function<int(FileStep step, const QByteArray& path)>;
+void SetFileFaultHook(FileFaultHook hook);
+// 0, or the errno the hook asks the step to fail with.
+int InjectedFileFault(FileStep step, const QByteArray& path);
+
+// ::rename, ::unlink and ::fsync of a folder through the fault seam; errno is set on failure.
+bool RenameFile(const QByteArray& from, const QByteArray& to);
+bool RemoveFile(const QByteArray& path);
 
 // Replaces a file so that a crash leaves either the old or the new content, never half:
 // the bytes go to a temporary file in the same folder, are flushed to disk, and the
@@ -19,8 +43,8 @@ enum class FolderSync
     ByCaller
 };
 
-// Forces the folder's entries (renames into it) to the disk.
-void SyncFolder(const QString& folder);
+// Forces the folder's entries (renames into it) to the disk; false (errno set) when that fails.
+bool SyncFolder(const QString& folder);
 
 // The same, for content written piece by piece (large table files are written while they
 // are being formatted). Each piece written starts its way to the disk at once, so the final
@@ -37,6 +61,10 @@ public:
     bool Write(const char* data, qsizetype size);
     // Flushes the temporary file to disk and renames it over the target.
     bool Commit(FolderSync folderSync = FolderSync::Now);
+    // Flushes the temporary file to disk and closes it without putting it in place: the
+    // caller takes it over with TakeTemporary and renames it as part of a larger commit.
+    bool Prepare();
+    QString TakeTemporary();
     // What went wrong, naming the file; empty while nothing did.
     const QString& ErrorText() const { return error_; }
 

@@ -196,15 +196,16 @@ bool Table::LoadFromBytes(const QByteArray& packet, const QString& sourceName, Q
 bool Table::SaveToFile(const QString& path, QString* error, FolderSync folderSync) const
 {
     AtomicFileWriter writer(path);
-    const bool ok = writer.Open() &&
-                    detail::WriteDataPacket(*d,
-                                            [&writer](const char* bytes, qsizetype size) {
-                                                return writer.Write(bytes, size);
-                                            }) &&
-                    writer.Commit(folderSync);
+    const bool ok = writer.Open() && WriteTo(writer) && writer.Commit(folderSync);
     if (!ok && error)
         *error = writer.ErrorText();
     return ok;
+}
+
+bool Table::WriteTo(AtomicFileWriter& writer) const
+{
+    return detail::WriteDataPacket(
+        *d, [&writer](const char* bytes, qsizetype size) { return writer.Write(bytes, size); });
 }
 
 QByteArray Table::SaveToBytes() const

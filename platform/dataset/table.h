@@ -94,6 +94,8 @@ public:
     bool SaveToFile(const QString& path, QString* error,
                     FolderSync folderSync = FolderSync::Now) const;
     QByteArray SaveToBytes() const;
+    // Writes the packet into an opened writer, which the caller then commits.
+    bool WriteTo(AtomicFileWriter& writer) const;
 
     // ---- columns ----
     const QVector<FieldDef>& Fields() const;

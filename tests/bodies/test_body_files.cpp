@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -218,8 +220,8 @@ TEST_F(BodyFilesTest, FailedCopiesKeepTheTargetAndGiveTheirCodes)
         int expected;
     } cases[] = {
         {"missing source", Blob("nothing.blb"), Blob("target.blb"), TDbpack::kMissingRecord},
-        {"source is a folder", Blob("folder"), Blob("target.blb"), TDbpack::kMissingRecord},
-        {"source is a pipe", Blob("pipe"), Blob("target.blb"), TDbpack::kMissingRecord},
+        {"source is a folder", Blob("folder"), Blob("target.blb"), TDbpack::kBodyNotPlainFile},
+        {"source is a pipe", Blob("pipe"), Blob("target.blb"), TDbpack::kBodyNotPlainFile},
         {"target folder missing", Blob("source.blb"), Blob("none/target.blb"),
          TDbpack::kTargetNotWritable},
         {"target is a folder", Blob("source.blb"), Blob("folder"), TDbpack::kTargetNotWritable},
@@ -407,6 +409,57 @@ TEST_F(FolderBlobSizeTest, TotalsBeyondFourGibibytesAndCyclesCountEachFileOnce)
 
     EXPECT_EQ(pack->FolderBlobSize(50), 2 * big + 5);
     EXPECT_EQ(pack->FolderBlobSize(52), 2 * big + 5);
+}
+
+} // namespace
+
+namespace {
+
+// Body files that are not the archive's own plain files: a link to a file outside the archive
+// (whose content must never be copied in or out) and a pipe. Download, copy, new version and
+// size all refuse them with an error that names the file.
+TEST_F(FolderBlobSizeTest, LinkAndSpecialBodiesAreRefused)
+{
+    AddFolder(3, 1);
+    AddDocument(7, 3);
+    archive.AddRow("TEXTDOCS", {{"TEXTDOCSID", 7}, {"TEXTDOCSIZE", 6}, {"TEXTEXTENT", "TXT"}});
+    Load();
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    WriteFile(outside.filePath("secret"), "secret");
+
+    const struct
+    {
+        const char* kind;
+        std::function<bool(const QString&)> make;
+    } bodies[] = {
+        {"link",
+         [&](const QString& path) { return QFile::link(outside.filePath("secret"), path); }},
+        {"pipe",
+         [](const QString& path) {
+             return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+         }},
+    };
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(body.kind);
+        const QString bodyFile = Blob("DNT7.blb");
+        QFile::remove(bodyFile);
+        ASSERT_TRUE(body.make(bodyFile));
+        WriteFile(Buffer(), "buffer");
+        const auto expectRefused = [&](qint64 result) {
+            EXPECT_EQ(result, TDbpack::kBodyNotPlainFile);
+            EXPECT_TRUE(pack->LastFileError().contains(bodyFile))
+                << pack->LastFileError().toStdString();
+        };
+
+        expectRefused(pack->DocumentBodyToBuffer(1, 7));
+        EXPECT_EQ(ReadFile(Buffer()), "buffer");
+        expectRefused(pack->CopyBlobFile(bodyFile, Blob("copy.blb")));
+        EXPECT_FALSE(QFile::exists(Blob("copy.blb")));
+        expectRefused(pack->FolderBlobSize(3));
+        expectRefused(pack->NewVersion(1, 7, QString()));
+        EXPECT_EQ(files.TableOf(TdmFiles::DOCUMENTS_FILE).RowCount(), 1) << "no version row";
+    }
 }
 
 } // namespace

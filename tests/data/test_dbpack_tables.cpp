@@ -1,4 +1,5 @@
 #include "archivefixture.h"
+#include "filefaults.h"
 
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
@@ -54,35 +55,53 @@ protected:
         return rewritten;
     }
 
+    // Appends an empty row to a table in memory.
+    void ChangeRows(const QString& table)
+    {
+        files.TableOf(int(TableSchema::TableNames().indexOf(table)) + 1).AppendRow();
+    }
+
+    QByteArray ReadTable(const QString& table) const
+    {
+        QFile file(archive.TablePath(table));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QStringList TableFolderEntries() const
+    {
+        return QDir(archive.TableFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
     TestArchive archive;
     TdmFiles files{archive.ProgramFolder()};
     TDbpack pack{files};
+    QStringList cleanFolder = TableFolderEntries();
 };
 
-TEST_F(DbpackTables, EachTableCodeWritesItsFiles)
+TEST_F(DbpackTables, ASaveWritesOnlyTheTablesWhoseRowsChanged)
 {
     const struct
     {
+        std::set<QString> changed;
         int code;
-        std::set<QString> files;
+        std::set<QString> written;
     } cases[] = {
-        {1, {"ARCHPARAMETERS"}},
-        {2, {"ATTRIBUTES"}},
-        {4, {"DOCUMENTS", "TEXTDOCS", "TXTHUMBS"}},
-        {6, {"FOLDERS"}},
-        {11, {"TEAMS"}},
-        {24, {"TEMPLDOCS", "TEMPLBODIES"}},
-        {26, {"TEMPLATES"}},
-        {0, {}},
-        {12, {}},
-        {13, {}},
-        {-4, {}},
+        {{"TEXTDOCS"}, TDbpack::DOCUMENTS_CODE, {"TEXTDOCS"}},
+        {{}, TDbpack::DOCUMENTS_CODE, {}},
+        {{"ATTRIBUTES"}, TDbpack::ATTRIBUTES_CODE, {"ATTRIBUTES"}},
+        {{"TEMPLDOCS", "TEMPLBODIES"}, TDbpack::TEMPLDOCS_CODE, {"TEMPLDOCS", "TEMPLBODIES"}},
+        // Whatever changed is committed with the save: memory and files never drift apart.
+        {{"FOLDERS", "TEAMS"}, TDbpack::FOLDERS_CODE, {"FOLDERS", "TEAMS"}},
+        {{}, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         MarkAllFiles();
+        for (const QString& table : c.changed)
+            ChangeRows(table);
         EXPECT_EQ(pack.SaveTable(c.code), 0);
-        EXPECT_EQ(RewrittenFiles(), c.files);
+        EXPECT_EQ(RewrittenFiles(), c.written);
+        EXPECT_FALSE(pack.HasDirtyTables());
     }
 }
 
@@ -110,23 +129,25 @@ TEST_F(DbpackTables, SavingMovesTheTableAndItsViewsToTheirFirstRow)
     EXPECT_EQ(folders1.AsInteger("FOLDID"), 0);
 }
 
-TEST_F(DbpackTables, AnOperationWritesEachDirtyTableOnceAtItsEnd)
+TEST_F(DbpackTables, AnOperationWritesEachChangedTableOnceAtItsEnd)
 {
     MarkAllFiles();
     {
         TDbpack::OperationScope outer(pack);
         {
             TDbpack::OperationScope inner(pack);
+            ChangeRows("FOLDERS");
             EXPECT_EQ(pack.SaveTable(TDbpack::FOLDERS_CODE), 0);
             EXPECT_EQ(pack.SaveTable(TDbpack::FOLDERS_CODE), 0);
             EXPECT_EQ(inner.Finish(0), 0);
         }
+        ChangeRows("TEMPLDOCS");
         EXPECT_EQ(pack.SaveTable(TDbpack::TEMPLDOCS_CODE), 0);
         EXPECT_TRUE(RewrittenFiles().empty()) << "written before the operation ended";
         EXPECT_TRUE(pack.HasDirtyTables());
         EXPECT_EQ(outer.Finish(0), 0);
     }
-    EXPECT_EQ(RewrittenFiles(), (std::set<QString>{"FOLDERS", "TEMPLDOCS", "TEMPLBODIES"}));
+    EXPECT_EQ(RewrittenFiles(), (std::set<QString>{"FOLDERS", "TEMPLDOCS"}));
     EXPECT_FALSE(pack.HasDirtyTables());
 }
 
@@ -135,32 +156,56 @@ TEST_F(DbpackTables, AScopeLeftWithoutFinishStillWrites)
     MarkAllFiles();
     {
         TDbpack::OperationScope scope(pack);
+        ChangeRows("OWNERS");
         pack.SaveTable(TDbpack::OWNERS_CODE);
     }
     EXPECT_EQ(RewrittenFiles(), (std::set<QString>{"OWNERS"}));
 }
 
-// A directory in the file's place makes the rename of the new file fail.
-TEST_F(DbpackTables, AFailedWriteIsReportedAndRetried)
+// Every step of a two-table save fails once in turn: the save reports the file and the
+// reason, both files keep their bytes, no temporary file stays, memory holds the files' rows
+// again, and the next save works.
+TEST_F(DbpackTables, AFailedSaveLeavesFilesAndMemoryAsTheyWere)
 {
-    const QString path = archive.TablePath("FOLDERS");
-    ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(QDir().mkpath(path + "/blocker"));
-
-    EXPECT_EQ(pack.SaveTable(TDbpack::FOLDERS_CODE), TDbpack::kSaveFailed);
-    EXPECT_TRUE(pack.LastSaveError().contains("FOLDERS.xml")) << pack.LastSaveError().toStdString();
-
-    {
-        TDbpack::OperationScope scope(pack);
-        EXPECT_EQ(pack.SaveTable(TDbpack::FOLDERS_CODE), 0);
-        EXPECT_EQ(scope.Finish(0), TDbpack::kSaveFailed);
+    const QByteArray folders = ReadTable("FOLDERS");
+    const QByteArray attributes = ReadTable("ATTRIBUTES");
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE(step);
+        FileFaults faults(step);
+        int result = 0;
+        {
+            TDbpack::OperationScope scope(pack);
+            files.DataSet("FOLDERS").Locate("FOLDID", 3);
+            files.DataSet("FOLDERS").Delete();
+            ChangeRows("ATTRIBUTES");
+            pack.SaveTable(TDbpack::FOLDERS_CODE);
+            result = scope.Finish(0);
+        }
+        if (!faults.Fired()) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(files.TableOf(TdmFiles::FOLDERS_FILE).RowCount(), 2);
+            EXPECT_NE(ReadTable("FOLDERS"), folders);
+            EXPECT_NE(ReadTable("ATTRIBUTES"), attributes);
+            break;
+        }
+        if (result == 0) {
+            // The fault hit a step after the decision and the second try finished it.
+            EXPECT_EQ(files.TableOf(TdmFiles::FOLDERS_FILE).RowCount(), 2);
+            EXPECT_NE(ReadTable("FOLDERS"), folders);
+            break;
+        }
+        EXPECT_EQ(result, TDbpack::kSaveFailed);
+        EXPECT_TRUE(pack.LastSaveError().contains("No space left on device"))
+            << pack.LastSaveError().toStdString();
+        EXPECT_EQ(ReadTable("FOLDERS"), folders);
+        EXPECT_EQ(ReadTable("ATTRIBUTES"), attributes);
+        EXPECT_EQ(files.TableOf(TdmFiles::FOLDERS_FILE).RowCount(), 3);
+        EXPECT_EQ(files.TableOf(TdmFiles::ATTRIBUTES_FILE).RowCount(), 5);
+        EXPECT_TRUE(files.DataSet("FOLDERS").Locate("FOLDID", 3));
+        EXPECT_FALSE(pack.HasDirtyTables());
+        EXPECT_EQ(TableFolderEntries(), cleanFolder);
     }
-    EXPECT_TRUE(pack.HasDirtyTables());
-
-    ASSERT_TRUE(QDir(path).removeRecursively());
-    EXPECT_EQ(pack.FlushDirtyTables(), 0);
-    EXPECT_TRUE(QFile::exists(path));
-    EXPECT_FALSE(pack.HasDirtyTables());
+    EXPECT_EQ(TableFolderEntries(), cleanFolder);
 }
 
 TEST_F(DbpackTables, AnOperationsOwnErrorIsKeptOverASaveFailure)
@@ -168,8 +213,10 @@ TEST_F(DbpackTables, AnOperationsOwnErrorIsKeptOverASaveFailure)
     ASSERT_TRUE(QFile::remove(archive.TablePath("TEAMS")));
     ASSERT_TRUE(QDir().mkpath(archive.TablePath("TEAMS") + "/blocker"));
     TDbpack::OperationScope scope(pack);
+    ChangeRows("TEAMS");
     pack.SaveTable(TDbpack::TEAMS_CODE);
     EXPECT_EQ(scope.Finish(-27004), -27004);
+    EXPECT_TRUE(pack.LastSaveError().contains("TEAMS.xml")) << pack.LastSaveError().toStdString();
 }
 
 TEST_F(DbpackTables, SelectByFilterReadsTheMatchingRowsAndRestoresTheTable)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 #include <set>
 
 namespace {
@@ -184,6 +187,64 @@ TEST(DmFiles, ExtraColumnsAreAcceptedAndWrittenBack)
     ASSERT_EQ(saved.RowCount(), 1);
     EXPECT_EQ(saved.AsText(0, saved.FieldIndex(u"FOLDNAME")), "renamed");
     EXPECT_EQ(saved.AsText(0, saved.FieldIndex(u"FOLDNOTE")), "kept");
+}
+
+TEST(DmFiles, ATablePathThatIsNoFileIsReportedAsWhatItIs)
+{
+    const struct
+    {
+        const char* kind;
+        std::function<bool(const QString&)> make;
+        const char* expected;
+    } cases[] = {
+        {"folder", [](const QString& path) { return QDir().mkdir(path); }, "is a folder"},
+        {"pipe",
+         [](const QString& path) {
+             return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+         },
+         "is a pipe"},
+        {"device", [](const QString& path) { return QFile::link("/dev/null", path); },
+         "is a device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TestArchive archive;
+        const QString path = archive.TablePath("TEAMS");
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(c.make(path));
+        TdmFiles files(archive.ProgramFolder());
+        QString error;
+        EXPECT_FALSE(files.DataModuleCreate(&error));
+        EXPECT_TRUE(error.contains(c.expected)) << error.toStdString();
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    }
+}
+
+// A save that a crash cut short after its record was written is finished before the load;
+// the temporary file of one cut short before is removed.
+TEST(DmFiles, TheLoadFinishesAnInterruptedSaveFirst)
+{
+    TestArchive archive;
+    archive.AddRow("FOLDERS", {{"FOLDID", 5}});
+    const QString folders = archive.TablePath("FOLDERS");
+    ASSERT_TRUE(QFile::copy(folders, folders + ".Ab3De6")); // the new file: folder 5
+    archive.AddRow("FOLDERS", {{"FOLDID", 6}});             // the old file: folders 5 and 6
+    {
+        QFile record(archive.TableFolder() + "commit.rec");
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        record.write("vardomel commit 1\nreplace\tFOLDERS.xml.Ab3De6\tFOLDERS.xml\nend\n");
+    }
+    QFile stray(archive.TablePath("TEAMS") + ".Zz9Yy8");
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+
+    TdmFiles files(archive.ProgramFolder());
+    QString error;
+    ASSERT_TRUE(files.DataModuleCreate(&error)) << error.toStdString();
+    EXPECT_EQ(files.TableOf(TdmFiles::FOLDERS_FILE).RowCount(), 1);
+    EXPECT_FALSE(QFile::exists(archive.TableFolder() + "commit.rec"));
+    EXPECT_FALSE(QFile::exists(folders + ".Ab3De6"));
+    EXPECT_FALSE(stray.exists());
 }
 
 // Folder 1 holds 2 and 3; folder 2 holds 4 and documents 201 and 202.

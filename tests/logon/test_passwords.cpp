@@ -122,7 +122,9 @@ TEST_F(LogonTest, ChangePasswordWithAFailedSaveIsNoSuccess)
     }
     EXPECT_EQ(result, -1);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Other DB error");
+    EXPECT_TRUE(shown[0].text.startsWith("Other DB error\n")) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains("EMPLOYEES.xml")) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains("File too large")) << shown[0].text.toStdString();
     EXPECT_EQ(EmployeesFile(), before);
 
     pack->LogOn("ADMIN", "Secret", "DesktopFiles");

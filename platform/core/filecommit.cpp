@@ -1,0 +1,349 @@
+#include "platform/core/filecommit.h"
+
+#include "platform/core/atomicfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vardomel {
+namespace {
+
+constexpr auto kRecordName = "commit.rec";
+constexpr auto kRecordHeader = "vardomel commit 1";
+constexpr auto kRecordEnd = "end";
+constexpr auto kReplace = "replace";
+constexpr auto kRemove = "remove";
+
+QString SystemReason(int errorNumber)
+{
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+bool Exists(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool IsRegularFile(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A name read from a record: a file of the folder or of one of its direct subfolders, never
+// a way out of it.
+bool IsSafeRelativeName(const QString& name)
+{
+    const QStringList parts = name.split(QLatin1Char('/'));
+    if (parts.size() > 2)
+        return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+// What a record asks for, as absolute paths.
+struct RecordEntries
+{
+    QStringList temporaries;
+    QStringList targets;
+    QStringList removals;
+};
+
+QString FormatRecord(const QDir& folder, const RecordEntries& entries)
+{
+    QString text = QLatin1String(kRecordHeader) + QLatin1Char('\n');
+    for (qsizetype i = 0; i < entries.targets.size(); ++i)
+        text += QLatin1String(kReplace) + QLatin1Char('\t') +
+                folder.relativeFilePath(entries.temporaries[i]) + QLatin1Char('\t') +
+                folder.relativeFilePath(entries.targets[i]) + QLatin1Char('\n');
+    for (const QString& removal : entries.removals)
+        text += QLatin1String(kRemove) + QLatin1Char('\t') + folder.relativeFilePath(removal) +
+                QLatin1Char('\n');
+    return text + QLatin1String(kRecordEnd) + QLatin1Char('\n');
+}
+
+enum class RecordState
+{
+    Valid,
+    // Cut short by a crash while it was written: the commit was not decided.
+    Torn,
+    // Whole, but not a record this layer writes: never acted on.
+    Invalid
+};
+
+RecordState ParseRecord(const QByteArray& bytes, const QDir& folder, RecordEntries& entries)
+{
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    // Header, entries, "end", and the empty text after the last line break.
+    if (lines.size() < 3 || lines[lines.size() - 2] != QLatin1String(kRecordEnd) ||
+        !lines.last().isEmpty())
+        return RecordState::Torn;
+    if (lines.first() != QLatin1String(kRecordHeader))
+        return RecordState::Invalid;
+    for (qsizetype i = 1; i < lines.size() - 2; ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char('\t'));
+        if (fields.size() == 3 && fields[0] == QLatin1String(kReplace) &&
+            IsSafeRelativeName(fields[1]) && IsSafeRelativeName(fields[2]) &&
+            fields[1].startsWith(fields[2] + QLatin1Char('.')) &&
+            FileCommit::IsTemporaryName(QFileInfo(fields[1]).fileName())) {
+            entries.temporaries << folder.filePath(fields[1]);
+            entries.targets << folder.filePath(fields[2]);
+        } else if (fields.size() == 2 && fields[0] == QLatin1String(kRemove) &&
+                   IsSafeRelativeName(fields[1])) {
+            entries.removals << folder.filePath(fields[1]);
+        } else {
+            return RecordState::Invalid;
+        }
+    }
+    return RecordState::Valid;
+}
+
+// Writes the record in place and flushes it: once this returns true the commit is decided.
+// A crash before leaves a record cut short, which a start recognises as not decided.
+bool WriteRecord(const QString& recordPath, const QByteArray& text, QString* error)
+{
+    const QByteArray path = QFile::encodeName(recordPath);
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int cause = fd < 0 ? errno : InjectedFileFault(FileStep::Write, path);
+    if (cause == 0) {
+        const ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
+        if (n != text.size())
+            cause = n < 0 ? errno : ENOSPC;
+    }
+    if (cause == 0) {
+        cause = InjectedFileFault(FileStep::Flush, path);
+        if (cause == 0 && ::fsync(fd) != 0)
+            cause = errno;
+    }
+    if (fd >= 0 && ::close(fd) != 0 && cause == 0)
+        cause = errno;
+    if (cause == 0)
+        return true;
+    ::unlink(path.constData());
+    if (error)
+        *error = QStringLiteral("Cannot write \"%1\": %2").arg(recordPath, SystemReason(cause));
+    return false;
+}
+
+QStringList FoldersOf(const QStringList& paths)
+{
+    QStringList folders;
+    for (const QString& path : paths) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    return folders;
+}
+
+// The steps after the decision: renames, folder flushes, removals, the record's deletion.
+// Each step can be repeated: a temporary file already renamed is gone, a removed file is
+// missing. False with errno set when a step fails.
+bool ApplyRecord(const QString& recordPath, const RecordEntries& entries)
+{
+    for (qsizetype i = 0; i < entries.targets.size(); ++i) {
+        if (Exists(entries.temporaries[i]) && !RenameFile(QFile::encodeName(entries.temporaries[i]),
+                                                          QFile::encodeName(entries.targets[i])))
+            return false;
+    }
+    for (const QString& folder : FoldersOf(entries.targets)) {
+        if (!SyncFolder(folder))
+            return false;
+    }
+    for (const QString& removal : entries.removals) {
+        if (!RemoveFile(QFile::encodeName(removal)) && errno != ENOENT)
+            return false;
+    }
+    return RemoveFile(QFile::encodeName(recordPath)) || errno == ENOENT;
+}
+
+// Finishes the record at recordPath when there is one.
+bool FinishRecord(const QString& recordPath, const QString& folder, QString* error)
+{
+    if (!Exists(recordPath))
+        return true;
+    QFile file(recordPath);
+    RecordEntries entries;
+    const RecordState state = file.open(QIODevice::ReadOnly)
+                                  ? ParseRecord(file.readAll(), QDir(folder), entries)
+                                  : RecordState::Invalid;
+    if (state == RecordState::Torn)
+        return RemoveFile(QFile::encodeName(recordPath)) || errno == ENOENT;
+    if (state == RecordState::Invalid) {
+        if (error)
+            *error = QStringLiteral("The record of an interrupted save \"%1\" cannot be read")
+                         .arg(recordPath);
+        return false;
+    }
+    if (!ApplyRecord(recordPath, entries)) {
+        if (error)
+            *error = QStringLiteral("Cannot finish the interrupted save recorded in \"%1\": %2")
+                         .arg(recordPath, SystemReason(errno));
+        return false;
+    }
+    return true;
+}
+
+void RemoveStrayTemporaries(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        if (FileCommit::IsTemporaryName(name) && IsRegularFile(path))
+            RemoveFile(QFile::encodeName(path));
+    }
+}
+
+} // namespace
+
+FileCommit::FileCommit(QString folder) : folder_(std::move(folder)) {}
+
+FileCommit::~FileCommit()
+{
+    Discard();
+}
+
+QString FileCommit::RecordPath(const QString& folder)
+{
+    return QDir(folder).filePath(QLatin1String(kRecordName));
+}
+
+bool FileCommit::IsTemporaryName(const QString& fileName)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^.+\\.(xml|blb|rec)\\.[A-Za-z0-9]{6}$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+void FileCommit::AddReplacement(const QString& temporary, const QString& target)
+{
+    DropReplacementOf(target);
+    replacementOf_.insert(target, replacements_.size());
+    replacements_.push_back({temporary, target});
+}
+
+void FileCommit::AddRemoval(const QString& path)
+{
+    DropReplacementOf(path);
+    if (!removalSet_.contains(path)) {
+        removalSet_.insert(path);
+        removals_ << path;
+    }
+}
+
+void FileCommit::DropReplacementOf(const QString& target)
+{
+    const auto found = replacementOf_.constFind(target);
+    if (found == replacementOf_.cend())
+        return;
+    const qsizetype index = found.value();
+    RemoveFile(QFile::encodeName(replacements_[size_t(index)].temporary));
+    replacements_.erase(replacements_.begin() + index);
+    replacementOf_.erase(found);
+    for (auto it = replacementOf_.begin(); it != replacementOf_.end(); ++it) {
+        if (it.value() > index)
+            --it.value();
+    }
+}
+
+void FileCommit::Discard()
+{
+    for (const Replacement& replacement : replacements_)
+        ::unlink(QFile::encodeName(replacement.temporary).constData());
+    Forget();
+}
+
+void FileCommit::Forget()
+{
+    replacements_.clear();
+    replacementOf_.clear();
+    removals_.clear();
+    removalSet_.clear();
+}
+
+FileCommit::Result FileCommit::Commit(QString* error)
+{
+    if (IsEmpty())
+        return Result::Done;
+    const QString recordPath = RecordPath(folder_);
+    // A record left by an earlier commit is finished first: it must not be overwritten.
+    if (!FinishRecord(recordPath, folder_, error) || !TargetsReplaceable(error)) {
+        Discard();
+        return Result::Failed;
+    }
+
+    RecordEntries entries;
+    for (const Replacement& replacement : replacements_) {
+        entries.temporaries << replacement.temporary;
+        entries.targets << replacement.target;
+    }
+    entries.removals = removals_;
+
+    // The temporary files' entries in other folders reach the disk before the record that
+    // names them; those beside the record go with the record's own flush.
+    for (const QString& folder : FoldersOf(entries.temporaries)) {
+        if (QDir(folder) != QDir(folder_) && !SyncFolder(folder)) {
+            if (error)
+                *error = QStringLiteral("Cannot flush the folder \"%1\": %2")
+                             .arg(folder, SystemReason(errno));
+            Discard();
+            return Result::Failed;
+        }
+    }
+
+    if (!WriteRecord(recordPath, FormatRecord(QDir(folder_), entries).toUtf8(), error)) {
+        Discard();
+        return Result::Failed;
+    }
+    // Decided: from here on the temporary files belong to the record.
+    Forget();
+    // A second try gets past a passing fault.
+    if (ApplyRecord(recordPath, entries) || ApplyRecord(recordPath, entries))
+        return Result::Done;
+    if (error)
+        *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
+                     .arg(recordPath, SystemReason(errno));
+    return Result::Unfinished;
+}
+
+// A target that is a folder or another non-file cannot be renamed over: found out before
+// anything is decided.
+bool FileCommit::TargetsReplaceable(QString* error) const
+{
+    for (const Replacement& replacement : replacements_) {
+        if (Exists(replacement.target) && !IsRegularFile(replacement.target)) {
+            if (error)
+                *error = QStringLiteral("Cannot replace \"%1\": %2")
+                             .arg(replacement.target, SystemReason(EISDIR));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileCommit::Recover(const QString& folder, const QStringList& subfolders, QString* error)
+{
+    if (!FinishRecord(RecordPath(folder), folder, error))
+        return false;
+    RemoveStrayTemporaries(folder);
+    for (const QString& subfolder : subfolders)
+        RemoveStrayTemporaries(QDir(folder).filePath(subfolder));
+    return true;
+}
+
+} // namespace vardomel

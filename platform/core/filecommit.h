@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vardomel {
+
+// Puts several files of one folder (and of folders below it) in place as one step, so that a
+// crash at any moment leaves either every change or none.
+//
+// The new contents are first written to temporary files beside their targets and flushed.
+// Commit then writes the commit record, a small text file in the folder that names every
+// temporary file with its target and every file to remove, and flushes it: from here on the
+// change is decided. Then the temporary files are renamed over their targets, the folders
+// are flushed, the files to remove are removed and the record is deleted. A start finishes a
+// record it finds (Recover) before anything is read; a record cut short (no "end" line) was
+// never decided and is deleted, and the temporary files no record names are removed.
+//
+// The record, "commit.rec", is UTF-8 text, one entry per line, names relative to its folder
+// and separated by a tab:
+//     vardomel commit 1
+//     replace<TAB>FOLDERS.xml.a8Xk2Q<TAB>FOLDERS.xml
+//     replace<TAB>BLOBs/DNT12.blb.b0Pq7z<TAB>BLOBs/DNT12.blb
+//     remove<TAB>BLOBs/DNT13.blb
+//     end
+class FileCommit
+{
+public:
+    // folder: where the record is written; every file of the commit lies in it or in one of
+    // its direct subfolders.
+    explicit FileCommit(QString folder);
+    ~FileCommit(); // discards what was not committed
+    FileCommit(const FileCommit&) = delete;
+    FileCommit& operator=(const FileCommit&) = delete;
+
+    // Takes over a flushed temporary file that is to replace target (a file staged earlier
+    // for the same target is dropped).
+    void AddReplacement(const QString& temporary, const QString& target);
+    // A file to remove once the commit is decided; a staged replacement of it is dropped.
+    void AddRemoval(const QString& path);
+    bool IsEmpty() const { return replacements_.empty() && removals_.isEmpty(); }
+
+    enum class Result
+    {
+        Done,
+        // Nothing changed: the record could not be written (or a target cannot be replaced),
+        // and every temporary file is removed.
+        Failed,
+        // Decided, but a step after the record failed twice: the record stays, and the next
+        // commit or start finishes it.
+        Unfinished
+    };
+    // Writes the record and puts everything in place; *error names the file and the system's
+    // reason when the result is not Done.
+    Result Commit(QString* error);
+    // Removes the temporary files and forgets the removals.
+    void Discard();
+
+    static QString RecordPath(const QString& folder);
+    // Finishes a commit that was decided but not completed (a record is present), then
+    // removes the temporary files no record names, in folder and in the given subfolders.
+    // False with *error naming the record when it cannot be read or finished.
+    static bool Recover(const QString& folder, const QStringList& subfolders, QString* error);
+    // True for the names this layer gives its temporary files ("FOLDERS.xml.a8Xk2Q").
+    static bool IsTemporaryName(const QString& fileName);
+
+private:
+    struct Replacement
+    {
+        QString temporary;
+        QString target;
+    };
+
+    bool TargetsReplaceable(QString* error) const;
+    void DropReplacementOf(const QString& target);
+    void Forget();
+
+    QString folder_;
+    std::vector<Replacement> replacements_;
+    QHash<QString, qsizetype> replacementOf_; // target -> index in replacements_
+    QStringList removals_;
+    QSet<QString> removalSet_;
+};
+
+} // namespace vardomel

@@ -1,0 +1,190 @@
+// A child process changes a small archive operation after operation and is killed (SIGKILL)
+// at a random moment; after each kill a fresh start must succeed and find every operation
+// whole or absent. VARDOMEL_CRASH_ROUNDS sets the number of kills (a few by default; run
+// with 100 or more for the long version).
+
+#include "tests/data/archivefixture.h"
+
+#include "data/uBodyFiles.h"
+#include "data/uDBpack.h"
+#include "data/uDmFiles.h"
+#include "platform/core/filecommit.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using vardomel::Table;
+
+constexpr int kWho = 11;
+constexpr int kFolderKind = TDbpack::kFolderObject;
+
+// The body of unit n: its size and bytes follow from n, so a check can tell a whole body.
+QByteArray UnitBody(int n)
+{
+    return QByteArray(4096 + (n % 7) * 1000, char('a' + n % 26));
+}
+
+QString UnitCode(int n)
+{
+    return QStringLiteral("U%1").arg(n);
+}
+
+// One operation: a folder with one document, its attribute and its body, numbered n.
+void CreateUnit(TDbpack& pack, int n)
+{
+    QFile buffer(pack.BufferFilePath());
+    if (!buffer.open(QIODevice::WriteOnly))
+        std::_Exit(2);
+    buffer.write(UnitBody(n));
+    buffer.close();
+    TDbpack::OperationScope scope(pack);
+    const int folder = pack.NewFolder(kWho, 1, -1, 1503, UnitCode(n), UnitCode(n), {}, {}, n, 0);
+    const int document =
+        pack.NewDocument(kWho, folder, 1, 1, UnitCode(n), UnitCode(n), 1, 1503, -1);
+    pack.NewAttribute(kWho, document, 2, 1, 1, 1, {}, n, 0, UnitCode(n), 0, {});
+    pack.BufferToDocumentBody(kWho, document, QStringLiteral("TXT"));
+    scope.Finish();
+}
+
+// Runs operations until killed: units are created, and every third step the oldest unit
+// still there is deleted with its folder.
+[[noreturn]] void RunOperations(const QString& programFolder)
+{
+    TdmFiles files(programFolder);
+    QString error;
+    if (!files.DataModuleCreate(&error))
+        std::_Exit(3);
+    TDbpack pack(files);
+    const Table& folders = files.TableOf(TdmFiles::FOLDERS_FILE);
+    const int folderId = folders.RequireField(u"FOLDID");
+    const int codeField = folders.RequireField(u"FOLDCODE");
+    int n = 0;
+    for (int slot = folders.NextLiveSlot(0); slot < folders.SlotCount();
+         slot = folders.NextLiveSlot(slot + 1))
+        n = std::max(n, folders.AsText(slot, codeField).mid(1).toInt());
+    for (int step = 0;; ++step) {
+        if (step % 3 == 2) {
+            const int oldest = folders.NextLiveSlot(0);
+            for (int slot = oldest; slot < folders.SlotCount();
+                 slot = folders.NextLiveSlot(slot + 1)) {
+                if (folders.AsInteger(slot, folderId) > 1) {
+                    pack.DeleteFolder(kWho, folders.AsInteger(slot, folderId), kFolderKind);
+                    break;
+                }
+            }
+        } else {
+            CreateUnit(pack, ++n);
+        }
+    }
+}
+
+// What a fresh start finds: every unit whole, nothing of a unit without the rest of it, and no
+// file of an unfinished save.
+// Returns the highest unit number found.
+int ExpectWholeUnits(const TestArchive& archive)
+{
+    int highest = 0;
+    TdmFiles files(archive.ProgramFolder());
+    QString error;
+    EXPECT_TRUE(files.DataModuleCreate(&error)) << error.toStdString();
+    if (!files.Loaded())
+        return highest;
+
+    const Table& folders = files.TableOf(TdmFiles::FOLDERS_FILE);
+    const Table& documents = files.TableOf(TdmFiles::DOCUMENTS_FILE);
+    const Table& attributes = files.TableOf(TdmFiles::ATTRIBUTES_FILE);
+    const Table& bodies = files.TableOf(TdmFiles::TEXTDOCS_FILE);
+    const int codeField = folders.RequireField(u"FOLDCODE");
+    const int folderIdField = folders.RequireField(u"FOLDID");
+    const int documentFolder = documents.RequireField(u"DOCFOLDID");
+    const int documentId = documents.RequireField(u"DOCID");
+    const int attributeMaster = attributes.RequireField(u"ATRMASTERID");
+    const int bodyId = bodies.RequireField(u"TEXTDOCSID");
+    const int bodySize = bodies.RequireField(u"TEXTDOCSIZE");
+
+    std::set<QString> bodyFiles;
+    for (int slot = folders.NextLiveSlot(0); slot < folders.SlotCount();
+         slot = folders.NextLiveSlot(slot + 1)) {
+        const int folder = folders.AsInteger(slot, folderIdField);
+        if (folder <= 1)
+            continue;
+        const int n = folders.AsText(slot, codeField).mid(1).toInt();
+        highest = std::max(highest, n);
+        SCOPED_TRACE(folders.AsText(slot, codeField).toStdString());
+        const std::vector<int> inFolder = documents.Find(documentFolder, folder);
+        EXPECT_EQ(inFolder.size(), 1u);
+        if (inFolder.size() != 1)
+            continue;
+        const int document = documents.AsInteger(inFolder.front(), documentId);
+        EXPECT_EQ(attributes.Find(attributeMaster, document).size(), 1u);
+        const std::vector<int> body = bodies.Find(bodyId, document);
+        EXPECT_EQ(body.size(), 1u);
+        if (body.size() != 1)
+            continue;
+        EXPECT_EQ(bodies.AsInteger(body.front(), bodySize), UnitBody(n).size());
+        const QString bodyFile = BodyFiles::DocumentBodyFile(archive.BlobFolder(), document);
+        QFile file(bodyFile);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << bodyFile.toStdString();
+        EXPECT_EQ(file.readAll(), UnitBody(n));
+        bodyFiles.insert(QFileInfo(bodyFile).fileName());
+    }
+    EXPECT_EQ(documents.RowCount(), int(bodyFiles.size())) << "documents outside the units";
+    EXPECT_EQ(attributes.RowCount(), int(bodyFiles.size())) << "attributes outside the units";
+    EXPECT_EQ(bodies.RowCount(), int(bodyFiles.size())) << "body rows outside the units";
+
+    for (const QString& name : QDir(archive.BlobFolder()).entryList(QDir::Files)) {
+        if (name != QLatin1String(BodyFiles::kBufferFileName)) {
+            EXPECT_EQ(bodyFiles.count(name), 1u)
+                << "body file without its unit: " << name.toStdString();
+        }
+    }
+    for (const QString& name : QDir(archive.TableFolder()).entryList(QDir::Files))
+        EXPECT_TRUE(name.endsWith(".xml")) << "left behind: " << name.toStdString();
+    return highest;
+}
+
+int Rounds()
+{
+    const char* rounds = std::getenv("VARDOMEL_CRASH_ROUNDS");
+    return rounds ? std::max(1, std::atoi(rounds)) : 12;
+}
+
+TEST(CrashTest, EveryKilledOperationIsWholeOrAbsent)
+{
+    TestArchive archive;
+    ASSERT_TRUE(archive.IsValid());
+    archive.AddRow("FOLDERS", {{"FOLDID", 1}, {"FOLDMASTERID", 0}, {"FOLDCODE", "U0"}});
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delayMicroseconds(2'000, 120'000);
+
+    int highestUnit = 0;
+    for (int round = 1; round <= Rounds(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            RunOperations(archive.ProgramFolder());
+        ::usleep(useconds_t(delayMicroseconds(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+        highestUnit = ExpectWholeUnits(archive);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_GT(highestUnit, Rounds()) << "the child made too little progress to test anything";
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+#include "platform/core/atomicfile.h"
+#include "platform/core/filecommit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vardomel::FileCommit;
+
+class FileCommitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkdir("BLOBs"));
+    }
+
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    void Write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray Read(const QString& name) const
+    {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QStringList Entries(const QString& folder = ".") const
+    {
+        return QDir(Path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(FileCommitTest, ACommitPutsEveryFileInPlaceAndLeavesNothingBehind)
+{
+    Write("FOLDERS.xml", "old folders");
+    Write("FOLDERS.xml.a1b2C3", "new folders");
+    Write("BLOBs/DNT1.blb.x9Y8z7", "new body");
+    Write("BLOBs/DNT2.blb", "deleted body");
+
+    FileCommit commit(dir.path());
+    commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+    commit.AddReplacement(Path("BLOBs/DNT1.blb.x9Y8z7"), Path("BLOBs/DNT1.blb"));
+    commit.AddRemoval(Path("BLOBs/DNT2.blb"));
+    QString error;
+    EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Done) << error.toStdString();
+
+    EXPECT_EQ(Read("FOLDERS.xml"), "new folders");
+    EXPECT_EQ(Read("BLOBs/DNT1.blb"), "new body");
+    EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
+    EXPECT_EQ(Entries("BLOBs"), (QStringList{"DNT1.blb"}));
+}
+
+TEST_F(FileCommitTest, ADiscardedCommitRemovesItsTemporariesAndTouchesNothing)
+{
+    Write("FOLDERS.xml", "old folders");
+    Write("FOLDERS.xml.a1b2C3", "new folders");
+    Write("BLOBs/DNT2.blb", "body");
+    {
+        FileCommit commit(dir.path());
+        commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+        commit.AddRemoval(Path("BLOBs/DNT2.blb"));
+    }
+    EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
+    EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
+    EXPECT_EQ(Read("BLOBs/DNT2.blb"), "body");
+}
+
+// A crash after the record was written: some renames done, others not.
+TEST_F(FileCommitTest, AStartFinishesARecordedCommit)
+{
+    Write("FOLDERS.xml", "old folders");
+    Write("FOLDERS.xml.a1b2C3", "new folders");
+    Write("TEAMS.xml", "new teams"); // already renamed before the crash
+    Write("BLOBs/DNT1.blb.x9Y8z7", "new body");
+    Write("BLOBs/DNT2.blb", "deleted body");
+    Write("commit.rec", "vardomel commit 1\n"
+                        "replace\tFOLDERS.xml.a1b2C3\tFOLDERS.xml\n"
+                        "replace\tTEAMS.xml.Qq1Ww2\tTEAMS.xml\n"
+                        "replace\tBLOBs/DNT1.blb.x9Y8z7\tBLOBs/DNT1.blb\n"
+                        "remove\tBLOBs/DNT2.blb\n"
+                        "end\n");
+
+    QString error;
+    ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+
+    EXPECT_EQ(Read("FOLDERS.xml"), "new folders");
+    EXPECT_EQ(Read("TEAMS.xml"), "new teams");
+    EXPECT_EQ(Read("BLOBs/DNT1.blb"), "new body");
+    EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml", "TEAMS.xml"}));
+    EXPECT_EQ(Entries("BLOBs"), (QStringList{"DNT1.blb"}));
+}
+
+// A crash before the record: the temporary files of that save are removed, nothing else.
+TEST_F(FileCommitTest, AStartRemovesStrayTemporariesOnly)
+{
+    const QStringList kept{"FOLDERS.xml", "FOLDERS.xml.bak", "FOLDERS.xml.ab12", "notes.txt",
+                           "report.pdf.a1b2C3"};
+    for (const QString& name : kept)
+        Write(name, "keep");
+    Write("FOLDERS.xml.a1b2C3", "half");
+    Write("commit.rec.Zz9Yy8", "half a record");
+    Write("BLOBs/DNT1.blb.x9Y8z7", "half a body");
+    Write("BLOBs/Buffr.blb.Aa1Bb2", "half a buffer");
+    Write("BLOBs/DNT1.blb", "body");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("TEAMS.xml.c3D4e5")); // not a file of ours
+
+    QString error;
+    ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+
+    QStringList expected = kept;
+    expected << "BLOBs"
+             << "TEAMS.xml.c3D4e5";
+    expected.sort();
+    EXPECT_EQ(Entries(), expected);
+    EXPECT_EQ(Entries("BLOBs"), (QStringList{"DNT1.blb"}));
+}
+
+// A record this layer did not write whole, or one that names files outside the archive, is
+// never acted on: the start stops and names it.
+TEST_F(FileCommitTest, ARecordThatCannotBeTrustedStopsTheStart)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"other header", "commit 2\nend\n"},
+        {"leaves the folder", "vardomel commit 1\nremove\t../outside.txt\nend\n"},
+        {"absolute path", "vardomel commit 1\nremove\t" + QFile::encodeName(Path("x")) + "\nend\n"},
+        {"too deep", "vardomel commit 1\nremove\tBLOBs/a/b\nend\n"},
+        {"temporary of another file",
+         "vardomel commit 1\nreplace\tTEAMS.xml.a1b2C3\tFOLDERS.xml\nend\n"},
+        {"unknown entry", "vardomel commit 1\nmove\tFOLDERS.xml\tTEAMS.xml\nend\n"},
+    };
+    Write("FOLDERS.xml", "old folders");
+    Write("FOLDERS.xml.a1b2C3", "new folders");
+    const QString outside = QDir(dir.path()).absoluteFilePath("../outside.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("commit.rec", c.text);
+        QString error;
+        EXPECT_FALSE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error));
+        EXPECT_TRUE(error.contains(Path("commit.rec"))) << error.toStdString();
+        EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
+        EXPECT_EQ(Read("FOLDERS.xml.a1b2C3"), "new folders");
+    }
+}
+
+// A crash while the record was written: the commit was not decided, so nothing of it is done.
+TEST_F(FileCommitTest, ARecordCutShortIsNotCarriedOut)
+{
+    for (const QByteArray& text :
+         {QByteArray(
+              "vardomel commit 1\nreplace\tFOLDERS.xml.a1b2C3\tFOLDERS.xml\nremove\tBLOBs/D"),
+          QByteArray()}) {
+        SCOPED_TRACE(text.toStdString());
+        Write("FOLDERS.xml", "old folders");
+        Write("FOLDERS.xml.a1b2C3", "new folders");
+        Write("commit.rec", text);
+        QString error;
+        ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+        EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
+        EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
+    }
+}
+
+TEST_F(FileCommitTest, ACommitFinishesAnEarlierRecordFirst)
+{
+    Write("TEAMS.xml", "old teams");
+    Write("TEAMS.xml.Qq1Ww2", "teams of the earlier commit");
+    Write("commit.rec", "vardomel commit 1\nreplace\tTEAMS.xml.Qq1Ww2\tTEAMS.xml\nend\n");
+    Write("FOLDERS.xml.a1b2C3", "new folders");
+
+    FileCommit commit(dir.path());
+    commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+    QString error;
+    EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Done) << error.toStdString();
+
+    EXPECT_EQ(Read("TEAMS.xml"), "teams of the earlier commit");
+    EXPECT_EQ(Read("FOLDERS.xml"), "new folders");
+    EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml", "TEAMS.xml"}));
+}
+
+// A step after the decision that keeps failing: the record stays for the next start, which
+// finishes the commit.
+TEST_F(FileCommitTest, AnUnfinishedCommitIsFinishedByTheNextStart)
+{
+    Write("FOLDERS.xml", "old folders");
+    Write("FOLDERS.xml.a1b2C3", "new folders");
+    FileCommit commit(dir.path());
+    commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+    vardomel::SetFileFaultHook([](vardomel::FileStep step, const QByteArray& path) {
+        return step == vardomel::FileStep::Rename && path.endsWith("FOLDERS.xml") ? EIO : 0;
+    });
+    QString error;
+    EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Unfinished);
+    vardomel::SetFileFaultHook({});
+    EXPECT_TRUE(error.contains("Input/output error")) << error.toStdString();
+    EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
+
+    ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+    EXPECT_EQ(Read("FOLDERS.xml"), "new folders");
+    EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
+}
+
+} // namespace
