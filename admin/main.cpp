@@ -2,6 +2,7 @@
 
 #include "admin/adminidentity.h"
 #include "admin/ufrmARCHIVE.h"
+#include "admin/ufrmDomainAdm.h"
 #include "client/common/startup.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/applicationtitle.h"
@@ -34,6 +35,9 @@ int main(int argc, char* argv[])
     // facade. This program has no viewer window and no clipboard window.
     startup.CreateSessionHolderAndDbpack();
     vardomel::SetApplicationTitle(QStringLiteral("Vardomel Administration"));
+
+    vardomel::admin::AdminWindowFactoriesOfProgram().Domains =
+        vardomel::admin::DomainsWindowOpener();
 
     // After the session cache and the session holder, as in the client: the window's
     // translation objects work on their language list and language index.
