@@ -9,6 +9,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,13 +24,15 @@ namespace {
 constexpr int kTreeWidth = 170;
 constexpr int kLibraryListHeight = 96;
 
-QToolButton* SpeedButton(const char* name, const char* hint, QStyle::StandardPixmap picture,
-                         QWidget* parent)
+// The picture comes from the desktop icon theme, Qt's own where the theme has none.
+QToolButton* SpeedButton(const char* name, const char* hint, const char* themeIcon,
+                         QStyle::StandardPixmap picture, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setToolTip(QString::fromLatin1(hint));
-    button->setIcon(parent->style()->standardIcon(picture));
+    button->setIcon(
+        QIcon::fromTheme(QLatin1String(themeIcon), parent->style()->standardIcon(picture)));
     button->setAutoRaise(true);
     // A click takes the focus, so that a value still being typed is finished first.
     button->setFocusPolicy(Qt::StrongFocus);
@@ -91,10 +94,13 @@ QWidget* TfrmDomainAdm::BuildEditorsPanel()
     layout->addWidget(lbxLibs);
 
     auto* buttons = new QHBoxLayout;
-    btnClear = SpeedButton("btnClear", "Clear", QStyle::SP_DialogResetButton, panel);
-    newDept = SpeedButton("newDept", "Create domain", QStyle::SP_FileDialogNewFolder, panel);
-    btnUpdDept = SpeedButton("btnUpdDept", "Modify domain", QStyle::SP_DialogSaveButton, panel);
-    btnDelete = SpeedButton("btnDelete", "Remove domain", QStyle::SP_TrashIcon, panel);
+    btnClear = SpeedButton("btnClear", "Clear", "edit-clear", QStyle::SP_DialogResetButton, panel);
+    newDept = SpeedButton("newDept", "Create domain", "folder-new", QStyle::SP_FileDialogNewFolder,
+                          panel);
+    btnUpdDept = SpeedButton("btnUpdDept", "Modify domain", "document-save",
+                             QStyle::SP_DialogSaveButton, panel);
+    btnDelete =
+        SpeedButton("btnDelete", "Remove domain", "edit-delete", QStyle::SP_TrashIcon, panel);
     for (QToolButton* button : {btnClear, newDept, btnUpdDept, btnDelete})
         buttons->addWidget(button);
     buttons->addStretch(1);
@@ -106,10 +112,10 @@ QWidget* TfrmDomainAdm::BuildEditorsPanel()
     userLayout->setContentsMargins(2, 2, 2, 2);
     ledUser = Editor("ledUser", userPanel);
     ledUser->setFixedHeight(ledUser->fontMetrics().height() * 2 + 4);
-    btnSetUser =
-        SpeedButton("btnSetUser", "Register domain manager", QStyle::SP_DialogYesButton, userPanel);
-    btnDropUser = SpeedButton("btnDropUser", "Unregister domain manager", QStyle::SP_DialogNoButton,
-                              userPanel);
+    btnSetUser = SpeedButton("btnSetUser", "Register domain manager", "contact-new",
+                             QStyle::SP_DialogYesButton, userPanel);
+    btnDropUser = SpeedButton("btnDropUser", "Unregister domain manager", "list-remove",
+                              QStyle::SP_DialogNoButton, userPanel);
     userLayout->addWidget(ledUser, 1);
     userLayout->addWidget(btnSetUser);
     userLayout->addWidget(btnDropUser);

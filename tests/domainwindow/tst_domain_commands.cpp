@@ -201,6 +201,40 @@ TEST_F(DomainWindowTest, UnregisterLeavesAnEmployeeWithoutLoginWhomRegisterGives
     EXPECT_TRUE(IsEnabled("btnDropUser"));
 }
 
+TEST_F(DomainWindowTest, ModifyingAManagerWithoutLoginMakesHimAManagerAgainWithoutLogin)
+{
+    ASSERT_TRUE(Select(kNorda));
+    Click("btnDropUser");
+
+    Type("ledEmp", 4, "+371 999");
+    Click("btnUpdDept");
+
+    const auto manager = DiskRow("EMPLOYEES", "EMPID", kNorda);
+    EXPECT_EQ(manager.at("EMPMGR"), "1301");
+    EXPECT_EQ(manager.at("EMPUSERNAME"), "");
+    EXPECT_EQ(Value("ledUser", 0), "");
+    EXPECT_FALSE(IsEnabled("btnSetUser"));
+    EXPECT_TRUE(IsEnabled("btnDropUser"));
+}
+
+TEST_F(DomainWindowTest, ARemovalRefusedForOnePartShowsWhyAndChangesNothing)
+{
+    // The manager also owns a group outside his domain, which the removal would orphan.
+    ASSERT_GT(Dbpack->NewOwner(11, kMainLibrary, kNorda, "Outside", 200, 210, 200, 210), 0);
+    ASSERT_TRUE(Select(kNorda));
+    const auto folders = DiskValues("FOLDERS", "FOLDID", "FOLDSUCSORID", kNorda);
+    Answer = kAnswerYes;
+
+    Click("btnDelete");
+
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[1].Text, "Group(cabinet/drawer) Manager can not be dismissed.");
+    EXPECT_FALSE(DiskRow("DEPTMENTS", "DEPTID", kNorda).empty());
+    EXPECT_FALSE(DiskRow("EMPLOYEES", "EMPID", 201).empty());
+    EXPECT_EQ(DiskValues("FOLDERS", "FOLDID", "FOLDSUCSORID", kNorda), folders);
+    EXPECT_EQ(Domains->SelectedDomain().DEPTID, kNorda);
+}
+
 TEST_F(DomainWindowTest, RegisterNeedsAName)
 {
     ASSERT_TRUE(Select(kNorda));
