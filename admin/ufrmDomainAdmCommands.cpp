@@ -128,13 +128,15 @@ int TfrmDomainAdm::NewDomainFolder(const TFOLDER* parent, const TDEPTMENT* domai
         return TDbpack::kOtherDbError;
     BusyScope busy(cache_.Busy);
     const QString name = parent->FOLDCODE.str() + QLatin1Char('>') + domain->DEPTSHRT.str();
-    const int folderId = dbpack_.NewFolder(ActingUser(), parent->FOLDID, domain->DEPTID,
-                                           kDomainFolderState, domain->DEPTSHRT, name,
-                                           QStringLiteral(" "), QStringLiteral(" "), 999, -1);
+    const int folderId = dbpack_.NewFolder(
+        ActingUser(), parent->FOLDID, domain->DEPTID, kDomainFolderState, domain->DEPTSHRT, name,
+        QStringLiteral(" "), QStringLiteral(" "), kLastPlace, -1);
     if (folderId < 0)
         return folderId;
-    const int owner = dbpack_.NewOwner(ActingUser(), folderId, domain->DEPTID, domain->DEPTSHRT,
-                                       200, 210, 200, 210);
+    // The manager owns the group; others see nothing, its members may look.
+    const int owner =
+        dbpack_.NewOwner(ActingUser(), folderId, domain->DEPTID, domain->DEPTSHRT,
+                         TDbpack::kNoRights, kMembersView, TDbpack::kNoRights, kMembersView);
     return owner < 0 ? owner : folderId;
 }
 

@@ -41,8 +41,13 @@ TEST_F(DomainWindowTest, CreateWritesTheDomainItsFoldersAndGroupsAndSelectsIt)
     EXPECT_THAT(DiskValues("FOLDERS", "FOLDLIFESTTUS", "FOLDSUCSORID", domain),
                 ElementsAre("1502", "1502", "1502"));
     for (const QString& folder : DiskValues("FOLDERS", "FOLDID", "FOLDSUCSORID", domain)) {
-        const auto group = DiskValues("OWNERS", "WREMPID", "WRMASTER", folder.toInt());
-        EXPECT_THAT(group, ElementsAre(QString::number(domain))) << folder.toStdString();
+        const int id = folder.toInt();
+        EXPECT_THAT(DiskValues("OWNERS", "WREMPID", "WRMASTER", id),
+                    ElementsAre(QString::number(domain)))
+            << folder.toStdString();
+        EXPECT_THAT(DiskValues("OWNERS", "WRGFA", "WRMASTER", id), ElementsAre("200"));
+        EXPECT_THAT(DiskValues("OWNERS", "WRLFA", "WRMASTER", id), ElementsAre("210"));
+        EXPECT_THAT(DiskValues("OWNERS", "WRNAME", "WRMASTER", id), ElementsAre("ACME"));
     }
     EXPECT_THAT(DiskValues("OWNERSHIPS", "WSWRID", "WSMASTESSNS", domain),
                 ElementsAre(QString::number(kDatabankGroup)))
