@@ -3,6 +3,7 @@
 #include "admin/adminidentity.h"
 #include "admin/uAdminWindowFactories.h"
 #include "admin/ufrmARCHIVE.h"
+#include "admin/ufrmDomainAdm.h"
 #include "client/common/startup.h"
 #include "client/dialogs/uFrmEmpAdmin.h"
 #include "platform/core/programfolder.h"
@@ -38,6 +39,8 @@ int main(int argc, char* argv[])
     vardomel::SetApplicationTitle(QStringLiteral("Vardomel Administration"));
 
     vardomel::admin::AdminWindowFactoriesOfProgram().Users = EmpAdminOpener();
+    vardomel::admin::AdminWindowFactoriesOfProgram().Domains =
+        vardomel::admin::DomainsWindowOpener();
 
     // After the session cache and the session holder, as in the client: the window's
     // translation objects work on their language list and language index.

@@ -563,6 +563,40 @@ private:
 public:
     // ==== end of deleting records ====
 
+    // ==== domains and archive parameters (administration program) ====
+    static constexpr int kFirstDomain = 101;
+    static constexpr int kLastDomain = 199;
+    static constexpr int kDuplicatedDomainLogin = -27038; // "Duplicated USERNAME: ..."
+    static constexpr int kTooManyDomains = -27039;        // "Total quantity of domane ..."
+    static constexpr int kTooManyParameters = -27016;     // "Quantity of parameters is too much"
+
+    // Creates domain d (the first number of 101 .. 199 that is neither a department nor an
+    // employee id): its department below 11, its manager employee d of category 1301 whose
+    // login and first password are the login upper-cased and trimmed, and its profile
+    // document in folder d, copied from the plan document 100 or the default profile. The
+    // password argument is not used. Returns d, kDuplicatedDomainLogin, kTooManyDomains,
+    // kWrongParameters for a blank or over-long login; nothing is written on a refusal.
+    int NEW_DOMAIN(int who, const QString& domainShortName, const QString& domainName,
+                   const QString& managerShortName, const QString& login,
+                   const QString& unusedPassword, const QString& managerName,
+                   const QString& address, const QString& phone, const QString& position);
+    // Deletes a department with its employees and sub-departments; for a domain also its
+    // manager, its domain folders (with everything below them) and its accounting documents.
+    // Everything is checked first: when one employee cannot be deleted (see DeleteEmployee;
+    // owner groups and edit locks inside the domain's own folders do not count) nothing is
+    // deleted and that refusal is returned. kSystemObject for the departments below 100.
+    int DeleteDepartment(int who, int departmentId);
+    // A new parameter of the group with the lowest free id of group x 100 + 1 .. 99: that
+    // id, kTooManyParameters, or the writer's error.
+    int AddParameter(int group, int value, const QString& name, const QString& comment, int icon);
+    // The id, or the writer's error; a missing row is left alone.
+    int UpdateParameter(int parameterId, int group, int value, const QString& name,
+                        const QString& comment, int icon);
+    // Deletes the row of the parameter the cache holds with that id (the cache is not
+    // changed); an id the cache does not hold deletes nothing. 0, or a failed save's code.
+    int DeleteParameter(int parameterId, const TArchParameterList& cache);
+    // ==== end of domains and archive parameters ====
+
     // ---- logon, users and passwords ----
 
     // The one database name offered at logon.

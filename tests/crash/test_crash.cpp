@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <poll.h>
 #include <random>
 #include <set>
 #include <sys/wait.h>
@@ -58,8 +59,9 @@ void CreateUnit(TDbpack& pack, int n)
 }
 
 // Runs operations until killed: units are created, and every third step the oldest unit
-// still there is deleted with its folder.
-[[noreturn]] void RunOperations(const QString& programFolder)
+// still there is deleted with its folder. A byte on startedPipe says the first unit is whole,
+// so a busy machine cannot starve a round of every operation.
+[[noreturn]] void RunOperations(const QString& programFolder, int startedPipe)
 {
     TdmFiles files(programFolder);
     QString error;
@@ -86,7 +88,18 @@ void CreateUnit(TDbpack& pack, int n)
         } else {
             CreateUnit(pack, ++n);
         }
+        if (step == 0 && ::write(startedPipe, "s", 1) != 1)
+            std::_Exit(4);
     }
+}
+
+// Waits until the child has reported its first whole unit; false when it has not within
+// a minute or has died.
+bool WaitForFirstUnit(int startedPipe)
+{
+    pollfd wait{startedPipe, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&wait, 1, 60'000) == 1 && ::read(startedPipe, &byte, 1) == 1;
 }
 
 // What a fresh start finds: every unit whole, nothing of a unit without the rest of it, and no
@@ -171,20 +184,30 @@ TEST(CrashTest, EveryKilledOperationIsWholeOrAbsent)
     int highestUnit = 0;
     for (int round = 1; round <= Rounds(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0)
-            RunOperations(archive.ProgramFolder());
-        ::usleep(useconds_t(delayMicroseconds(random)));
+        if (child == 0) {
+            ::close(started[0]);
+            RunOperations(archive.ProgramFolder(), started[1]);
+        }
+        ::close(started[1]);
+        const bool childStarted = WaitForFirstUnit(started[0]);
+        ::close(started[0]);
+        if (childStarted)
+            ::usleep(useconds_t(delayMicroseconds(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+        ASSERT_TRUE(childStarted) << "the child made no whole unit";
         highestUnit = ExpectWholeUnits(archive);
         if (::testing::Test::HasFailure())
             break;
     }
-    EXPECT_GT(highestUnit, Rounds()) << "the child made too little progress to test anything";
+    // Every round starts by creating a unit, and deletes never take the newest.
+    EXPECT_GE(highestUnit, Rounds()) << "units were lost";
 }
 
 } // namespace

@@ -1,0 +1,320 @@
+// The domains window's commands: create, modify and remove a domain, give and take its
+// manager's login, refresh, storage, and the main window's opener.
+
+#include "admin/ufrmDomainAdm.h"
+
+#include "admin/ufrmDomainAdmRules.h"
+#include "client/common/program.h"
+#include "client/common/uListViews.h"
+#include "data/uArchParameters.h"
+#include "data/uDBpack.h"
+#include "data/uRecordLists.h"
+#include "platform/core/messageseam.h"
+#include "platform/ui/modalseam.h"
+#include "platform/ui/valuelisteditor.h"
+
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace vardomel::admin {
+
+namespace Box = MessageBoxSeam;
+using namespace domains;
+
+// ---- commands ----
+
+bool TfrmDomainAdm::IsAdministrator() const
+{
+    return cache_.CurrentEmployee.EMPMGR == kAdministrator;
+}
+
+bool TfrmDomainAdm::MayChange() const
+{
+    const int category = cache_.CurrentEmployee.EMPMGR;
+    return !cache_.Busy && (category == kAdministrator || category == kSupervisor);
+}
+
+int TfrmDomainAdm::ActingUser() const
+{
+    return cache_.CurrentEmployee.EMPID;
+}
+
+void TfrmDomainAdm::ShowFailure(int result) const
+{
+    if (result < 0)
+        dbpack_.ShowError(result);
+}
+
+void TfrmDomainAdm::btnClearClick()
+{
+    selectedDomain_.InitDeptment();
+    selectedDomain_.DEPTID = -1;
+    selectedManager_.InitEmployee();
+    selectedManager_.EMPID = -1;
+    ShowDomain();
+}
+
+void TfrmDomainAdm::btNewClick()
+{
+    if (!IsAdministrator() || cache_.Busy)
+        return;
+    std::vector<int> librariesToAdd;
+    std::vector<int> foldersToRemove;
+    if (GatherDomain(librariesToAdd, foldersToRemove) != kNewDomain)
+        return;
+    int domainId = 0;
+    {
+        TDbpack::OperationScope scope(dbpack_);
+        {
+            BusyScope busy(cache_.Busy);
+            domainId =
+                dbpack_.NEW_DOMAIN(ActingUser(), editedDomain_.DEPTSHRT, editedDomain_.DEPTNAME,
+                                   editedManager_.EMPSHRTNAME, editedManager_.EMPUSERNAME,
+                                   QString(), editedManager_.EMPNAME, editedManager_.EMPADDRESS,
+                                   editedManager_.EMPPHONE, editedManager_.EMPOSITION);
+        }
+        if (domainId >= 0) {
+            CreateDomainFolders(domainId, librariesToAdd);
+            JoinDatabankGroup(domainId);
+        }
+        domainId = scope.Finish(domainId);
+    }
+    if (domainId < 0) {
+        ShowFailure(domainId);
+        return;
+    }
+    Reload(domainId);
+}
+
+// Below folders 2 and 3 (when cached) and below each library to add; the results are not
+// reported.
+int TfrmDomainAdm::CreateDomainFolders(int domainId, const std::vector<int>& librariesToAdd)
+{
+    TDEPTMENT domain;
+    domain.CopyDeptment(editedDomain_);
+    domain.DEPTID = domainId;
+    std::vector<int> parents;
+    for (int system : {kSharedFolder, kPersonalFolder}) {
+        if (FindFolderById(cache_.FolderCache, system))
+            parents.push_back(system);
+    }
+    parents.insert(parents.end(), librariesToAdd.begin(), librariesToAdd.end());
+    int created = 0;
+    for (int parent : parents) {
+        if (NewDomainFolder(FindFolderById(cache_.FolderCache, parent), &domain) > 0)
+            ++created;
+    }
+    return created;
+}
+
+// The client's folder tree starts at the databank folder: a manager who may not see it sees
+// nothing of his domain. He joins the group that governs it, as every user of the archive.
+void TfrmDomainAdm::JoinDatabankGroup(int managerId)
+{
+    int groupHere = -1;
+    int governingGroup = -1;
+    BusyScope busy(cache_.Busy);
+    if (dbpack_.FindOwners(kMainFolder, TDbpack::kFolderObject, groupHere, governingGroup) >= 0 &&
+        governingGroup > 0)
+        dbpack_.NewOwnership(ActingUser(), managerId, governingGroup);
+}
+
+int TfrmDomainAdm::NewDomainFolder(const TFOLDER* parent, const TDEPTMENT* domain)
+{
+    if (cache_.Busy)
+        return TDbpack::kBusy;
+    if (!parent || !domain)
+        return TDbpack::kOtherDbError;
+    BusyScope busy(cache_.Busy);
+    const QString name = parent->FOLDCODE.str() + QLatin1Char('>') + domain->DEPTSHRT.str();
+    const int folderId = dbpack_.NewFolder(
+        ActingUser(), parent->FOLDID, domain->DEPTID, kDomainFolderState, domain->DEPTSHRT, name,
+        QStringLiteral(" "), QStringLiteral(" "), kLastPlace, -1);
+    if (folderId < 0)
+        return folderId;
+    // The manager owns the group; others see nothing, its members may look.
+    const int owner =
+        dbpack_.NewOwner(ActingUser(), folderId, domain->DEPTID, domain->DEPTSHRT,
+                         TDbpack::kNoRights, kMembersView, TDbpack::kNoRights, kMembersView);
+    return owner < 0 ? owner : folderId;
+}
+
+int TfrmDomainAdm::DeleteDomainFolder(const TFOLDER* folder)
+{
+    if (cache_.Busy)
+        return TDbpack::kBusy;
+    if (!folder)
+        return TDbpack::kOtherDbError;
+    BusyScope busy(cache_.Busy);
+    return dbpack_.DeleteFolder(ActingUser(), folder->FOLDID, TDbpack::kFolderObject);
+}
+
+void TfrmDomainAdm::btnUpdDeptClick(QObject* sender)
+{
+    if (!MayChange() || (sender != newDept && sender != btnUpdDept))
+        return;
+    std::vector<int> librariesToAdd;
+    std::vector<int> foldersToRemove;
+    const int changes = GatherDomain(librariesToAdd, foldersToRemove);
+    if (changes < 1 || changes > 7)
+        return;
+    const int domainId = selectedDomain_.DEPTID;
+    int result = domainId;
+    {
+        TDbpack::OperationScope scope(dbpack_);
+        {
+            BusyScope busy(cache_.Busy);
+            if (changes & 1)
+                result =
+                    dbpack_.UpdateDepartment(ActingUser(), domainId, kDomainsDepartment, domainId,
+                                             editedDomain_.DEPTSHRT, editedDomain_.DEPTNAME);
+            if (changes & 2)
+                dbpack_.UpdateEmployee(ActingUser(), domainId, editedManager_.EMPSHRTNAME,
+                                       editedManager_.EMPUSERNAME, selectedManager_.EMPPASSWORD,
+                                       editedManager_.EMPNAME, editedManager_.EMPADDRESS,
+                                       editedManager_.EMPPHONE, editedManager_.EMPOSITION,
+                                       kManagerCategory, kDomainsDepartment);
+        }
+        if (changes & 4)
+            ApplyLibraryChanges(librariesToAdd, foldersToRemove);
+        result = scope.Finish(result);
+    }
+    Reload(result);
+}
+
+void TfrmDomainAdm::ApplyLibraryChanges(const std::vector<int>& librariesToAdd,
+                                        const std::vector<int>& foldersToRemove)
+{
+    TDEPTMENT domain;
+    domain.CopyDeptment(selectedDomain_);
+    if (!editedDomain_.DEPTSHRT.isEmpty())
+        domain.DEPTSHRT = editedDomain_.DEPTSHRT;
+    for (int library : librariesToAdd)
+        NewDomainFolder(FindFolderById(cache_.FolderCache, library), &domain);
+    for (int folderId : foldersToRemove) {
+        const TFOLDER* folder = FindFolderById(cache_.FolderCache, folderId);
+        if (folder && DeleteDomainFolder(folder) >= 0)
+            RemoveFolder(cache_.FolderCache, *folder);
+    }
+}
+
+void TfrmDomainAdm::btnDeleteClick()
+{
+    if (!MayChange() || selectedDomain_.DEPTID < kFirstSelectable)
+        return;
+    const QString question =
+        Tr("You are about to delete domain \"") + selectedDomain_.DEPTSHRT.str() + QLatin1Char('"');
+    if (cache_.msgWarning(question, Box::Warning, Box::Yes | Box::No) != Box::AnswerYes)
+        return;
+    const int result = OneUnitOfWork(dbpack_, cache_.Busy, [this] {
+        return dbpack_.DeleteDepartment(ActingUser(), selectedDomain_.DEPTID);
+    });
+    if (result < 0) {
+        ShowFailure(result);
+        return;
+    }
+    Reload(result);
+}
+
+void TfrmDomainAdm::btnSetUserClick()
+{
+    if (!MayChange())
+        return;
+    if (selectedManager_.EMPID < 0) {
+        cache_.msgWarning(Tr("Select domain"), Box::Error, Box::Abort);
+        return;
+    }
+    FinishTyping();
+    const QString name =
+        ledUser->Value(0).toUpper().trimmed().left(selectedManager_.EMPUSERNAME.capacity);
+    if (name.isEmpty()) {
+        cache_.msgWarning(Tr("Enter user name."), Box::Error, Box::Abort);
+        ledUser->setFocus();
+        return;
+    }
+    const int result = OneUnitOfWork(dbpack_, cache_.Busy, [&] {
+        return dbpack_.CreateUser(ActingUser(), selectedManager_.EMPID, name, kManagerCategory);
+    });
+    if (result < 0) {
+        ShowFailure(result);
+        return;
+    }
+    Reload(selectedManager_.EMPID);
+}
+
+void TfrmDomainAdm::btnDropUserClick()
+{
+    if (!MayChange())
+        return;
+    if (selectedManager_.EMPID == ActingUser()) {
+        cache_.msgWarning(Tr("You may not delete your own username."), Box::Error, Box::Abort);
+        return;
+    }
+    if (selectedManager_.EMPID < 0) {
+        cache_.msgWarning(Tr("Select domain."), Box::Error, Box::Abort);
+        return;
+    }
+    TEMPLOYEE m;
+    m.CopyEmployee(selectedManager_);
+    m.EMPPASSWORD = TDbpack::PendingDropMarker(dbpack_.BuildNumber);
+    m.EMPMGR = kNoLoginCategory;
+    const int result = OneUnitOfWork(dbpack_, cache_.Busy, [&] {
+        return dbpack_.UpdateEmployee(ActingUser(), m.EMPID, m.EMPSHRTNAME, m.EMPUSERNAME,
+                                      m.EMPPASSWORD, m.EMPNAME, m.EMPADDRESS, m.EMPPHONE,
+                                      m.EMPOSITION, m.EMPMGR, m.EMPDEPTID);
+    });
+    if (result < 0) {
+        ShowFailure(result);
+        return;
+    }
+    Reload(m.EMPID);
+}
+
+void TfrmDomainAdm::btnRefrashClick()
+{
+    Reload(selectedDomain_.DEPTID);
+}
+
+void TfrmDomainAdm::btnUsageClick()
+{
+    if (cache_.Busy || selectedDomain_.DEPTID < 0)
+        return;
+    qint64 total = 0;
+    QString lines;
+    for (const auto& folder : cache_.FolderCache) {
+        if (!folder || !IsDomainFolderOf(*folder, selectedDomain_.DEPTID) ||
+            !IsLibraryId(folder->FOLDMASTERID))
+            continue;
+        const TFOLDER* library = FindFolderById(cache_.FolderCache, folder->FOLDMASTERID);
+        qint64 size = 0;
+        {
+            BusyScope busy(cache_.Busy);
+            size = std::max<qint64>(0, dbpack_.FolderBlobSize(folder->FOLDID));
+        }
+        total += size;
+        lines += (library ? library->FOLDCODE.str() : QString()) + QStringLiteral(": ") +
+                 QString::number(size) + QStringLiteral("\r\n");
+    }
+    const QString text = Tr("Domain \"") + selectedDomain_.DEPTSHRT.str() + Tr("\" consumes ") +
+                         QString::number(total) + QStringLiteral("\r\n") +
+                         Tr(" bytes in Database, including") + QStringLiteral("\r\n") + lines;
+    cache_.msgWarning(text, Box::Information, Box::Ok);
+}
+
+// ---- the main window's command ----
+
+AdminWindowFactories::Opener DomainsWindowOpener()
+{
+    return [](QWidget& owner) {
+        const ProgramObjects& program = Program();
+        if (!program.frmArchParameters || !program.lpkgArch || !program.frmPics || !program.LvwSubs)
+            return;
+        TfrmDomainAdm window(*program.frmArchParameters, *program.lpkgArch, *program.frmPics,
+                             *program.LvwSubs, &owner);
+        window.Prepare();
+        ModalSeam::Run(window);
+    };
+}
+
+} // namespace vardomel::admin

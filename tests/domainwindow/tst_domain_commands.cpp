@@ -1,0 +1,298 @@
+// The domains window's commands and what they leave in the archive.
+
+#include "domainwindowfixture.h"
+
+#include "data/uArchParameters.h"
+#include "data/uDBpack.h"
+#include "data/uRecordLists.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+namespace {
+
+constexpr int kAnswerYes = 6;
+constexpr int kAnswerNo = 7;
+constexpr int kDatabankGroup = 101;
+
+TEST_F(DomainWindowTest, CreateWritesTheDomainItsFoldersAndGroupsAndSelectsIt)
+{
+    Click("btnClear");
+    TypeNewDomain();
+
+    Click("newDept");
+
+    EXPECT_THAT(Texts(Boxes), IsEmpty());
+    const int domain = 102;
+    EXPECT_EQ(Domains->SelectedDomain().DEPTID, domain);
+    EXPECT_EQ(DiskRow("DEPTMENTS", "DEPTID", domain)["DEPTSHRT"], "ACME");
+    const auto manager = DiskRow("EMPLOYEES", "EMPID", domain);
+    EXPECT_EQ(manager.at("EMPUSERNAME"), "ACMEBOSS");
+    EXPECT_EQ(manager.at("EMPPASSWORD"), "ACMEBOSS");
+    EXPECT_EQ(manager.at("EMPPHONE"), "555-0100");
+
+    EXPECT_THAT(DiskValues("FOLDERS", "FOLDNAME", "FOLDSUCSORID", domain),
+                UnorderedElementsAre("Shared>ACME", "Personal>ACME", "Main library>ACME"));
+    EXPECT_THAT(DiskValues("FOLDERS", "FOLDMASTERID", "FOLDSUCSORID", domain),
+                UnorderedElementsAre("2", "3", "11"));
+    EXPECT_THAT(DiskValues("FOLDERS", "FOLDLIFESTTUS", "FOLDSUCSORID", domain),
+                ElementsAre("1502", "1502", "1502"));
+    for (const QString& folder : DiskValues("FOLDERS", "FOLDID", "FOLDSUCSORID", domain)) {
+        const int id = folder.toInt();
+        EXPECT_THAT(DiskValues("OWNERS", "WREMPID", "WRMASTER", id),
+                    ElementsAre(QString::number(domain)))
+            << folder.toStdString();
+        EXPECT_THAT(DiskValues("OWNERS", "WRGFA", "WRMASTER", id), ElementsAre("200"));
+        EXPECT_THAT(DiskValues("OWNERS", "WRLFA", "WRMASTER", id), ElementsAre("210"));
+        EXPECT_THAT(DiskValues("OWNERS", "WRNAME", "WRMASTER", id), ElementsAre("ACME"));
+    }
+    EXPECT_THAT(DiskValues("OWNERSHIPS", "WSWRID", "WSMASTESSNS", domain),
+                ElementsAre(QString::number(kDatabankGroup)))
+        << "the manager may see the databank folder his domain's folders hang below";
+    EXPECT_TRUE(LibraryChecked("Main library")) << "the folder cache was rebuilt";
+    EXPECT_EQ(Value("ledUser", 0), "ACMEBOSS");
+}
+
+struct Refusal
+{
+    const char* name;
+    std::function<void(DomainWindowTest&)> undo; // takes one typed value away again
+    QString message;
+};
+
+class CreateRefusals : public DomainWindowTest, public ::testing::WithParamInterface<Refusal>
+{
+};
+
+TEST_P(CreateRefusals, NameWhatIsMissingAndWriteNothing)
+{
+    const auto employeesBefore = DiskValues("EMPLOYEES", "EMPID", "EMPDEPTID", 11);
+    Click("btnClear");
+    TypeNewDomain();
+    GetParam().undo(*this);
+
+    Click("newDept");
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, GetParam().message);
+    EXPECT_EQ(Boxes[0].Type, 1);
+    EXPECT_EQ(DiskValues("EMPLOYEES", "EMPID", "EMPDEPTID", 11), employeesBefore);
+    EXPECT_EQ(Domains->SelectedDomain().DEPTID, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CreateRefusals,
+    ::testing::Values(
+        Refusal{"noShortName", [](auto& t) { t.Type("ledDpt", 0, "   "); }, "Enter Domain Name"},
+        Refusal{"noManagerName", [](auto& t) { t.Type("ledEmp", 0, ""); }, "Enter Name"},
+        Refusal{"noLibrary", [](auto& t) { t.SetLibrary("Main library", false); },
+                "Select Library"},
+        Refusal{"noLogin", [](auto& t) { t.Type("ledUser", 0, " "); }, "Enter USERNAME"},
+        Refusal{"duplicateLogin", [](auto& t) { t.Type("ledUser", 0, "manager"); },
+                "Duplicated USERNAME: function NEW_DOMAIN"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DomainWindowTest, CreateWithNothingTypedSaysNoChanges)
+{
+    Click("btnClear");
+    Click("newDept");
+
+    EXPECT_EQ(Notices, QStringList({"No changes"}));
+    EXPECT_THAT(Texts(Boxes), IsEmpty());
+}
+
+TEST_F(DomainWindowTest, ModifyingThePhoneKeepsTheLoginAndPassword)
+{
+    ASSERT_TRUE(Select(kNorda));
+    const auto before = DiskRow("EMPLOYEES", "EMPID", kNorda);
+    const auto departmentBefore = DiskRow("DEPTMENTS", "DEPTID", kNorda);
+
+    Type("ledEmp", 4, "+371 999");
+    Click("btnUpdDept");
+
+    const auto after = DiskRow("EMPLOYEES", "EMPID", kNorda);
+    EXPECT_EQ(after.at("EMPPHONE"), "+371 999");
+    EXPECT_EQ(after.at("EMPUSERNAME"), before.at("EMPUSERNAME"));
+    EXPECT_EQ(after.at("EMPPASSWORD"), before.at("EMPPASSWORD"));
+    EXPECT_EQ(after.at("EMPMGR"), "1301");
+    EXPECT_EQ(DiskRow("DEPTMENTS", "DEPTID", kNorda), departmentBefore) << "only the manager";
+    EXPECT_EQ(Domains->SelectedDomain().DEPTID, kNorda);
+    EXPECT_EQ(Value("ledEmp", 4), "+371 999");
+}
+
+TEST_F(DomainWindowTest, ModifyWithoutChangesSaysSo)
+{
+    ASSERT_TRUE(Select(kNorda));
+    Click("btnUpdDept");
+    EXPECT_EQ(Notices, QStringList({"No changes"}));
+}
+
+TEST_F(DomainWindowTest, UncheckingALibraryRemovesTheDomainFolderAndCheckingMakesANewOne)
+{
+    ASSERT_TRUE(Select(kNorda));
+    const auto libraryFolders = [this] {
+        std::vector<QString> found;
+        for (const QString& parent : DiskValues("FOLDERS", "FOLDMASTERID", "FOLDSUCSORID", kNorda))
+            found.push_back(parent);
+        return found;
+    };
+    const QString oldFolder = DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", kMainLibrary)[0];
+    ASSERT_FALSE(DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", oldFolder.toInt()).empty())
+        << "the demo domain folder has folders inside";
+
+    SetLibrary("Main library", false);
+    Click("btnUpdDept");
+
+    EXPECT_THAT(libraryFolders(), UnorderedElementsAre("2", "3"));
+    EXPECT_THAT(DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", oldFolder.toInt()), IsEmpty());
+    EXPECT_FALSE(LibraryChecked("Main library"));
+
+    SetLibrary("Main library", true);
+    Click("btnUpdDept");
+
+    EXPECT_THAT(libraryFolders(), UnorderedElementsAre("2", "3", "11"));
+    EXPECT_TRUE(LibraryChecked("Main library"));
+    const auto created = DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", kMainLibrary);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_THAT(DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", created[0].toInt()), IsEmpty());
+}
+
+TEST_F(DomainWindowTest, RemoveAsksFirstAndTakesTheWholeDomain)
+{
+    ASSERT_TRUE(Select(kNorda));
+    Answer = kAnswerNo;
+    Click("btnDelete");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "You are about to delete domain \"NORDA\"");
+    EXPECT_FALSE(DiskRow("DEPTMENTS", "DEPTID", kNorda).empty());
+
+    Answer = kAnswerYes;
+    Click("btnDelete");
+
+    EXPECT_TRUE(DiskRow("DEPTMENTS", "DEPTID", kNorda).empty());
+    for (int employee : {101, 201, 301, 401})
+        EXPECT_TRUE(DiskRow("EMPLOYEES", "EMPID", employee).empty()) << employee;
+    EXPECT_THAT(DiskValues("FOLDERS", "FOLDID", "FOLDSUCSORID", kNorda), IsEmpty());
+    EXPECT_THAT(DiskValues("DOCUMENTS", "DOCID", "DOCFOLDID", kNorda), IsEmpty());
+    EXPECT_EQ(TreeTexts(), QStringList({"Archive", "  Domains"}));
+    EXPECT_EQ(Domains->SelectedDomain().DEPTID, -1);
+    EXPECT_EQ(Value("ledDpt", 0), "");
+    EXPECT_FALSE(LibraryChecked("Main library"));
+}
+
+TEST_F(DomainWindowTest, UnregisterLeavesAnEmployeeWithoutLoginWhomRegisterGivesOneAgain)
+{
+    ASSERT_TRUE(Select(kNorda));
+
+    Click("btnDropUser");
+
+    auto manager = DiskRow("EMPLOYEES", "EMPID", kNorda);
+    EXPECT_EQ(manager.at("EMPMGR"), "0");
+    EXPECT_EQ(manager.at("EMPUSERNAME"), "");
+    EXPECT_EQ(Value("ledUser", 0), "");
+    EXPECT_TRUE(IsEnabled("btnSetUser"));
+    EXPECT_FALSE(IsEnabled("btnDropUser"));
+
+    Type("ledUser", 0, " keller ");
+    Click("btnSetUser");
+
+    manager = DiskRow("EMPLOYEES", "EMPID", kNorda);
+    EXPECT_EQ(manager.at("EMPMGR"), "1301");
+    EXPECT_EQ(manager.at("EMPUSERNAME"), "KELLER");
+    EXPECT_EQ(manager.at("EMPPASSWORD"), "KELLER");
+    EXPECT_TRUE(IsEnabled("btnDropUser"));
+}
+
+TEST_F(DomainWindowTest, ModifyingAManagerWithoutLoginMakesHimAManagerAgainWithoutLogin)
+{
+    ASSERT_TRUE(Select(kNorda));
+    Click("btnDropUser");
+
+    Type("ledEmp", 4, "+371 999");
+    Click("btnUpdDept");
+
+    const auto manager = DiskRow("EMPLOYEES", "EMPID", kNorda);
+    EXPECT_EQ(manager.at("EMPMGR"), "1301");
+    EXPECT_EQ(manager.at("EMPUSERNAME"), "");
+    EXPECT_EQ(Value("ledUser", 0), "");
+    EXPECT_FALSE(IsEnabled("btnSetUser"));
+    EXPECT_TRUE(IsEnabled("btnDropUser"));
+}
+
+TEST_F(DomainWindowTest, ARemovalRefusedForOnePartShowsWhyAndChangesNothing)
+{
+    // The manager also owns a group outside his domain, which the removal would orphan.
+    ASSERT_GT(Dbpack->NewOwner(11, kMainLibrary, kNorda, "Outside", 200, 210, 200, 210), 0);
+    ASSERT_TRUE(Select(kNorda));
+    const auto folders = DiskValues("FOLDERS", "FOLDID", "FOLDSUCSORID", kNorda);
+    Answer = kAnswerYes;
+
+    Click("btnDelete");
+
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[1].Text, "Group(cabinet/drawer) Manager can not be dismissed.");
+    EXPECT_FALSE(DiskRow("DEPTMENTS", "DEPTID", kNorda).empty());
+    EXPECT_FALSE(DiskRow("EMPLOYEES", "EMPID", 201).empty());
+    EXPECT_EQ(DiskValues("FOLDERS", "FOLDID", "FOLDSUCSORID", kNorda), folders);
+    EXPECT_EQ(Domains->SelectedDomain().DEPTID, kNorda);
+}
+
+TEST_F(DomainWindowTest, RegisterNeedsAName)
+{
+    ASSERT_TRUE(Select(kNorda));
+    Click("btnDropUser");
+    Click("btnSetUser");
+    EXPECT_THAT(Texts(Boxes), ElementsAre("Enter user name."));
+    EXPECT_EQ(DiskRow("EMPLOYEES", "EMPID", kNorda).at("EMPMGR"), "0");
+}
+
+TEST_F(DomainWindowTest, TheLoggedOnAdministratorCannotUnregisterHimself)
+{
+    ASSERT_TRUE(Select(kNorda));
+    Cache->CurrentEmployee.EMPID = kNorda;
+
+    Click("btnDropUser");
+
+    EXPECT_THAT(Texts(Boxes), ElementsAre("You may not delete your own username."));
+    EXPECT_EQ(DiskRow("EMPLOYEES", "EMPID", kNorda).at("EMPUSERNAME"), "MANAGER");
+}
+
+TEST_F(DomainWindowTest, StorageCountsTheDomainFoldersBelowLibraries)
+{
+    ASSERT_TRUE(Select(kNorda));
+    const QString folder = DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", kMainLibrary)[0];
+    const qint64 size = Dbpack->FolderBlobSize(folder.toInt());
+    ASSERT_GT(size, 0);
+
+    Click("btnUsage");
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, QStringLiteral("Domain \"NORDA\" consumes %1\r\n bytes in Database, "
+                                            "including\r\nMain library: %1\r\n")
+                                 .arg(size));
+    EXPECT_EQ(Boxes[0].Type, 2);
+}
+
+TEST_F(DomainWindowTest, NothingChangesWhileTheSessionIsBusy)
+{
+    ASSERT_TRUE(Select(kNorda));
+    Type("ledEmp", 4, "+371 999");
+    Answer = kAnswerYes;
+    Cache->Busy = true;
+    for (const char* command : {"btnUpdDept", "btnDelete", "btnDropUser", "btnUsage"})
+        Click(command);
+    Click("btnClear");
+    TypeNewDomain();
+    Click("newDept");
+    Cache->Busy = false;
+
+    EXPECT_THAT(Texts(Boxes), IsEmpty());
+    EXPECT_FALSE(DiskRow("DEPTMENTS", "DEPTID", kNorda).empty());
+    EXPECT_TRUE(DiskRow("DEPTMENTS", "DEPTID", 102).empty());
+    EXPECT_EQ(DiskRow("EMPLOYEES", "EMPID", kNorda).at("EMPUSERNAME"), "MANAGER");
+}
+
+} // namespace
