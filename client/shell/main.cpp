@@ -1,5 +1,6 @@
 // VardomelClient: the archive's client program.
 
+#include "client/dialogs/uFrmBrlndVewer.h"
 #include "client/dialogs/uFrmEditEss.h"
 #include "client/shell/program.h"
 #include "client/shell/startup.h"
@@ -32,12 +33,17 @@ int main(int argc, char* argv[])
 
     WindowFactoriesOfProgram().PropertyEditor = PropertyEditorFactory();
 
+    // The one viewer of the program, before the main window takes the factories.
+    vardomel::ProgramObjects& program = vardomel::Program();
+    auto frmBrlndVewer = std::make_unique<TfrmBrlndVewer>(*program.frmArchParameters,
+                                                          *program.lpkgArch, *program.AboutBox);
+    WindowFactoriesOfProgram().Viewer = ViewerWindowFactory(frmBrlndVewer.get());
+
     // After the session cache and the session holder: the window's translation objects
     // work on their language list and language index.
     auto frmARCHIVE = std::make_unique<TfrmARCHIVE>();
 
-    // Still to come: the viewer frmBrlndVewer and the clipboard window frmShowClip, each
-    // published in vardomel::Program().
+    // Still to come: the clipboard window frmShowClip.
 
     frmARCHIVE->show(); // its first showing closes the splash window
     return application.exec();
