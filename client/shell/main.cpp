@@ -2,6 +2,7 @@
 
 #include "client/dialogs/uFrmBrlndVewer.h"
 #include "client/dialogs/uFrmEditEss.h"
+#include "client/dialogs/uFrmViewSettings.h"
 #include "client/shell/program.h"
 #include "client/shell/startup.h"
 #include "client/shell/ufrmARCHIVE.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     startup.CreateSessionHolderAndDbpack();
 
     WindowFactoriesOfProgram().PropertyEditor = PropertyEditorFactory();
+    WindowFactoriesOfProgram().ViewerSettings = ViewerSettingsFactory();
 
     // The one viewer of the program, before the main window takes the factories.
     vardomel::ProgramObjects& program = vardomel::Program();
