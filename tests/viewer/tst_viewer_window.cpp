@@ -137,3 +137,24 @@ TEST_F(ViewerWindowTest, ARemovedViewerStartsAndShowsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewerTest, TheDemoArchiveShowsItsDocumentsInTheBuiltInViewer)
+{
+    cache().ReloadShowTypes();
+    for (const auto& [code, part, kind] :
+         {std::tuple{"Read me", BodyPart, int(ShowRichText)},
+          std::tuple{"Supply contract", BodyPart, int(ShowRichText)},
+          std::tuple{"Office photo", ThumbnailPart, 4}}) {
+        const QuickViewChoice chosen =
+            ChooseQuickView(cache().ShowTypeCache, cache().HostName, *Document(code));
+        EXPECT_EQ(chosen.Part, part) << code;
+        EXPECT_EQ(chosen.Choice.Kind, kind) << code;
+    }
+    const TSHOWTYPE* text = DefaultShowType(cache().ShowTypeCache, cache().HostName, ".txt");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->SHEDEDITOR.str().startsWith('/')) << "the editor is a program's path";
+}
+
+} // namespace
