@@ -25,10 +25,11 @@ struct PictureFormat
     bool ThroughMagick;
 };
 
-const std::array<PictureFormat, 11>& Formats()
+const std::array<PictureFormat, 12>& Formats()
 {
-    static const std::array<PictureFormat, 11> formats = {{
-        {1, {".wmf", ".emf"}, "WMF", true},
+    static const std::array<PictureFormat, 12> formats = {{
+        {1, {".wmf"}, "WMF", true},
+        {1, {".emf"}, "EMF", true}, // no decoder here reads enhanced metafiles yet
         {2, {".ico"}, "ico", false},
         {3, {".bmp", ".rle", ".dib"}, "bmp", false},
         {4, {".jpeg", ".jpg"}, "", false},

@@ -104,6 +104,22 @@ QByteArray Pcx()
     return bytes;
 }
 
+// A Dr. Halo CUT picture of 4 by 2 palette indexes: per line its byte count, then runs.
+QByteArray HaloCut()
+{
+    QByteArray bytes(6, '\0');
+    PutWord(bytes, 0, 4);
+    PutWord(bytes, 2, 2);
+    for (int y = 0; y < 2; ++y) {
+        bytes += QByteArray::fromHex("0600");
+        bytes += char(4); // four literal bytes follow
+        for (int x = 0; x < 4; ++x)
+            bytes += char(40 * x + 100 * y);
+        bytes += char(0); // end of line
+    }
+    return bytes;
+}
+
 struct Fixture
 {
     const char* Extension;
@@ -131,6 +147,7 @@ std::vector<Fixture> Fixtures()
         {".tga", Targa(), TConver2Bmp::BitmapPicture, {4, 2}, true},
         {".cel", AutodeskCel(), TConver2Bmp::BitmapPicture, {4, 2}, false},
         {".pcx", Pcx(), TConver2Bmp::BitmapPicture, {4, 2}, true},
+        {".cut", HaloCut(), TConver2Bmp::BitmapPicture, {4, 2}, false},
     };
 }
 
@@ -149,10 +166,10 @@ protected:
 TEST_F(Conver2Bmp, TypeOfExtensionFollowsTheTable)
 {
     const std::pair<const char*, int> cases[] = {
-        {".bmp", 3}, {"BMP", 3},  {" .Rle ", 3}, {".dib", 3},   {".ico", 2},  {".JPG", 4},
-        {"jpeg", 4}, {".gif", 5}, {".tga", 6},   {".vda", 6},   {".ppm", 8},  {".PBM", 8},
-        {".cel", 9}, {".pic", 9}, {".pcx", 7},   {".pcc", 7},   {".txt", -1}, {".rtf", -1},
-        {"", -1},    {".", -1},   {"..bmp", -1}, {".bmpx", -1},
+        {".bmp", 3},  {"BMP", 3},   {" .Rle ", 3}, {".dib", 3}, {".ico", 2},   {".JPG", 4},
+        {"jpeg", 4},  {".gif", 5},  {".tga", 6},   {".vda", 6}, {".ppm", 8},   {".PBM", 8},
+        {".cel", 9},  {".pic", 9},  {".pcx", 7},   {".pcc", 7}, {".txt", -1},  {".rtf", -1},
+        {".cut", 11}, {".emf", -1}, {"", -1},      {".", -1},   {"..bmp", -1}, {".bmpx", -1},
     };
     for (const auto& [extension, type] : cases)
         EXPECT_EQ(TConver2Bmp::TypeOfExtension(extension), type) << extension;
