@@ -107,15 +107,18 @@ bool BitmapComplete(const QByteArray& bytes)
     const int bitsPerPixel = qFromLittleEndian<quint16>(bytes.constData() + 28);
     const quint32 compression = Dword(bytes, 30);
     if (compression == 1 || compression == 2) { // RLE8, RLE4
-        QByteArray end = bytes;
-        while (end.endsWith('\0') && !end.endsWith(QByteArray("\0\1\0", 3)))
-            end.chop(1);
-        return offset < bytes.size() && end.endsWith(QByteArray("\0\1", 2));
+        qsizetype last = bytes.size() - 1;
+        while (last > offset && bytes[last] == '\0')
+            --last; // padding after the data
+        return last > offset && bytes[last] == '\1' && bytes[last - 1] == '\0';
     }
     if (compression != 0 && compression != 3)
         return true; // left to the reader
+    if (width <= 0 || bitsPerPixel <= 0 || bitsPerPixel > 32 ||
+        width * height > vardomel::kMaxPicturePixels)
+        return false;
     const qint64 stride = (width * bitsPerPixel + 31) / 32 * 4;
-    return width > 0 && offset + stride * height <= bytes.size();
+    return offset + stride * height <= bytes.size();
 }
 
 // Qt's GIF reader shows what it got of a truncated file: a whole file ends with its trailer.

@@ -104,6 +104,32 @@ QByteArray Pcx()
     return bytes;
 }
 
+// A run-length coded bitmap of 4 by 2 pixels in an eight-bit palette (grey levels).
+QByteArray RunLengthBitmap()
+{
+    QByteArray data = QByteArray::fromHex("0440"
+                                          "0000"
+                                          "0480"
+                                          "0000"
+                                          "0001");
+    QByteArray bytes(54, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    const int offset = 54 + 256 * 4;
+    qToLittleEndian<quint32>(quint32(offset + data.size()), bytes.data() + 2);
+    qToLittleEndian<quint32>(offset, bytes.data() + 10);
+    qToLittleEndian<quint32>(40, bytes.data() + 14);
+    qToLittleEndian<qint32>(4, bytes.data() + 18);
+    qToLittleEndian<qint32>(2, bytes.data() + 22);
+    PutWord(bytes, 26, 1);
+    PutWord(bytes, 28, 8);
+    qToLittleEndian<quint32>(1, bytes.data() + 30); // RLE8
+    qToLittleEndian<quint32>(quint32(data.size()), bytes.data() + 34);
+    for (int i = 0; i < 256; ++i)
+        bytes += QByteArray(3, char(i)) + '\0';
+    return bytes + data + QByteArray(2, '\0'); // padding after the end code is allowed
+}
+
 // A Dr. Halo CUT picture of 4 by 2 palette indexes: per line its byte count, then runs.
 QByteArray HaloCut()
 {
@@ -147,6 +173,7 @@ std::vector<Fixture> Fixtures()
         {".tga", Targa(), TConver2Bmp::BitmapPicture, {4, 2}, true},
         {".cel", AutodeskCel(), TConver2Bmp::BitmapPicture, {4, 2}, false},
         {".pcx", Pcx(), TConver2Bmp::BitmapPicture, {4, 2}, true},
+        {".rle", RunLengthBitmap(), TConver2Bmp::BitmapPicture, {4, 2}, false},
         {".cut", HaloCut(), TConver2Bmp::BitmapPicture, {4, 2}, false},
     };
 }
