@@ -81,7 +81,7 @@ void TfrmViewSettings::BuildComponents()
     lvwFileTypes->setRootIsDecorated(false);
     lvwFileTypes->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwFileTypes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvwFileTypes->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"));
+    lvwFileTypes->setAlternatingRowColors(true);
     typesLayout->addWidget(lvwFileTypes);
     auto* typeButtons = new QHBoxLayout;
     btnNewExtent = Button(types, "btnNewExtent", QStringLiteral("New document type"),
