@@ -41,6 +41,27 @@ bool IsSkippedDestination(const QByteArray& word)
     return false;
 }
 
+// Control words that stand for one character; a null character for any other word.
+QChar SymbolOfWord(const QByteArray& word)
+{
+    static const std::array<std::pair<const char*, char16_t>, 9> symbols = {{
+        {"tab", u'\t'},
+        {"cell", u'\t'},
+        {"emdash", 0x2014},
+        {"endash", 0x2013},
+        {"bullet", 0x2022},
+        {"lquote", 0x2018},
+        {"rquote", 0x2019},
+        {"ldblquote", 0x201C},
+        {"rdblquote", 0x201D},
+    }};
+    for (const auto& [name, character] : symbols) {
+        if (word == name)
+            return QChar(character);
+    }
+    return {};
+}
+
 class Reader
 {
 public:
@@ -209,10 +230,11 @@ private:
         }
         if (word == "bin")
             return SkipBinary(value);
-        if (word == "par" || word == "line")
+        if (const QChar symbol = SymbolOfWord(word); !symbol.isNull())
+            AppendCharacter(symbol);
+        else if (word == "par" || word == "line" || word == "row" || word == "page" ||
+                 word == "sect")
             EndParagraph(true);
-        else if (word == "tab")
-            AppendCharacter(QChar(u'\t'));
         else if (word == "b")
             state_.Bold = value != 0;
         else if (word == "i")
@@ -231,20 +253,6 @@ private:
             return UnicodeEscape(value);
         else if (word == "ansicpg" && parameter)
             SetCodePage(value);
-        else if (word == "emdash")
-            AppendCharacter(QChar(0x2014));
-        else if (word == "endash")
-            AppendCharacter(QChar(0x2013));
-        else if (word == "bullet")
-            AppendCharacter(QChar(0x2022));
-        else if (word == "lquote")
-            AppendCharacter(QChar(0x2018));
-        else if (word == "rquote")
-            AppendCharacter(QChar(0x2019));
-        else if (word == "ldblquote")
-            AppendCharacter(QChar(0x201C));
-        else if (word == "rdblquote")
-            AppendCharacter(QChar(0x201D));
         return true;
     }
 

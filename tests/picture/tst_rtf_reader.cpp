@@ -32,6 +32,8 @@ TEST(RtfReader, ReadsTextParagraphsAndEscapes)
         {"{\\rtf1\\uc2 \\u1055\\'3f\\'3fx}", QString::fromUtf8("Пx")},
         {"{\\rtf1\\uc0 \\u1055 x}", QString::fromUtf8("Пx")},
         {"{\\rtf1 a\\tab b\\~c}", QString::fromUtf8("a\tb\u00a0c")},
+        {"{\\rtf1 a\\cell b\\cell\\row c}", "a\tb\t\nc"},
+        {"{\\rtf1 \\ldblquote x\\rdblquote\\emdash y}", QString::fromUtf8("\u201cx\u201d\u2014y")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text(c.Rtf), c.Expected) << c.Rtf;
