@@ -167,7 +167,9 @@ bool TfrmBrlndVewer::EditAsFile(int documentId)
         return false;
     TDOCUMENT document;
     document.CopyDocument(*found);
-    const QString extension = ShowTypeExtension(document.BodyExtension);
+    QString extension = document.BodyExtension.str().trimmed();
+    if (!extension.startsWith(u'.'))
+        extension.prepend(u'.');
     const ShowKindChoice choice = FindShowKind(cache_.ShowTypeCache, cache_.HostName, extension);
     if (choice.EditorPath.trimmed().isEmpty()) {
         ShowErrorText(Tr(QStringLiteral("There is no editor for")) + kLineBreak +
