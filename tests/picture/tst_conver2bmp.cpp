@@ -130,6 +130,36 @@ QByteArray RunLengthBitmap()
     return bytes + data + QByteArray(2, '\0'); // padding after the end code is allowed
 }
 
+// A placeable Windows metafile, 400 by 200 units at 1440 units per inch, holding one
+// rectangle: 20 by 10 pixels at 72 dots per inch.
+QByteArray Metafile()
+{
+    QByteArray bytes(22, '\0');
+    qToLittleEndian<quint32>(0x9AC6CDD7, bytes.data());
+    PutWord(bytes, 10, 400);
+    PutWord(bytes, 12, 200);
+    PutWord(bytes, 14, 1440);
+    quint16 checksum = 0;
+    for (int i = 0; i < 20; i += 2)
+        checksum ^= qFromLittleEndian<quint16>(bytes.constData() + i);
+    PutWord(bytes, 20, checksum);
+    const QByteArray records = QByteArray::fromHex("07000000"
+                                                   "1b04"
+                                                   "9600"
+                                                   "2c01"
+                                                   "3200"
+                                                   "6400"
+                                                   "03000000"
+                                                   "0000");
+    QByteArray header(18, '\0');
+    PutWord(header, 0, 1);
+    PutWord(header, 2, 9);
+    PutWord(header, 4, 0x0300);
+    qToLittleEndian<quint32>(quint32((header.size() + records.size()) / 2), header.data() + 6);
+    qToLittleEndian<quint32>(7, header.data() + 12);
+    return bytes + header + records;
+}
+
 // A Dr. Halo CUT picture of 4 by 2 palette indexes: per line its byte count, then runs.
 QByteArray HaloCut()
 {
@@ -174,6 +204,7 @@ std::vector<Fixture> Fixtures()
         {".cel", AutodeskCel(), TConver2Bmp::BitmapPicture, {4, 2}, false},
         {".pcx", Pcx(), TConver2Bmp::BitmapPicture, {4, 2}, true},
         {".rle", RunLengthBitmap(), TConver2Bmp::BitmapPicture, {4, 2}, false},
+        {".wmf", Metafile(), TConver2Bmp::MetafilePicture, {20, 10}, false},
         {".cut", HaloCut(), TConver2Bmp::BitmapPicture, {4, 2}, false},
     };
 }
