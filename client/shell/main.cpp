@@ -3,8 +3,10 @@
 #include "client/common/program.h"
 #include "client/common/startup.h"
 #include "client/dialogs/uFrmAssingments.h"
+#include "client/dialogs/uFrmBrlndVewer.h"
 #include "client/dialogs/uFrmEditEss.h"
 #include "client/dialogs/uFrmEmpAdmin.h"
+#include "client/dialogs/uFrmViewSettings.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/applicationtitle.h"
@@ -38,13 +40,19 @@ int main(int argc, char* argv[])
     WindowFactoriesOfProgram().PropertyEditor = PropertyEditorFactory();
     WindowFactoriesOfProgram().AccessManagement = AccessManagementFactory();
     WindowFactoriesOfProgram().Users = EmpAdminOpener();
+    WindowFactoriesOfProgram().ViewerSettings = ViewerSettingsFactory();
+
+    // The one viewer of the program, before the main window takes the factories.
+    vardomel::ProgramObjects& program = vardomel::Program();
+    auto frmBrlndVewer = std::make_unique<TfrmBrlndVewer>(*program.frmArchParameters,
+                                                          *program.lpkgArch, *program.AboutBox);
+    WindowFactoriesOfProgram().Viewer = ViewerWindowFactory(frmBrlndVewer.get());
 
     // After the session cache and the session holder: the window's translation objects
     // work on their language list and language index.
     auto frmARCHIVE = std::make_unique<TfrmARCHIVE>();
 
-    // Still to come: the viewer frmBrlndVewer and the clipboard window frmShowClip, each
-    // published in vardomel::Program().
+    // Still to come: the clipboard window frmShowClip.
 
     frmARCHIVE->show(); // its first showing closes the splash window
     return application.exec();

@@ -468,12 +468,13 @@ void AddOtherDocuments(DemoWriter& demo, const DemoFolders& folders)
 
 void AddViewers(DemoWriter& demo)
 {
-    const QString builtIn = QStringLiteral("Built-in viewer");
-    demo.ShowType(QStringLiteral(".TXT"), 701, QString(), builtIn);
-    demo.ShowType(QStringLiteral(".RTF"), 701, QString(), builtIn);
-    demo.ShowType(QStringLiteral(".JPG"), 701, QString(), builtIn);
-    demo.ShowType(QStringLiteral(".PDF"), 704, QStringLiteral("/usr/bin/xdg-open"),
-                  QStringLiteral("Desktop viewer"));
+    // Text, rich text and pictures show in the built-in viewer; the desktop's program for
+    // the type edits them. The default registration names its editor's program.
+    const QString desktop = QStringLiteral("/usr/bin/xdg-open");
+    demo.ShowType(QStringLiteral(".TXT"), 701, QString(), desktop);
+    demo.ShowType(QStringLiteral(".RTF"), 701, QString(), desktop);
+    demo.ShowType(QStringLiteral(".JPG"), 701, QString(), desktop);
+    demo.ShowType(QStringLiteral(".PDF"), 704, desktop, QString());
 }
 
 } // namespace
