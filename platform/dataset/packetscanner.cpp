@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace vardomel::detail {
 namespace {
@@ -232,8 +236,8 @@ private:
 class RowScanner
 {
 public:
-    RowScanner(TableData& data, const std::vector<std::string>& names)
-        : data_(data), names_(names), seenInRow_(names.size(), -1)
+    RowScanner(TableData& data, const std::vector<std::string>& names, bool releaseBehind)
+        : data_(data), names_(names), seenInRow_(names.size(), -1), releaseBehind_(releaseBehind)
     {
     }
 
@@ -242,6 +246,7 @@ public:
     bool Scan(Cursor& in, const char* stop, const char* sizeUpTo)
     {
         const char* start = in.Position();
+        const char* released = start;
         for (;;) {
             in.SkipSpace();
             if (in.Position() == stop)
@@ -250,11 +255,27 @@ public:
                 return false;
             if (data_.slotCount == kSampleRows)
                 ReserveFromSample(start, in.Position(), sizeUpTo);
+            if (releaseBehind_ && in.Position() - released >= kReleaseStep)
+                released = ReleasePages(released, in.Position());
         }
     }
 
 private:
     static constexpr int kSampleRows = 256;
+    static constexpr std::ptrdiff_t kReleaseStep = 1 << 20;
+
+    // Hands back the whole pages between `from` and `to`; returns where the next release
+    // starts.
+    static const char* ReleasePages(const char* from, const char* to)
+    {
+        static const auto kPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto first = (reinterpret_cast<std::uintptr_t>(from) + kPage - 1) & ~(kPage - 1);
+        const auto last = reinterpret_cast<std::uintptr_t>(to) & ~(kPage - 1);
+        if (last <= first)
+            return from;
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+        return reinterpret_cast<const char*>(last);
+    }
 
     bool ReadRow(Cursor& in)
     {
@@ -309,6 +330,7 @@ private:
     TableData& data_;
     const std::vector<std::string>& names_;
     std::vector<int> seenInRow_;
+    bool releaseBehind_;
 };
 
 // Appends the rows of `part` (same columns) to `data`.
@@ -344,9 +366,9 @@ void AppendRows(TableData& data, const TableData& part)
 class PacketScanner
 {
 public:
-    PacketScanner(std::string_view bytes, TableData& data, int threads)
+    PacketScanner(std::string_view bytes, TableData& data, const ScanOptions& options)
         : bytes_(bytes), in_(bytes.data(), bytes.data() + bytes.size()), data_(data),
-          threads_(threads)
+          options_(options)
     {
     }
 
@@ -539,7 +561,7 @@ private:
         const std::vector<const char*> bounds = RangeBounds(begin, end);
         if (bounds.size() <= 2) {
             Cursor rows(begin, end);
-            if (!RowScanner(data_, names_).Scan(rows, end, end)) {
+            if (!RowScanner(data_, names_, options_.releaseBehind).Scan(rows, end, end)) {
                 notUtf8_ = rows.NotUtf8();
                 return false;
             }
@@ -564,7 +586,7 @@ private:
         constexpr std::ptrdiff_t kMinimumRange = 4 << 20;
         const std::ptrdiff_t size = end - begin;
         const int ranges =
-            static_cast<int>(std::min<std::ptrdiff_t>(threads_, size / kMinimumRange));
+            static_cast<int>(std::min<std::ptrdiff_t>(options_.threads, size / kMinimumRange));
         std::vector<const char*> bounds{begin};
         const std::string_view rows(begin, size);
         for (int i = 1; i < ranges; ++i) {
@@ -595,7 +617,8 @@ private:
                     // The first range sizes its columns for all the rows, so that the merge
                     // appends without moving them.
                     const char* sizeUpTo = i == 0 ? bounds.back() : bounds[i + 1];
-                    ok[i] = RowScanner(part, names_).Scan(rows, bounds[i + 1], sizeUpTo);
+                    ok[i] = RowScanner(part, names_, options_.releaseBehind)
+                                .Scan(rows, bounds[i + 1], sizeUpTo);
                     notUtf8[i] = rows.NotUtf8();
                 });
             }
@@ -614,7 +637,7 @@ private:
     std::string_view bytes_;
     Cursor in_;
     TableData& data_;
-    int threads_;
+    ScanOptions options_;
     bool notUtf8_ = false;
     QVector<FieldDef> fields_;
     std::vector<std::string> names_;
@@ -622,27 +645,47 @@ private:
 
 } // namespace
 
-ScanResult ScanDataPacket(std::string_view bytes, TableData& data, int threads)
+ScanResult ScanDataPacket(std::string_view bytes, TableData& data, const ScanOptions& options)
 {
-    return PacketScanner(bytes, data, std::max(threads, 1)).Scan();
+    return PacketScanner(bytes, data, options).Scan();
 }
 
-bool ReadDataPacket(const QByteArray& packet, const QString& sourceName, TableData& data,
-                    QString* error)
+namespace {
+
+bool ReadPacket(const QByteArray& packet, const QString& sourceName, TableData& data,
+                QString* error, bool mapped)
 {
-    const int threads = static_cast<int>(std::thread::hardware_concurrency());
+    ScanOptions options;
+    options.threads = static_cast<int>(std::thread::hardware_concurrency());
+    options.releaseBehind = mapped;
     ScanResult result =
-        ScanDataPacket(std::string_view(packet.constData(), packet.size()), data, threads);
+        ScanDataPacket(std::string_view(packet.constData(), packet.size()), data, options);
     if (result == ScanResult::NotUtf8) {
+        // The whole file is decided at once, as the expat reader decides it.
         bool transcoded = false;
         const QByteArray utf8 = RepairUtf8(packet, &transcoded);
-        result = ScanDataPacket(std::string_view(utf8.constData(), utf8.size()), data, threads);
+        options.releaseBehind = false;
+        result = ScanDataPacket(std::string_view(utf8.constData(), utf8.size()), data, options);
     }
     if (result != ScanResult::Read)
         return ReadDataPacketWithExpat(packet, sourceName, data, error);
     data.RebuildIndexes();
     data.ShrinkToFit();
     return true;
+}
+
+} // namespace
+
+bool ReadDataPacket(const QByteArray& packet, const QString& sourceName, TableData& data,
+                    QString* error)
+{
+    return ReadPacket(packet, sourceName, data, error, false);
+}
+
+bool ReadMappedDataPacket(const QByteArray& mapped, const QString& sourceName, TableData& data,
+                          QString* error)
+{
+    return ReadPacket(mapped, sourceName, data, error, true);
 }
 
 } // namespace vardomel::detail

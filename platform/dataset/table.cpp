@@ -2,6 +2,7 @@
 
 #include "platform/core/atomicfile.h"
 #include "platform/dataset/datapacket.h"
+#include "platform/dataset/packetscanner.h"
 #include "platform/dataset/tabledata.h"
 
 #include <QFile>
@@ -186,7 +187,8 @@ bool Table::LoadFromFile(const QString& path, QString* error)
                                     : file.readAll();
     if (!mapped && file.error() != QFileDevice::NoError)
         return fail();
-    const bool ok = LoadFromBytes(bytes, path, error);
+    const bool ok = mapped ? detail::ReadMappedDataPacket(bytes, path, *d, error)
+                           : LoadFromBytes(bytes, path, error);
     if (mapped)
         file.unmap(mapped);
     return ok;

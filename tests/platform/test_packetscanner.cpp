@@ -70,7 +70,9 @@ void ExpectSameAsExpat(const QByteArray& packet, const std::string& label)
 ScanResult Scan(const QByteArray& packet, int threads = 1)
 {
     TableData data;
-    return ScanDataPacket(std::string_view(packet.constData(), packet.size()), data, threads);
+    ScanOptions options;
+    options.threads = threads;
+    return ScanDataPacket(std::string_view(packet.constData(), packet.size()), data, options);
 }
 
 struct Case
@@ -204,7 +206,9 @@ QByteArray LargePacket(int rows)
 QByteArray ScanAndWrite(const QByteArray& packet, int threads, ScanResult* result)
 {
     TableData data;
-    *result = ScanDataPacket(std::string_view(packet.constData(), packet.size()), data, threads);
+    ScanOptions options;
+    options.threads = threads;
+    *result = ScanDataPacket(std::string_view(packet.constData(), packet.size()), data, options);
     return *result == ScanResult::Read ? WriteDataPacket(data) : QByteArray();
 }
 
