@@ -7,7 +7,8 @@
 //  (c) peak resident memory while loading, and resident memory after loading, against the
 //      total size of the table files;
 //  (d) deleting the fullest folder against loading the archive;
-//  (e), (f) transfers through the archive package against cp.
+//  (e), (f) transfers through the archive package against cp;
+//  and reports the client's start to its main window on the large archive against the demo.
 // Exits non-zero when a figure misses its target or a yardstick parser fails.
 //
 //   vardomel-bench generate DIR [--small]   write the archive into DIR
@@ -15,6 +16,7 @@
 //   vardomel-bench transfers [--small]      only the transfer measurements
 //   vardomel-bench [--small]                generate into a temporary folder and measure
 #include "bench/benchtools.h"
+#include "bench/clientstartbench.h"
 #include "bench/largearchive.h"
 #include "bench/transferbench.h"
 #include "data/uDBpack.h"
@@ -34,6 +36,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -319,7 +322,7 @@ int Run(const QString& home)
 // Every measurement runs, even after a missed target; the status tells whether all met theirs.
 int RunAll(const QString& home, int transferFiles)
 {
-    const int archive = Run(home);
+    const int archive = Run(home) | RunClientStartBenchmark(home);
     const int transfers = RunTransferBenchmark(transferFiles);
     return archive != 0 || transfers != 0 ? 1 : 0;
 }
@@ -328,6 +331,9 @@ int RunAll(const QString& home, int transferFiles)
 
 int main(int argc, char** argv)
 {
+    const auto entry = std::chrono::steady_clock::now();
+    if (argc == 3 && std::strcmp(argv[1], "client-start") == 0)
+        return MeasureClientStart(argc, argv, QString::fromLocal8Bit(argv[2]), entry);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     LargeArchiveCounts counts;

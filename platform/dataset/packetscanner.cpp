@@ -7,7 +7,6 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +50,17 @@ bool IsSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+// Whether the bytes at p start with `text`: the names and tags compared here are short, where a
+// plain loop beats a call to memcmp.
+bool SameBytes(const char* p, std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (p[i] != text[i])
+            return false;
+    }
+    return true;
+}
+
 bool IsXmlChar(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
@@ -82,8 +92,7 @@ public:
 
     bool Take(std::string_view literal)
     {
-        if (static_cast<std::size_t>(end_ - p_) < literal.size() ||
-            std::memcmp(p_, literal.data(), literal.size()) != 0)
+        if (static_cast<std::size_t>(end_ - p_) < literal.size() || !SameBytes(p_, literal))
             return false;
         p_ += literal.size();
         return true;
@@ -301,11 +310,14 @@ private:
 
     int FieldOf(std::string_view name, int* hint) const
     {
+        const auto is = [&](int field) {
+            return names_[field].size() == name.size() && SameBytes(names_[field].data(), name);
+        };
         const int count = static_cast<int>(names_.size());
-        if (*hint < count && names_[*hint] == name)
+        if (*hint < count && is(*hint))
             return (*hint)++;
         for (int i = 0; i < count; ++i) {
-            if (names_[i] == name) {
+            if (is(i)) {
                 *hint = i + 1;
                 return i;
             }
