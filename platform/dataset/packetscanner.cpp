@@ -7,10 +7,12 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -258,11 +260,13 @@ public:
         const char* released = start;
         for (;;) {
             in.SkipSpace();
-            if (in.Position() == stop)
+            if (in.Position() == stop) {
+                data_.ResizeRows(rows_);
                 return true;
+            }
             if (!in.Take("<ROW") || !ReadRow(in))
                 return false;
-            if (data_.slotCount == kSampleRows)
+            if (rows_ == kSampleRows)
                 ReserveFromSample(start, in.Position(), sizeUpTo);
             if (releaseBehind_ && in.Position() - released >= kReleaseStep)
                 released = ReleasePages(released, in.Position());
@@ -271,6 +275,7 @@ public:
 
 private:
     static constexpr int kSampleRows = 256;
+    static constexpr int kRowBlock = 1024;
     static constexpr std::ptrdiff_t kReleaseStep = 1 << 20;
 
     // Hands back the whole pages between `from` and `to`; returns where the next release
@@ -288,7 +293,13 @@ private:
 
     bool ReadRow(Cursor& in)
     {
-        const int slot = data_.AppendRow();
+        // Rows are added a block at a time, all null; the unused ones go when the scan ends.
+        if (rows_ == data_.slotCount) {
+            if (data_.slotCount > std::numeric_limits<int>::max() - kRowBlock)
+                return false;
+            data_.ResizeRows(data_.slotCount + kRowBlock);
+        }
+        const int slot = rows_++;
         int hint = 0;
         std::string_view name;
         std::string_view value;
@@ -343,6 +354,7 @@ private:
     const std::vector<std::string>& names_;
     std::vector<int> seenInRow_;
     bool releaseBehind_;
+    int rows_ = 0; // rows read; data_ may hold more, not yet used
 };
 
 // Appends the rows of `part` (same columns) to `data`.
@@ -664,11 +676,20 @@ ScanResult ScanDataPacket(std::string_view bytes, TableData& data, const ScanOpt
 
 namespace {
 
+// The processors this process may run on, which may be fewer than the machine has.
+int UsableCores()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
+        return std::max(CPU_COUNT(&cores), 1);
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1U));
+}
+
 bool ReadPacket(const QByteArray& packet, const QString& sourceName, TableData& data,
                 QString* error, bool mapped)
 {
     ScanOptions options;
-    options.threads = static_cast<int>(std::thread::hardware_concurrency());
+    options.threads = UsableCores();
     options.releaseBehind = mapped;
     ScanResult result =
         ScanDataPacket(std::string_view(packet.constData(), packet.size()), data, options);

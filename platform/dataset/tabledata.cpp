@@ -61,6 +61,30 @@ void Column::AppendNull()
     }
 }
 
+void Column::ResizeWithNulls(std::size_t rows)
+{
+    nulls.ResizeSet(rows);
+    switch (type) {
+    case FieldType::Integer:
+        ints.resize(rows);
+        break;
+    case FieldType::Float:
+        reals.resize(rows);
+        break;
+    case FieldType::Date:
+    case FieldType::DateTime:
+        times.resize(rows);
+        break;
+    case FieldType::Boolean:
+        bools.resize(rows);
+        break;
+    case FieldType::Text:
+        textOffsets.resize(rows);
+        textLengths.resize(rows);
+        break;
+    }
+}
+
 void Column::PopBack()
 {
     nulls.PopBack();
@@ -337,6 +361,17 @@ int TableData::AppendRow()
     ++liveCount;
     ++changeCount;
     return slotCount++;
+}
+
+void TableData::ResizeRows(int slots)
+{
+    for (Column& column : columns)
+        column.ResizeWithNulls(static_cast<std::size_t>(slots));
+    live.ResizeSet(static_cast<std::size_t>(slots));
+    if (slots > slotCount)
+        changeCount += static_cast<quint64>(slots - slotCount);
+    liveCount += slots - slotCount;
+    slotCount = slots;
 }
 
 void TableData::DeleteRow(int slot)
