@@ -39,26 +39,7 @@ qint64 EpochDays()
 
 void Column::AppendNull()
 {
-    nulls.PushBack(true);
-    switch (type) {
-    case FieldType::Integer:
-        ints.push_back(0);
-        break;
-    case FieldType::Float:
-        reals.push_back(0.0);
-        break;
-    case FieldType::Date:
-    case FieldType::DateTime:
-        times.push_back(0);
-        break;
-    case FieldType::Boolean:
-        bools.push_back(0);
-        break;
-    case FieldType::Text:
-        textOffsets.push_back(0);
-        textLengths.push_back(0);
-        break;
-    }
+    ResizeWithNulls(nulls.Size() + 1);
 }
 
 void Column::ResizeWithNulls(std::size_t rows)
