@@ -3,11 +3,13 @@
 
 #include "platform/dataset/datapacket.h"
 #include "platform/dataset/packetscanner.h"
+#include "platform/dataset/table.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace vardomel;
 using namespace vardomel::detail;
@@ -232,4 +234,31 @@ TEST(PacketScanner, RowRangesOnSeveralThreadsGiveTheSerialResult)
     broken.replace(broken.lastIndexOf("<ROW ID=\"199990\""), 4, "<ROX");
     EXPECT_EQ(Scan(broken, 5), ScanResult::Declined);
     ExpectSameAsExpat(broken, "fault in the last range");
+}
+
+// A file is read through a mapping whose pages are handed back as the scan passes them; a
+// fault near the end sends the whole file to expat, which must still see every byte.
+TEST(PacketScanner, LargeFilesLoadAsTheirBytesDo)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray good = LargePacket(60'000);
+    QByteArray broken = good;
+    broken.replace(broken.lastIndexOf("<ROW ID=\"59990\""), 16, "<ROW ID=\"bad\"   ");
+    for (const auto& [name, packet] : {std::pair{"good.xml", good}, {"broken.xml", broken}}) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(packet);
+        file.close();
+        Table fromFile;
+        Table fromBytes;
+        QString fileError;
+        QString bytesError;
+        const bool fileOk = fromFile.LoadFromFile(path, &fileError);
+        EXPECT_EQ(fileOk, fromBytes.LoadFromBytes(packet, path, &bytesError)) << name;
+        EXPECT_EQ(fileError, bytesError) << name;
+        EXPECT_EQ(fromFile.SaveToBytes(), fromBytes.SaveToBytes()) << name;
+        EXPECT_EQ(fileOk, packet == good) << name;
+    }
 }
