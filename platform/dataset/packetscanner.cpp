@@ -372,6 +372,8 @@ void AppendRows(TableData& data, const TableData& part)
         column.reals.insert(column.reals.end(), from.reals.begin(), from.reals.end());
         column.times.insert(column.times.end(), from.times.begin(), from.times.end());
         column.bools.insert(column.bools.end(), from.bools.begin(), from.bools.end());
+        if (column.pool.size() + from.pool.size() > std::numeric_limits<quint32>::max())
+            throw DataSetError("Text column storage exceeds 4 GiB");
         const auto shift = static_cast<quint32>(column.pool.size());
         for (const quint32 offset : from.textOffsets)
             column.textOffsets.push_back(offset + shift);
@@ -641,8 +643,12 @@ private:
                     // The first range sizes its columns for all the rows, so that the merge
                     // appends without moving them.
                     const char* sizeUpTo = i == 0 ? bounds.back() : bounds[i + 1];
-                    ok[i] = RowScanner(part, names_, options_.releaseBehind)
-                                .Scan(rows, bounds[i + 1], sizeUpTo);
+                    try {
+                        ok[i] = RowScanner(part, names_, options_.releaseBehind)
+                                    .Scan(rows, bounds[i + 1], sizeUpTo);
+                    } catch (const DataSetError&) {
+                        ok[i] = 0; // more than a table holds: the serial reader says so
+                    }
                     notUtf8[i] = rows.NotUtf8();
                 });
             }
