@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using vardomel::ClientDataSet;
 using vardomel::DataSetError;
@@ -105,10 +107,8 @@ QStringList TdmFiles::BuildFileList(const QString& programFolder)
 bool TdmFiles::DataModuleCreate(QString* error)
 {
     DataModuleDestroy();
-    for (int position = 1; position <= FileCount; ++position) {
-        if (!LoadTable(position, error))
-            return false;
-    }
+    if (!LoadTables(error))
+        return false;
     for (int position = 1; position <= FileCount; ++position) {
         if (!TableSchema::CheckColumns(FilePath(position), tables_[position]->Fields(), error))
             return false;
@@ -134,6 +134,33 @@ void TdmFiles::DataModuleDestroy()
 QString TdmFiles::FilePath(int fileListPosition) const
 {
     return TableFolder() + fileList_.value(fileListPosition);
+}
+
+bool TdmFiles::LoadTables(QString* error)
+{
+    std::vector<QString> errors(FileCount + 1);
+    std::vector<char> loaded(FileCount + 1, 0);
+    {
+        std::vector<std::jthread> loaders;
+        for (int position = 1; position <= FileCount; ++position) {
+            loaders.emplace_back([this, position, &errors, &loaded] {
+                try {
+                    loaded[position] = LoadTable(position, &errors[position]);
+                } catch (const DataSetError& e) { // a table beyond what memory can address
+                    errors[position] = QStringLiteral("%1: %2").arg(
+                        FilePath(position), QString::fromStdString(e.what()));
+                }
+            });
+        }
+    }
+    for (int position = 1; position <= FileCount; ++position) {
+        if (!loaded[position]) {
+            if (error)
+                *error = errors[position];
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TdmFiles::LoadTable(int position, QString* error)
