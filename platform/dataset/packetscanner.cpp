@@ -501,7 +501,7 @@ private:
         }
     }
 
-    // FIELDS and an attribute-less, empty PARAMS, in either order, then </METADATA>.
+    // FIELDS and an empty PARAMS without a change log, in either order, then </METADATA>.
     bool ReadMetadata()
     {
         bool sawFields = false;
@@ -534,13 +534,19 @@ private:
         return true;
     }
 
-    // A PARAMS without attributes or content.
+    // A PARAMS without content, its attributes kept as they are. A change log goes with row
+    // states, which are the expat reader's to apply.
     bool ReadParams(XmlNode* params)
     {
         params->name = QStringLiteral("PARAMS");
         bool empty = false;
-        const auto declineAll = [](std::string_view, std::string_view) { return false; };
-        return ReadAttributes(declineAll, &empty) && (empty || in_.ReadEndTag("PARAMS"));
+        const auto take = [&](std::string_view name, std::string_view value) {
+            if (name == "CHANGE_LOG")
+                return false;
+            params->attributes.append({TextFromUtf8(name), TextFromUtf8(value)});
+            return true;
+        };
+        return ReadAttributes(take, &empty) && (empty || in_.ReadEndTag("PARAMS"));
     }
 
     bool ReadFields()

@@ -100,6 +100,15 @@ TEST(PacketScanner, ReadsTheShapeTheProgramsWriteWithoutExpat)
                                      R"(fieldtype="i4" required="true"/></FIELDS></METADATA>)"
                                      R"(<ROWDATA><ROW A="1"/></ROWDATA></DATAPACKET>)"},
         {"references of every kind", Packet(R"(<ROW NAME="&lt;&gt;&amp;&quot;&apos;&#9;&#xA;"/>)")},
+        {"params with the locale the original platform writes",
+         Packet(kRow, R"(<PARAMS LCID="1033"/>)")},
+        {"params with attributes of every kind",
+         Packet(kRow, "<PARAMS LCID='1049' NOTE=\"&lt;\xD0\x98&#x451;&amp;&quot;\" "
+                      "MARK=\"\xEF\xBB\xBFm\"></PARAMS>")},
+        {"params with attributes before fields",
+         R"(<DATAPACKET><METADATA><PARAMS LCID="1033" DEFAULT_ORDER="1"/><FIELDS>)"
+         R"(<FIELD attrname="A" fieldtype="i4"/></FIELDS></METADATA>)"
+         R"(<ROWDATA><ROW A="1"/></ROWDATA></DATAPACKET>)"},
         {"params before fields",
          R"(<DATAPACKET><METADATA><PARAMS/><FIELDS><FIELD attrname="A" fieldtype="i4"/>)"
          R"(</FIELDS></METADATA><ROWDATA><ROW A="1"/></ROWDATA></DATAPACKET>)"},
@@ -130,7 +139,8 @@ TEST(PacketScanner, HandsEverythingElseToExpat)
         {"text in row data", Packet("text" + kRow)},
         {"declared Windows-1251",
          Packet(kRow, "<PARAMS/>", R"(<?xml version="1.0" encoding="windows-1251"?>)")},
-        {"params with attributes", Packet(kRow, R"(<PARAMS LCID="1049"/>)")},
+        {"params with an empty change log", Packet(kRow, R"(<PARAMS LCID="1033" CHANGE_LOG=""/>)")},
+        {"params with a repeated attribute", Packet(kRow, R"(<PARAMS LCID="1" LCID="2"/>)")},
         {"params with content", Packet(kRow, R"(<PARAMS><PARAM Name="x"/></PARAMS>)")},
         {"second params", Packet(kRow, "<PARAMS/><PARAMS/>")},
         {"other metadata child", Packet(kRow, R"(<PARAMS/><INDEXES n="1"><I/></INDEXES>)")},
@@ -198,6 +208,19 @@ TEST(PacketScanner, CorpusReadsAsExpatReadsIt)
         QFile file(corpus.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         ExpectSameAsExpat(file.readAll(), name.toStdString());
+    }
+}
+
+// The corpus files in the shape the programs and the original platform write are the fast
+// reader's own, PARAMS with attributes included.
+TEST(PacketScanner, CorpusFilesInTheWrittenShapeDoNotReachExpat)
+{
+    const QDir corpus(QStringLiteral(VARDOMEL_TEST_DATA "/packets"));
+    for (const char* name : {"demo-archparameters.xml", "demo-folders.xml", "params-locale.xml",
+                             "params-attributes-first.xml"}) {
+        QFile file(corpus.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(Scan(file.readAll()), ScanResult::Read) << name;
     }
 }
 
