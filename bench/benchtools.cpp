@@ -3,8 +3,10 @@
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
 
 int BenchFail(const QString& message)
@@ -13,12 +15,58 @@ int BenchFail(const QString& message)
     return 1;
 }
 
-void PrintRatio(const char* label, double measured, double baseline, double target,
+namespace {
+
+void PrintLine(const QString& label, double measured, double baseline, const char* unit,
+               const QString& verdict)
+{
+    std::printf("%-72s %9.3f %s vs %9.3f %s  ratio %5.2f %s\n", qPrintable(label), measured, unit,
+                baseline, unit, measured / baseline, qPrintable(verdict));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+bool PrintRatio(const QString& label, double measured, double baseline, double target,
                 const char* unit)
 {
-    const double ratio = measured / baseline;
-    std::printf("%-58s %10.3f %s vs %10.3f %s  ratio %5.2f (target <= %.1f) %s\n", label, measured,
-                unit, baseline, unit, ratio, target, ratio <= target ? "ok" : "OVER");
+    const bool met = measured / baseline <= target;
+    PrintLine(label, measured, baseline, unit,
+              QStringLiteral("(target <= %1) %2")
+                  .arg(target, 0, 'f', 1)
+                  .arg(met ? QStringLiteral("ok") : QStringLiteral("OVER")));
+    return met;
+}
+
+void PrintFigure(const QString& label, double measured, double baseline, const char* unit)
+{
+    PrintLine(label, measured, baseline, unit, QStringLiteral("(reported)"));
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::vector<double> InterleavedMedians(const std::vector<std::function<void()>>& work, int rounds)
+{
+    std::vector<std::vector<double>> seconds(work.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            work[i]();
+            seconds[i].push_back(timer.nsecsElapsed() / 1e9);
+        }
+    }
+    std::vector<double> medians;
+    for (const auto& values : seconds)
+        medians.push_back(Median(values));
+    return medians;
 }
 
 ArchiveCopy::ArchiveCopy(const QString& home)

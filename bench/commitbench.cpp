@@ -67,12 +67,6 @@ Measurement Measure(const std::function<bool()>& work, bool* ok)
     return m;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void PrintOperation(const char* label, const Measurement& m)
 {
     std::printf("%-40s %8.3f s, %11lld bytes written, %11lld bytes towards the disk\n", label,
@@ -178,7 +172,8 @@ int RunCommitBenchmark(const QString& home)
     if (!ok)
         return BenchFail(QStringLiteral("an operation of the commit benchmark failed"));
 
-    PrintRatio("(g) one document change / durable write of DOCUMENTS", Median(changes),
-               Median(plainWrites), 1.3, "s");
-    return 0;
+    return PrintRatio("(g) one document change / durable write of DOCUMENTS", Median(changes),
+                      Median(plainWrites), 1.3, "s")
+               ? 0
+               : 1;
 }

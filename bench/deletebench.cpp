@@ -47,9 +47,11 @@ int RunDeleteBenchmark(const QString& home, double loadSeconds)
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (result < 0)
         return BenchFail(QStringLiteral("deleting folder %1 failed: %2").arg(folder).arg(result));
-    std::printf("delete: folder %d, %d documents removed\n", folder,
-                documents - files.TableOf(TdmFiles::DOCUMENTS_FILE).RowCount());
-    PrintRatio("(d) delete a folder of 10,000 documents / load all tables", seconds, loadSeconds,
-               1.0, "s");
-    return 0;
+    const int removed = documents - files.TableOf(TdmFiles::DOCUMENTS_FILE).RowCount();
+    return PrintRatio(QStringLiteral("(d) delete folder %1 with its %L2 documents / load archive")
+                          .arg(folder)
+                          .arg(removed),
+                      seconds, loadSeconds, 1.0, "s")
+               ? 0
+               : 1;
 }

@@ -1,16 +1,22 @@
-// vardomel-bench: generates the large benchmark archive and measures, in one run,
-//  (a) loading every table file into the data module against parsing the same files with
-//      a plain XML parser (expat with empty handlers),
+// vardomel-bench: generates the large benchmark archive and measures, in one run, each figure
+// the median of interleaved runs:
+//  (a) loading every table file into the data module on one core, against pugixml parsing the
+//      same files and visiting every attribute on one core (and against expat, reported);
 //  (b) one change's save of DOCUMENTS, everything the program does to make it durable,
-//      against writing the same bytes to new files, flushed and renamed into place,
-//  (c) resident memory after loading against the total size of the table files.
+//      against writing the same bytes to new files, flushed and renamed into place;
+//  (c) peak resident memory while loading, and resident memory after loading, against the
+//      total size of the table files;
+//  (d) deleting the fullest folder against loading the archive;
+//  (e), (f) transfers through the archive package against cp;
+//  and reports the client's start to its main window on the large archive against the demo.
+// Exits non-zero when a figure misses its target or a yardstick parser fails.
 //
 //   vardomel-bench generate DIR [--small]   write the archive into DIR
 //   vardomel-bench run DIR                  measure on an archive
 //   vardomel-bench transfers [--small]      only the transfer measurements
 //   vardomel-bench [--small]                generate into a temporary folder and measure
-
 #include "bench/benchtools.h"
+#include "bench/clientstartbench.h"
 #include "bench/commitbench.h"
 #include "bench/largearchive.h"
 #include "bench/transferbench.h"
@@ -20,23 +26,27 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <expat.h>
 #include <fcntl.h>
+#include <pugixml.hpp>
+#include <sched.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <functional>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int kRepeats = 5;
+constexpr int kRounds = 5;
+constexpr int kMemoryRuns = 3;
 
 QStringList TableFiles(const QString& home)
 {
@@ -54,29 +64,64 @@ qint64 TotalSize(const QStringList& files)
     return total;
 }
 
-// The best of a few runs, in seconds.
-double BestOf(const std::function<void()>& work)
-{
-    double best = 1e30;
-    for (int i = 0; i < kRepeats; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
-long ResidentKiB()
+// A line of /proc/self/status in KiB, or -1.
+long StatusKiB(const char* key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(key))
+            return line.mid(static_cast<qsizetype>(std::strlen(key)))
+                .trimmed()
+                .split(' ')
+                .first()
+                .toLong();
     }
     return -1;
+}
+
+// Keeps the calling thread, and the threads it starts, on one processor while it lives.
+class OneCore
+{
+public:
+    OneCore()
+    {
+        sched_getaffinity(0, sizeof(saved_), &saved_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        sched_setaffinity(0, sizeof(one), &one);
+    }
+    ~OneCore() { sched_setaffinity(0, sizeof(saved_), &saved_); }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    cpu_set_t saved_{};
+};
+
+// Parses the file with pugixml and visits every attribute; false when the parse failed.
+bool ParseWithPugixml(const QString& path, quint64* visited)
+{
+    pugi::xml_document document;
+    if (!document.load_file(QFile::encodeName(path).constData()))
+        return false;
+    std::vector<pugi::xml_node> pending{document};
+    while (!pending.empty()) {
+        const pugi::xml_node node = pending.back();
+        pending.pop_back();
+        for (const pugi::xml_attribute attribute : node.attributes())
+            *visited += std::strlen(attribute.name()) + std::strlen(attribute.value());
+        for (const pugi::xml_node child : node.children())
+            pending.push_back(child);
+    }
+    return true;
 }
 
 bool ParseWithExpat(const QString& path)
@@ -107,58 +152,125 @@ bool WriteDurably(const QString& path, const QByteArray& bytes)
            ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0;
 }
 
-int Run(const QString& home)
+// In a process of its own: loads the archive and prints the resident memory before loading,
+// its peak while loading and after loading, in KiB.
+int MeasureLoadMemory(const QString& home)
 {
-    const QStringList files = TableFiles(home);
-    const qint64 totalBytes = TotalSize(files);
-    std::printf("archive %s: %lld bytes of table files\n", qPrintable(home),
-                static_cast<long long>(totalBytes));
-
-    // (c) first, while this process holds nothing else.
-    const long rssBefore = ResidentKiB();
-    auto files1 = std::make_unique<TdmFiles>(home);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5"); // resets the peak to the present
+    clear.close();
+    const long before = StatusKiB("VmRSS:");
+    TdmFiles files(home);
     QString error;
-    if (!files1->DataModuleCreate(&error))
+    if (!files.DataModuleCreate(&error))
         return BenchFail(error);
-    const long rssAfter = ResidentKiB();
-    std::printf("resident memory: %ld KiB before loading, %ld KiB after\n", rssBefore, rssAfter);
-    PrintRatio("(c) resident memory after load / table file size", rssAfter / 1024.0,
-               totalBytes / 1048576.0, 1.5, "MiB");
+    std::printf("%ld %ld %ld\n", before, StatusKiB("VmHWM:"), StatusKiB("VmRSS:"));
+    return 0;
+}
 
-    // (a) loading against a plain parse.
-    const double parse = BestOf([&] {
+// (c): the median of a few loads, each in a fresh process. Returns the number of missed targets.
+int RunMemoryBenchmark(const QString& home, qint64 totalBytes, bool* failed)
+{
+    std::vector<double> peaks;
+    std::vector<double> afters;
+    for (int run = 0; run < kMemoryRuns; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("load-memory"), home});
+        child.waitForFinished(-1);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || figures.size() != 3) {
+            *failed = true;
+            BenchFail(QStringLiteral("the memory measurement failed: %1")
+                          .arg(QString::fromLocal8Bit(child.readAllStandardError())));
+            return 1;
+        }
+        peaks.push_back((figures[1].toLong() - figures[0].toLong()) / 1024.0);
+        afters.push_back((figures[2].toLong() - figures[0].toLong()) / 1024.0);
+    }
+    const double files = totalBytes / 1048576.0;
+    int missed = 0;
+    missed += !PrintRatio(QStringLiteral("(c) peak resident memory while loading / table files"),
+                          Median(peaks), files, 1.2, "MiB");
+    missed += !PrintRatio(QStringLiteral("(c) resident memory after loading / table files"),
+                          Median(afters), files, 1.0, "MiB");
+    return missed;
+}
+
+// (a): returns the number of missed targets; *failed when a yardstick failed.
+int RunLoadBenchmark(const QString& home, const QStringList& files, double* loadSeconds,
+                     bool* failed)
+{
+    quint64 visited = 0;
+    bool yardsticksOk = true;
+    const auto pugixml = [&] {
+        OneCore core;
         for (const QString& file : files)
-            ParseWithExpat(file);
-    });
-    files1.reset();
-    const double load = BestOf([&] {
+            yardsticksOk = ParseWithPugixml(file, &visited) && yardsticksOk;
+    };
+    const auto expat = [&] {
+        OneCore core;
+        for (const QString& file : files)
+            yardsticksOk = ParseWithExpat(file) && yardsticksOk;
+    };
+    bool loadsOk = true;
+    const auto load = [&] {
         TdmFiles module(home);
-        QString loadError;
-        if (!module.DataModuleCreate(&loadError))
-            BenchFail(loadError);
-    });
-    PrintRatio("(a) load all tables / expat parse of the same files", load, parse, 2.5, "s");
-    if (const int failed = RunDeleteBenchmark(home, load); failed != 0)
-        return failed;
-    if (const int failed = RunCommitBenchmark(home); failed != 0)
-        return failed;
+        QString error;
+        loadsOk = module.DataModuleCreate(&error) && loadsOk;
+    };
+    const auto loadOnOneCore = [&] {
+        OneCore core;
+        load();
+    };
+    const std::vector<double> seconds =
+        InterleavedMedians({pugixml, expat, loadOnOneCore, load}, kRounds);
+    if (!yardsticksOk || visited == 0) {
+        *failed = true;
+        BenchFail(QStringLiteral("a yardstick parser failed on the table files"));
+        return 1;
+    }
+    if (!loadsOk) {
+        *failed = true;
+        BenchFail(QStringLiteral("loading the archive failed"));
+        return 1;
+    }
+    *loadSeconds = seconds[3];
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    PrintFigure(QStringLiteral("    load all table files on one core / expat parse, one core"),
+                seconds[2], seconds[1], "s");
+    PrintFigure(
+        QStringLiteral("    load on %1 cores / pugixml parse and visit, one core").arg(cores),
+        seconds[3], seconds[0], "s");
+    return PrintRatio(
+               QStringLiteral("(a) load all table files on one core / pugixml parse and visit"),
+               seconds[2], seconds[0], 1.0, "s")
+               ? 0
+               : 1;
+}
 
-    // (b) one change's save of DOCUMENTS against writing the same bytes.
+// (b): returns the number of missed targets; *failed when the save failed.
+int RunSaveBenchmark(const QString& home, bool* failed)
+{
     TdmFiles module(home);
-    if (!module.DataModuleCreate(&error))
+    QString error;
+    if (!module.DataModuleCreate(&error)) {
+        *failed = true;
         return BenchFail(error);
+    }
     TDbpack dbpack(module);
     vardomel::ClientDataSet& documents = module.DataSet(QStringLiteral("DOCUMENTS"));
     int generation = 0;
-    const double save = BestOf([&] {
+    bool savesOk = true;
+    const auto save = [&] {
         documents.First();
         documents.Edit();
         documents.SetText(QStringLiteral("DOCNAMELOCAL"),
                           QStringLiteral("Renamed %1").arg(++generation));
         documents.Post();
-        if (dbpack.SaveTable(4) < 0)
-            BenchFail(QStringLiteral("saving DOCUMENTS failed"));
-    });
+        savesOk = dbpack.SaveTable(4) >= 0 && savesOk;
+    };
+    save();
     const QStringList savedFiles = {
         home + QStringLiteral("/DBfiles/DOCUMENTS.xml"),
         home + QStringLiteral("/DBfiles/TEXTDOCS.xml"),
@@ -171,18 +283,60 @@ int Run(const QString& home)
         contents.push_back(in.readAll());
     }
     QTemporaryDir scratch(home + QStringLiteral("/bench-XXXXXX"));
-    const double plainWrite = BestOf([&] {
+    bool writesOk = true;
+    const auto plainWrite = [&] {
         for (size_t i = 0; i < contents.size(); ++i)
-            WriteDurably(scratch.filePath(QString::number(i)), contents[i]);
-    });
-    PrintRatio("(b) save DOCUMENTS after one change / durable write", save, plainWrite, 2.0, "s");
-    return 0;
+            writesOk = WriteDurably(scratch.filePath(QString::number(i)), contents[i]) && writesOk;
+    };
+    const std::vector<double> seconds = InterleavedMedians({save, plainWrite}, kRounds);
+    if (!savesOk || !writesOk) {
+        *failed = true;
+        return BenchFail(QStringLiteral("saving DOCUMENTS or the plain durable write failed"));
+    }
+    return PrintRatio(
+               QStringLiteral("(b) save DOCUMENTS after one change / durable write of its bytes"),
+               seconds[0], seconds[1], 2.0, "s")
+               ? 0
+               : 1;
+}
+
+int Run(const QString& home)
+{
+    const QStringList files = TableFiles(home);
+    const qint64 totalBytes = TotalSize(files);
+    std::printf("archive %s: %lld bytes of table files; %u cores\n", qPrintable(home),
+                static_cast<long long>(totalBytes), std::thread::hardware_concurrency());
+    bool failed = false;
+    int missed = RunMemoryBenchmark(home, totalBytes, &failed);
+    double loadSeconds = 0;
+    if (!failed)
+        missed += RunLoadBenchmark(home, files, &loadSeconds, &failed);
+    if (!failed)
+        missed += RunDeleteBenchmark(home, loadSeconds);
+    if (!failed)
+        missed += RunCommitBenchmark(home);
+    if (!failed)
+        missed += RunSaveBenchmark(home, &failed);
+    if (missed > 0)
+        std::printf("%d figure(s) missed their target\n", missed);
+    return failed || missed > 0 ? 1 : 0;
+}
+
+// Every measurement runs, even after a missed target; the status tells whether all met theirs.
+int RunAll(const QString& home, int transferFiles)
+{
+    const int archive = Run(home) | RunClientStartBenchmark(home);
+    const int transfers = RunTransferBenchmark(transferFiles);
+    return archive != 0 || transfers != 0 ? 1 : 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const auto entry = std::chrono::steady_clock::now();
+    if (argc == 3 && std::strcmp(argv[1], "client-start") == 0)
+        return MeasureClientStart(argc, argv, QString::fromLocal8Bit(argv[2]), entry);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     LargeArchiveCounts counts;
@@ -198,8 +352,10 @@ int main(int argc, char** argv)
             return BenchFail(error);
         return 0;
     }
+    if (args.value(0) == QLatin1String("load-memory") && args.size() == 2)
+        return MeasureLoadMemory(args[1]);
     if (args.value(0) == QLatin1String("run") && args.size() == 2)
-        return Run(args[1]) || RunTransferBenchmark(transferFiles);
+        return RunAll(args[1], transferFiles);
     if (args.value(0) == QLatin1String("transfers") && args.size() == 1)
         return RunTransferBenchmark(transferFiles);
     if (!args.isEmpty())
@@ -210,5 +366,5 @@ int main(int argc, char** argv)
     std::printf("generating the benchmark archive in %s ...\n", qPrintable(home.path()));
     if (!WriteLargeArchive(home.path(), counts, &error))
         return BenchFail(error);
-    return Run(home.path()) || RunTransferBenchmark(transferFiles);
+    return RunAll(home.path(), transferFiles);
 }

@@ -181,9 +181,16 @@ int RunTransferBenchmark(int fileCount)
     const double durableOut = TimeCp(cpIn, home.filePath(QStringLiteral("cp-out2")), true);
 
     std::printf("transfers: %d files, %.1f MB\n", fileCount, total / 1048576.0);
-    PrintRatio("(e) upload through the package / cp", upload, plainIn, 1.5, "s");
-    PrintRatio("(f) download through the package / cp", download, plainOut, 1.5, "s");
-    PrintRatio("    upload / cp and sync", upload, durableIn, 1.5, "s");
-    PrintRatio("    download / cp and sync", download, durableOut, 1.5, "s");
-    return 0;
+    const QString files = QStringLiteral("%L1 files").arg(fileCount);
+    PrintFigure(QStringLiteral("    upload %1 through the package / cp").arg(files), upload,
+                plainIn, "s");
+    PrintFigure(QStringLiteral("    download %1 through the package / cp").arg(files), download,
+                plainOut, "s");
+    const bool uploadMet =
+        PrintRatio(QStringLiteral("(e) upload %1 through the package / cp and sync").arg(files),
+                   upload, durableIn, 1.5, "s");
+    const bool downloadMet =
+        PrintRatio(QStringLiteral("(f) download %1 through the package / cp and sync").arg(files),
+                   download, durableOut, 1.5, "s");
+    return uploadMet && downloadMet ? 0 : 1;
 }

@@ -3,9 +3,11 @@
 #include <QString>
 
 // Uploading and downloading 1,000 files of mixed sizes (1 KB to 10 MB) through the archive
-// package, against copying the same files with cp. Prints the ratios; returns 0 when it ran.
+// package, against copying the same files with cp and sync. Prints the ratios; returns 0 when
+// it ran and met its targets.
 int RunTransferBenchmark(int fileCount);
 
-// Deleting a folder that holds 10,000 documents with their attributes and stamps, against
-// loading the whole archive. Works on a copy of the archive at home. Returns 0 when it ran.
+// Deleting the fullest folder, with its documents, attributes and stamps, against
+// loading the whole archive. Works on a copy of the archive at home. Returns 0 when it ran
+// and met its target.
 int RunDeleteBenchmark(const QString& home, double loadSeconds);

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using vardomel::ClientDataSet;
 using vardomel::DataSetError;
@@ -129,10 +131,8 @@ bool TdmFiles::DataModuleCreate(QString* error)
     DataModuleDestroy();
     if (!FinishInterruptedSave(error))
         return false;
-    for (int position = 1; position <= FileCount; ++position) {
-        if (!LoadTable(position, error))
-            return false;
-    }
+    if (!LoadTables(error))
+        return false;
     for (int position = 1; position <= FileCount; ++position) {
         if (!TableSchema::CheckColumns(FilePath(position), tables_[position]->Fields(), error))
             return false;
@@ -163,6 +163,33 @@ void TdmFiles::DataModuleDestroy()
 QString TdmFiles::FilePath(int fileListPosition) const
 {
     return TableFolder() + fileList_.value(fileListPosition);
+}
+
+bool TdmFiles::LoadTables(QString* error)
+{
+    std::vector<QString> errors(FileCount + 1);
+    std::vector<char> loaded(FileCount + 1, 0);
+    {
+        std::vector<std::jthread> loaders;
+        for (int position = 1; position <= FileCount; ++position) {
+            loaders.emplace_back([this, position, &errors, &loaded] {
+                try {
+                    loaded[position] = LoadTable(position, &errors[position]);
+                } catch (const DataSetError& e) { // a table beyond what memory can address
+                    errors[position] = QStringLiteral("%1: %2").arg(
+                        FilePath(position), QString::fromStdString(e.what()));
+                }
+            });
+        }
+    }
+    for (int position = 1; position <= FileCount; ++position) {
+        if (!loaded[position]) {
+            if (error)
+                *error = errors[position];
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TdmFiles::LoadTable(int position, QString* error)

@@ -77,6 +77,9 @@ public:
     void MarkWritten(int fileListPosition);
 
 private:
+    // Loads the table files side by side; the failure reported is the first in list order, as
+    // a load one file after another would report it.
+    bool LoadTables(QString* error);
     bool LoadTable(int position, QString* error);
     bool CreateDataSets(QString* error);
     void IndexTable(int position);

@@ -15,8 +15,13 @@ namespace vardomel::detail {
 // Replaces `data` with the packet's columns and rows. A change log is applied or the packet
 // is refused. On failure returns false, leaves `data` without columns or rows and sets
 // *error to a text that names sourceName.
+// Tries the fast scanner first and hands anything it does not fully understand to the expat
+// reader, which gives the verdict.
 bool ReadDataPacket(const QByteArray& packet, const QString& sourceName, TableData& data,
                     QString* error);
+// The same with the expat reader alone: the reference the scanner is held to.
+bool ReadDataPacketWithExpat(const QByteArray& packet, const QString& sourceName, TableData& data,
+                             QString* error);
 
 // Every live row, no change log.
 QByteArray WriteDataPacket(const TableData& data);

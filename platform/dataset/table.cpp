@@ -2,6 +2,7 @@
 
 #include "platform/core/atomicfile.h"
 #include "platform/dataset/datapacket.h"
+#include "platform/dataset/packetscanner.h"
 #include "platform/dataset/tabledata.h"
 
 #include <QFile>
@@ -166,26 +167,31 @@ Table::~Table() = default;
 
 bool Table::LoadFromFile(const QString& path, QString* error)
 {
+    // Mapped rather than read: the reader walks the bytes once and the pages it has passed
+    // stay in the page cache instead of on the heap.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto fail = [&] {
         d->SetFields({});
         d->ClearMetadata();
         if (error)
             *error = QStringLiteral("Cannot read the table file \"%1\": %2")
                          .arg(path, file.errorString());
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        d->SetFields({});
-        d->ClearMetadata();
-        if (error)
-            *error = QStringLiteral("Cannot read the table file \"%1\": %2")
-                         .arg(path, file.errorString());
-        return false;
-    }
-    file.close();
-    return LoadFromBytes(bytes, path, error);
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return fail();
+    const qint64 size = file.size();
+    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped),
+                                                              static_cast<qsizetype>(size))
+                                    : file.readAll();
+    if (!mapped && file.error() != QFileDevice::NoError)
+        return fail();
+    const bool ok = mapped ? detail::ReadMappedDataPacket(bytes, path, *d, error)
+                           : LoadFromBytes(bytes, path, error);
+    if (mapped)
+        file.unmap(mapped);
+    return ok;
 }
 
 bool Table::LoadFromBytes(const QByteArray& packet, const QString& sourceName, QString* error)

@@ -41,24 +41,29 @@ qint64 EpochDays()
 
 void Column::AppendNull()
 {
-    nulls.PushBack(true);
+    ResizeWithNulls(nulls.Size() + 1);
+}
+
+void Column::ResizeWithNulls(std::size_t rows)
+{
+    nulls.ResizeSet(rows);
     switch (type) {
     case FieldType::Integer:
-        ints.push_back(0);
+        ints.resize(rows);
         break;
     case FieldType::Float:
-        reals.push_back(0.0);
+        reals.resize(rows);
         break;
     case FieldType::Date:
     case FieldType::DateTime:
-        times.push_back(0);
+        times.resize(rows);
         break;
     case FieldType::Boolean:
-        bools.push_back(0);
+        bools.resize(rows);
         break;
     case FieldType::Text:
-        textOffsets.push_back(0);
-        textLengths.push_back(0);
+        textOffsets.resize(rows);
+        textLengths.resize(rows);
         break;
     }
 }
@@ -354,6 +359,17 @@ int TableData::AppendRow()
     ++liveCount;
     ++changeCount;
     return slotCount++;
+}
+
+void TableData::ResizeRows(int slots)
+{
+    for (Column& column : columns)
+        column.ResizeWithNulls(static_cast<std::size_t>(slots));
+    live.ResizeSet(static_cast<std::size_t>(slots));
+    if (slots > slotCount)
+        changeCount += static_cast<quint64>(slots - slotCount);
+    liveCount += slots - slotCount;
+    slotCount = slots;
 }
 
 void TableData::DeleteRow(int slot)

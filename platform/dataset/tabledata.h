@@ -44,6 +44,18 @@ public:
         if (size_ & 63)
             words_.back() &= (quint64{1} << (size_ & 63)) - 1;
     }
+    // Grows to `size` with the new bits set, or shrinks to it.
+    void ResizeSet(std::size_t size)
+    {
+        std::size_t i = size_;
+        Resize(size);
+        for (; i < size_ && (i & 63); ++i)
+            Set(i, true);
+        for (; i + 64 <= size_; i += 64)
+            words_[i >> 6] = ~quint64{0};
+        for (; i < size_; ++i)
+            Set(i, true);
+    }
     void Reserve(std::size_t size) { words_.reserve((size + 63) / 64); }
     void ShrinkToFit() { words_.shrink_to_fit(); }
     void Clear()
@@ -82,6 +94,7 @@ struct Column
     std::size_t poolGarbage = 0;
 
     void AppendNull();
+    void ResizeWithNulls(std::size_t rows); // new cells are null; shrinking drops the last
     void PopBack();
     void Reserve(std::size_t rows);
     void ShrinkToFit();
@@ -148,6 +161,9 @@ struct TableData
     void ClearMetadata();
     void ClearRows();
     int AppendRow();
+    // Grows to `slots` live rows of nulls, or drops the last rows down to `slots`: a reader
+    // that fills rows in blocks takes back the ones it did not use.
+    void ResizeRows(int slots);
     void DeleteRow(int slot);
     int NextLiveSlot(int fromSlot) const;
     int PreviousLiveSlot(int fromSlot) const; // last live slot <= fromSlot, or -1

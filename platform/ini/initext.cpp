@@ -51,8 +51,13 @@ IniText IniText::Decode(const QByteArray& fileBytes)
     QList<QByteArray> rawLines = bytes.split('\n');
     if (text.endsWithLineBreak)
         rawLines.removeLast(); // the empty piece after the last line break
-    for (QByteArray& raw : rawLines) {
-        if (raw.endsWith('\r'))
+    // A CR is part of the line break only in a file that ends its lines with CRLF and only
+    // before a LF; elsewhere it is part of the line, so that writing the file back keeps it.
+    const bool crlf = text.lineEnding == QLatin1String("\r\n");
+    for (qsizetype i = 0; i < rawLines.size(); ++i) {
+        QByteArray& raw = rawLines[i];
+        const bool brokenByLf = text.endsWithLineBreak || i + 1 < rawLines.size();
+        if (crlf && brokenByLf && raw.endsWith('\r'))
             raw.chop(1);
         text.lines.append(DecodeLine(raw));
     }

@@ -247,6 +247,26 @@ TEST(DmFiles, TheLoadFinishesAnInterruptedSaveFirst)
     EXPECT_FALSE(stray.exists());
 }
 
+// The files load side by side; with several broken, the one named is the first in the file
+// list, whichever finished first, so the message is always the same.
+TEST(DmFiles, WithSeveralBrokenFilesTheFirstInListOrderIsNamed)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        TestArchive archive;
+        for (const char* name : {"DOCUMENTS.xml", "TEMPLATES.xml", "OWNERS.xml"}) {
+            QFile file(archive.TableFolder() + QString::fromLatin1(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("<DATAPACKET>");
+        }
+        ASSERT_TRUE(QFile::remove(archive.TableFolder() + QStringLiteral("TEXTDOCS.xml")));
+        TdmFiles files(archive.ProgramFolder());
+        QString error;
+        ASSERT_FALSE(files.DataModuleCreate(&error));
+        ASSERT_TRUE(error.contains(QStringLiteral("DOCUMENTS.xml"))) << error.toStdString();
+        EXPECT_FALSE(files.Loaded());
+    }
+}
+
 // Folder 1 holds 2 and 3; folder 2 holds 4 and documents 201 and 202.
 class DetailViews : public ::testing::Test
 {

@@ -52,7 +52,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "\n",
                    true,
                    true},
-        LayoutCase{"Empty", "", {}, "\r\n", false, true}),
+        LayoutCase{"Empty", "", {}, "\r\n", false, true},
+        // Only the mark at the very start of the file is one; elsewhere it is a character.
+        LayoutCase{"MarkOnALaterLineIsText",
+                   "\xEF\xBB\xBF[A]\r\n\xEF\xBB\xBFk=v\r\n",
+                   {"[A]", QStringLiteral("\uFEFFk=v")},
+                   "\r\n",
+                   true,
+                   true},
+        // A CR that is not part of the file's line break belongs to its line.
+        LayoutCase{"CrInAFileOfLf", "[A]\nk=v\r\n", {"[A]", "k=v\r"}, "\n", false, true},
+        LayoutCase{"CrAtTheUnendedEnd", "[A]\r\nk=v\r", {"[A]", "k=v\r"}, "\r\n", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniText, ReadsLinesThatAreNotUtf8AsWindows1251)
