@@ -38,18 +38,20 @@ QString TwoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
-QString DateText(TDateTime value, bool withTime)
+QString DateTimeText(TDateTime value, bool withDate, bool withTime)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
     if (!DecodeDateTime(value, &year, &month, &day, &hour, &minute, &second, &millisecond))
         return {};
-    QString text = QStringLiteral("%1-%2-%3")
-                       .arg(year, 4, 10, QLatin1Char('0'))
-                       .arg(TwoDigits(month), TwoDigits(day));
+    QStringList parts;
+    if (withDate)
+        parts << QStringLiteral("%1-%2-%3")
+                     .arg(year, 4, 10, QLatin1Char('0'))
+                     .arg(TwoDigits(month), TwoDigits(day));
     if (withTime)
-        text +=
-            QStringLiteral(" %1:%2:%3").arg(TwoDigits(hour), TwoDigits(minute), TwoDigits(second));
-    return text;
+        parts << QStringLiteral("%1:%2:%3")
+                     .arg(TwoDigits(hour), TwoDigits(minute), TwoDigits(second));
+    return parts.join(QLatin1Char(' '));
 }
 
 QString NumberText(double value)
@@ -444,9 +446,11 @@ QString DataGridModel::CellText(int slot, int column) const
     case FieldType::Float:
         return NumberText(table_->AsFloat(slot, column));
     case FieldType::Date:
-        return DateText(table_->AsDateTime(slot, column), false);
-    case FieldType::DateTime:
-        return DateText(table_->AsDateTime(slot, column), true);
+        return DateTimeText(table_->AsDateTime(slot, column), true, false);
+    case FieldType::DateTime: {
+        const bool timeOnly = table_->Fields()[column].subtype == QLatin1String("Time");
+        return DateTimeText(table_->AsDateTime(slot, column), !timeOnly, true);
+    }
     case FieldType::Boolean:
         return table_->AsBoolean(slot, column) ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Text:

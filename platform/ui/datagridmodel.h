@@ -85,7 +85,8 @@ public:
     // The data row whose integer column equals key; invalid when it is not shown.
     QModelIndex IndexOfKey(int keyColumn, qint32 key) const;
     // A cell as shown: numbers with "." and no grouping, dates "yyyy-MM-dd", date-times
-    // "yyyy-MM-dd hh:mm:ss", booleans "True"/"False"; nulls empty.
+    // "yyyy-MM-dd hh:mm:ss" (date-times of subtype "Time" "hh:mm:ss"), booleans "True"/"False";
+    // nulls empty.
     QString CellText(int slot, int column) const;
 
     // ---- QAbstractItemModel ----

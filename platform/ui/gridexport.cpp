@@ -1,6 +1,7 @@
 #include "platform/ui/gridexport.h"
 
 #include "platform/core/atomicfile.h"
+#include "platform/dataset/tablecopy.h"
 #include "platform/ui/datagrid.h"
 
 #include <QFile>
@@ -88,31 +89,10 @@ bool ExportGridToXml(const DataGrid& grid, const QString& path, QString* error)
     Table packet(fields);
     for (int slot : model.ShownSlots()) {
         const int row = packet.AppendRow();
-        for (int i = 0; i < int(columns.size()); ++i) {
-            const int column = columns[std::size_t(i)];
-            if (source->IsNull(slot, column))
-                continue;
-            switch (fields[i].type) {
-            case FieldType::Integer:
-                packet.SetInteger(row, i, source->AsInteger(slot, column));
-                break;
-            case FieldType::Float:
-                packet.SetFloat(row, i, source->AsFloat(slot, column));
-                break;
-            case FieldType::Date:
-            case FieldType::DateTime:
-                packet.SetDateTime(row, i, source->AsDateTime(slot, column));
-                break;
-            case FieldType::Boolean:
-                packet.SetBoolean(row, i, source->AsBoolean(slot, column));
-                break;
-            case FieldType::Text:
-                packet.SetText(row, i, source->AsText(slot, column));
-                break;
-            }
-        }
+        for (int i = 0; i < int(columns.size()); ++i)
+            CopyCell(*source, slot, columns[std::size_t(i)], packet, row, i);
     }
-    return packet.SaveToFile(path, error);
+    return SaveTableWithFieldNames(packet, path, error);
 }
 
 bool ExportGridToExcel(const DataGrid& grid, const QString& path, QString* error)

@@ -1,5 +1,6 @@
 #include "gridfixture.h"
 
+#include "platform/dataset/tablecopy.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/gridexport.h"
 
@@ -63,13 +64,17 @@ TEST_F(GridExportTest, HtmlReportEscapesEveryCell)
 
 TEST_F(GridExportTest, XmlReportIsADataPacketOfTheShownColumnsAndRows)
 {
-    grid.Model().SetCaption(ColType, "Kind");
+    grid.Model().SetCaption(ColType, "Kind of $");
     QString error;
     ASSERT_TRUE(ExportGridToXml(grid, Path("r.xml"), &error)) << error.toStdString();
-    Table back;
-    ASSERT_TRUE(back.LoadFromFile(Path("r.xml"), &error)) << error.toStdString();
+    const QString packet = ReadAll(Path("r.xml"));
+    EXPECT_TRUE(packet.contains("<FIELD attrname=\"Kind_x0020_of_x0020__x0024_\""));
+    EXPECT_TRUE(packet.contains("fieldname=\"Kind of $\""));
+    const auto loaded = LoadTableWithFieldNames(Path("r.xml"), &error);
+    ASSERT_TRUE(loaded) << error.toStdString();
+    const Table& back = *loaded;
     ASSERT_EQ(back.Fields().size(), 3);
-    EXPECT_EQ(back.Fields()[2].name, "Kind");
+    EXPECT_EQ(back.Fields()[2].name, "Kind of $");
     EXPECT_EQ(back.Fields()[0].type, FieldType::Integer);
     ASSERT_EQ(back.RowCount(), 2);
     EXPECT_EQ(back.AsInteger(0, 0), 10);
