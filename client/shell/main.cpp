@@ -1,5 +1,7 @@
 // VardomelClient: the archive's client program.
 
+#include "client/dialogs/uDlgsave.h"
+#include "client/dialogs/uFrmEQsearch.h"
 #include "client/dialogs/uFrmEditEss.h"
 #include "client/shell/program.h"
 #include "client/shell/startup.h"
@@ -31,6 +33,8 @@ int main(int argc, char* argv[])
     startup.CreateSessionHolderAndDbpack();
 
     WindowFactoriesOfProgram().PropertyEditor = PropertyEditorFactory();
+    WindowFactoriesOfProgram().Search = SearchWindowFactory();
+    WindowFactoriesOfProgram().ChooseTargetFolder = ChooseTargetFolderFactory();
 
     // After the session cache and the session holder: the window's translation objects
     // work on their language list and language index.
