@@ -12,6 +12,7 @@
 
 #include "bench/benchtools.h"
 #include "bench/largearchive.h"
+#include "bench/searchbench.h"
 #include "bench/transferbench.h"
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
@@ -138,6 +139,8 @@ int Run(const QString& home)
     });
     PrintRatio("(a) load all tables / expat parse of the same files", load, parse, 2.5, "s");
     if (const int failed = RunDeleteBenchmark(home, load); failed != 0)
+        return failed;
+    if (const int failed = RunSearchBenchmark(home, load); failed != 0)
         return failed;
 
     // (b) one change's save of DOCUMENTS against writing the same bytes.
