@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -209,31 +210,44 @@ void TfrmEQsearch::BuildToolBar()
     cbxLayouts->setMinimumWidth(140);
     barButtons->addWidget(cbxLayouts);
 
-    const auto button = [this](const char* name, const char* hint, auto handler) {
+    const auto button = [this](const char* name, const char* hint, const char* iconName,
+                               QStyle::StandardPixmap fallback) {
         QAction* action = Action(name, hint);
         action->setToolTip(QString::fromLatin1(hint));
+        action->setIcon(QIcon::fromTheme(QLatin1String(iconName), style()->standardIcon(fallback)));
         barButtons->addAction(action);
-        connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    button("btnSaveLAyas", "Save layout", &TfrmEQsearch::btnSaveLAyClick);
-    button("btnDelLayout", "Delete layout", &TfrmEQsearch::btnDelLayoutClick);
-    button("btnRefresh", "Refresh layout", &TfrmEQsearch::btnRefreshClick);
+    connect(button("btnSaveLAyas", "Save layout", "document-save", QStyle::SP_DialogSaveButton),
+            &QAction::triggered, this, &TfrmEQsearch::btnSaveLAyClick);
+    connect(button("btnDelLayout", "Delete layout", "edit-delete", QStyle::SP_TrashIcon),
+            &QAction::triggered, this, &TfrmEQsearch::btnDelLayoutClick);
+    connect(button("btnRefresh", "Refresh layout", "view-refresh", QStyle::SP_BrowserReload),
+            &QAction::triggered, this, &TfrmEQsearch::btnRefreshClick);
     barButtons->addSeparator();
-    btnShowFields = button("btnShowFields", "Show column set", &TfrmEQsearch::btnShowFieldsClick);
-    button("btnAutosize", "Automatic column width", &TfrmEQsearch::btnAutosizeClick);
-    QAction* filter = button("btnFilter", "Filter", &TfrmEQsearch::btnFilterClick);
+    btnShowFields = button("btnShowFields", "Show column set", "view-list-details",
+                           QStyle::SP_FileDialogDetailedView);
+    connect(btnShowFields, &QAction::triggered, this, &TfrmEQsearch::btnShowFieldsClick);
+    connect(button("btnAutosize", "Automatic column width", "zoom-fit-best",
+                   QStyle::SP_TitleBarMaxButton),
+            &QAction::triggered, this, &TfrmEQsearch::btnAutosizeClick);
+    QAction* filter =
+        button("btnFilter", "Filter", "view-filter", QStyle::SP_FileDialogContentsView);
+    connect(filter, &QAction::triggered, this, &TfrmEQsearch::btnFilterClick);
     filter->setVisible(false);
     barButtons->addSeparator();
-    for (const auto& [name, hint] :
-         {std::pair{"btnSaveasHTM", "HTML"}, std::pair{"btnSaveXls", "Excel"},
-          std::pair{"btnSaveTxt", "Text"}, std::pair{"btnSaveXml", "XML"},
-          std::pair{"btnSaveData", "Save dataset"}}) {
-        QAction* report = Action(name, hint);
-        barButtons->addAction(report);
+    for (const auto& [name, hint, iconName, fallback] :
+         {std::tuple{"btnSaveasHTM", "HTML report", "text-html", QStyle::SP_FileIcon},
+          std::tuple{"btnSaveXls", "Excel report", "x-office-spreadsheet", QStyle::SP_FileIcon},
+          std::tuple{"btnSaveTxt", "Text report", "text-x-generic", QStyle::SP_FileIcon},
+          std::tuple{"btnSaveXml", "XML report", "text-xml", QStyle::SP_FileIcon},
+          std::tuple{"btnSaveData", "Save dataset", "document-save-as", QStyle::SP_DriveHDIcon}}) {
+        QAction* report = button(name, hint, iconName, fallback);
         connect(report, &QAction::triggered, this, [this, report] { btnSaveasHTMClick(report); });
     }
-    button("btnRestoreData", "Load dataset", &TfrmEQsearch::btnRestoreDataClick);
+    connect(button("btnRestoreData", "Load dataset", "document-open", QStyle::SP_DialogOpenButton),
+            &QAction::triggered, this, &TfrmEQsearch::btnRestoreDataClick);
+    barButtons->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 void TfrmEQsearch::FormCreate()
@@ -293,6 +307,7 @@ void TfrmEQsearch::BuildColumns()
     dxDBGrid1->SetKeyColumn(table.FieldIndex(u"$0ID"));
     if (const int size = table.FieldIndex(u"$0Size"); size >= 0)
         model.SetSummedColumns({size});
+    dxDBGrid1->BestFitColumns();
     if (cbxLayouts->currentIndex() > 0)
         layouts_.Load(cbxLayouts->currentText(), *dxDBGrid1);
     RefillColumnChooser();
@@ -459,6 +474,10 @@ void TfrmEQsearch::TLCustomizeIsVisibleToggleClick(QTreeWidgetItem* item)
     if (fillingChooser_ || !item)
         return;
     const bool visible = item->checkState(kChooserVisibleColumn) == Qt::Checked;
+    fillingChooser_ = true;
+    item->setText(kChooserVisibleColumn,
+                  visible ? QStringLiteral("True") : QStringLiteral("False"));
+    fillingChooser_ = false;
     dxDBGrid1->SetColumnVisible(item->data(0, Qt::UserRole).toInt(), visible);
 }
 

@@ -22,6 +22,20 @@ namespace vardomel {
 namespace {
 
 constexpr int kFilterButtonWidth = 14;
+
+// Draws a header section. The style restores the painter's clip region by value, which turns
+// "no clipping" into "clip everything": the painter state is kept around the call.
+void DrawHeaderBox(QPainter& painter, QWidget& widget, const QRect& rect, const QString& text)
+{
+    QStyleOptionHeader option;
+    option.initFrom(&widget);
+    option.rect = rect;
+    option.text = text;
+    option.textAlignment = Qt::AlignCenter;
+    painter.save();
+    widget.style()->drawControl(QStyle::CE_Header, &option, &painter, &widget);
+    painter.restore();
+}
 constexpr int kMaxFilterEntries = 500;
 
 QString FieldName(const DataGridModel& model, int column)
@@ -93,12 +107,8 @@ protected:
 private:
     void PaintBand(QPainter& painter, int band, const QRect& rect)
     {
-        QStyleOptionHeader option;
-        option.initFrom(this);
-        option.rect = rect;
-        option.text = band < grid_.Bands().size() ? grid_.Bands()[band] : QString();
-        option.textAlignment = Qt::AlignCenter;
-        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        DrawHeaderBox(painter, *this, rect,
+                      band < grid_.Bands().size() ? grid_.Bands()[band] : QString());
     }
 
     DataGrid& grid_;
@@ -136,14 +146,8 @@ protected:
         else
             painter.fillRect(rect(), palette().window());
         const std::vector<int>& columns = grid_.Model().GroupColumns();
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            QStyleOptionHeader option;
-            option.initFrom(this);
-            option.rect = BoxRect(int(i));
-            option.text = grid_.Model().Caption(columns[i]);
-            option.textAlignment = Qt::AlignCenter;
-            style()->drawControl(QStyle::CE_Header, &option, &painter, this);
-        }
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            DrawHeaderBox(painter, *this, BoxRect(int(i)), grid_.Model().Caption(columns[i]));
     }
     void dragEnterEvent(QDragEnterEvent* event) override
     {
@@ -199,13 +203,23 @@ QRect GridHeader::FilterButtonRect(const QRect& section)
 
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
+    // The style's header drawing may leave the painter clipped to nothing.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
-    const QRect button =
-        FilterButtonRect(rect).adjusted(2, rect.height() / 3, -2, -rect.height() / 3);
-    QStyleOptionHeader option;
-    option.initFrom(this);
-    option.rect = button;
-    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, painter, this);
+    painter->restore();
+    // The filter drop-down: a small triangle at the right of the section.
+    const QRect button = FilterButtonRect(rect);
+    const QPointF centre = QRectF(button).center();
+    const QPolygonF arrow{centre + QPointF(-3.5, -2), centre + QPointF(3.5, -2),
+                          centre + QPointF(0, 2.5)};
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    const auto* model = dynamic_cast<const DataGridModel*>(this->model());
+    const bool filtered = model && model->ColumnFilter(logicalIndex).has_value();
+    painter->setBrush(filtered ? palette().highlight() : palette().mid());
+    painter->drawPolygon(arrow);
+    painter->restore();
 }
 
 void GridHeader::mousePressEvent(QMouseEvent* event)
@@ -382,8 +396,11 @@ void DataGrid::SetAutoWidth(bool on)
 
 void DataGrid::BestFitColumns()
 {
-    for (int column = 0; column < model_->columnCount(); ++column)
+    for (int column = 0; column < model_->columnCount(); ++column) {
         view_->resizeColumnToContents(column);
+        // Room for the filter arrow beside the caption.
+        header_->resizeSection(column, header_->sectionSize(column) + kFilterButtonWidth);
+    }
 }
 
 void DataGrid::SetGroupPanelVisible(bool visible)
