@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -286,6 +287,91 @@ TEST_F(SearchWindowTest, ReportsGoWhereTheSaveDialogSaysAndNowhereWhenCancelled)
     const QString text = ReadText(Dir.filePath("new/folder/report.txt"));
     EXPECT_TRUE(text.startsWith("|Path|\t|ID|\t|Name|")) << text.toStdString();
     EXPECT_TRUE(text.contains("|./2024/|\t|")) << text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SearchWindowTest, ColumnChooserToolBarAndAutomaticWidthFollowTheirToggles)
+{
+    InSearch = [&](TfrmEQsearch& search) {
+        auto* chooser = search.findChild<QTreeWidget*>("TLCustomize");
+        auto* panel = search.findChild<QWidget*>("pnlFields");
+        QAction* menuItem = search.findChild<QAction*>("mniShowFields");
+        ASSERT_EQ(chooser->topLevelItemCount(), search.Grid().Model().columnCount());
+        EXPECT_FALSE(panel->isVisible());
+
+        ClickIn(search, "btnShowFields");
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(menuItem->text(), "Hide column set");
+        ClickIn(search, "mniShowFields");
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(menuItem->text(), "Show column set");
+
+        QTreeWidgetItem* name = chooser->topLevelItem(2);
+        ASSERT_EQ(name->text(0), "Name");
+        name->setCheckState(1, Qt::Unchecked);
+        EXPECT_FALSE(search.Grid().ColumnVisible(2));
+        EXPECT_EQ(chooser->topLevelItem(2)->text(1), "False");
+        chooser->topLevelItem(2)->setCheckState(1, Qt::Checked);
+        EXPECT_TRUE(search.Grid().ColumnVisible(2));
+
+        auto* bar = search.findChild<QWidget*>("barButtons");
+        ClickIn(search, "mniShowToolbar");
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_EQ(search.findChild<QAction*>("mniShowToolbar")->text(), "Show toolbar");
+
+        const bool autoWidth = search.Grid().AutoWidth();
+        ClickIn(search, "btnAutosize");
+        EXPECT_NE(search.Grid().AutoWidth(), autoWidth);
+    };
+    SearchContracts();
+}
+
+TEST_F(SearchWindowTest, ACrpArchiveShowsOnlyTheGeneralColumnsAndNarrowBands)
+{
+    vardomel::Program().AboutBox->DatabaseKind = "CRP";
+    InSearch = [&](TfrmEQsearch& search) {
+        EXPECT_EQ(Captions(search), (QStringList{"Path", "ID", "Name", "Size", "Type"}));
+        EXPECT_EQ(search.Grid().BandWidth(1), TfrmEQsearch::kHiddenBandWidth);
+        EXPECT_EQ(search.Grid().BandWidth(2), TfrmEQsearch::kHiddenBandWidth);
+        EXPECT_EQ(search.Grid().Model().ShownRowCount(), 1);
+    };
+    SearchContracts();
+}
+
+TEST_F(SearchWindowTest, TheSaveDialogChoosesAFileOrADirectory)
+{
+    const TLvwSubs& lvwSubs = *vardomel::Program().LvwSubs;
+    Tdlgsave files(lvwSubs, About().WorkFolder);
+    EXPECT_EQ(files.Mode(), 0);
+    files.SetMemoLines({"Report wil be saved as", "/somewhere/Report.htm"});
+    OpenAnswer = Dir.filePath("chosen.htm");
+    files.btnSelectFileClick();
+    EXPECT_EQ(files.MemoLine(1), Dir.filePath("chosen.htm"));
+    EXPECT_EQ(OpenProposals.last(), "/somewhere/Report.htm");
+    OpenAnswer.clear();
+    files.btnSelectFileClick(); // cancelled
+    EXPECT_EQ(files.MemoLine(1), Dir.filePath("chosen.htm"));
+
+    Tdlgsave folders(lvwSubs, About().WorkFolder);
+    folders.SetMemoLines({"Folder", "2024", "wil be saved in the directory"});
+    folders.SetDirectory(Dir.filePath("no such folder"));
+    folders.SetMode(Tdlgsave::kDirectoryMode);
+    EXPECT_EQ(folders.Directory(), About().WorkFolder);
+    EXPECT_EQ(folders.MemoLine(3), About().WorkFolder);
+    EXPECT_EQ(folders.findChild<QPushButton*>("OKBtn")->text(), "Export");
+    EXPECT_EQ(folders.findChild<QPushButton*>("btnSelectFile")->text(), "Select directory");
+
+    OpenAnswer = Dir.path();
+    folders.btnSelectFileClick();
+    EXPECT_EQ(folders.Directory(), Dir.path() + "/");
+    EXPECT_EQ(folders.MemoLine(3), Dir.path() + "/");
+    EXPECT_EQ(folders.MemoLine(1), "2024");
+    OpenAnswer = Dir.filePath("missing");
+    folders.btnSelectFileClick();
+    EXPECT_EQ(folders.Directory(), Dir.path() + "/");
 }
 
 } // namespace
