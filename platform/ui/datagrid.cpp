@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,6 +38,63 @@ void DrawHeaderBox(QPainter& painter, QWidget& widget, const QRect& rect, const 
     painter.restore();
 }
 constexpr int kMaxFilterEntries = 500;
+constexpr int kMaxGroupsExpanded = 200;
+
+// Group rows show their text across the whole row; the cells of a group row stay empty.
+class GroupRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        if (!IsGroup(index))
+            QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    static bool IsGroup(const QModelIndex& index)
+    {
+        const auto* model = dynamic_cast<const DataGridModel*>(index.model());
+        return model && model->IsGroupRow(index);
+    }
+};
+
+// The grid's rows: group rows get their "Caption : value" text painted over the whole row
+// (no spanned cells, which the view keeps one by one).
+class GridTreeView : public QTreeView
+{
+public:
+    explicit GridTreeView(QWidget* parent) : QTreeView(parent)
+    {
+        setItemDelegate(new GroupRowDelegate(this));
+    }
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override
+    {
+        QTreeView::drawRow(painter, option, index);
+        const auto* model = dynamic_cast<const DataGridModel*>(index.model());
+        if (!model || !model->IsGroupRow(index))
+            return;
+        int depth = 0;
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            ++depth;
+        const int left = header()->sectionViewportPosition(header()->logicalIndex(0));
+        QRect text = option.rect;
+        text.setLeft(left + indentation() * (depth + 1) + 4);
+        painter->save();
+        painter->setPen(option.palette.color(
+            (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                          model->data(index.siblingAtColumn(0)).toString());
+        painter->restore();
+    }
+};
 
 QString FieldName(const DataGridModel& model, int column)
 {
@@ -267,7 +325,7 @@ void GridHeader::mouseReleaseEvent(QMouseEvent* event)
 DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
 {
     model_ = new DataGridModel(this);
-    view_ = new QTreeView(this);
+    view_ = new GridTreeView(this);
     view_->setObjectName(QStringLiteral("GridView"));
     header_ = new GridHeader(view_);
     view_->setHeader(header_);
@@ -435,24 +493,13 @@ void DataGrid::SetBackgroundPainter(BackgroundPainter painter)
 
 void DataGrid::AfterModelReset()
 {
-    if (!model_->GroupColumns().empty()) {
-        SpanGroupRows({});
+    // Expanding many groups costs the view time in proportion to groups times rows: beyond
+    // a few hundred groups they start closed, and the user opens the ones wanted.
+    if (!model_->GroupColumns().empty() && model_->GroupRowCount() <= kMaxGroupsExpanded)
         view_->expandAll();
-    }
     ShowSortIndicator();
     UpdateTotals();
     groupPanel_->update();
-}
-
-void DataGrid::SpanGroupRows(const QModelIndex& parent)
-{
-    for (int row = 0; row < model_->rowCount(parent); ++row) {
-        const QModelIndex child = model_->index(row, 0, parent);
-        if (!model_->IsGroupRow(child))
-            return;
-        view_->setFirstColumnSpanned(row, parent, true);
-        SpanGroupRows(child);
-    }
 }
 
 void DataGrid::ShowSortIndicator()

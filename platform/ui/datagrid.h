@@ -116,7 +116,6 @@ private:
     void ShowHeaderMenu(const QPoint& position);
     void ShowFilterMenu(int column, const QPoint& globalPosition);
     void UpdateTotals();
-    void SpanGroupRows(const QModelIndex& parent);
 
     DataGridModel* model_ = nullptr;
     QTreeView* view_ = nullptr;

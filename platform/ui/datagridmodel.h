@@ -81,6 +81,7 @@ public:
     // rows left out).
     const std::vector<int>& ShownSlots() const { return order_; }
     bool IsGroupRow(const QModelIndex& index) const;
+    int GroupRowCount() const { return int(groups_.size()); }
     int SlotAt(const QModelIndex& index) const; // -1 for group rows and invalid indexes
     // The data row whose integer column equals key; invalid when it is not shown.
     QModelIndex IndexOfKey(int keyColumn, qint32 key) const;

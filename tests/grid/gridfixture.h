@@ -35,7 +35,7 @@ MakeDocumentsTable(const std::vector<std::tuple<int, QString, QString, int>>& ro
         if (!type.isNull())
             table->SetText(slot, 2, type);
         table->SetInteger(slot, 3, size);
-        table->SetDateTime(slot, 4, vardomel::EncodeDate(2024, 3, id));
+        table->SetDateTime(slot, 4, vardomel::EncodeDate(2024, 3, 1) + (id - 1));
     }
     return table;
 }

@@ -96,3 +96,25 @@ TEST(GridLocate, LocateMakesTheKeyedRowCurrent)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GridGroups, FewGroupsOpenAtOnceAndManyStartClosed)
+{
+    std::vector<std::tuple<int, QString, QString, int>> rows;
+    for (int i = 1; i <= 600; ++i)
+        rows.emplace_back(i, QStringLiteral("n%1").arg(i), i % 2 ? "odd" : "even", i);
+    auto table = MakeDocumentsTable(rows);
+    DataGrid grid;
+    grid.SetTable(table.get());
+    grid.Model().SetGroupColumns({ColType});
+    const QModelIndex even = grid.Model().index(0, 0);
+    EXPECT_TRUE(grid.View().isExpanded(even));
+    grid.Model().SetGroupColumns({ColName});
+    EXPECT_EQ(grid.Model().rowCount(), 600);
+    EXPECT_FALSE(grid.View().isExpanded(grid.Model().index(0, 0)));
+    ASSERT_TRUE(grid.LocateKey(ColId, 5)) << "a row in a closed group is still found";
+    EXPECT_TRUE(grid.View().isExpanded(grid.Model().parent(grid.View().currentIndex())));
+}
+
+} // namespace
