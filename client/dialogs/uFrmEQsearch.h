@@ -71,6 +71,9 @@ public:
 
     bool FilterFiltersDataset() const { return filterDataset_; }
 
+    // The chooser's column with the "Visible" check.
+    static constexpr int kChooserVisibleColumn = 1;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
