@@ -19,6 +19,7 @@
 #include "bench/clientstartbench.h"
 #include "bench/commitbench.h"
 #include "bench/largearchive.h"
+#include "bench/searchbench.h"
 #include "bench/transferbench.h"
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
@@ -315,6 +316,8 @@ int Run(const QString& home)
         missed += RunDeleteBenchmark(home, loadSeconds);
     if (!failed)
         missed += RunCommitBenchmark(home);
+    if (!failed)
+        missed += RunSearchBenchmark(home, loadSeconds);
     if (!failed)
         missed += RunSaveBenchmark(home, &failed);
     if (missed > 0)

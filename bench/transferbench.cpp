@@ -1,5 +1,6 @@
 #include "bench/transferbench.h"
 
+#include "bench/benchsession.h"
 #include "bench/benchtools.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
@@ -21,53 +22,6 @@
 #include <vector>
 
 namespace {
-
-// The objects of a running client over an archive, with a user logged on.
-struct Session
-{
-    explicit Session(const QString& home)
-    {
-        files = std::make_unique<TdmFiles>(home);
-        QString error;
-        if (!files->DataModuleCreate(&error))
-            return;
-        locData = std::make_unique<TfrmLocData>(home);
-        locData->FormCreate();
-        about.FormCreate(home, ProductIdentity::Client());
-        dbpack = std::make_unique<TDbpack>(*files, *locData, about);
-        cache = std::make_unique<TfrmArchParameters>(*dbpack);
-        package = std::make_unique<TlpkgArch>(*cache, *dbpack, about);
-        // What the progress dialog does, without the window.
-        package->RunTransferDialog = [this](const TlpkgArch::TransferRequest& request) {
-            if (request.Mode == TlpkgArch::DiskFileToBuffer)
-                return dbpack->CopyBlobFile(request.FileName, dbpack->BufferFilePath());
-            return dbpack->CopyBlobFile(dbpack->BufferFilePath(), request.FileName);
-        };
-        ready = LogOn();
-    }
-
-    bool LogOn()
-    {
-        dbpack->LogOn(QStringLiteral("MANAGER"), QStringLiteral("keller1"), TDbpack::kDatabaseName);
-        int first = 0, second = 0;
-        QString tag;
-        const int employee = dbpack->ClientLogin({}, 0, first, second, tag);
-        if (employee < 0)
-            return false;
-        package->GetEmployees(&cache->EmployeeCache);
-        if (const TEMPLOYEE* found = cache->EmployeeCache.FindById(employee))
-            cache->CurrentEmployee.CopyEmployee(*found);
-        return true;
-    }
-
-    std::unique_ptr<TdmFiles> files;
-    std::unique_ptr<TfrmLocData> locData;
-    TAboutBox about;
-    std::unique_ptr<TDbpack> dbpack;
-    std::unique_ptr<TfrmArchParameters> cache;
-    std::unique_ptr<TlpkgArch> package;
-    bool ready = false;
-};
 
 // File i of n: sizes spread evenly on a log scale from 1 KB to 10 MB.
 qint64 FileSize(int i, int n)
@@ -141,7 +95,7 @@ int RunTransferBenchmark(int fileCount)
     if (!WriteSourceFiles(sources, fileCount, &total))
         return BenchFail(QStringLiteral("cannot write the source files"));
 
-    Session session(home.path());
+    Session session(home.path(), QStringLiteral("MANAGER"), QStringLiteral("keller1"));
     if (!session.ready)
         return BenchFail(QStringLiteral("cannot log on to the demo archive"));
     const int folder = OrdinaryFolder(*session.files);

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <unordered_map>
+
 using vardomel::ClientDataSet;
 using vardomel::Table;
 using vardomel::TDateTime;
@@ -51,7 +53,22 @@ public:
     }
 
 private:
-    int Field(const char* column) const { return table_.FieldIndex(QString::fromLatin1(column)); }
+    // Rows are read by the thousand with the same literal column names: the position found
+    // for a name is remembered and checked against the table before it is used.
+    int Field(const char* column) const
+    {
+        thread_local std::unordered_map<const void*, std::unordered_map<const char*, int>> known;
+        auto& positions = known[&table_];
+        const auto found = positions.find(column);
+        if (found != positions.end() && found->second < table_.Fields().size() &&
+            table_.Fields()[found->second].name.compare(QLatin1StringView(column),
+                                                        Qt::CaseInsensitive) == 0)
+            return found->second;
+        const int field = table_.FieldIndex(QString::fromLatin1(column));
+        if (field >= 0)
+            positions[column] = field;
+        return field;
+    }
 
     const Table& table_;
     int slot_;

@@ -304,8 +304,13 @@ TdmXdb::~TdmXdb() = default;
 
 void TdmXdb::DefineLocalData(QVector<vardomel::FieldDef> fields)
 {
+    AdoptLocalData(std::make_unique<Table>(std::move(fields)));
+}
+
+void TdmXdb::AdoptLocalData(std::unique_ptr<vardomel::Table> table)
+{
     localData_.reset();
-    localTable_ = std::make_unique<Table>(std::move(fields));
+    localTable_ = std::move(table);
     localData_ = std::make_unique<ClientDataSet>(QStringLiteral("LocalData"), localTable_.get());
     localData_->Open();
     LocalData = localData_.get();

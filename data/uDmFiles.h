@@ -106,6 +106,8 @@ public:
     // Replaces LocalData's table by an empty one with these columns; LocalData stays valid
     // as a pointer only until the next call.
     void DefineLocalData(QVector<vardomel::FieldDef> fields);
+    // Replaces LocalData's table by this one (read from a file); the same pointer rule holds.
+    void AdoptLocalData(std::unique_ptr<vardomel::Table> table);
     vardomel::Table& LocalTable() { return *localTable_; }
 
     vardomel::ClientDataSet* LocalData = nullptr;

@@ -1,7 +1,9 @@
 #include "client/shell/clientstart.h"
 
 #include "client/common/program.h"
+#include "client/dialogs/uDlgsave.h"
 #include "client/dialogs/uFrmAssingments.h"
+#include "client/dialogs/uFrmEQsearch.h"
 #include "client/dialogs/uFrmEditEss.h"
 #include "client/dialogs/uFrmEmpAdmin.h"
 #include "client/dialogs/uFrmViewSettings.h"
@@ -25,6 +27,8 @@ int StartClient(ProgramStartup& startup, ClientWindows* windows)
     WindowFactoriesOfProgram().AccessManagement = AccessManagementFactory();
     WindowFactoriesOfProgram().Users = EmpAdminOpener();
     WindowFactoriesOfProgram().ViewerSettings = ViewerSettingsFactory();
+    WindowFactoriesOfProgram().Search = SearchWindowFactory();
+    WindowFactoriesOfProgram().ChooseTargetFolder = ChooseTargetFolderFactory();
 
     // The one viewer of the program, before the main window takes the factories.
     ProgramObjects& program = Program();

@@ -1,6 +1,7 @@
 #include "platform/core/datetime.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vardomel {
 namespace {
@@ -36,8 +37,8 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
                          int millisecond)
 {
     const qint64 days = QDate(year, month, day).toJulianDay() - kEpochJulianDay;
-    const qint64 ms = days * kMillisecondsPerDay + ((hour * 60LL + minute) * 60 + second) * 1000 +
-                      millisecond;
+    const qint64 ms =
+        days * kMillisecondsPerDay + ((hour * 60LL + minute) * 60 + second) * 1000 + millisecond;
     return MillisecondsToDateTime(ms);
 }
 
@@ -83,10 +84,29 @@ QDateTime ToQDateTime(TDateTime value)
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
 }
 
+namespace {
+
+// The system's local time. Asking for the local time re-reads the time zone each call, and
+// every new record asks for it: the offset from UTC is taken afresh once per second only.
+TDateTime SystemNow()
+{
+    constexpr qint64 kMillisecondsFrom1899To1970 = 25569 * kMillisecondsPerDay;
+    thread_local qint64 offsetSecond = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetMilliseconds = 0;
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    if (utc / 1000 != offsetSecond) {
+        offsetSecond = utc / 1000;
+        offsetMilliseconds = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+    }
+    return MillisecondsToDateTime(utc + offsetMilliseconds + kMillisecondsFrom1899To1970);
+}
+
+} // namespace
+
 TDateTime Clock::Now()
 {
     const Source& source = ClockSource();
-    return source ? source() : FromQDateTime(QDateTime::currentDateTime());
+    return source ? source() : SystemNow();
 }
 
 TDateTime Clock::Today()

@@ -1,0 +1,356 @@
+#include "client/dialogs/uFrmEQsearch.h"
+
+#include "client/dialogs/uDlgsave.h"
+#include "client/common/program.h"
+#include "client/common/uListViews.h"
+#include "data/About.h"
+#include "data/uArchParameters.h"
+#include "data/uCachedLookups.h"
+#include "data/uDBpack.h"
+#include "data/uDmFiles.h"
+#include "platform/dataset/tablecopy.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/filedialogseam.h"
+#include "platform/ui/gridexport.h"
+#include "platform/ui/modalseam.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kErrorBox = 1;
+constexpr int kButtonOk = 4;
+constexpr int kButtonAbort = 16;
+
+} // namespace
+
+TfrmEQsearch::TfrmEQsearch(TfrmArchParameters& cache, TAboutBox& about, TdmXdb& xdb,
+                           const TLvwSubs& lvwSubs, QWidget* parent)
+    : QDialog(parent), cache_(cache), about_(about), xdb_(xdb), lvwSubs_(lvwSubs),
+      layouts_(about, GridWindowSettings::Search(about))
+{
+    setObjectName(QStringLiteral("frmEQsearch"));
+    setWindowTitle(QStringLiteral("frmEQsearch"));
+    resize(kWidth, kHeight);
+    BuildComponents();
+    FormCreate();
+}
+
+TfrmEQsearch::~TfrmEQsearch()
+{
+    // The grid must not outlive the table it shows, which the next search replaces.
+    dxDBGrid1->SetTable(nullptr);
+}
+
+QString TfrmEQsearch::Tr(const char* text) const
+{
+    return lvwSubs_.Translate(QString::fromLatin1(text));
+}
+
+bool TfrmEQsearch::IsCrp() const
+{
+    return about_.DatabaseKind == QLatin1String("CRP");
+}
+
+// ---- components ----
+
+QAction* TfrmEQsearch::Action(const char* name, const char* caption)
+{
+    auto* action = new QAction(QString::fromLatin1(caption), this);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+void TfrmEQsearch::BuildComponents()
+{
+    dxDBGrid1 = new vardomel::DataGrid(this);
+    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
+    dxDBGrid1->SetBands(
+        {QStringLiteral("General"), QStringLiteral("Attributes"), QStringLiteral("Signatures")});
+    dxDBGrid1->SetBackgroundPainter([this](QPainter& painter, const QRect& rect) {
+        dxDBGrid1BackgroundDrawEvent(painter, rect);
+    });
+    connect(dxDBGrid1, &vardomel::DataGrid::columnsChanged, this,
+            &TfrmEQsearch::dxDBGrid1HeaderMoved);
+    connect(dxDBGrid1, &vardomel::DataGrid::rowActivated, this, &TfrmEQsearch::SeSkinButton2Click);
+
+    pnlFields = new QFrame(this);
+    pnlFields->setObjectName(QStringLiteral("pnlFields"));
+    TLCustomize = new QTreeWidget(pnlFields);
+    TLCustomize->setObjectName(QStringLiteral("TLCustomize"));
+    TLCustomize->setHeaderLabels({QStringLiteral("Column"), QStringLiteral("Visible")});
+    TLCustomize->setRootIsDecorated(false);
+    auto* fieldsLayout = new QVBoxLayout(pnlFields);
+    fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout->addWidget(TLCustomize);
+    pnlFields->hide();
+    connect(TLCustomize, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item, int column) {
+                if (column == kChooserVisibleColumn)
+                    TLCustomizeIsVisibleToggleClick(item);
+            });
+
+    BuildMenus();
+    BuildToolBar();
+
+    SeSkinButton2 = new QPushButton(QStringLiteral("Select"), this);
+    SeSkinButton2->setObjectName(QStringLiteral("SeSkinButton2"));
+    SeSkinButton2->setToolTip(QStringLiteral("Jump to the selected document"));
+    SeSkinButton2->setDefault(true);
+    SeSkinButton3 = new QPushButton(QStringLiteral("&Close"), this);
+    SeSkinButton3->setObjectName(QStringLiteral("SeSkinButton3"));
+    SeSkinButton3->setToolTip(QStringLiteral("Exit"));
+    connect(SeSkinButton2, &QPushButton::clicked, this, &TfrmEQsearch::SeSkinButton2Click);
+    connect(SeSkinButton3, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(dxDBGrid1, 1);
+    body->addWidget(pnlFields);
+    auto* status = new QHBoxLayout;
+    status->addStretch(1);
+    status->addWidget(SeSkinButton2);
+    status->addWidget(SeSkinButton3);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar_);
+    layout->addWidget(barButtons);
+    layout->addLayout(body, 1);
+    layout->addLayout(status);
+}
+
+void TfrmEQsearch::BuildMenus()
+{
+    menuBar_ = new QMenuBar(this);
+    QMenu* settings = menuBar_->addMenu(QStringLiteral("Settings"));
+    settings->setObjectName(QStringLiteral("mniSettings"));
+    QAction* save = Action("mniSavalayas", "Save layout");
+    QAction* remove = Action("mniDelLayout", "Delete layout");
+    QAction* refresh = Action("mniRefresh", "Refresh layout");
+    mniShowFields = Action("mniShowFields", "Show column set");
+    mniShowToolbar = Action("mniShowToolbar", "Hide toolbar");
+    settings->addActions({save, remove, refresh});
+    settings->addSeparator();
+    settings->addActions({mniShowFields, mniShowToolbar});
+    connect(save, &QAction::triggered, this, &TfrmEQsearch::btnSaveLAyClick);
+    connect(remove, &QAction::triggered, this, &TfrmEQsearch::btnDelLayoutClick);
+    connect(refresh, &QAction::triggered, this, &TfrmEQsearch::btnRefreshClick);
+    connect(mniShowFields, &QAction::triggered, this, &TfrmEQsearch::btnShowFieldsClick);
+    connect(mniShowToolbar, &QAction::triggered, this, &TfrmEQsearch::mniShowToolbarClick);
+
+    QMenu* dataset = menuBar_->addMenu(QStringLiteral("Dataset"));
+    dataset->setObjectName(QStringLiteral("mniDataset"));
+    QAction* saveData = Action("mniSaveData", "Save dataset");
+    QAction* loadData = Action("mniRestoreData", "Load dataset");
+    dataset->addActions({saveData, loadData});
+    connect(saveData, &QAction::triggered, this, [this, saveData] { btnSaveasHTMClick(saveData); });
+    connect(loadData, &QAction::triggered, this, &TfrmEQsearch::btnRestoreDataClick);
+
+    QMenu* reports = menuBar_->addMenu(QStringLiteral("Reports"));
+    reports->setObjectName(QStringLiteral("mniReports"));
+    for (const auto& [name, caption] :
+         {std::pair{"mniSaveasHTM", "Save as HTML"}, std::pair{"mniSaveXls", "Save as Excel"},
+          std::pair{"mniSaveTxt", "Save as text"}, std::pair{"mniSaveXml", "Save as XML"}}) {
+        QAction* report = Action(name, caption);
+        reports->addAction(report);
+        connect(report, &QAction::triggered, this, [this, report] { btnSaveasHTMClick(report); });
+    }
+}
+
+void TfrmEQsearch::BuildToolBar()
+{
+    barButtons = new QToolBar(this);
+    barButtons->setObjectName(QStringLiteral("barButtons"));
+    cbxLayouts = new QComboBox(barButtons);
+    cbxLayouts->setObjectName(QStringLiteral("cbxLayouts"));
+    cbxLayouts->setEditable(true);
+    cbxLayouts->setInsertPolicy(QComboBox::NoInsert);
+    cbxLayouts->setMinimumWidth(140);
+    barButtons->addWidget(cbxLayouts);
+
+    const auto button = [this](const char* name, const char* hint, const char* iconName,
+                               QStyle::StandardPixmap fallback) {
+        QAction* action = Action(name, hint);
+        action->setToolTip(QString::fromLatin1(hint));
+        action->setIcon(QIcon::fromTheme(QLatin1String(iconName), style()->standardIcon(fallback)));
+        barButtons->addAction(action);
+        return action;
+    };
+    connect(button("btnSaveLAyas", "Save layout", "document-save", QStyle::SP_DialogSaveButton),
+            &QAction::triggered, this, &TfrmEQsearch::btnSaveLAyClick);
+    connect(button("btnDelLayout", "Delete layout", "edit-delete", QStyle::SP_TrashIcon),
+            &QAction::triggered, this, &TfrmEQsearch::btnDelLayoutClick);
+    connect(button("btnRefresh", "Refresh layout", "view-refresh", QStyle::SP_BrowserReload),
+            &QAction::triggered, this, &TfrmEQsearch::btnRefreshClick);
+    barButtons->addSeparator();
+    btnShowFields = button("btnShowFields", "Show column set", "view-list-details",
+                           QStyle::SP_FileDialogDetailedView);
+    connect(btnShowFields, &QAction::triggered, this, &TfrmEQsearch::btnShowFieldsClick);
+    connect(button("btnAutosize", "Automatic column width", "zoom-fit-best",
+                   QStyle::SP_TitleBarMaxButton),
+            &QAction::triggered, this, &TfrmEQsearch::btnAutosizeClick);
+    QAction* filter =
+        button("btnFilter", "Filter", "view-filter", QStyle::SP_FileDialogContentsView);
+    connect(filter, &QAction::triggered, this, &TfrmEQsearch::btnFilterClick);
+    filter->setVisible(false);
+    barButtons->addSeparator();
+    for (const auto& [name, hint, iconName, fallback] :
+         {std::tuple{"btnSaveasHTM", "HTML report", "text-html", QStyle::SP_FileIcon},
+          std::tuple{"btnSaveXls", "Excel report", "x-office-spreadsheet", QStyle::SP_FileIcon},
+          std::tuple{"btnSaveTxt", "Text report", "text-x-generic", QStyle::SP_FileIcon},
+          std::tuple{"btnSaveXml", "XML report", "text-xml", QStyle::SP_FileIcon},
+          std::tuple{"btnSaveData", "Save dataset", "document-save-as", QStyle::SP_DriveHDIcon}}) {
+        QAction* report = button(name, hint, iconName, fallback);
+        connect(report, &QAction::triggered, this, [this, report] { btnSaveasHTMClick(report); });
+    }
+    connect(button("btnRestoreData", "Load dataset", "document-open", QStyle::SP_DialogOpenButton),
+            &QAction::triggered, this, &TfrmEQsearch::btnRestoreDataClick);
+    barButtons->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void TfrmEQsearch::FormCreate()
+{
+    const int bandWidth = IsCrp() ? kHiddenBandWidth : kBandWidth;
+    dxDBGrid1->SetBandWidth(1, bandWidth);
+    dxDBGrid1->SetBandWidth(2, bandWidth);
+
+    FillLayoutBox(layouts_.Entries(), layouts_.InitialEntry());
+
+    if (const TFOLDER* root = FindFolderById(cache_.FolderCache, cache_.CurrentFolder.FOLDID))
+        BuildSearchScope(*root, cache_.FolderCache, scope_);
+
+    const int library = LibraryOfFolder(cache_.CurrentFolder, &cache_.FolderCache);
+    sharedDefinitions_ =
+        SearchAttributeDefinitions(cache_.ParameterCache, kSharedSearchAttributeGroup);
+    libraryDefinitions_ = SearchAttributeDefinitions(cache_.ParameterCache,
+                                                     kLibrarySearchAttributeGroupBase + library);
+    lvwSubs_.TranslateForm(*this);
+}
+
+void TfrmEQsearch::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+}
+
+// ---- the result set ----
+
+void TfrmEQsearch::BuildLocalData()
+{
+    setWindowTitle(Tr("Folder \"") + cache_.CurrentFolder.FOLDCODE.str() + QLatin1Char('"'));
+    dxDBGrid1->SetTable(nullptr);
+    xdb_.DefineLocalData(SearchResultFields(sharedDefinitions_, libraryDefinitions_, !IsCrp()));
+    FillSearchResultSet(xdb_.LocalTable(), scope_,
+                        {cache_.DocumentCache, cache_.AttributeCache, cache_.StampCache,
+                         cache_.EmployeeCache, cache_.ParameterCache});
+    BuildColumns();
+}
+
+void TfrmEQsearch::BuildColumns()
+{
+    vardomel::Table& table = xdb_.LocalTable();
+    dxDBGrid1->SetTable(&table);
+    vardomel::DataGridModel& model = dxDBGrid1->Model();
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const QString name = table.Fields()[column].name;
+        int band = 0;
+        for (int prefix = 0; prefix < 3; ++prefix)
+            if (name.startsWith(QStringLiteral("$%1").arg(prefix))) {
+                band = prefix;
+                model.SetCaption(column, name.mid(2));
+            }
+        dxDBGrid1->SetColumnBand(column, band);
+    }
+    dxDBGrid1->SetKeyColumn(table.FieldIndex(u"$0ID"));
+    if (const int size = table.FieldIndex(u"$0Size"); size >= 0)
+        model.SetSummedColumns({size});
+    dxDBGrid1->BestFitColumns();
+    if (cbxLayouts->currentIndex() > 0)
+        layouts_.Load(cbxLayouts->currentText(), *dxDBGrid1);
+    RefillColumnChooser();
+}
+
+int TfrmEQsearch::LoadDataset()
+{
+    const QString path = vardomel::FileDialogSeam::OpenFileName(
+        this, Tr("Load dataset"), layouts_.Settings().DatasetFile,
+        QStringLiteral("Result sets (*.dxm);;All files (*)"));
+    if (path.isEmpty())
+        return -1;
+    QString error;
+    std::unique_ptr<vardomel::Table> loaded = vardomel::LoadTableWithFieldNames(path, &error);
+    QString reason;
+    if (loaded && !IsSearchResultSet(*loaded, &reason))
+        error = Tr("The file \"") + QDir::toNativeSeparators(path) +
+                Tr("\" is not a result set: ") + reason + QLatin1Char('.');
+    if (!error.isEmpty() || !loaded) {
+        cache_.msgWarning(error, kErrorBox, kButtonOk);
+        return -1;
+    }
+    setWindowTitle(QFileInfo(path).fileName());
+    dxDBGrid1->SetTable(nullptr);
+    xdb_.AdoptLocalData(std::move(loaded));
+    BuildColumns();
+    return 0;
+}
+
+void TfrmEQsearch::btnRestoreDataClick()
+{
+    LoadDataset();
+}
+
+// ---- Select ----
+
+void TfrmEQsearch::SeSkinButton2Click()
+{
+    const vardomel::Table& table = xdb_.LocalTable();
+    const int slot = dxDBGrid1->CurrentSlot();
+    const int idField = table.FieldIndex(u"$0ID");
+    if (slot < 0 || idField < 0 || table.IsNull(slot, idField))
+        return;
+    const int id = table.AsInteger(slot, idField);
+    if (!cache_.DocumentCache.ContainsId(id)) {
+        const int result = cache_.LoadDocumentIfMissing(id);
+        if (result < 0) {
+            cache_.Dbpack().ShowError(result);
+            return;
+        }
+    }
+    const TDOCUMENT* document = FindDocumentById(cache_.DocumentCache, id);
+    if (!document) {
+        cache_.msgWarning(Tr("Can not access document."), kErrorBox, kButtonAbort);
+        return;
+    }
+    cache_.CurrentDocument.CopyDocument(*document);
+    cache_.CurrentFolder.CopyFolder(FindFolderById(cache_.FolderCache, document->DOCFOLDID));
+    accept();
+}
+
+// ---- the main window's entry ----
+
+std::function<int(QWidget&, SearchStart)> SearchWindowFactory()
+{
+    return [](QWidget& owner, SearchStart start) {
+        const vardomel::ProgramObjects& program = vardomel::Program();
+        if (!program.frmArchParameters || !program.AboutBox || !program.dmXdb || !program.LvwSubs)
+            return -1;
+        TfrmEQsearch window(*program.frmArchParameters, *program.AboutBox, *program.dmXdb,
+                            *program.LvwSubs, &owner);
+        if (start == SearchStart::Search)
+            window.BuildLocalData();
+        else if (window.LoadDataset() < 0)
+            return -1;
+        return vardomel::ModalSeam::Run(window);
+    };
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "client/dialogs/uGridLayouts.h"
+#include "client/shell/uWindowFactories.h"
+#include "data/uClasses.h"
+#include "data/uSearchResultSet.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QMenuBar;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TAboutBox;
+class TLvwSubs;
+class TdmXdb;
+class TfrmArchParameters;
+
+namespace vardomel {
+class DataGrid;
+}
+
+// The search and presentation window: the documents of the current folder's subtree as one
+// flat result set in LocalData, shown in a banded, groupable, filterable grid, with layouts,
+// reports, saved result sets (".dxm") and the jump to a document in the main window.
+class TfrmEQsearch : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 584;
+    static constexpr int kHeight = 350;
+    static constexpr int kBandWidth = 250;
+    static constexpr int kHiddenBandWidth = 5;
+
+    TfrmEQsearch(TfrmArchParameters& cache, TAboutBox& about, TdmXdb& xdb, const TLvwSubs& lvwSubs,
+                 QWidget* parent = nullptr);
+    ~TfrmEQsearch() override;
+
+    // Fills LocalData from the scope list and builds the columns.
+    void BuildLocalData();
+    // Lets the user pick a result set file and loads it: 0 loaded, -1 cancelled or refused
+    // (the grid keeps what it showed).
+    int LoadDataset();
+    void BuildColumns();
+
+    const TFolderList& ScopeList() const { return scope_; }
+    vardomel::DataGrid& Grid() { return *dxDBGrid1; }
+
+    // ---- handlers ----
+    void SeSkinButton2Click(); // Select
+    void btnSaveasHTMClick(QObject* sender);
+    void btnSaveLAyClick();
+    void btnDelLayoutClick();
+    void btnRefreshClick();
+    void btnShowFieldsClick();
+    void mniShowToolbarClick();
+    void btnAutosizeClick();
+    void btnFilterClick();
+    void btnRestoreDataClick();
+    void TLCustomizeIsVisibleToggleClick(QTreeWidgetItem* item);
+    void dxDBGrid1HeaderMoved(); // also the hide-header and show-header events
+    void dxDBGrid1BackgroundDrawEvent(QPainter& painter, const QRect& rect);
+
+    bool FilterFiltersDataset() const { return filterDataset_; }
+
+    // The chooser's column with the "Visible" check.
+    static constexpr int kChooserVisibleColumn = 1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildComponents();
+    void BuildMenus();
+    void BuildToolBar();
+    void FormCreate();
+    void FillLayoutBox(const QStringList& entries, int selected);
+    void RefillColumnChooser();
+    bool WriteReport(const QString& extension, const QString& target, QString* error);
+    bool IsCrp() const;
+    QString Tr(const char* text) const;
+    QAction* Action(const char* name, const char* caption);
+
+    TfrmArchParameters& cache_;
+    TAboutBox& about_;
+    TdmXdb& xdb_;
+    const TLvwSubs& lvwSubs_;
+    TGridLayouts layouts_;
+    TFolderList scope_;
+    std::vector<SearchAttributeDefinition> sharedDefinitions_;
+    std::vector<SearchAttributeDefinition> libraryDefinitions_;
+    bool filterDataset_ = true;
+    bool fillingChooser_ = false;
+
+    QMenuBar* menuBar_ = nullptr;
+    QToolBar* barButtons = nullptr;
+    QComboBox* cbxLayouts = nullptr;
+    vardomel::DataGrid* dxDBGrid1 = nullptr;
+    QFrame* pnlFields = nullptr;
+    QTreeWidget* TLCustomize = nullptr;
+    QPushButton* SeSkinButton2 = nullptr;
+    QPushButton* SeSkinButton3 = nullptr;
+    QAction* mniShowFields = nullptr;
+    QAction* btnShowFields = nullptr;
+    QAction* mniShowToolbar = nullptr;
+};
+
+// The main window's Search and Load snapshot: the window over the program's objects, run
+// modally and freed; its modal result, or -1 when no result set was loaded.
+std::function<int(QWidget& owner, SearchStart start)> SearchWindowFactory();

@@ -1,0 +1,377 @@
+// The search window opened by the main window's Search and Load snapshot commands on a demo
+// archive: the result set of a drawer, the jump back to a document, saved result sets and
+// their refusals, layouts in the settings file and reports.
+
+#include "commandsfixture.h"
+
+#include "client/dialogs/uDlgsave.h"
+#include "client/dialogs/uFrmEQsearch.h"
+#include "client/common/program.h"
+#include "data/About.h"
+#include "platform/core/messageseam.h"
+#include "platform/ini/inifile.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/filedialogseam.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+namespace Box = vardomel::MessageBoxSeam;
+
+const QStringList kContracts{"Main library", "NORDA", "Contracts"};
+
+QString ReadText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class SearchWindowTest : public CommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandsTest::SetUp();
+        LogOnManager();
+        WindowFactories factories;
+        factories.Search = SearchWindowFactory();
+        Window->SetWindowFactories(std::move(factories));
+        AnswerWindow = [this](QDialog& dialog) {
+            if (auto* save = qobject_cast<Tdlgsave*>(&dialog)) {
+                SaveDialogLines = save->MemoLines();
+                if (!SaveTarget.isEmpty())
+                    save->SetMemoLines({SaveDialogLines.value(0), SaveTarget});
+                return SaveDialogAnswer;
+            }
+            auto* search = qobject_cast<TfrmEQsearch*>(&dialog);
+            if (!search)
+                return int(QDialog::Rejected);
+            search->show();
+            ++SearchRuns;
+            InSearch(*search);
+            return search->result();
+        };
+        vardomel::FileDialogSeam::Install([this](const vardomel::FileDialogSeam::Request& request) {
+            OpenProposals << request.folder;
+            return OpenAnswer.isEmpty() ? QStringList() : QStringList{OpenAnswer};
+        });
+    }
+    void TearDown() override
+    {
+        vardomel::FileDialogSeam::Install({});
+        CommandsTest::TearDown();
+    }
+
+    void SearchContracts()
+    {
+        SelectFolder(kContracts);
+        Click("btnFind");
+        ASSERT_EQ(SearchRuns, 1);
+    }
+    const TAboutBox& About() const { return *vardomel::Program().AboutBox; }
+    vardomel::IniFile Settings() const { return vardomel::IniFile(About().SettingsFile); }
+
+    static QString Cell(TfrmEQsearch& search, int row, const char* field)
+    {
+        const vardomel::DataGridModel& model = search.Grid().Model();
+        const vardomel::Table& table = *model.GetTable();
+        return model.CellText(model.ShownSlots().at(std::size_t(row)),
+                              table.RequireField(QString::fromLatin1(field)));
+    }
+    static QStringList Captions(TfrmEQsearch& search)
+    {
+        QStringList captions;
+        for (int column = 0; column < search.Grid().Model().columnCount(); ++column)
+            captions << search.Grid().Model().Caption(column);
+        return captions;
+    }
+    void TypeLayoutName(TfrmEQsearch& search, const QString& name)
+    {
+        auto* box = search.findChild<QComboBox*>("cbxLayouts");
+        box->setCurrentIndex(0);
+        box->setEditText(name);
+    }
+    void ClickIn(TfrmEQsearch& search, const char* name)
+    {
+        QAction* action = search.findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+
+    std::function<void(TfrmEQsearch&)> InSearch = [](TfrmEQsearch&) {};
+    int SearchRuns = 0;
+    int SaveDialogAnswer = QDialog::Accepted;
+    QString SaveTarget;
+    QStringList SaveDialogLines;
+    QString OpenAnswer;
+    QStringList OpenProposals;
+};
+
+TEST_F(SearchWindowTest, SearchShowsTheDrawersDocumentsWithAttributesAndSignatures)
+{
+    InSearch = [&](TfrmEQsearch& search) {
+        EXPECT_EQ(search.windowTitle(), "Folder \"Contracts\"");
+        const vardomel::DataGridModel& model = search.Grid().Model();
+        ASSERT_EQ(model.ShownRowCount(), 1) << "stored versions never appear";
+        EXPECT_EQ(Cell(search, 0, "$0Path"), "./2024/");
+        EXPECT_EQ(Cell(search, 0, "$0Name"), "Supply contract");
+        EXPECT_EQ(Cell(search, 0, "$0Type"), "RTF");
+        EXPECT_EQ(Cell(search, 0, "$1Contract no."), "C-2024-017");
+        EXPECT_FALSE(Cell(search, 0, "$2Due1").isEmpty());
+        EXPECT_TRUE(Cell(search, 0, "$2Actual2").isEmpty()) << "the second signature has no result";
+        EXPECT_EQ(Captions(search).mid(0, 6),
+                  (QStringList{"Path", "ID", "Name", "Size", "Type", "Contract no."}));
+        EXPECT_EQ(search.Grid().ColumnBand(5), 1);
+        EXPECT_EQ(search.Grid().ColumnBand(int(Captions(search).indexOf("Signee1"))), 2);
+    };
+    SearchContracts();
+}
+
+TEST_F(SearchWindowTest, SelectMakesTheRowsDocumentCurrentInTheMainWindow)
+{
+    int contractId = -1;
+    InSearch = [&](TfrmEQsearch& search) {
+        contractId = Cell(search, 0, "$0ID").toInt();
+        search.Grid().LocateKey(search.Grid().KeyColumn(), contractId);
+        search.findChild<QPushButton*>("SeSkinButton2")->click();
+    };
+    SearchContracts();
+    EXPECT_EQ(Cache->CurrentDocument.DOCID, contractId);
+    EXPECT_EQ(Cache->CurrentFolder.FOLDCODE.str(), "2024");
+}
+
+TEST_F(SearchWindowTest, ASavedResultSetLoadsBackThroughLoadSnapshot)
+{
+    InSearch = [&](TfrmEQsearch& search) { ClickIn(search, "btnSaveData"); };
+    SearchContracts();
+    const QString dataset = About().SnapshotsFolder + "Dataset.dxm";
+    EXPECT_EQ(SaveDialogLines, (QStringList{"Dataset wil be saved as", dataset}));
+    ASSERT_TRUE(QFile::exists(dataset));
+
+    OpenAnswer = dataset;
+    int rows = 0;
+    QStringList captions;
+    InSearch = [&](TfrmEQsearch& search) {
+        rows = search.Grid().Model().ShownRowCount();
+        captions = Captions(search);
+    };
+    Click("btnRestoreData");
+    EXPECT_EQ(SearchRuns, 2);
+    EXPECT_EQ(OpenProposals.last(), dataset);
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(captions.contains("Contract no."));
+}
+
+TEST_F(SearchWindowTest, AFileThatIsNoResultSetIsRefusedByNameAndTheGridKeepsItsRows)
+{
+    QFile truncated(Dir.filePath("Truncated.dxm"));
+    ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
+    truncated.write("<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    truncated.close();
+    const QStringList refused{Dir.filePath("DBfiles/FOLDERS.xml"), truncated.fileName()};
+    InSearch = [&](TfrmEQsearch& search) {
+        for (const QString& path : refused) {
+            OpenAnswer = path;
+            Boxes.clear();
+            ClickIn(search, "btnRestoreData");
+            ASSERT_EQ(Boxes.size(), 1u) << path.toStdString();
+            EXPECT_TRUE(Boxes[0].Text.contains(QFileInfo(path).fileName()))
+                << Boxes[0].Text.toStdString();
+            EXPECT_EQ(search.Grid().Model().ShownRowCount(), 1);
+            EXPECT_EQ(Cell(search, 0, "$0Name"), "Supply contract");
+        }
+        OpenAnswer.clear();
+        ClickIn(search, "btnRestoreData"); // cancelled: nothing happens
+        EXPECT_EQ(search.Grid().Model().ShownRowCount(), 1);
+    };
+    SearchContracts();
+
+    // From the main window a refused file shows no window.
+    OpenAnswer = refused[0];
+    Click("btnRestoreData");
+    EXPECT_EQ(SearchRuns, 1);
+}
+
+TEST_F(SearchWindowTest, LayoutsAreSavedListedAndDeletedWithoutTouchingOtherSettings)
+{
+    Settings().WriteString("NLS", "NlsID", "0");
+    InSearch = [&](TfrmEQsearch& search) {
+        search.Grid().Model().SetGroupColumns({4});
+        TypeLayoutName(search, "  By type ");
+        ClickIn(search, "btnSaveLAyas");
+        auto* box = search.findChild<QComboBox*>("cbxLayouts");
+        EXPECT_EQ(box->currentText(), "By type");
+        EXPECT_EQ(box->count(), 2);
+
+        // Saving again overwrites and keeps the list.
+        search.Grid().Model().SetGroupColumns({2});
+        ClickIn(search, "btnSaveLAyas");
+        EXPECT_EQ(box->count(), 2);
+
+        const int boxesBefore = int(Boxes.size());
+        TypeLayoutName(search, "<Default>");
+        ClickIn(search, "btnSaveLAyas");
+        EXPECT_EQ(int(Boxes.size()), boxesBefore) << "the default name is ignored silently";
+        for (const char* clash : {"clientMRU", "NLS", "GridQuotSettings", "a=b", "x]", "a\\b"}) {
+            TypeLayoutName(search, clash);
+            ClickIn(search, "btnSaveLAyas");
+        }
+        EXPECT_EQ(int(Boxes.size()), boxesBefore + 6);
+
+        vardomel::IniFile file = Settings();
+        EXPECT_EQ(file.ReadSection("GridSettings"), QStringList{"By type"});
+        EXPECT_EQ(file.ReadString("By type", "Grouping"), "$0Name");
+        EXPECT_EQ(file.ReadString("NLS", "NlsID"), "0");
+        EXPECT_FALSE(file.SectionExists("<Default>"));
+
+        // Delete asks first; Abort keeps it, Yes removes it all.
+        box->setCurrentIndex(1);
+        Answers = {int(Box::AnswerAbort)};
+        ClickIn(search, "btnDelLayout");
+        EXPECT_TRUE(Settings().SectionExists("By type"));
+        Answers = {int(Box::AnswerYes)};
+        ClickIn(search, "btnDelLayout");
+        EXPECT_EQ(box->currentIndex(), 0);
+        for (const QString& section : Settings().ReadSections())
+            EXPECT_FALSE(section.startsWith("By type")) << section.toStdString();
+        EXPECT_TRUE(Settings().ReadSection("GridSettings").isEmpty());
+        EXPECT_EQ(Settings().ReadString("NLS", "NlsID"), "0");
+    };
+    SearchContracts();
+}
+
+TEST_F(SearchWindowTest, TheRememberedLayoutIsSelectedAndAppliedWhenTheWindowOpens)
+{
+    vardomel::IniFile file = Settings();
+    file.WriteString("GridSettings", "Grouped", "");
+    file.WriteString("Grouped", "Grouping", "$0Type");
+    for (const auto& [mru, expected] :
+         {std::pair{" grouped", "Grouped"}, std::pair{"Gone", "<Default>"}}) {
+        file.WriteString("clientMRU", "MRUlayout", mru);
+        QString selected;
+        std::vector<int> grouping;
+        InSearch = [&](TfrmEQsearch& search) {
+            selected = search.findChild<QComboBox*>("cbxLayouts")->currentText();
+            grouping = search.Grid().Model().GroupColumns();
+        };
+        SearchRuns = 0;
+        SearchContracts();
+        EXPECT_EQ(selected, expected);
+        EXPECT_EQ(grouping.empty(), QString(expected) == "<Default>");
+    }
+}
+
+TEST_F(SearchWindowTest, ReportsGoWhereTheSaveDialogSaysAndNowhereWhenCancelled)
+{
+    InSearch = [&](TfrmEQsearch& search) {
+        SaveDialogAnswer = QDialog::Rejected;
+        ClickIn(search, "btnSaveTxt");
+        EXPECT_EQ(SaveDialogLines,
+                  (QStringList{"Report wil be saved as", About().ReportsFolder + "Report.txt"}));
+        EXPECT_FALSE(QFile::exists(About().ReportsFolder + "Report.txt"));
+
+        SaveDialogAnswer = QDialog::Accepted;
+        SaveTarget = Dir.filePath("new/folder/report.txt");
+        ClickIn(search, "mniSaveTxt");
+        SaveTarget = Dir.filePath("new/report.xlsx");
+        ClickIn(search, "btnSaveXls");
+        EXPECT_TRUE(SaveDialogLines[1].endsWith("Report.xlsx"));
+    };
+    SearchContracts();
+    EXPECT_TRUE(ReadText(Dir.filePath("new/report.xlsx")).startsWith("PK"));
+    const QString text = ReadText(Dir.filePath("new/folder/report.txt"));
+    EXPECT_TRUE(text.startsWith("|Path|\t|ID|\t|Name|")) << text.toStdString();
+    EXPECT_TRUE(text.contains("|./2024/|\t|")) << text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SearchWindowTest, ColumnChooserToolBarAndAutomaticWidthFollowTheirToggles)
+{
+    InSearch = [&](TfrmEQsearch& search) {
+        auto* chooser = search.findChild<QTreeWidget*>("TLCustomize");
+        auto* panel = search.findChild<QWidget*>("pnlFields");
+        QAction* menuItem = search.findChild<QAction*>("mniShowFields");
+        ASSERT_EQ(chooser->topLevelItemCount(), search.Grid().Model().columnCount());
+        EXPECT_FALSE(panel->isVisible());
+
+        ClickIn(search, "btnShowFields");
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(menuItem->text(), "Hide column set");
+        ClickIn(search, "mniShowFields");
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(menuItem->text(), "Show column set");
+
+        QTreeWidgetItem* name = chooser->topLevelItem(2);
+        ASSERT_EQ(name->text(0), "Name");
+        name->setCheckState(1, Qt::Unchecked);
+        EXPECT_FALSE(search.Grid().ColumnVisible(2));
+        EXPECT_EQ(chooser->topLevelItem(2)->text(1), "False");
+        chooser->topLevelItem(2)->setCheckState(1, Qt::Checked);
+        EXPECT_TRUE(search.Grid().ColumnVisible(2));
+
+        auto* bar = search.findChild<QWidget*>("barButtons");
+        ClickIn(search, "mniShowToolbar");
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_EQ(search.findChild<QAction*>("mniShowToolbar")->text(), "Show toolbar");
+
+        const bool autoWidth = search.Grid().AutoWidth();
+        ClickIn(search, "btnAutosize");
+        EXPECT_NE(search.Grid().AutoWidth(), autoWidth);
+    };
+    SearchContracts();
+}
+
+TEST_F(SearchWindowTest, ACrpArchiveShowsOnlyTheGeneralColumnsAndNarrowBands)
+{
+    vardomel::Program().AboutBox->DatabaseKind = "CRP";
+    InSearch = [&](TfrmEQsearch& search) {
+        EXPECT_EQ(Captions(search), (QStringList{"Path", "ID", "Name", "Size", "Type"}));
+        EXPECT_EQ(search.Grid().BandWidth(1), TfrmEQsearch::kHiddenBandWidth);
+        EXPECT_EQ(search.Grid().BandWidth(2), TfrmEQsearch::kHiddenBandWidth);
+        EXPECT_EQ(search.Grid().Model().ShownRowCount(), 1);
+    };
+    SearchContracts();
+}
+
+TEST_F(SearchWindowTest, TheSaveDialogChoosesAFileOrADirectory)
+{
+    const TLvwSubs& lvwSubs = *vardomel::Program().LvwSubs;
+    Tdlgsave files(lvwSubs, About().WorkFolder);
+    EXPECT_EQ(files.Mode(), 0);
+    files.SetMemoLines({"Report wil be saved as", "/somewhere/Report.htm"});
+    OpenAnswer = Dir.filePath("chosen.htm");
+    files.btnSelectFileClick();
+    EXPECT_EQ(files.MemoLine(1), Dir.filePath("chosen.htm"));
+    EXPECT_EQ(OpenProposals.last(), "/somewhere/Report.htm");
+    OpenAnswer.clear();
+    files.btnSelectFileClick(); // cancelled
+    EXPECT_EQ(files.MemoLine(1), Dir.filePath("chosen.htm"));
+
+    Tdlgsave folders(lvwSubs, About().WorkFolder);
+    folders.SetMemoLines({"Folder", "2024", "wil be saved in the directory"});
+    folders.SetDirectory(Dir.filePath("no such folder"));
+    folders.SetMode(Tdlgsave::kDirectoryMode);
+    EXPECT_EQ(folders.Directory(), About().WorkFolder);
+    EXPECT_EQ(folders.MemoLine(3), About().WorkFolder);
+    EXPECT_EQ(folders.findChild<QPushButton*>("OKBtn")->text(), "Export");
+    EXPECT_EQ(folders.findChild<QPushButton*>("btnSelectFile")->text(), "Select directory");
+
+    OpenAnswer = Dir.path();
+    folders.btnSelectFileClick();
+    EXPECT_EQ(folders.Directory(), Dir.path() + "/");
+    EXPECT_EQ(folders.MemoLine(3), Dir.path() + "/");
+    EXPECT_EQ(folders.MemoLine(1), "2024");
+    OpenAnswer = Dir.filePath("missing");
+    folders.btnSelectFileClick();
+    EXPECT_EQ(folders.Directory(), Dir.path() + "/");
+}
+
+} // namespace
