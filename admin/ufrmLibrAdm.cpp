@@ -110,8 +110,9 @@ bool TfrmLibrAdm::tvwDEPARTChanging(QTreeWidgetItem* next) const
     const int id = TwoPictureTree::KeyOf(next).Id;
     if (id == kRootFolder)
         return true;
+    // Folder 1's other children (such as the service plans' folder) are no libraries.
     const TFOLDER* folder = cache_.FolderCache.FindById(id);
-    return folder && folder->FOLDMASTERID == kRootFolder;
+    return folder && folder->FOLDMASTERID == kRootFolder && IsLibraryId(id);
 }
 
 void TfrmLibrAdm::tvwDEPARTChange(QTreeWidgetItem* node)
@@ -142,9 +143,12 @@ void TfrmLibrAdm::btnRefrashClick()
     tvwDEPARTDblClick();
 }
 
-// Selects the cached folder again after a change and refills the tree with it selected.
+// Reads the changed library (the children of folder 1) and its descendants again, selects it
+// and refills the tree with it selected.
 void TfrmLibrAdm::Reselect(int folderId)
 {
+    cache_.LoadFolderChildren(kRootFolder);
+    cache_.LoadSubtree(folderId);
     if (const TFOLDER* folder = cache_.FolderCache.FindById(folderId))
         selectedLibrary_.CopyFolder(folder);
     else

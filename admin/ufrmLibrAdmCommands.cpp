@@ -82,7 +82,6 @@ void TfrmLibrAdm::RenameLibrary(int row, const QString& text)
         return;
     }
     cache_.ReloadParameters();
-    cache_.LoadSubtree(result);
     Reselect(result);
 }
 
@@ -207,7 +206,6 @@ void TfrmLibrAdm::btnNewClick()
         return;
     }
     cache_.ReloadParameters();
-    cache_.LoadSubtree(result);
     Reselect(result);
 }
 
