@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +24,7 @@ namespace vardomel::admin {
 namespace {
 
 constexpr int kTreeWidth = 190;
+constexpr int kIdentityRows = 4;
 
 // The picture comes from the desktop icon theme, Qt's own where the theme has none.
 QToolButton* SpeedButton(const char* name, const char* hint, const char* themeIcon,
@@ -88,7 +90,11 @@ QWidget* TfrmLibrAdm::BuildEditorsPanel()
     ledLibident = new ValueListEditor(panel);
     ledLibident->setObjectName(QStringLiteral("ledLibident"));
     ledLibident->SetTitleRowVisible(false);
-    layout->addWidget(ledLibident, 2);
+    // The four names show without a scroll bar.
+    const QTableWidget* grid = ledLibident->Grid();
+    ledLibident->setFixedHeight(grid->verticalHeader()->defaultSectionSize() * kIdentityRows +
+                                2 * grid->frameWidth() + 2);
+    layout->addWidget(ledLibident);
 
     auto* attributesPanel = new QGroupBox(QStringLiteral("Serchable attributes"), panel);
     attributesPanel->setObjectName(QStringLiteral("pnlIndex"));
