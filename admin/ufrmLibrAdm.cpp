@@ -16,12 +16,6 @@ namespace vardomel::admin {
 
 using namespace libraries;
 
-namespace {
-
-const int kFolderKind = static_cast<int>(RecordKind::Folder);
-
-} // namespace
-
 TfrmLibrAdm::TfrmLibrAdm(TfrmArchParameters& cache, const TfrmPics& pics, const TLvwSubs& lvwSubs,
                          QWidget* parent)
     : QDialog(parent), cache_(cache), dbpack_(cache.Dbpack()), pics_(pics), lvwSubs_(lvwSubs)
