@@ -4,6 +4,7 @@
 #include "admin/uAdminWindowFactories.h"
 #include "admin/ufrmARCHIVE.h"
 #include "admin/ufrmDomainAdm.h"
+#include "admin/ufrmLibrAdm.h"
 #include "client/common/startup.h"
 #include "client/dialogs/uFrmEmpAdmin.h"
 #include "platform/core/programfolder.h"
@@ -41,6 +42,8 @@ int main(int argc, char* argv[])
     vardomel::admin::AdminWindowFactoriesOfProgram().Users = EmpAdminOpener();
     vardomel::admin::AdminWindowFactoriesOfProgram().Domains =
         vardomel::admin::DomainsWindowOpener();
+    vardomel::admin::AdminWindowFactoriesOfProgram().Libraries =
+        vardomel::admin::LibrariesWindowOpener();
 
     // After the session cache and the session holder, as in the client: the window's
     // translation objects work on their language list and language index.

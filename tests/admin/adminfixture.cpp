@@ -8,6 +8,7 @@
 #include "platform/core/programfolder.h"
 #include "platform/ui/modalseam.h"
 #include "platform/ui/screenseam.h"
+#include "platform/ui/valuelisteditor.h"
 #include "tools/mkarchive/mkarchive.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -142,4 +144,24 @@ QString AdminWindowTest::SettingsText() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
+}
+
+void TypeIntoCell(vardomel::ValueListEditor& editor, int row, int column, const QString& text)
+{
+    ASSERT_TRUE(editor.SetCurrentCell(row, column))
+        << editor.objectName().toStdString() << " " << row;
+    editor.Grid()->setFocus();
+    QTest::keyClick(editor.Grid(), Qt::Key_F2);
+    QLineEdit* open = nullptr;
+    for (auto* edit : editor.Grid()->viewport()->findChildren<QLineEdit*>()) {
+        if (edit->isVisible())
+            open = edit;
+    }
+    ASSERT_NE(open, nullptr) << "no cell editor in " << editor.objectName().toStdString();
+    open->selectAll();
+    QTest::keyClick(open, Qt::Key_Backspace);
+    QTest::keyClicks(open, text);
+    QTest::keyClick(open, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

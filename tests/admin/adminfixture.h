@@ -15,6 +15,12 @@
 
 class TfrmArchParameters;
 class TDbpack;
+namespace vardomel {
+class ValueListEditor;
+}
+
+// Types into a cell of the editor and leaves it, as a user does: F2, the text, Return.
+void TypeIntoCell(vardomel::ValueListEditor& editor, int row, int column, const QString& text);
 
 inline void PrintTo(const QString& text, std::ostream* out)
 {

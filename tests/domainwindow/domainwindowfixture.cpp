@@ -47,21 +47,7 @@ void DomainWindowTest::Type(const char* editorName, int row, const QString& text
 {
     auto* editor = Domains->findChild<ValueListEditor*>(QLatin1String(editorName));
     ASSERT_NE(editor, nullptr) << editorName;
-    ASSERT_TRUE(editor->SetCurrentCell(row, ValueListEditor::ValueColumn));
-    editor->Grid()->setFocus();
-    QTest::keyClick(editor->Grid(), Qt::Key_F2);
-    QLineEdit* open = nullptr;
-    for (auto* edit : editor->Grid()->viewport()->findChildren<QLineEdit*>()) {
-        if (edit->isVisible())
-            open = edit;
-    }
-    ASSERT_NE(open, nullptr) << "no cell editor in " << editorName;
-    open->selectAll();
-    QTest::keyClick(open, Qt::Key_Backspace);
-    QTest::keyClicks(open, text);
-    QTest::keyClick(open, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TypeIntoCell(*editor, row, ValueListEditor::ValueColumn, text);
 }
 
 void DomainWindowTest::Click(const char* button)
