@@ -32,15 +32,6 @@ bool NameInGroups(const TArchParameterList& parameters, const QString& name, Gro
 
 } // namespace
 
-int AttributeGroupOf(int folderId)
-{
-    if (folderId == kRootFolder)
-        return kRootAttributeGroup;
-    if (IsLibraryId(folderId))
-        return kLibraryAttributeBase + folderId;
-    return -1;
-}
-
 bool IsAttributeNameFree(const TArchParameterList& parameters, int folderId, const QString& name)
 {
     const QString wanted = name.trimmed();

@@ -4,6 +4,7 @@
 // searchable attributes of the root or of a library, whether an attribute name is free, the
 // default name of a new attribute, and the parameter rows that belong to a library.
 
+#include "data/uAttributeGroups.h"
 #include "data/uClasses.h"
 
 #include <QString>
@@ -18,8 +19,6 @@ inline constexpr int kLastLibrary = 99;
 inline constexpr int kFirstRemovableLibrary = 12;
 inline constexpr int kLibraryState = 1501;
 inline constexpr int kLibraryCategory = 2;
-inline constexpr int kRootAttributeGroup = 500;
-inline constexpr int kLibraryAttributeBase = 490;
 inline constexpr int kMaxAttributes = 99;
 inline constexpr int kDataTypeGroup = 9;
 inline constexpr int kNewAttributeType = 905;
@@ -30,11 +29,6 @@ inline bool IsLibraryId(int id)
 {
     return id >= kFirstLibrary && id <= kLastLibrary;
 }
-
-// The attribute group of folder 1 (500) or of library L (490 + L); -1 for any other folder.
-// The same rule serves creating and listing attributes, and the search and the templates
-// window read the same groups.
-int AttributeGroupOf(int folderId);
 
 // Whether the name (blanks and letter case aside) is free for an attribute of the folder:
 // a root attribute's name must differ from every attribute's; a library attribute's from

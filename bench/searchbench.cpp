@@ -2,6 +2,7 @@
 
 #include "bench/benchsession.h"
 #include "bench/benchtools.h"
+#include "data/uAttributeGroups.h"
 #include "data/uCachedLookups.h"
 #include "data/uSearchResultSet.h"
 #include "platform/ui/datagridmodel.h"
@@ -44,10 +45,8 @@ int SearchLibrary(Session& session, std::unique_ptr<vardomel::Table>& result, Se
     BuildSearchScope(*root, cache.FolderCache, scope);
     const int library = LibraryOfFolder(*root, &cache.FolderCache);
     result = std::make_unique<vardomel::Table>(SearchResultFields(
-        SearchAttributeDefinitions(cache.ParameterCache, kSharedSearchAttributeGroup),
-        SearchAttributeDefinitions(cache.ParameterCache,
-                                   kLibrarySearchAttributeGroupBase + library),
-        true));
+        SearchAttributeDefinitions(cache.ParameterCache, kRootAttributeGroup),
+        SearchAttributeDefinitions(cache.ParameterCache, AttributeGroupOf(library)), true));
     FillSearchResultSet(*result, scope,
                         {cache.DocumentCache, cache.AttributeCache, cache.StampCache,
                          cache.EmployeeCache, cache.ParameterCache});

@@ -17,15 +17,12 @@
 //   "$2Act" n, "$2Signee" n, "$2Due" n, "$2Actual" n  signature slots 1 and 2.
 
 // A searchable attribute: PARANAME and PARAVALUE (its data type code) of an archive
-// parameter of group 500 (every library) or 490 + the library.
+// parameter of the archive's attribute group or of the library's (see AttributeGroupOf).
 struct SearchAttributeDefinition
 {
     QString Name;
     int TypeCode = 0;
 };
-
-inline constexpr int kSharedSearchAttributeGroup = 500;
-inline constexpr int kLibrarySearchAttributeGroupBase = 490;
 
 // The group's parameters sorted by name, those with PARAVALUE 0 left out.
 std::vector<SearchAttributeDefinition>

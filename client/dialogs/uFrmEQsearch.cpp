@@ -1,10 +1,11 @@
 #include "client/dialogs/uFrmEQsearch.h"
 
-#include "client/dialogs/uDlgsave.h"
 #include "client/common/program.h"
 #include "client/common/uListViews.h"
+#include "client/dialogs/uDlgsave.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
+#include "data/uAttributeGroups.h"
 #include "data/uCachedLookups.h"
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
@@ -230,10 +231,9 @@ void TfrmEQsearch::FormCreate()
         BuildSearchScope(*root, cache_.FolderCache, scope_);
 
     const int library = LibraryOfFolder(cache_.CurrentFolder, &cache_.FolderCache);
-    sharedDefinitions_ =
-        SearchAttributeDefinitions(cache_.ParameterCache, kSharedSearchAttributeGroup);
-    libraryDefinitions_ = SearchAttributeDefinitions(cache_.ParameterCache,
-                                                     kLibrarySearchAttributeGroupBase + library);
+    sharedDefinitions_ = SearchAttributeDefinitions(cache_.ParameterCache, kRootAttributeGroup);
+    libraryDefinitions_ =
+        SearchAttributeDefinitions(cache_.ParameterCache, AttributeGroupOf(library));
     lvwSubs_.TranslateForm(*this);
 }
 
