@@ -6,7 +6,9 @@
 #include "admin/ufrmLibrAdm.h"
 #include "client/common/program.h"
 #include "data/uArchParameters.h"
+#include "data/uAttributeGroups.h"
 #include "data/uDBpack.h"
+#include "data/uSearchResultSet.h"
 #include "platform/core/messageseam.h"
 #include "platform/dataset/table.h"
 #include "platform/ui/twopicturetree.h"
@@ -277,6 +279,12 @@ TEST_F(LibraryWindowTest, NewAttributesTakeDefaultNamesTextTypeAndTheFolderGroup
     EXPECT_EQ(rows[(490 + library) * 100 + 1],
               (StoredParameter{490 + library, 905, "New attribute3"}));
     EXPECT_EQ(AttributeRows(), QStringList{"New attribute3=Text"});
+
+    // The search of the library's folders offers it.
+    const auto offered =
+        SearchAttributeDefinitions(Cache->ParameterCache, AttributeGroupOf(library));
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered.front().Name, "New attribute3");
 }
 
 TEST_F(LibraryWindowTest, RenamingAnAttributeKeepsNamesUniqueAgainstTheRoot)
