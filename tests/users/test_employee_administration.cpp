@@ -255,7 +255,9 @@ TEST_F(EmployeeAdministrationTest, EditingAndMovingKeepTheLogin)
     anna.CopyEmployee(*session.Cache->EmployeeCache.FindById(201));
     ASSERT_EQ(administration->MoveEmployee(anna, kDemoAccountsDepartmentId), 201);
 
-    const TEMPLOYEE& row = *EmployeeRows(201).front();
+    const TEmployeeList rows = EmployeeRows(201);
+    ASSERT_FALSE(rows.empty());
+    const TEMPLOYEE& row = *rows.front();
     EXPECT_EQ(row.EMPSHRTNAME.str(), QStringLiteral("A. Berg-Lind"));
     EXPECT_EQ(row.EMPOSITION.str(), QStringLiteral("Head"));
     EXPECT_EQ(row.EMPDEPTID, kDemoAccountsDepartmentId);
@@ -294,7 +296,9 @@ TEST_F(EmployeeAdministrationTest, AGivenLoginLogsOnAndADismissedOneNoLonger)
     given.CopyEmployee(*ortiz);
 
     EXPECT_EQ(administration->DismissLogin(given), kDemoEmployeeWithoutLoginId);
-    const TEMPLOYEE& row = *EmployeeRows(kDemoEmployeeWithoutLoginId).front();
+    const TEmployeeList rows = EmployeeRows(kDemoEmployeeWithoutLoginId);
+    ASSERT_FALSE(rows.empty());
+    const TEMPLOYEE& row = *rows.front();
     EXPECT_TRUE(row.EMPUSERNAME.str().isEmpty());
     EXPECT_TRUE(row.EMPPASSWORD.str().isEmpty());
     EXPECT_EQ(row.EMPMGR, 0);
@@ -318,7 +322,9 @@ TEST_F(EmployeeAdministrationTest, RefusedLoginsWriteNothing)
     // Another employee's login.
     EXPECT_EQ(administration->GiveLogin(kDemoEmployeeWithoutLoginId, QStringLiteral("anna"), 1303),
               TDbpack::kNameNotUnique);
-    const TEMPLOYEE& row = *EmployeeRows(kDemoEmployeeWithoutLoginId).front();
+    const TEmployeeList rows = EmployeeRows(kDemoEmployeeWithoutLoginId);
+    ASSERT_FALSE(rows.empty());
+    const TEMPLOYEE& row = *rows.front();
     EXPECT_TRUE(row.EMPUSERNAME.str().isEmpty());
     EXPECT_EQ(row.EMPMGR, 0);
     EXPECT_TRUE(session.Messages.empty());
