@@ -246,6 +246,11 @@ public:
         int Largest = 0;
     };
     ColumnRange ColumnMinMax(vardomel::ClientDataSet& table, const QString& column);
+    // ColumnMinMax(...).Largest of an id column for the writers. The answer is remembered
+    // with the table's change count, and NoteLargestId tells what a writer appended, so a
+    // long run of inserts (a paste of many objects) does not scan the table for each one.
+    int LargestId(vardomel::ClientDataSet& table, const QString& column);
+    void NoteLargestId(vardomel::ClientDataSet& table, const QString& column, int largest);
 
     // Table writers. Each writes the records of the list in list order and saves the table
     // once when at least one row was written; returns that number of rows, kWrongParameters
@@ -739,7 +744,18 @@ private:
     bool PrepareFile(int fileListPosition);
     void RollBack();
 
+    struct LargestIdMemo
+    {
+        const vardomel::Table* table = nullptr;
+        int field = -1;
+        quint64 changes = 0;
+        quint64 schema = 0;
+        int largest = 0;
+    };
+    LargestIdMemo* FindLargestIdMemo(const vardomel::Table& table, int field);
+
     TdmFiles& files_;
+    std::vector<LargestIdMemo> largestIds_;
     int scopeDepth_ = 0;
     vardomel::FileCommit pendingFiles_; // what the running operation puts in place
     QString lastSaveError_;

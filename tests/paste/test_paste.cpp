@@ -239,6 +239,23 @@ TEST_F(Paste, DocumentWithBodyThumbnailAttributesAndStamp)
     EXPECT_EQ(Blob("DNT600.blb"), "body bytes of 600");
 }
 
+// The writers remember the largest id between inserts; a row that comes by another way in
+// between must still count.
+TEST_F(Paste, NewIdsFollowRowsWrittenInBetween)
+{
+    AddDocument(600, 302);
+    Load();
+    const int first = pack->PasteDocuments(kActing, 301, kFolder, 999, 600, kDocument);
+    ASSERT_EQ(first, 700);
+    vardomel::Table& documents = files->TableOf(TdmFiles::DOCUMENTS_FILE);
+    const int slot = documents.AppendRow();
+    documents.SetInteger(slot, documents.RequireField(QStringLiteral("DOCID")), 5000);
+    EXPECT_EQ(pack->PasteDocuments(kActing, 301, kFolder, 999, 600, kDocument), 5100);
+    documents.DeleteRow(documents.FindFirst(documents.RequireField(QStringLiteral("DOCID")), 5100));
+    documents.DeleteRow(slot);
+    EXPECT_EQ(pack->PasteDocuments(kActing, 301, kFolder, 999, 600, kDocument), 800);
+}
+
 TEST_F(Paste, DocumentRefusals)
 {
     AddFolder(100, 1);
