@@ -177,9 +177,10 @@ void TdlgNewTemplt::PrepareForTemplates()
                                                     t.FOLDID != itself;
                                          }))
         FolderTemplates.push_back({folder->FOLDCODE, folder, nullptr});
-    for (const TDOCUMENT* document :
-         Ordered(cache_.TemplateDocumentCache, &TDOCUMENT::DOCLOCORDER,
-                 [holder](const TDOCUMENT& d) { return d.DOCFOLDID == holder; }))
+    for (const TDOCUMENT* document : Ordered(
+             cache_.TemplateDocumentCache, &TDOCUMENT::DOCLOCORDER, [holder](const TDOCUMENT& d) {
+                 return d.DOCFOLDID == holder && d.DOCLIFESTUS == kDocumentTemplateState;
+             }))
         DocumentTemplates.push_back({document->DOCCODELOCAL, nullptr, document});
     FinishPreparing();
 }

@@ -31,7 +31,8 @@ public:
 
     // Mode 11 with HolderFolder the main window's current folder.
     void PrepareForArchive();
-    // Modes 1 to 3 (the templates window's selection level) with the four records set.
+    // Modes 1 to 3 (the templates window's selection level) with the four records set. Only
+    // document templates (1512) are offered, never the documents inside a folder template.
     void PrepareForTemplates();
 
     // One entry of a template list: its code and the cached record (not owned) it stands for.

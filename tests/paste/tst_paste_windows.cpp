@@ -162,6 +162,18 @@ TEST_F(PasteWindowsTest, TemplateModesByActionAndNeverTheTemplateItself)
         EXPECT_EQ(chooser.ResultKind, c.kind);
         EXPECT_EQ(chooser.ResultId, -1);
     }
+
+    // Inside the folder template: its content document is no document template.
+    TdlgNewTemplt chooser(*Cache);
+    chooser.Mode = 2;
+    chooser.HolderFolder.CopyFolder(*project);
+    chooser.PrepareForTemplates();
+    EXPECT_EQ(ListedCodes(chooser.FolderTemplates), QStringList{});
+    EXPECT_EQ(ListedCodes(chooser.DocumentTemplates), QStringList{});
+    bool planCached = false;
+    for (const auto& document : Cache->TemplateDocumentCache)
+        planCached |= document->DOCFOLDID == project->FOLDID;
+    EXPECT_TRUE(planCached) << "the fixture has a document inside the template";
 }
 
 TEST_F(PasteWindowsTest, NewDocumentFromTheLetterTemplate)
