@@ -19,6 +19,7 @@
 #include "bench/clientstartbench.h"
 #include "bench/commitbench.h"
 #include "bench/largearchive.h"
+#include "bench/pastebench.h"
 #include "bench/searchbench.h"
 #include "bench/transferbench.h"
 #include "data/uDBpack.h"
@@ -314,6 +315,8 @@ int Run(const QString& home)
         missed += RunLoadBenchmark(home, files, &loadSeconds, &failed);
     if (!failed)
         missed += RunDeleteBenchmark(home, loadSeconds);
+    if (!failed)
+        missed += RunPasteBenchmark(home, loadSeconds, 10'000);
     if (!failed)
         missed += RunCommitBenchmark(home);
     if (!failed)

@@ -246,6 +246,11 @@ public:
         int Largest = 0;
     };
     ColumnRange ColumnMinMax(vardomel::ClientDataSet& table, const QString& column);
+    // ColumnMinMax(...).Largest of an id column for the writers. The answer is remembered
+    // with the table's change count, and NoteLargestId tells what a writer appended, so a
+    // long run of inserts (a paste of many objects) does not scan the table for each one.
+    int LargestId(vardomel::ClientDataSet& table, const QString& column);
+    void NoteLargestId(vardomel::ClientDataSet& table, const QString& column, int largest);
 
     // Table writers. Each writes the records of the list in list order and saves the table
     // once when at least one row was written; returns that number of rows, kWrongParameters
@@ -484,6 +489,61 @@ private:
 public:
     // ==== end of document versions, relocation and reordering ====
 
+    // ==== copying: copy-source loaders and paste ====
+    // Object kinds: 1 folder, 2 document, 3 template, 4 template document. Archive objects
+    // keep attributes on page 2 and stamps on page 3, template objects on pages 12 and 13.
+
+    // candidateId when it is startId or on startId's parent chain (kind 1 folders, 3
+    // templates), 1 when the chain ends without it; kArchiveIntegrity for a broken chain or
+    // one longer than kMaxChainSteps, kWrongParameters for another kind.
+    int IsAncestor(int startId, int candidateId, int kind);
+    // The loaders replace what the lists held. A template document or template that is a
+    // shortcut is read through its target; a missing target or a shortcut to a shortcut
+    // gives kMissingRecord with nothing loaded. The body and thumbnail paths stay empty for
+    // an object without them.
+    int LoadDocumentCopySource(int documentId, TDOCUMENT& document, TAttributeList& attributes,
+                               TStampList& stamps, QString& bodyFile, QString& thumbnailFile);
+    int LoadTemplateDocumentCopySource(int templateDocumentId, TDOCUMENT& document,
+                                       TAttributeList& attributes, TStampList& stamps,
+                                       QString& bodyFile);
+    int LoadFolderCopySource(int folderId, TFOLDER& folder, TFolderList& subfolders,
+                             TDocumentList& documents);
+    int LoadTemplateCopySource(int templateId, TFOLDER& folder, TFolderList& subtemplates,
+                               TDocumentList& templateDocuments);
+    // Copies a document (source kind 2) or template document (4), with body, thumbnail,
+    // attributes and stamps, into a folder (target kind 1) or template (3). Returns the new
+    // id; 0 when the source cannot be loaded or the target kind is another; kMissingRecord
+    // for a missing target; kNoDocumentsHere for a target numbered kLastSystemFolder or
+    // below; a failed body or thumbnail copy gives its code. A failed paste leaves nothing.
+    int PasteDocuments(int who, int targetId, int targetKind, int order, int sourceId,
+                       int sourceKind);
+    // Copies a folder (1) or template (3) with everything below it, depth first; the copies
+    // below the top one get order 999. Returns the new top id; 0 when the source cannot be
+    // loaded; kMissingRecord; kDestinationInSource when the target is the source or below it.
+    // A template reached again through a shortcut is skipped. All or nothing.
+    int PasteFolders(int who, int targetId, int targetKind, int order, int sourceId,
+                     int sourceKind);
+    // Copies the attributes and stamps of one object (kinds 1..4) onto another as new rows;
+    // from the template side onto an archive object those of the source's category template.
+    // The stamp writer's result; 0 for a missing source; kMissingRecord for a missing target;
+    // kWrongParameters onto the object itself.
+    int PasteTemplate(int who, int sourceId, int sourceKind, int targetId, int targetKind);
+    // Copies one attribute (clipboard kind 3) or stamp (4) row onto a folder (1) or document
+    // (2) as a new row on page 2 or 3. 0, or kMissingRecord.
+    int PasteAttributeOrStamp(int who, int clipboardKind, int targetId, int targetKind,
+                              int sourceRowId);
+
+private:
+    struct PasteTrail;
+    int FinishWhole(OperationScope& scope, int result);
+    int PasteOneDocument(int who, int targetId, int targetKind, int order, int sourceId,
+                         int sourceKind);
+    int PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceId,
+                        int sourceKind, PasteTrail& trail);
+
+public:
+    // ==== end of copying ====
+
     // ==== deleting records ====
     // Every delete is one unit of work: the cascade collects the rows first, then deletes
     // them and saves each affected table once; body files are removed only after their rows
@@ -684,7 +744,18 @@ private:
     bool PrepareFile(int fileListPosition);
     void RollBack();
 
+    struct LargestIdMemo
+    {
+        const vardomel::Table* table = nullptr;
+        int field = -1;
+        quint64 changes = 0;
+        quint64 schema = 0;
+        int largest = 0;
+    };
+    LargestIdMemo* FindLargestIdMemo(const vardomel::Table& table, int field);
+
     TdmFiles& files_;
+    std::vector<LargestIdMemo> largestIds_;
     int scopeDepth_ = 0;
     vardomel::FileCommit pendingFiles_; // what the running operation puts in place
     QString lastSaveError_;

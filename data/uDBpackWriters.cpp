@@ -131,8 +131,9 @@ int WriteRecords(TDbpack& pack, int mode, List& list, const TableWriter<Record>&
 
     // One scan per call; the ids appended since then are followed as they are written.
     int largest = 0;
-    if (mode == TDbpack::kModeInsert && writer.idRule != IdRule::Given)
-        largest = pack.ColumnMinMax(dataSet, QString::fromLatin1(writer.idColumn)).Largest;
+    const bool allocates = mode == TDbpack::kModeInsert && writer.idRule != IdRule::Given;
+    if (allocates)
+        largest = pack.LargestId(dataSet, QString::fromLatin1(writer.idColumn));
 
     int count = 0;
     for (const std::unique_ptr<Record>& record : list) {
@@ -161,6 +162,8 @@ int WriteRecords(TDbpack& pack, int mode, List& list, const TableWriter<Record>&
         if (writer.writeExtra)
             writer.writeExtra(files, *record);
     }
+    if (allocates)
+        pack.NoteLargestId(dataSet, QString::fromLatin1(writer.idColumn), largest);
     return count;
 }
 
@@ -387,6 +390,42 @@ void TeamColumns(RowWriter& row, const TTEAMS& t)
 } // namespace
 
 // ---- id allocation ----
+
+TDbpack::LargestIdMemo* TDbpack::FindLargestIdMemo(const Table& table, int field)
+{
+    for (LargestIdMemo& memo : largestIds_) {
+        if (memo.table == &table && memo.field == field)
+            return &memo;
+    }
+    return nullptr;
+}
+
+int TDbpack::LargestId(ClientDataSet& table, const QString& column)
+{
+    const Table* rows = table.Active() ? table.GetTable() : nullptr;
+    const int field = rows ? rows->FieldIndex(column) : -1;
+    // A filtered view shows some rows only: its answer is not the table's.
+    if (field < 0 || table.Filtered())
+        return ColumnMinMax(table, column).Largest;
+    const LargestIdMemo* memo = FindLargestIdMemo(*rows, field);
+    if (memo && memo->changes == rows->ChangeCount() && memo->schema == rows->SchemaVersion())
+        return memo->largest;
+    const int largest = ColumnMinMax(table, column).Largest;
+    NoteLargestId(table, column, largest);
+    return largest;
+}
+
+void TDbpack::NoteLargestId(ClientDataSet& table, const QString& column, int largest)
+{
+    const Table* rows = table.Active() ? table.GetTable() : nullptr;
+    const int field = rows ? rows->FieldIndex(column) : -1;
+    if (field < 0 || table.Filtered())
+        return;
+    LargestIdMemo* memo = FindLargestIdMemo(*rows, field);
+    if (!memo)
+        memo = &largestIds_.emplace_back();
+    *memo = {rows, field, rows->ChangeCount(), rows->SchemaVersion(), std::max(0, largest)};
+}
 
 TDbpack::ColumnRange TDbpack::ColumnMinMax(ClientDataSet& table, const QString& column)
 {

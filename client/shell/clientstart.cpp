@@ -1,6 +1,7 @@
 #include "client/shell/clientstart.h"
 
 #include "client/common/program.h"
+#include "client/dialogs/uDlgNewTemplt.h"
 #include "client/dialogs/uDlgsave.h"
 #include "client/dialogs/uFrmAssingments.h"
 #include "client/dialogs/uFrmEQsearch.h"
@@ -29,18 +30,21 @@ int StartClient(ProgramStartup& startup, ClientWindows* windows)
     WindowFactoriesOfProgram().ViewerSettings = ViewerSettingsFactory();
     WindowFactoriesOfProgram().Search = SearchWindowFactory();
     WindowFactoriesOfProgram().ChooseTargetFolder = ChooseTargetFolderFactory();
+    WindowFactoriesOfProgram().NewFromTemplate = NewFromTemplateFactory();
+    WindowFactoriesOfProgram().PasteTemplate = TemplatePasteFactory();
 
     // The one viewer of the program, before the main window takes the factories.
     ProgramObjects& program = Program();
     windows->viewer = std::make_unique<TfrmBrlndVewer>(*program.frmArchParameters,
                                                        *program.lpkgArch, *program.AboutBox);
     WindowFactoriesOfProgram().Viewer = ViewerWindowFactory(windows->viewer.get());
+    windows->clipboard =
+        std::make_unique<TfrmShowClip>(*program.frmArchParameters, *program.LvwSubs);
+    WindowFactoriesOfProgram().Clipboard = ClipboardWindowFactory(windows->clipboard.get());
 
     // After the session cache and the session holder: the window's translation objects
     // work on their language list and language index.
     windows->main = std::make_unique<TfrmARCHIVE>();
-
-    // Still to come: the clipboard window frmShowClip.
 
     windows->main->show(); // its first showing closes the splash window
     return StartupOk;

@@ -2,6 +2,7 @@
 
 #include "client/common/startup.h"
 #include "client/dialogs/uFrmBrlndVewer.h"
+#include "client/shell/uFrmShowClip.h"
 #include "client/shell/ufrmARCHIVE.h"
 
 #include <memory>
@@ -9,10 +10,11 @@
 namespace vardomel {
 
 // The client's long-lived windows. The main window is declared last, so it goes first: it
-// holds the factories that reach the viewer.
+// holds the factories that reach the viewer and the clipboard.
 struct ClientWindows
 {
     std::unique_ptr<TfrmBrlndVewer> viewer;
+    std::unique_ptr<TfrmShowClip> clipboard;
     std::unique_ptr<TfrmARCHIVE> main;
 };
 

@@ -3,6 +3,7 @@
 // temporary file is left, and both the next operation and a fresh start work.
 
 #include "deletingfixture.h"
+#include "tests/data/diskstate.h"
 #include "tests/data/filefaults.h"
 
 #include "platform/core/filecommit.h"
@@ -17,10 +18,6 @@
 namespace {
 
 constexpr int kActing = 11;
-
-// Every file below the table folder but the buffer file, by its path relative to it, with its
-// bytes.
-using DiskState = QMap<QString, QByteArray>;
 
 class AllOrNothing : public DeletingTest
 {
@@ -47,33 +44,10 @@ protected:
         AddAttribute(3, 910, 2);
     }
 
-    DiskState ReadDisk() const
-    {
-        DiskState state;
-        const QDir root(archive.TableFolder());
-        QDirIterator it(archive.TableFolder(), QDir::Files | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (it.fileName() == QLatin1String("Buffr.blb"))
-                continue; // scratch between two copies, not part of the archive's state
-            QFile file(path);
-            state.insert(root.relativeFilePath(path),
-                         file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
-        }
-        return state;
-    }
-
+    DiskState ReadDisk() const { return ReadDiskState(archive.TableFolder()); }
     void WriteDisk(const DiskState& state)
     {
-        const QDir root(archive.TableFolder());
-        for (const QString& name : ReadDisk().keys())
-            QFile::remove(root.filePath(name));
-        for (auto it = state.begin(); it != state.end(); ++it) {
-            QFile file(root.filePath(it.key()));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(it.value());
-        }
+        ASSERT_TRUE(WriteDiskState(archive.TableFolder(), state));
     }
 
     // Memory equals the files: each table written out gives its file's bytes.

@@ -218,14 +218,20 @@ TEST_F(DemoArchiveTest, EveryBodyRowHasItsFileOfTheRecordedSizeAndNoFileIsOrphan
     const auto documents = Load("DOCUMENTS");
     const auto bodies = Load("TEXTDOCS");
     const auto thumbs = Load("TXTHUMBS");
+    const auto templateDocuments = Load("TEMPLDOCS");
+    const auto templateBodies = Load("TEMPLBODIES");
     QSet<QString> expectedFiles;
     QSet<QString> extensions;
-    for (const auto& [table, prefix, id, size, extension] :
-         {std::tuple{bodies.get(), "DNT", "TEXTDOCSID", "TEXTDOCSIZE", "TEXTEXTENT"},
-          std::tuple{thumbs.get(), "THB", "THMBID", "THMBSIZE", "THMBEXTENT"}}) {
+    for (const auto& [table, prefix, id, size, extension, owners, ownerId] :
+         {std::tuple{bodies.get(), "DNT", "TEXTDOCSID", "TEXTDOCSIZE", "TEXTEXTENT",
+                     documents.get(), "DOCID"},
+          std::tuple{thumbs.get(), "THB", "THMBID", "THMBSIZE", "THMBEXTENT", documents.get(),
+                     "DOCID"},
+          std::tuple{templateBodies.get(), "SHL", "TMBDID", "TMBDSIZE", "TMBDEXTENT",
+                     templateDocuments.get(), "TMDCID"}}) {
         for (const int slot : LiveSlots(*table)) {
             const qint32 documentId = Int(*table, slot, id);
-            EXPECT_GE(OneRow(*documents, "DOCID", documentId), 0);
+            EXPECT_GE(OneRow(*owners, ownerId, documentId), 0);
             const QString name =
                 QStringLiteral("%1%2.blb").arg(QLatin1String(prefix)).arg(documentId);
             expectedFiles.insert(name);

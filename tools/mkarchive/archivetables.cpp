@@ -78,6 +78,17 @@ void ArchiveTables::AttachThumbnail(qint32 documentId, const QByteArray& bytes,
     blobs_.push_back({ThumbnailFileName(documentId), bytes});
 }
 
+void ArchiveTables::AttachTemplateBody(qint32 templateDocumentId, const QByteArray& bytes,
+                                       const QString& extension)
+{
+    RowBuilder(Get(QStringLiteral("TEMPLBODIES")))
+        .Int(u"TMBDID", templateDocumentId)
+        .Int(u"TMBDSIZE", static_cast<qint32>(bytes.size()))
+        .Text(u"TMBDEXTENT", StoredExtension(extension))
+        .Int(u"TMDCID", templateDocumentId);
+    blobs_.push_back({QStringLiteral("SHL%1.blb").arg(templateDocumentId), bytes});
+}
+
 RowBuilder::RowBuilder(Table& table) : table_(table), slot_(table.AppendRow()) {}
 
 RowBuilder& RowBuilder::Int(QStringView column, qint32 value)

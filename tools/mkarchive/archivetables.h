@@ -42,6 +42,9 @@ public:
     void AttachDocumentBody(qint32 documentId, const QByteArray& bytes, const QString& extension);
     // Stores bytes as the thumbnail of a document: "THB<id>.blb" and its TXTHUMBS row.
     void AttachThumbnail(qint32 documentId, const QByteArray& bytes, const QString& extension);
+    // Stores bytes as the body of a template document: "SHL<id>.blb" and its TEMPLBODIES row.
+    void AttachTemplateBody(qint32 templateDocumentId, const QByteArray& bytes,
+                            const QString& extension);
 
     const std::vector<BlobFile>& BlobFiles() const { return blobs_; }
 

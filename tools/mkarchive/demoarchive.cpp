@@ -489,6 +489,7 @@ void FillDemoArchive(ArchiveTables& tables)
     AddContract(demo, folders);
     AddOtherDocuments(demo, folders);
     AddViewers(demo);
+    AddDemoTemplates(tables);
     demo.SearchableAttribute(50001, 500, QStringLiteral("Contract no."));
     demo.SearchableAttribute(50101, 490 + kMainLibraryId, QStringLiteral("Customer"));
 }

@@ -45,6 +45,9 @@ bool ValidateOptions(const ArchiveOptions& options, QString* error);
 bool FillBaseArchive(ArchiveTables& tables, const ArchiveOptions& options, QString* error);
 // Adds the demo archive to a base archive.
 void FillDemoArchive(ArchiveTables& tables);
+// Adds the demo's templates below the default library: a folder template with what a new
+// project folder holds, and a letter template with a body.
+void AddDemoTemplates(ArchiveTables& tables);
 
 // Writes tables and body files below dir: DBfiles/ with the sixteen table files, BLOBs/
 // and the working folders. Refuses (false, nothing written) when dir already holds table

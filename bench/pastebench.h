@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// (p) Pasting a folder of documents with their attributes, stamps and bodies against loading
+// the archive; returns 1 when the figure misses its target, else 0.
+int RunPasteBenchmark(const QString& home, double loadSeconds, int documentCount);

@@ -1,0 +1,516 @@
+// Copying objects: the copy-source loaders, which read one object with what hangs below it,
+// and the paste operations, which write the copies with new ids and copy their body files.
+
+#include "data/uDBpack.h"
+
+#include "data/uBodyFiles.h"
+#include "data/uDmFiles.h"
+#include "data/uRecordLists.h"
+
+#include <algorithm>
+#include <limits>
+
+using vardomel::Table;
+
+namespace {
+
+constexpr int kFolderKind = 1;
+constexpr int kDocumentKind = 2;
+constexpr int kTemplateKind = 3;
+constexpr int kTemplateDocumentKind = 4;
+constexpr int kAttributeClip = 3;
+constexpr int kStampClip = 4;
+
+constexpr int kArchiveState = 1503;
+constexpr int kTopTemplateState = 1511;
+constexpr int kFolderInTemplateState = 1513;
+constexpr int kDocumentInTemplateState = 1514;
+constexpr int kTemplateShortcut = 1523;
+constexpr int kTemplateDocumentShortcut = 1524;
+constexpr int kBelowOrder = 999;
+
+// The attribute page of an object kind; its stamps live on the page after it.
+int AttributePage(int kind)
+{
+    return kind == kTemplateKind || kind == kTemplateDocumentKind ? 12 : 2;
+}
+
+bool IsTemplateSide(int kind)
+{
+    return kind == kTemplateKind || kind == kTemplateDocumentKind;
+}
+
+struct KindTable
+{
+    int file;
+    const char* idColumn;
+};
+
+// The table of an object kind; file 0 for another kind.
+KindTable TableOfKind(int kind)
+{
+    switch (kind) {
+    case kFolderKind:
+        return {TdmFiles::FOLDERS_FILE, "FOLDID"};
+    case kDocumentKind:
+        return {TdmFiles::DOCUMENTS_FILE, "DOCID"};
+    case kTemplateKind:
+        return {TdmFiles::TEMPLATES_FILE, "TEMPLID"};
+    case kTemplateDocumentKind:
+        return {TdmFiles::TEMPLDOCS_FILE, "TMDCID"};
+    default:
+        return {0, nullptr};
+    }
+}
+
+int FieldOf(const Table& table, const char* column)
+{
+    return table.RequireField(QString::fromLatin1(column));
+}
+
+// The row slot of an object of that kind, -1 when missing or of another kind.
+int SlotOfObject(TdmFiles& files, int kind, int id)
+{
+    const KindTable where = TableOfKind(kind);
+    if (where.file == 0)
+        return -1;
+    const Table& table = files.TableOf(where.file);
+    return table.FindFirst(FieldOf(table, where.idColumn), id);
+}
+
+bool ObjectExists(TdmFiles& files, int kind, int id)
+{
+    return SlotOfObject(files, kind, id) >= 0;
+}
+
+// Updates the body row of id, or appends one, with the size and extension.
+void UpsertBodyRow(Table& rows, const char* keyColumn, const char* sizeColumn,
+                   const char* extensionColumn, int id, qint64 size, const QString& extension)
+{
+    const int key = FieldOf(rows, keyColumn);
+    int slot = rows.FindFirst(key, id);
+    if (slot < 0) {
+        slot = rows.AppendRow();
+        rows.SetInteger(slot, key, id);
+    }
+    rows.SetInteger(slot, FieldOf(rows, sizeColumn),
+                    int(std::clamp<qint64>(size, 0, std::numeric_limits<int>::max())));
+    rows.SetText(slot, FieldOf(rows, extensionColumn), extension);
+}
+
+QString OwnedRowsFilter(const char* master, const char* masterKind, const char* page, int ownerId,
+                        int ownerKind, int pageNumber)
+{
+    return QStringLiteral("%1 = %2 AND %3 = %4 AND %5 = %6")
+        .arg(QLatin1String(master))
+        .arg(ownerId)
+        .arg(QLatin1String(masterKind))
+        .arg(ownerKind)
+        .arg(QLatin1String(page))
+        .arg(pageNumber);
+}
+
+QString AttributesFilter(int ownerId, int ownerKind, int page)
+{
+    return OwnedRowsFilter("ATRMASTERID", "ATRMASTESSNS", "ATRGRPPAGE", ownerId, ownerKind, page);
+}
+
+QString StampsFilter(int ownerId, int ownerKind, int page)
+{
+    return OwnedRowsFilter("STMASTERID", "STMASTESSNS", "STGRPPAGE", ownerId, ownerKind, page);
+}
+
+// The record of a template or template document row, read through a shortcut (life state
+// `shortcut`, target in the successor column); none for a missing row or target and for a
+// shortcut to a shortcut.
+template <typename Record, typename List>
+std::unique_ptr<Record> ReadThroughShortcut(TDbpack& pack, int tableCode, const char* idColumn,
+                                            int id, int Record::*state, int Record::*successor,
+                                            int shortcut)
+{
+    auto readOne = [&](int wanted) -> std::unique_ptr<Record> {
+        List found;
+        pack.SelectByFilter(
+            tableCode, QStringLiteral("%1 = %2").arg(QLatin1String(idColumn)).arg(wanted), found);
+        return found.empty() || !found.front() ? nullptr : std::make_unique<Record>(*found.front());
+    };
+    std::unique_ptr<Record> record = readOne(id);
+    if (record && (*record).*state == shortcut) {
+        record = readOne((*record).*successor);
+        if (record && (*record).*state == shortcut)
+            record.reset();
+    }
+    return record;
+}
+
+} // namespace
+
+// What a folder paste has on its way down: the templates being pasted (a shortcut back to
+// one of them is skipped) and how deep it is.
+struct TDbpack::PasteTrail
+{
+    std::vector<int> sources;
+};
+
+int TDbpack::FinishWhole(OperationScope& scope, int result)
+{
+    if (result < 0 && scopeDepth_ == 1)
+        RollBack(); // nothing of a failed paste stays, in memory or on disk
+    return scope.Finish(result);
+}
+
+int TDbpack::IsAncestor(int startId, int candidateId, int kind)
+{
+    if (kind != kFolderKind && kind != kTemplateKind)
+        return kWrongParameters;
+    if (startId == candidateId)
+        return candidateId;
+    try {
+        const KindTable where = TableOfKind(kind);
+        const Table& table = files_.TableOf(where.file);
+        const int idField = FieldOf(table, where.idColumn);
+        const int parentField =
+            FieldOf(table, kind == kFolderKind ? "FOLDMASTERID" : "TEMPLMASTERID");
+        const int stateField = kind == kTemplateKind ? FieldOf(table, "TEMPLLIFESTTUS") : -1;
+        int current = startId;
+        for (int step = 0; step < kMaxChainSteps; ++step) {
+            const int slot = table.FindFirst(idField, current);
+            if (slot < 0)
+                return kArchiveIntegrity;
+            int parent = table.AsInteger(slot, parentField);
+            if (stateField >= 0 && table.AsInteger(slot, stateField) == kTopTemplateState)
+                parent = 1;
+            if (parent == candidateId)
+                return candidateId;
+            if (parent == 1)
+                return 1;
+            current = parent;
+        }
+    } catch (const std::exception&) {
+        return kArchiveIntegrity;
+    }
+    return kArchiveIntegrity;
+}
+
+int TDbpack::LoadDocumentCopySource(int documentId, TDOCUMENT& document, TAttributeList& attributes,
+                                    TStampList& stamps, QString& bodyFile, QString& thumbnailFile)
+{
+    bodyFile.clear();
+    thumbnailFile.clear();
+    attributes.clear();
+    stamps.clear();
+    TDocumentList found;
+    {
+        RightsSkipped noRights(*this);
+        SelectByFilter(DOCUMENTS_CODE, QStringLiteral("DOCID = %1").arg(documentId), found);
+    }
+    if (found.empty() || !found.front())
+        return kMissingRecord;
+    document.CopyDocument(*found.front());
+    if (document.BodySize > 0)
+        bodyFile = BodyFiles::DocumentBodyFile(BlobFolder, documentId);
+    if (document.ThumbSize > 0)
+        thumbnailFile = BodyFiles::ThumbnailFile(BlobFolder, documentId);
+    SelectByFilter(ATTRIBUTES_CODE, AttributesFilter(documentId, kDocumentKind, 2), attributes);
+    SelectByFilter(STAMPATTRS_CODE, StampsFilter(documentId, kDocumentKind, 3), stamps);
+    return 0;
+}
+
+int TDbpack::LoadTemplateDocumentCopySource(int templateDocumentId, TDOCUMENT& document,
+                                            TAttributeList& attributes, TStampList& stamps,
+                                            QString& bodyFile)
+{
+    bodyFile.clear();
+    attributes.clear();
+    stamps.clear();
+    const auto record = ReadThroughShortcut<TDOCUMENT, TDocumentList>(
+        *this, TEMPLDOCS_CODE, "TMDCID", templateDocumentId, &TDOCUMENT::DOCLIFESTUS,
+        &TDOCUMENT::DOCSUCSORID, kTemplateDocumentShortcut);
+    if (!record)
+        return kMissingRecord;
+    document.CopyDocument(*record);
+    if (document.BodySize > 0)
+        bodyFile = BodyFiles::TemplateBodyFile(BlobFolder, document.DOCID);
+    SelectByFilter(ATTRIBUTES_CODE, AttributesFilter(document.DOCKINDID, kTemplateKind, 12),
+                   attributes);
+    SelectByFilter(STAMPATTRS_CODE, StampsFilter(document.DOCKINDID, kTemplateKind, 13), stamps);
+    return 0;
+}
+
+int TDbpack::LoadFolderCopySource(int folderId, TFOLDER& folder, TFolderList& subfolders,
+                                  TDocumentList& documents)
+{
+    folder.InitFolder();
+    subfolders.clear();
+    documents.clear();
+    RightsSkipped noRights(*this);
+    TFolderList found;
+    SelectByFilter(FOLDERS_CODE, QStringLiteral("FOLDID = %1").arg(folderId), found);
+    if (found.empty() || !found.front())
+        return kMissingRecord;
+    folder.CopyFolder(*found.front());
+    SelectByFilter(FOLDERS_CODE, QStringLiteral("FOLDMASTERID = %1").arg(folderId), subfolders);
+    SelectByFilter(DOCUMENTS_CODE, QStringLiteral("DOCFOLDID = %1").arg(folderId), documents);
+    return 0;
+}
+
+int TDbpack::LoadTemplateCopySource(int templateId, TFOLDER& folder, TFolderList& subtemplates,
+                                    TDocumentList& templateDocuments)
+{
+    folder.InitFolder();
+    subtemplates.clear();
+    templateDocuments.clear();
+    const auto record = ReadThroughShortcut<TFOLDER, TFolderList>(
+        *this, TEMPLATES_CODE, "TEMPLID", templateId, &TFOLDER::FOLDLIFESTTUS,
+        &TFOLDER::FOLDSUCSORID, kTemplateShortcut);
+    if (!record)
+        return kMissingRecord;
+    folder.CopyFolder(*record);
+    SelectByFilter(TEMPLATES_CODE, QStringLiteral("TEMPLMASTERID = %1").arg(folder.FOLDID),
+                   subtemplates);
+    SelectByFilter(TEMPLDOCS_CODE, QStringLiteral("TMDCFOLDID = %1").arg(folder.FOLDID),
+                   templateDocuments);
+    return 0;
+}
+
+int TDbpack::PasteDocuments(int who, int targetId, int targetKind, int order, int sourceId,
+                            int sourceKind)
+{
+    if (targetId <= kLastSystemFolder)
+        return kNoDocumentsHere;
+    OperationScope scope(*this);
+    try {
+        if (targetKind != kFolderKind && targetKind != kTemplateKind)
+            return scope.Finish(0);
+        if (!ObjectExists(files_, targetKind, targetId))
+            return scope.Finish(kMissingRecord);
+        return FinishWhole(
+            scope, PasteOneDocument(who, targetId, targetKind, order, sourceId, sourceKind));
+    } catch (const std::exception&) {
+        return FinishWhole(scope, kOtherDbError);
+    }
+}
+
+int TDbpack::PasteOneDocument(int who, int targetId, int targetKind, int order, int sourceId,
+                              int sourceKind)
+{
+    TDOCUMENT source;
+    TAttributeList attributes;
+    TStampList stamps;
+    QString bodyFile;
+    QString thumbnailFile;
+    int loaded = kMissingRecord;
+    if (sourceKind == kDocumentKind)
+        loaded =
+            LoadDocumentCopySource(sourceId, source, attributes, stamps, bodyFile, thumbnailFile);
+    else if (sourceKind == kTemplateDocumentKind)
+        loaded = LoadTemplateDocumentCopySource(sourceId, source, attributes, stamps, bodyFile);
+    if (loaded < 0)
+        return 0;
+
+    const bool intoFolder = targetKind == kFolderKind;
+    if (intoFolder && sourceKind == kTemplateDocumentKind)
+        source.DOCKINDID = source.DOCID; // the document names the template it came from
+    const int newId =
+        intoFolder ? NewDocument(who, targetId, source.DOCKINDID, source.DOCEXTNID,
+                                 source.DOCCODELOCAL, source.DOCNAMELOCAL, order, kArchiveState, -1)
+                   : NewTemplateDocument(CurrentEmployee, targetId, source.DOCKINDID,
+                                         source.DOCEXTNID, source.DOCCODELOCAL, source.DOCNAMELOCAL,
+                                         order, kDocumentInTemplateState, -1);
+    if (newId <= 0)
+        return newId < 0 ? newId : 0;
+
+    if (source.BodySize > 0 && !bodyFile.isEmpty()) {
+        const QString target = intoFolder ? BodyFiles::DocumentBodyFile(BlobFolder, newId)
+                                          : BodyFiles::TemplateBodyFile(BlobFolder, newId);
+        const int copied = CopyBlobFile(bodyFile, target);
+        if (copied < 0)
+            return copied; // a copy without its body is no copy: the paste fails whole
+        if (copied > 0) {
+            if (intoFolder)
+                UpsertBodyRow(files_.TableOf(TdmFiles::TEXTDOCS_FILE), "TEXTDOCSID", "TEXTDOCSIZE",
+                              "TEXTEXTENT", newId, copied, source.BodyExtension);
+            else
+                UpsertBodyRow(files_.TableOf(TdmFiles::TEMPLBODIES_FILE), "TMBDID", "TMBDSIZE",
+                              "TMBDEXTENT", newId, copied, source.BodyExtension);
+            SaveTable(intoFolder ? DOCUMENTS_CODE : TEMPLDOCS_CODE);
+        }
+    }
+    if (intoFolder && source.ThumbSize > 0 && !thumbnailFile.isEmpty()) {
+        const int copied = CopyBlobFile(thumbnailFile, BodyFiles::ThumbnailFile(BlobFolder, newId));
+        if (copied < 0)
+            return copied;
+        if (copied > 0) {
+            UpsertBodyRow(files_.TableOf(TdmFiles::TXTHUMBS_FILE), "THMBID", "THMBSIZE",
+                          "THMBEXTENT", newId, copied, source.ThumbExtension);
+            SaveTable(DOCUMENTS_CODE);
+        }
+    }
+    const int copiedPages = PasteTemplate(who, source.DOCID, sourceKind, newId,
+                                          intoFolder ? kDocumentKind : kTemplateDocumentKind);
+    return copiedPages < 0 ? copiedPages : newId;
+}
+
+int TDbpack::PasteFolders(int who, int targetId, int targetKind, int order, int sourceId,
+                          int sourceKind)
+{
+    OperationScope scope(*this);
+    try {
+        if (targetKind != kFolderKind && targetKind != kTemplateKind)
+            return scope.Finish(0);
+        if (!ObjectExists(files_, targetKind, targetId))
+            return scope.Finish(kMissingRecord);
+        if (sourceKind == targetKind && IsAncestor(targetId, sourceId, targetKind) == sourceId)
+            return scope.Finish(kDestinationInSource);
+        PasteTrail trail;
+        return FinishWhole(
+            scope, PasteFolderTree(who, targetId, targetKind, order, sourceId, sourceKind, trail));
+    } catch (const std::exception&) {
+        return FinishWhole(scope, kOtherDbError);
+    }
+}
+
+int TDbpack::PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceId,
+                             int sourceKind, PasteTrail& trail)
+{
+    TFOLDER source;
+    TFolderList subfolders;
+    TDocumentList documents;
+    int loaded = kMissingRecord;
+    if (sourceKind == kFolderKind)
+        loaded = LoadFolderCopySource(sourceId, source, subfolders, documents);
+    else if (sourceKind == kTemplateKind)
+        loaded = LoadTemplateCopySource(sourceId, source, subfolders, documents);
+    if (loaded < 0)
+        return 0;
+    // A template reached again through a shortcut, or a tree deeper than any chain may be,
+    // is not pasted a second time.
+    if (std::find(trail.sources.begin(), trail.sources.end(), source.FOLDID) !=
+            trail.sources.end() ||
+        int(trail.sources.size()) >= kMaxChainSteps)
+        return 0;
+
+    int newId = 0;
+    if (targetKind == kFolderKind) {
+        const int category = sourceKind == kTemplateKind ? source.FOLDID : source.FOLDCATEGORY;
+        newId = NewFolder(who, targetId, source.FOLDSUCSORID, kArchiveState, source.FOLDCODE,
+                          source.FOLDNAME, source.FOLDPAR3, source.FOLDPAR4, order, category);
+    } else {
+        const int category = sourceKind == kTemplateKind ? source.FOLDID : -1;
+        newId =
+            NewTemplate(who, targetId, source.FOLDSUCSORID, kFolderInTemplateState, source.FOLDCODE,
+                        source.FOLDNAME, order, category, source.FOLDPAR3, source.FOLDPAR4);
+    }
+    if (newId <= 0)
+        return newId < 0 ? newId : 0;
+
+    if (const int copied = PasteTemplate(who, source.FOLDID, sourceKind, newId, targetKind);
+        copied < 0)
+        return copied;
+    const int documentKind = sourceKind == kFolderKind ? kDocumentKind : kTemplateDocumentKind;
+    for (const auto& document : documents) {
+        const int pasted =
+            PasteOneDocument(who, newId, targetKind, kBelowOrder, document->DOCID, documentKind);
+        if (pasted < 0)
+            return pasted;
+    }
+    trail.sources.push_back(source.FOLDID);
+    for (const auto& subfolder : subfolders) {
+        const int pasted = PasteFolderTree(who, newId, targetKind, kBelowOrder, subfolder->FOLDID,
+                                           sourceKind, trail);
+        if (pasted < 0)
+            return pasted;
+    }
+    trail.sources.pop_back();
+    return newId;
+}
+
+int TDbpack::PasteTemplate(int /*who*/, int sourceId, int sourceKind, int targetId, int targetKind)
+{
+    if (sourceId == targetId && sourceKind == targetKind)
+        return kWrongParameters;
+    OperationScope scope(*this);
+    try {
+        const int sourceSlot = SlotOfObject(files_, sourceKind, sourceId);
+        if (sourceSlot < 0)
+            return scope.Finish(0);
+        if (!ObjectExists(files_, targetKind, targetId))
+            return scope.Finish(kMissingRecord);
+
+        int ownerId = sourceId;
+        int ownerKind = sourceKind;
+        if (IsTemplateSide(sourceKind) && !IsTemplateSide(targetKind)) {
+            // Onto an archive object go the rows of the category template.
+            const Table& table = files_.TableOf(TableOfKind(sourceKind).file);
+            const char* categoryColumn =
+                sourceKind == kTemplateKind ? "TEMPLCATEGORY" : "TMDCKINDID";
+            ownerId = table.AsInteger(sourceSlot, FieldOf(table, categoryColumn));
+            ownerKind = kTemplateKind;
+        }
+        const int sourcePage = AttributePage(sourceKind);
+        const int targetPage = AttributePage(targetKind);
+
+        TAttributeList attributes;
+        SelectByFilter(ATTRIBUTES_CODE, AttributesFilter(ownerId, ownerKind, sourcePage),
+                       attributes);
+        for (const auto& attribute : attributes) {
+            attribute->ATRID = -1;
+            attribute->ATRMASTERID = targetId;
+            attribute->ATRMASTESSNS = targetKind;
+            attribute->ATRGRPPAGE = targetPage;
+        }
+        if (!attributes.empty()) {
+            if (const int written = WriteAttributes(kModeInsert, attributes); written < 0)
+                return scope.Finish(written);
+        }
+
+        TStampList stamps;
+        SelectByFilter(STAMPATTRS_CODE, StampsFilter(ownerId, ownerKind, sourcePage + 1), stamps);
+        for (const auto& stamp : stamps) {
+            stamp->STATTRID = -1; // a new row: the source's stamp stays where it is
+            stamp->STMASTERID = targetId;
+            stamp->STMASTESSNS = targetKind;
+            stamp->STGRPPAGE = targetPage + 1;
+        }
+        return scope.Finish(WriteStamps(kModeInsert, stamps));
+    } catch (const std::exception&) {
+        return scope.Finish(kOtherDbError);
+    }
+}
+
+int TDbpack::PasteAttributeOrStamp(int who, int clipboardKind, int targetId, int targetKind,
+                                   int sourceRowId)
+{
+    OperationScope scope(*this);
+    try {
+        if ((targetKind != kFolderKind && targetKind != kDocumentKind) ||
+            !ObjectExists(files_, targetKind, targetId))
+            return scope.Finish(kMissingRecord);
+        if (clipboardKind == kAttributeClip) {
+            TAttributeList found;
+            SelectByFilter(ATTRIBUTES_CODE, QStringLiteral("ATRID = %1").arg(sourceRowId), found);
+            if (found.empty())
+                return scope.Finish(kMissingRecord);
+            const TATTRIBUTES& a = *found.front();
+            const int id =
+                NewAttribute(who, targetId, targetKind, 2, a.ATRPAGEORDR, a.ATRKIND, a.ATRPREFKS,
+                             a.ATRINTG, a.ATRFLOAT, a.ATRSTRING, a.ATRDATE, a.ATRSUFKS);
+            return scope.Finish(id < 0 ? id : SaveTable(ATTRIBUTES_CODE));
+        }
+        if (clipboardKind == kStampClip) {
+            TStampList found;
+            SelectByFilter(STAMPATTRS_CODE, QStringLiteral("STATTRID = %1").arg(sourceRowId),
+                           found);
+            if (found.empty())
+                return scope.Finish(kMissingRecord);
+            const TSTAMPATTRS& s = *found.front();
+            const int id =
+                NewStamp(who, targetId, targetKind, 3, s.STPAGEORDR, s.STLABELID, s.STATRVALUEID,
+                         s.STPOSITIONID, s.STFUNCTID, s.STACTORID, s.STDUEDATE, s.STACTDATE);
+            return scope.Finish(id < 0 ? id : SaveTable(STAMPATTRS_CODE));
+        }
+        return scope.Finish(0);
+    } catch (const std::exception&) {
+        return scope.Finish(kOtherDbError);
+    }
+}

@@ -1,0 +1,619 @@
+// Copying documents, folders, templates, attributes and stamps: what the copies hold, read
+// back from the files on disk, and what a failed paste leaves (nothing).
+
+#include "tests/data/archivefixture.h"
+#include "tests/data/diskstate.h"
+#include "tests/data/filefaults.h"
+
+#include "data/uDBpack.h"
+#include "data/uDmFiles.h"
+#include "platform/core/datetime.h"
+#include "platform/dataset/table.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kActing = 101;
+constexpr int kFolder = 1;
+constexpr int kDocument = 2;
+constexpr int kTemplate = 3;
+constexpr int kTemplateDocument = 4;
+
+class Paste : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(archive.IsValid());
+        AddFolder(300, 1);
+        AddFolder(301, 300);
+        AddFolder(302, 300);
+    }
+
+    void Load()
+    {
+        pack.reset();
+        files = std::make_unique<TdmFiles>(archive.ProgramFolder());
+        QString error;
+        ASSERT_TRUE(files->DataModuleCreate(&error)) << error.toStdString();
+        pack = std::make_unique<TDbpack>(*files);
+        pack->CurrentEmployee = 55;
+    }
+
+    // ---- rows ----
+    void AddFolder(int id, int parent, int category = -1, int order = 1)
+    {
+        archive.AddRow("FOLDERS", {{"FOLDID", id},
+                                   {"FOLDMASTERID", parent},
+                                   {"FOLDSUCSORID", 77},
+                                   {"FOLDLIFESTTUS", 1503},
+                                   {"FOLDCODE", QStringLiteral("F%1").arg(id)},
+                                   {"FOLDNAME", QStringLiteral("Folder %1").arg(id)},
+                                   {"FOLDPAR3", "p3"},
+                                   {"FOLDTWHOID", 1},
+                                   {"FOLDLOCORDER", order},
+                                   {"FOLDCATEGORY", category}});
+    }
+    void AddDocument(int id, int folder, int lifeState = 1503, int successor = -1)
+    {
+        archive.AddRow("DOCUMENTS", {{"DOCID", id},
+                                     {"DOCFOLDID", folder},
+                                     {"DOCKINDID", 5},
+                                     {"DOCEXTNID", 3},
+                                     {"DOCCODELOCAL", QStringLiteral("C-%1").arg(id)},
+                                     {"DOCNAMELOCAL", QStringLiteral("Document %1").arg(id)},
+                                     {"DOCWHOID", 1},
+                                     {"DOCLOCORDER", 4},
+                                     {"DOCLIFESTUS", lifeState},
+                                     {"DOCSUCSORID", successor}});
+    }
+    void AddBody(const char* table, const char* key, const char* size, const char* extension,
+                 const QString& file, int id, const QByteArray& bytes, const char* type)
+    {
+        archive.AddRow(table, {{key, id}, {size, int(bytes.size())}, {extension, type}});
+        QFile out(archive.BlobFolder() + file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    void AddDocumentBody(int id, const QByteArray& bytes)
+    {
+        AddBody("TEXTDOCS", "TEXTDOCSID", "TEXTDOCSIZE", "TEXTEXTENT",
+                QStringLiteral("DNT%1.blb").arg(id), id, bytes, "PDF");
+    }
+    void AddThumbnail(int id, const QByteArray& bytes)
+    {
+        AddBody("TXTHUMBS", "THMBID", "THMBSIZE", "THMBEXTENT", QStringLiteral("THB%1.blb").arg(id),
+                id, bytes, "JPG");
+    }
+    void AddTemplate(int id, int parent, int lifeState, int successor = -1, int category = -1)
+    {
+        archive.AddRow("TEMPLATES", {{"TEMPLID", id},
+                                     {"TEMPLMASTERID", parent},
+                                     {"TEMPLLIFESTTUS", lifeState},
+                                     {"TEMPSUCSORID", successor},
+                                     {"TEMPLCODE", QStringLiteral("T%1").arg(id)},
+                                     {"TEMPLNAME", QStringLiteral("Template %1").arg(id)},
+                                     {"TEMPLCATEGORY", category}});
+    }
+    void AddTemplateDocument(int id, int folder, int lifeState, int kind, int successor = -1,
+                             const QByteArray& body = {})
+    {
+        archive.AddRow("TEMPLDOCS", {{"TMDCID", id},
+                                     {"TMDCFOLDID", folder},
+                                     {"TMDCKINDID", kind},
+                                     {"TMDCEXTNID", 9},
+                                     {"TMDCCODE", QStringLiteral("TD%1").arg(id)},
+                                     {"TMDCNAME", QStringLiteral("Form %1").arg(id)},
+                                     {"TMDCLIFESTUS", lifeState},
+                                     {"TMDCSUCSORID", successor}});
+        if (!body.isEmpty())
+            AddBody("TEMPLBODIES", "TMBDID", "TMBDSIZE", "TMBDEXTENT",
+                    QStringLiteral("SHL%1.blb").arg(id), id, body, "DOT");
+    }
+    void AddAttribute(int id, int master, int ownerKind, int page, const QString& text = {})
+    {
+        archive.AddRow("ATTRIBUTES", {{"ATRID", id},
+                                      {"ATRMASTERID", master},
+                                      {"ATRMASTESSNS", ownerKind},
+                                      {"ATRGRPPAGE", page},
+                                      {"ATRPAGEORDR", id},
+                                      {"ATRKIND", 40},
+                                      {"ATRSTRING", text},
+                                      {"ATRINTG", id * 10}});
+    }
+    void AddStamp(int id, int master, int ownerKind, int page, int label = 61, int value = 62)
+    {
+        archive.AddRow("STAMPATTRS", {{"STATTRID", id},
+                                      {"STMASTERID", master},
+                                      {"STMASTESSNS", ownerKind},
+                                      {"STGRPPAGE", page},
+                                      {"STPAGEORDR", 1},
+                                      {"STLABELID", label},
+                                      {"STATRVALUEID", value}});
+    }
+
+    // ---- what is on disk ----
+    std::unique_ptr<vardomel::Table> Saved(const QString& table) const
+    {
+        auto rows = std::make_unique<vardomel::Table>();
+        QString error;
+        EXPECT_TRUE(rows->LoadFromFile(archive.TablePath(table), &error)) << error.toStdString();
+        return rows;
+    }
+    struct SavedRow
+    {
+        std::shared_ptr<vardomel::Table> table;
+        int slot = -1;
+        int Int(const char* column) const
+        {
+            return table->AsInteger(slot, table->RequireField(QString::fromLatin1(column)));
+        }
+        QString Text(const char* column) const
+        {
+            return table->AsText(slot, table->RequireField(QString::fromLatin1(column)));
+        }
+    };
+    SavedRow Row(const QString& table, const char* idColumn, int id) const
+    {
+        std::shared_ptr<vardomel::Table> rows = Saved(table);
+        return {rows, rows->FindFirst(rows->RequireField(QString::fromLatin1(idColumn)), id)};
+    }
+    // The saved rows whose column has the value.
+    std::vector<SavedRow> RowsWhere(const QString& table, const char* column, int value) const
+    {
+        std::shared_ptr<vardomel::Table> rows = Saved(table);
+        std::vector<SavedRow> found;
+        for (int slot : rows->Find(rows->RequireField(QString::fromLatin1(column)), value))
+            found.push_back({rows, slot});
+        return found;
+    }
+    QByteArray Blob(const QString& name) const
+    {
+        QFile file(archive.BlobFolder() + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    DiskState ReadDisk() const { return ReadDiskState(archive.TableFolder()); }
+    void WriteDisk(const DiskState& state)
+    {
+        ASSERT_TRUE(WriteDiskState(archive.TableFolder(), state));
+    }
+
+    TestArchive archive;
+    std::unique_ptr<TdmFiles> files;
+    std::unique_ptr<TDbpack> pack;
+    vardomel::ScopedClock clock{45123.5};
+};
+
+TEST_F(Paste, DocumentWithBodyThumbnailAttributesAndStamp)
+{
+    AddDocument(600, 302);
+    AddDocumentBody(600, "body bytes of 600");
+    AddThumbnail(600, "thumb");
+    AddAttribute(1, 600, kDocument, 2, "first");
+    AddAttribute(2, 600, kDocument, 2, "second");
+    AddAttribute(3, 600, kDocument, 5, "another page");
+    AddStamp(1, 600, kDocument, 3);
+    Load();
+
+    const int newId = pack->PasteDocuments(kActing, 301, kFolder, 999, 600, kDocument);
+    ASSERT_GT(newId, 600);
+
+    const SavedRow copy = Row("DOCUMENTS", "DOCID", newId);
+    ASSERT_GE(copy.slot, 0);
+    EXPECT_EQ(copy.Int("DOCFOLDID"), 301);
+    EXPECT_EQ(copy.Int("DOCLOCORDER"), 999);
+    EXPECT_EQ(copy.Int("DOCLIFESTUS"), 1503);
+    EXPECT_EQ(copy.Int("DOCSUCSORID"), -1);
+    EXPECT_EQ(copy.Int("DOCKINDID"), 5);
+    EXPECT_EQ(copy.Int("DOCWHOID"), kActing);
+    EXPECT_EQ(copy.Text("DOCNAMELOCAL"), "Document 600");
+
+    EXPECT_EQ(Blob(QStringLiteral("DNT%1.blb").arg(newId)), "body bytes of 600");
+    EXPECT_EQ(Blob(QStringLiteral("THB%1.blb").arg(newId)), "thumb");
+    EXPECT_EQ(Row("TEXTDOCS", "TEXTDOCSID", newId).Int("TEXTDOCSIZE"), 17);
+    EXPECT_EQ(Row("TEXTDOCS", "TEXTDOCSID", newId).Text("TEXTEXTENT"), "PDF");
+    EXPECT_EQ(Row("TXTHUMBS", "THMBID", newId).Int("THMBSIZE"), 5);
+    EXPECT_EQ(Row("TXTHUMBS", "THMBID", newId).Text("THMBEXTENT"), "JPG");
+
+    QStringList texts;
+    for (const SavedRow& a : RowsWhere("ATTRIBUTES", "ATRMASTERID", newId)) {
+        EXPECT_EQ(a.Int("ATRMASTESSNS"), kDocument);
+        EXPECT_EQ(a.Int("ATRGRPPAGE"), 2);
+        texts << a.Text("ATRSTRING");
+    }
+    EXPECT_EQ(texts, QStringList({"first", "second"}));
+    const auto stamps = RowsWhere("STAMPATTRS", "STMASTERID", newId);
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(stamps[0].Int("STGRPPAGE"), 3);
+    EXPECT_EQ(stamps[0].Int("STLABELID"), 61);
+
+    // the source keeps everything it had
+    EXPECT_EQ(RowsWhere("ATTRIBUTES", "ATRMASTERID", 600).size(), 3u);
+    EXPECT_EQ(RowsWhere("STAMPATTRS", "STMASTERID", 600).size(), 1u);
+    EXPECT_EQ(Blob("DNT600.blb"), "body bytes of 600");
+}
+
+// The writers remember the largest id between inserts; a row that comes by another way in
+// between must still count.
+TEST_F(Paste, NewIdsFollowRowsWrittenInBetween)
+{
+    AddDocument(600, 302);
+    Load();
+    const int first = pack->PasteDocuments(kActing, 301, kFolder, 999, 600, kDocument);
+    ASSERT_EQ(first, 700);
+    vardomel::Table& documents = files->TableOf(TdmFiles::DOCUMENTS_FILE);
+    const int slot = documents.AppendRow();
+    documents.SetInteger(slot, documents.RequireField(QStringLiteral("DOCID")), 5000);
+    EXPECT_EQ(pack->PasteDocuments(kActing, 301, kFolder, 999, 600, kDocument), 5100);
+    documents.DeleteRow(documents.FindFirst(documents.RequireField(QStringLiteral("DOCID")), 5100));
+    documents.DeleteRow(slot);
+    EXPECT_EQ(pack->PasteDocuments(kActing, 301, kFolder, 999, 600, kDocument), 800);
+}
+
+TEST_F(Paste, DocumentRefusals)
+{
+    AddFolder(100, 1);
+    AddDocument(600, 302);
+    Load();
+    struct Case
+    {
+        int target, targetKind, source, sourceKind, expected;
+    };
+    const Case cases[] = {
+        {100, kFolder, 600, kDocument, TDbpack::kNoDocumentsHere},
+        {42, kFolder, 600, kDocument, TDbpack::kNoDocumentsHere},
+        {999, kFolder, 600, kDocument, TDbpack::kMissingRecord},
+        {999, kTemplate, 600, kDocument, TDbpack::kMissingRecord},
+        {301, kDocument, 600, kDocument, 0},
+        {301, kFolder, 601, kDocument, 0}, // missing source: nothing pasted
+        {301, kFolder, 600, kFolder, 0},
+    };
+    const DiskState before = ReadDisk();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target * 10 + c.targetKind);
+        EXPECT_EQ(
+            pack->PasteDocuments(kActing, c.target, c.targetKind, 999, c.source, c.sourceKind),
+            c.expected);
+    }
+    EXPECT_EQ(ReadDisk(), before);
+}
+
+TEST_F(Paste, TemplateDocumentIntoFolderTakesItsCategoryTemplatesPages)
+{
+    AddTemplate(7, 1, 1511);
+    AddAttribute(20, 7, kTemplate, 12, "kind attribute");
+    AddAttribute(21, 7, kTemplate, 2, "not a template page");
+    AddStamp(20, 7, kTemplate, 13, 71, 72);
+    AddTemplateDocument(40, 7, 1512, 7, -1, "template body");
+    Load();
+
+    const int newId = pack->PasteDocuments(kActing, 301, kFolder, 3, 40, kTemplateDocument);
+    ASSERT_GT(newId, 0);
+    const SavedRow copy = Row("DOCUMENTS", "DOCID", newId);
+    EXPECT_EQ(copy.Int("DOCKINDID"), 40);
+    EXPECT_EQ(copy.Int("DOCLOCORDER"), 3);
+    EXPECT_EQ(copy.Int("DOCEXTNID"), 9);
+    EXPECT_EQ(Blob(QStringLiteral("DNT%1.blb").arg(newId)), "template body");
+    EXPECT_EQ(Row("TEXTDOCS", "TEXTDOCSID", newId).Text("TEXTEXTENT"), "DOT");
+
+    const auto attributes = RowsWhere("ATTRIBUTES", "ATRMASTERID", newId);
+    ASSERT_EQ(attributes.size(), 1u);
+    EXPECT_EQ(attributes[0].Text("ATRSTRING"), "kind attribute");
+    EXPECT_EQ(attributes[0].Int("ATRGRPPAGE"), 2);
+    EXPECT_EQ(attributes[0].Int("ATRMASTESSNS"), kDocument);
+    const auto stamps = RowsWhere("STAMPATTRS", "STMASTERID", newId);
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(stamps[0].Int("STGRPPAGE"), 3);
+    EXPECT_EQ(stamps[0].Int("STATRVALUEID"), 72);
+
+    // the category template still has its rows
+    EXPECT_EQ(RowsWhere("ATTRIBUTES", "ATRMASTERID", 7).size(), 2u);
+    EXPECT_EQ(RowsWhere("STAMPATTRS", "STMASTERID", 7).size(), 1u);
+}
+
+TEST_F(Paste, DocumentIntoTemplateLandsOnTemplatePages)
+{
+    AddTemplate(7, 1, 1511);
+    AddDocument(600, 302);
+    AddDocumentBody(600, "abc");
+    AddThumbnail(600, "th");
+    AddAttribute(1, 600, kDocument, 2);
+    AddStamp(1, 600, kDocument, 3);
+    Load();
+
+    const int newId = pack->PasteDocuments(kActing, 7, kTemplate, 999, 600, kDocument);
+    // template ids of 100 or below take no documents
+    EXPECT_EQ(newId, TDbpack::kNoDocumentsHere);
+
+    AddTemplate(700, 1, 1511);
+    Load();
+    const int copyId = pack->PasteDocuments(kActing, 700, kTemplate, 999, 600, kDocument);
+    ASSERT_GT(copyId, 0);
+    const SavedRow copy = Row("TEMPLDOCS", "TMDCID", copyId);
+    EXPECT_EQ(copy.Int("TMDCFOLDID"), 700);
+    EXPECT_EQ(copy.Int("TMDCLIFESTUS"), 1514);
+    EXPECT_EQ(copy.Int("TMDCWHOID"), 55); // the logged-on employee
+    EXPECT_EQ(Blob(QStringLiteral("SHL%1.blb").arg(copyId)), "abc");
+    EXPECT_EQ(Row("TEMPLBODIES", "TMBDID", copyId).Int("TMBDSIZE"), 3);
+    EXPECT_EQ(Blob(QStringLiteral("THB%1.blb").arg(copyId)), "<missing>");
+    const auto attributes = RowsWhere("ATTRIBUTES", "ATRMASTERID", copyId);
+    ASSERT_EQ(attributes.size(), 1u);
+    EXPECT_EQ(attributes[0].Int("ATRGRPPAGE"), 12);
+    EXPECT_EQ(attributes[0].Int("ATRMASTESSNS"), kTemplateDocument);
+    ASSERT_EQ(RowsWhere("STAMPATTRS", "STMASTERID", copyId).size(), 1u);
+    EXPECT_EQ(RowsWhere("STAMPATTRS", "STMASTERID", copyId)[0].Int("STGRPPAGE"), 13);
+}
+
+TEST_F(Paste, BrokenTemplateDocumentShortcutsCreateNothing)
+{
+    AddTemplate(7, 1, 1511);
+    AddTemplateDocument(40, 7, 1524, 7, 41); // target missing
+    AddTemplateDocument(42, 7, 1524, 7, 43); // shortcut to a shortcut
+    AddTemplateDocument(43, 7, 1524, 7, 40);
+    AddTemplateDocument(44, 7, 1524, 7, 45); // a working shortcut
+    AddTemplateDocument(45, 7, 1512, 7, -1, "real body");
+    Load();
+    const DiskState before = ReadDisk();
+    EXPECT_EQ(pack->PasteDocuments(kActing, 301, kFolder, 1, 40, kTemplateDocument), 0);
+    EXPECT_EQ(pack->PasteDocuments(kActing, 301, kFolder, 1, 42, kTemplateDocument), 0);
+    EXPECT_EQ(ReadDisk(), before);
+
+    TDOCUMENT loaded;
+    TAttributeList attributes;
+    TStampList stamps;
+    QString body;
+    EXPECT_EQ(pack->LoadTemplateDocumentCopySource(40, loaded, attributes, stamps, body),
+              TDbpack::kMissingRecord);
+
+    const int newId = pack->PasteDocuments(kActing, 301, kFolder, 1, 44, kTemplateDocument);
+    ASSERT_GT(newId, 0);
+    EXPECT_EQ(Row("DOCUMENTS", "DOCID", newId).Int("DOCKINDID"), 45);
+    EXPECT_EQ(Blob(QStringLiteral("DNT%1.blb").arg(newId)), "real body");
+}
+
+TEST_F(Paste, FolderWithSubfoldersDocumentsAndOldVersions)
+{
+    AddFolder(500, 302, -1, 6);
+    AddFolder(510, 500);
+    AddAttribute(1, 500, kFolder, 2, "folder attribute");
+    AddStamp(1, 510, kFolder, 3);
+    AddDocument(600, 500);
+    AddDocumentBody(600, "current");
+    AddDocument(601, 500, TDbpack::kOldVersionState, 600);
+    AddDocumentBody(601, "older");
+    AddDocument(610, 510);
+    Load();
+
+    const int newTop = pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder);
+    ASSERT_GT(newTop, 510);
+    const SavedRow top = Row("FOLDERS", "FOLDID", newTop);
+    EXPECT_EQ(top.Int("FOLDMASTERID"), 301);
+    EXPECT_EQ(top.Int("FOLDLOCORDER"), 999);
+    EXPECT_EQ(top.Int("FOLDSUCSORID"), 77);
+    EXPECT_EQ(top.Text("FOLDPAR3"), "p3");
+    EXPECT_EQ(RowsWhere("ATTRIBUTES", "ATRMASTERID", newTop).size(), 1u);
+
+    const auto documents = RowsWhere("DOCUMENTS", "DOCFOLDID", newTop);
+    ASSERT_EQ(documents.size(), 2u);
+    QSet<QByteArray> bodies;
+    for (const SavedRow& d : documents) {
+        EXPECT_EQ(d.Int("DOCLIFESTUS"), 1503); // an old version becomes an ordinary document
+        EXPECT_EQ(d.Int("DOCSUCSORID"), -1);
+        EXPECT_EQ(d.Int("DOCLOCORDER"), 999);
+        bodies << Blob(QStringLiteral("DNT%1.blb").arg(d.Int("DOCID")));
+    }
+    EXPECT_EQ(bodies, QSet<QByteArray>({"current", "older"}));
+
+    const auto subfolders = RowsWhere("FOLDERS", "FOLDMASTERID", newTop);
+    ASSERT_EQ(subfolders.size(), 1u);
+    const int newSub = subfolders[0].Int("FOLDID");
+    EXPECT_EQ(subfolders[0].Int("FOLDLOCORDER"), 999);
+    EXPECT_EQ(RowsWhere("DOCUMENTS", "DOCFOLDID", newSub).size(), 1u);
+    EXPECT_EQ(RowsWhere("STAMPATTRS", "STMASTERID", newSub).size(), 1u);
+
+    // the source tree is untouched
+    EXPECT_EQ(RowsWhere("DOCUMENTS", "DOCFOLDID", 500).size(), 2u);
+    EXPECT_EQ(Row("FOLDERS", "FOLDID", 510).Int("FOLDMASTERID"), 500);
+}
+
+TEST_F(Paste, FolderNeverIntoItselfOrBelowItself)
+{
+    AddFolder(500, 302);
+    AddFolder(510, 500);
+    AddFolder(520, 510);
+    Load();
+    const DiskState before = ReadDisk();
+    for (int target : {500, 510, 520}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(pack->PasteFolders(kActing, target, kFolder, 999, 500, kFolder),
+                  TDbpack::kDestinationInSource);
+    }
+    EXPECT_EQ(pack->PasteFolders(kActing, 999, kFolder, 999, 500, kFolder),
+              TDbpack::kMissingRecord);
+    EXPECT_EQ(pack->PasteFolders(kActing, 301, kDocument, 999, 500, kFolder), 0);
+    EXPECT_EQ(pack->PasteFolders(kActing, 301, kFolder, 999, 404, kFolder), 0);
+    EXPECT_EQ(ReadDisk(), before);
+
+    // the parent of the source is a fine target
+    EXPECT_GT(pack->PasteFolders(kActing, 302, kFolder, 999, 510, kFolder), 0);
+}
+
+TEST_F(Paste, FolderOfLibraryCategoryBecomesANewLibrary)
+{
+    AddFolder(500, 302, TDbpack::kLibraryCategory);
+    Load();
+    const int newId = pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder);
+    EXPECT_GE(newId, 12);
+    EXPECT_LE(newId, 99);
+    EXPECT_EQ(Row("FOLDERS", "FOLDID", newId).Int("FOLDCATEGORY"), TDbpack::kLibraryCategory);
+}
+
+TEST_F(Paste, TemplateTreeIntoFolderWithShortcutBackToItself)
+{
+    AddTemplate(7, 1, 1511);
+    AddAttribute(20, 7, kTemplate, 12, "of the kind");
+    AddTemplate(200, 7, 1513, -1, 7);
+    AddTemplate(210, 200, 1513, -1, 7);
+    AddTemplate(220, 210, 1523, 200); // leads back to the template being pasted
+    AddTemplate(230, 200, 1523, 999); // broken: skipped
+    AddTemplateDocument(240, 210, 1512, 7, -1, "form body");
+    Load();
+
+    const int newTop = pack->PasteFolders(kActing, 301, kFolder, 5, 200, kTemplate);
+    ASSERT_GT(newTop, 0);
+    const SavedRow top = Row("FOLDERS", "FOLDID", newTop);
+    EXPECT_EQ(top.Int("FOLDCATEGORY"), 200);
+    EXPECT_EQ(top.Int("FOLDLIFESTTUS"), 1503);
+    EXPECT_EQ(top.Int("FOLDLOCORDER"), 5);
+    // a template onto an archive folder takes its category template's rows
+    ASSERT_EQ(RowsWhere("ATTRIBUTES", "ATRMASTERID", newTop).size(), 1u);
+    EXPECT_EQ(RowsWhere("ATTRIBUTES", "ATRMASTERID", newTop)[0].Int("ATRGRPPAGE"), 2);
+
+    const auto below = RowsWhere("FOLDERS", "FOLDMASTERID", newTop);
+    ASSERT_EQ(below.size(), 1u); // 210; the broken shortcut made nothing
+    const int newSub = below[0].Int("FOLDID");
+    EXPECT_TRUE(RowsWhere("FOLDERS", "FOLDMASTERID", newSub).empty()) << "the loop was followed";
+    const auto documents = RowsWhere("DOCUMENTS", "DOCFOLDID", newSub);
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents[0].Int("DOCKINDID"), 240);
+    EXPECT_EQ(Blob(QStringLiteral("DNT%1.blb").arg(documents[0].Int("DOCID"))), "form body");
+}
+
+TEST_F(Paste, FolderIntoTemplate)
+{
+    AddTemplate(700, 1, 1511);
+    AddFolder(500, 302);
+    AddAttribute(1, 500, kFolder, 2);
+    AddDocument(600, 500);
+    AddDocumentBody(600, "xyz");
+    Load();
+    const int newId = pack->PasteFolders(kActing, 700, kTemplate, 999, 500, kFolder);
+    ASSERT_GT(newId, 0);
+    const SavedRow copy = Row("TEMPLATES", "TEMPLID", newId);
+    EXPECT_EQ(copy.Int("TEMPLMASTERID"), 700);
+    EXPECT_EQ(copy.Int("TEMPLLIFESTTUS"), 1513);
+    EXPECT_EQ(copy.Int("TEMPLCATEGORY"), -1);
+    EXPECT_EQ(RowsWhere("ATTRIBUTES", "ATRMASTERID", newId)[0].Int("ATRGRPPAGE"), 12);
+    const auto documents = RowsWhere("TEMPLDOCS", "TMDCFOLDID", newId);
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents[0].Int("TMDCLIFESTUS"), 1514);
+    EXPECT_EQ(Blob(QStringLiteral("SHL%1.blb").arg(documents[0].Int("TMDCID"))), "xyz");
+}
+
+TEST_F(Paste, AttributeAndStampRows)
+{
+    AddDocument(600, 302);
+    AddAttribute(1, 302, kFolder, 2, "copied text");
+    AddStamp(5, 302, kFolder, 3, 81, 82);
+    Load();
+
+    EXPECT_EQ(pack->PasteAttributeOrStamp(kActing, 3, 600, kDocument, 1), 0);
+    EXPECT_EQ(pack->PasteAttributeOrStamp(kActing, 4, 600, kDocument, 5), 0);
+    const auto attributes = RowsWhere("ATTRIBUTES", "ATRMASTERID", 600);
+    ASSERT_EQ(attributes.size(), 1u);
+    EXPECT_EQ(attributes[0].Text("ATRSTRING"), "copied text");
+    EXPECT_EQ(attributes[0].Int("ATRINTG"), 10);
+    EXPECT_EQ(attributes[0].Int("ATRMASTESSNS"), kDocument);
+    const auto stamps = RowsWhere("STAMPATTRS", "STMASTERID", 600);
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(stamps[0].Int("STLABELID"), 81);
+    EXPECT_EQ(stamps[0].Int("STATRVALUEID"), 82);
+    EXPECT_EQ(stamps[0].Int("STGRPPAGE"), 3);
+    EXPECT_EQ(Row("STAMPATTRS", "STATTRID", 5).Int("STMASTERID"), 302); // the source stays
+
+    EXPECT_EQ(pack->PasteAttributeOrStamp(kActing, 3, 999, kDocument, 1), TDbpack::kMissingRecord);
+    EXPECT_EQ(pack->PasteAttributeOrStamp(kActing, 3, 600, kTemplate, 1), TDbpack::kMissingRecord);
+    EXPECT_EQ(pack->PasteAttributeOrStamp(kActing, 4, 600, kDocument, 9), TDbpack::kMissingRecord);
+    EXPECT_EQ(pack->PasteAttributeOrStamp(kActing, 7, 600, kDocument, 1), 0);
+}
+
+TEST_F(Paste, PasteTemplateOntoItselfAndMissingEnds)
+{
+    AddFolder(500, 302);
+    Load();
+    EXPECT_EQ(pack->PasteTemplate(kActing, 500, kFolder, 500, kFolder), TDbpack::kWrongParameters);
+    EXPECT_EQ(pack->PasteTemplate(kActing, 404, kFolder, 500, kFolder), 0);
+    EXPECT_EQ(pack->PasteTemplate(kActing, 500, kFolder, 404, kFolder), TDbpack::kMissingRecord);
+}
+
+TEST_F(Paste, IsAncestor)
+{
+    AddFolder(310, 300);
+    AddFolder(320, 310);
+    AddFolder(330, 331); // 330 and 331 form a loop
+    AddFolder(331, 330);
+    AddFolder(340, 404);     // its parent is missing
+    AddTemplate(7, 5, 1511); // a top template counts as below 1
+    AddTemplate(8, 7, 1513);
+    Load();
+    struct Case
+    {
+        int start, candidate, kind, expected;
+    };
+    const Case cases[] = {
+        {320, 300, kFolder, 300},
+        {320, 310, kFolder, 310},
+        {320, 320, kFolder, 320},
+        {320, 200, kFolder, 1},
+        {330, 200, kFolder, TDbpack::kArchiveIntegrity},
+        {340, 200, kFolder, TDbpack::kArchiveIntegrity},
+        {999, 200, kFolder, TDbpack::kArchiveIntegrity},
+        {8, 7, kTemplate, 7},
+        {8, 5, kTemplate, 1},
+        {320, 300, kDocument, TDbpack::kWrongParameters},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.candidate));
+        EXPECT_EQ(pack->IsAncestor(c.start, c.candidate, c.kind), c.expected);
+    }
+}
+
+// Every step of the file layer fails in turn during a folder paste: the disk then holds the
+// archive before or after the paste, never a part of it, and memory equals the disk.
+TEST_F(Paste, FailedFolderPasteLeavesNothing)
+{
+    AddFolder(500, 302);
+    AddFolder(510, 500);
+    AddDocument(600, 500);
+    AddDocumentBody(600, "body");
+    AddThumbnail(600, "th");
+    AddAttribute(1, 600, kDocument, 2);
+    AddStamp(1, 510, kFolder, 3);
+    AddDocument(610, 510);
+    AddDocumentBody(610, "second body");
+    const DiskState before = ReadDisk();
+    Load();
+    ASSERT_GT(pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder), 0);
+    const DiskState after = ReadDisk();
+
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE("failing step " + std::to_string(step));
+        WriteDisk(before);
+        Load();
+        int result = 0;
+        bool fired = false;
+        {
+            FileFaults faults(step);
+            result = pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder);
+            fired = faults.Fired();
+        }
+        const DiskState now = ReadDisk();
+        EXPECT_TRUE(now == before || now == after) << "a part of the paste reached the disk";
+        EXPECT_EQ(now == after, result > 0);
+        for (int position = 1; position <= TdmFiles::FileCount; ++position) {
+            QFile file(files->FilePath(position));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(files->TableOf(position).SaveToBytes(), file.readAll());
+        }
+        if (!fired)
+            break;
+    }
+}
+
+} // namespace

@@ -1,0 +1,340 @@
+// New from a template and the clipboard window, driven through the main window's commands
+// on the demo archive.
+
+#include "tests/commands/commandsfixture.h"
+
+#include "client/common/program.h"
+#include "client/dialogs/uDlgNewTemplt.h"
+#include "client/shell/uFrmShowClip.h"
+#include "data/uDmFiles.h"
+#include "platform/core/messageseam.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+namespace Box = vardomel::MessageBoxSeam;
+
+const QStringList kNorda{"Main library", "NORDA"};
+const QStringList kYear = kNorda + QStringList{"Contracts", "2024"};
+const QStringList kProjects = kNorda + QStringList{"Projects"};
+const QStringList kLetters = kNorda + QStringList{"Correspondence"};
+
+QStringList ListedCodes(const std::vector<TdlgNewTemplt::TemplateEntry>& entries)
+{
+    QStringList codes;
+    for (const auto& entry : entries)
+        codes << entry.Code;
+    return codes;
+}
+
+// Chooses the action and, when given, the list entry with that code; then OK.
+void Choose(TdlgNewTemplt& chooser, int action, const QString& code)
+{
+    chooser.cbxActKind->setCurrentIndex(action);
+    chooser.cbxActKindChange();
+    if (!code.isEmpty()) {
+        const auto items = chooser.lbxTemplates->findItems(code, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << code.toStdString();
+        chooser.lbxTemplates->setCurrentItem(items.front());
+        chooser.lbxTemplatesClick();
+    }
+    ASSERT_TRUE(chooser.btnOk->isEnabled());
+    chooser.btnOk->click();
+}
+
+class PasteWindowsTest : public CommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandsTest::SetUp();
+        LogOnManager();
+        Clipboard = std::make_unique<TfrmShowClip>(*Cache, *vardomel::Program().LvwSubs);
+        WindowFactories factories;
+        factories.NewFromTemplate = NewFromTemplateFactory();
+        factories.PasteTemplate = TemplatePasteFactory();
+        factories.Clipboard = ClipboardWindowFactory(Clipboard.get());
+        Window->SetWindowFactories(std::move(factories));
+        AnswerWindow = [this](QDialog& dialog) {
+            auto* chooser = qobject_cast<TdlgNewTemplt*>(&dialog);
+            if (!chooser || !InChooser)
+                return int(QDialog::Rejected);
+            InChooser(*chooser);
+            return chooser->result();
+        };
+    }
+    void TearDown() override
+    {
+        Clipboard.reset();
+        CommandsTest::TearDown();
+    }
+
+    // The cached subfolder codes of a folder, read afresh.
+    QStringList ChildCodes(int folderId)
+    {
+        Cache->LoadFolderChildren(folderId);
+        QStringList codes;
+        for (const auto& folder : Cache->FolderCache)
+            if (folder->FOLDMASTERID == folderId && folder->FOLDID != folderId)
+                codes << folder->FOLDCODE.str();
+        codes.sort();
+        return codes;
+    }
+    int DocumentCount(int folderId)
+    {
+        Cache->LoadFolderChildren(folderId);
+        return int(std::count_if(Cache->DocumentCache.begin(), Cache->DocumentCache.end(),
+                                 [folderId](const auto& d) { return d->DOCFOLDID == folderId; }));
+    }
+
+    std::unique_ptr<TfrmShowClip> Clipboard;
+    std::function<void(TdlgNewTemplt&)> InChooser;
+};
+
+TEST_F(PasteWindowsTest, ArchiveModeOffersTheTemplatesOfRootLibraryAndDomain)
+{
+    SelectFolder(kProjects);
+    TdlgNewTemplt chooser(*Cache);
+    chooser.Mode = TdlgNewTemplt::kArchiveMode;
+    chooser.HolderFolder.CopyFolder(Cache->CurrentFolder);
+    chooser.PrepareForArchive();
+
+    EXPECT_EQ(ListedCodes(chooser.FolderTemplates), QStringList{"Project"});
+    EXPECT_EQ(ListedCodes(chooser.DocumentTemplates), QStringList{"Letter"});
+    EXPECT_EQ(chooser.cbxActKind->count(), 2);
+    EXPECT_FALSE(chooser.btnOk->isEnabled());
+    EXPECT_TRUE(chooser.lbxTemplates->isHidden());
+
+    chooser.cbxActKind->setCurrentIndex(1);
+    chooser.cbxActKindChange();
+    EXPECT_FALSE(chooser.btnOk->isEnabled()) << "OK only with an entry selected";
+    chooser.lbxTemplates->setCurrentRow(0);
+    chooser.lbxTemplatesClick();
+    EXPECT_TRUE(chooser.btnOk->isEnabled());
+    // Switching the action refills the list; OK answers the action now chosen.
+    chooser.cbxActKind->setCurrentIndex(0);
+    chooser.cbxActKindChange();
+    EXPECT_EQ(chooser.lbxTemplates->count(), 1);
+    EXPECT_EQ(chooser.lbxTemplates->item(0)->text(), "Project");
+    chooser.btnOkClick();
+    EXPECT_EQ(chooser.ResultKind, 23);
+    EXPECT_EQ(chooser.ResultId, -1) << "no entry selected in the refilled list";
+}
+
+TEST_F(PasteWindowsTest, TemplateModesByActionAndNeverTheTemplateItself)
+{
+    const TFOLDER* project = nullptr;
+    for (const auto& folder : Cache->TemplateFolderCache)
+        if (folder->FOLDCODE == QStringLiteral("Project"))
+            project = folder.get();
+    ASSERT_NE(project, nullptr);
+
+    struct Case
+    {
+        int mode, action, kind;
+        bool okAtOnce;
+    };
+    const Case cases[] = {
+        {1, 0, 11, true},  {1, 1, 12, true}, {1, 2, 31, true},  {2, 0, 13, true},
+        {2, 1, 23, false}, {2, 2, 14, true}, {3, 3, 24, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.action);
+        TdlgNewTemplt chooser(*Cache);
+        chooser.Mode = c.mode;
+        chooser.HolderFolder.FOLDID = 11; // the main library
+        chooser.TemplateFolder.CopyFolder(*project);
+        chooser.PrepareForTemplates();
+        EXPECT_EQ(chooser.cbxActKind->count(), c.mode == 1 ? 3 : 4);
+        EXPECT_FALSE(ListedCodes(chooser.FolderTemplates).contains("Project"));
+        EXPECT_EQ(ListedCodes(chooser.DocumentTemplates), QStringList{"Letter"});
+        chooser.cbxActKind->setCurrentIndex(c.action);
+        chooser.cbxActKindChange();
+        EXPECT_EQ(chooser.btnOk->isEnabled(), c.okAtOnce);
+        EXPECT_EQ(chooser.lbxTemplates->isVisible() || !chooser.lbxTemplates->isHidden(),
+                  !c.okAtOnce);
+        chooser.btnOkClick();
+        EXPECT_EQ(chooser.ResultKind, c.kind);
+        EXPECT_EQ(chooser.ResultId, -1);
+    }
+
+    // Inside the folder template: its content document is no document template.
+    TdlgNewTemplt chooser(*Cache);
+    chooser.Mode = 2;
+    chooser.HolderFolder.CopyFolder(*project);
+    chooser.PrepareForTemplates();
+    EXPECT_EQ(ListedCodes(chooser.FolderTemplates), QStringList{});
+    EXPECT_EQ(ListedCodes(chooser.DocumentTemplates), QStringList{});
+    bool planCached = false;
+    for (const auto& document : Cache->TemplateDocumentCache)
+        planCached |= document->DOCFOLDID == project->FOLDID;
+    EXPECT_TRUE(planCached) << "the fixture has a document inside the template";
+}
+
+TEST_F(PasteWindowsTest, NewDocumentFromTheLetterTemplate)
+{
+    SelectFolder(kLetters);
+    const int folderId = Cache->CurrentFolder.FOLDID;
+    const int before = DocumentCount(folderId);
+    InChooser = [](TdlgNewTemplt& chooser) { Choose(chooser, 1, "Letter"); };
+    ASSERT_TRUE(Enabled("btnNewFolder"));
+    Click("btnNewFolder");
+
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(DocumentCount(folderId), before + 1);
+    const TDOCUMENT* letter = CachedDocument("Letter", folderId);
+    ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(Cache->CurrentDocument.DOCID, letter->DOCID);
+    EXPECT_GT(letter->BodySize, 0);
+    bool addressee = false;
+    Cache->LoadFolderChildren(folderId);
+    for (const auto& attribute : Cache->AttributeCache)
+        addressee |= attribute->ATRMASTERID == letter->DOCID &&
+                     attribute->ATRPREFKS == QStringLiteral("Addressee");
+    EXPECT_TRUE(addressee);
+}
+
+TEST_F(PasteWindowsTest, NewFolderFromTheProjectTemplateAndNothingWithoutAChoice)
+{
+    SelectFolder(kProjects);
+    const int parent = Cache->CurrentFolder.FOLDID;
+    InChooser = [](TdlgNewTemplt& chooser) { Choose(chooser, 0, "Project"); };
+    Click("btnNewFolder");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(ChildCodes(parent), QStringList{"Project"});
+    const int created = Cache->CurrentFolder.FOLDID;
+    EXPECT_EQ(Cache->CurrentFolder.FOLDCODE, QStringLiteral("Project"));
+    EXPECT_EQ(ChildCodes(created), QStringList{"Minutes"});
+    EXPECT_EQ(DocumentCount(created), 1);
+
+    // OK with no entry chosen creates nothing.
+    SelectFolder(kProjects);
+    InChooser = [](TdlgNewTemplt& chooser) {
+        chooser.cbxActKind->setCurrentIndex(0);
+        chooser.btnOkClick();
+    };
+    Click("btnNewFolder");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(ChildCodes(parent), QStringList{"Project"});
+}
+
+TEST_F(PasteWindowsTest, CopiedFolderPastesTwiceAndStaysOnTheClipboard)
+{
+    SelectFolder(kYear);
+    const int year = Cache->CurrentFolder.FOLDID;
+    const int yearDocuments = DocumentCount(year);
+    Click("btnCopyToclplist");
+    EXPECT_TRUE(Clipboard->isVisible());
+    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 1);
+    EXPECT_TRUE(Clipboard->lbElename->text().startsWith("About to copy from "));
+
+    SelectFolder(kLetters);
+    const int letters = Cache->CurrentFolder.FOLDID;
+    Click("btnPasteFrmClplist");
+    SelectFolder(kProjects);
+    const int projects = Cache->CurrentFolder.FOLDID;
+    Click("btnPasteFrmClplist");
+
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(ChildCodes(letters), QStringList{"2024"});
+    EXPECT_EQ(ChildCodes(projects), QStringList{"2024"});
+    for (const auto& folder : Cache->FolderCache)
+        if (folder->FOLDCODE == QStringLiteral("2024") && folder->FOLDID != year) {
+            EXPECT_EQ(DocumentCount(folder->FOLDID), yearDocuments);
+        }
+    EXPECT_EQ(Cache->ClipboardList, (std::vector<RecordRef>{{RecordKind::Folder, year}}));
+}
+
+TEST_F(PasteWindowsTest, FolderNeverIntoItselfOrItsSubtree)
+{
+    SelectFolder(kNorda + QStringList{"Contracts"});
+    const int contracts = Cache->CurrentFolder.FOLDID;
+    const QStringList before = ChildCodes(contracts);
+    Click("btnCopyToclplist");
+    for (const QStringList& target : {kNorda + QStringList{"Contracts"}, kYear}) {
+        Boxes.clear();
+        SelectFolder(target);
+        Click("btnPasteFrmClplist");
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Type, Box::Error);
+    }
+    EXPECT_EQ(ChildCodes(contracts), before);
+    SelectFolder(kYear);
+    EXPECT_TRUE(ChildCodes(Cache->CurrentFolder.FOLDID).isEmpty());
+}
+
+TEST_F(PasteWindowsTest, CutDocumentsMoveAndEmptyTheClipboard)
+{
+    SelectFolder(kProjects);
+    const int projects = Cache->CurrentFolder.FOLDID;
+    const int readMe = CachedDocument("Read me", projects)->DOCID;
+    const int photo = CachedDocument("Office photo", projects)->DOCID;
+    SelectDocuments({readMe});
+    Click("btnCutToclplist");
+    ASSERT_TRUE(Clipboard->MoveFlag());
+    // The main window's Cut takes one current document; the list holds what it is given.
+    Cache->ClipboardList.push_back({RecordKind::Document, photo});
+    Clipboard->ShowClipboard();
+    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 2);
+    EXPECT_TRUE(Clipboard->lbElename->text().startsWith("About to move from "));
+
+    SelectFolder(kLetters);
+    const int letters = Cache->CurrentFolder.FOLDID;
+    Enter(Tree("lvwDocs"));
+    Click("btnPasteFrmClplist");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", readMe, "DOCFOLDID"), letters);
+    EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", photo, "DOCFOLDID"), letters);
+    EXPECT_TRUE(Cache->ClipboardList.empty());
+    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 0);
+    EXPECT_TRUE(Clipboard->isVisible());
+}
+
+TEST_F(PasteWindowsTest, RefusalsLeaveTheArchiveAlone)
+{
+    // Signatures with the focus in the attribute list: wrong destination.
+    SelectFolder(kYear);
+    const int contract = CachedDocument("Supply contract", Cache->CurrentFolder.FOLDID)->DOCID;
+    SelectDocuments({contract});
+    Child<QTabWidget>("pgsAttrs")->setCurrentIndex(0);
+    Cache->ClipboardList.clear();
+    for (const auto& stamp : Cache->StampCache)
+        if (stamp->STMASTERID == contract)
+            Cache->ClipboardList.push_back({RecordKind::Stamp, stamp->STATTRID});
+    ASSERT_FALSE(Cache->ClipboardList.empty());
+    Enter(Tree("lvwAttrs"));
+    ASSERT_EQ(Cache->FocusContext, 6);
+    EXPECT_FALSE(Clipboard->PasteClipboard());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Wrong destination.");
+
+    // A folder copied into a system folder or a library: nothing, and nothing shown.
+    Boxes.clear();
+    SelectFolder(kYear);
+    const int year = Cache->CurrentFolder.FOLDID;
+    Cache->ClipboardList = {{RecordKind::Folder, year}};
+    const int library = Cache->CurrentFolder.FOLDID = 11;
+    const QStringList libraryChildren = ChildCodes(library);
+    EXPECT_EQ(Clipboard->CopyFolder(), TfrmShowClip::kRefused);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(ChildCodes(library), libraryChildren);
+}
+
+TEST_F(PasteWindowsTest, ClearedSessionEmptiesTheClipboardWindow)
+{
+    SelectFolder(kYear);
+    Click("btnCopyToclplist");
+    ASSERT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 1);
+    Clipboard->hide();
+    Cache->ClearSessionCaches();
+    Clipboard->show();
+    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 0);
+    EXPECT_EQ(Clipboard->windowTitle(), "Empty clipboard");
+}
+
+} // namespace
