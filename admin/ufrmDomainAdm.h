@@ -77,6 +77,8 @@ public:
     void btnDropUserClick();
     void btnRefrashClick();
     void btnUsageClick();
+    void btnPlanEditClick();
+    void btnCustomerClick();
     void btnCancelClick();
 
 protected:

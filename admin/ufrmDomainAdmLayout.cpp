@@ -140,9 +140,8 @@ QWidget* TfrmDomainAdm::BuildStatusBar()
     for (QPushButton* button :
          {btnRefrash, btnUsage, btnPayments, btnPlanEdit, btnCustomer, btnCancel})
         layout->addWidget(button);
-    // Their windows are not built yet.
-    for (QPushButton* button : {btnPayments, btnPlanEdit, btnCustomer})
-        button->setEnabled(false);
+    // Its window is not built yet.
+    btnPayments->setEnabled(false);
     return bar;
 }
 
@@ -173,6 +172,8 @@ void TfrmDomainAdm::ConnectHandlers()
     connect(btnDropUser, &QToolButton::clicked, this, &TfrmDomainAdm::btnDropUserClick);
     connect(btnRefrash, &QPushButton::clicked, this, &TfrmDomainAdm::btnRefrashClick);
     connect(btnUsage, &QPushButton::clicked, this, &TfrmDomainAdm::btnUsageClick);
+    connect(btnPlanEdit, &QPushButton::clicked, this, &TfrmDomainAdm::btnPlanEditClick);
+    connect(btnCustomer, &QPushButton::clicked, this, &TfrmDomainAdm::btnCustomerClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmDomainAdm::btnCancelClick);
 }
 
