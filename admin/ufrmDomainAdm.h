@@ -79,6 +79,7 @@ public:
     void btnUsageClick();
     void btnPlanEditClick();
     void btnCustomerClick();
+    void btnPaymentsClick();
     void btnCancelClick();
 
 protected:

@@ -1,8 +1,10 @@
-// The domains window's entries into the billing windows: service plans, customer record.
+// The domains window's entries into the billing windows: service plans, customer record,
+// payment logs.
 
 #include "admin/ufrmCustInfo.h"
 #include "admin/ufrmDomainAdm.h"
 #include "admin/ufrmPlanEdit.h"
+#include "client/dialogs/uFrmPayments.h"
 #include "platform/ui/modalseam.h"
 
 namespace vardomel::admin {
@@ -22,6 +24,12 @@ void TfrmDomainAdm::btnCustomerClick()
     TfrmCustInfo window(cache_, package_, lvwSubs_, this);
     if (window.LoadRecord(selectedDomain_))
         ModalSeam::Run(window);
+}
+
+// The payment logs, opened for the selected domain.
+void TfrmDomainAdm::btnPaymentsClick()
+{
+    OpenPaymentsWindow(*this, selectedDomain_.DEPTID);
 }
 
 } // namespace vardomel::admin

@@ -140,8 +140,6 @@ QWidget* TfrmDomainAdm::BuildStatusBar()
     for (QPushButton* button :
          {btnRefrash, btnUsage, btnPayments, btnPlanEdit, btnCustomer, btnCancel})
         layout->addWidget(button);
-    // Its window is not built yet.
-    btnPayments->setEnabled(false);
     return bar;
 }
 
@@ -174,6 +172,7 @@ void TfrmDomainAdm::ConnectHandlers()
     connect(btnUsage, &QPushButton::clicked, this, &TfrmDomainAdm::btnUsageClick);
     connect(btnPlanEdit, &QPushButton::clicked, this, &TfrmDomainAdm::btnPlanEditClick);
     connect(btnCustomer, &QPushButton::clicked, this, &TfrmDomainAdm::btnCustomerClick);
+    connect(btnPayments, &QPushButton::clicked, this, &TfrmDomainAdm::btnPaymentsClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmDomainAdm::btnCancelClick);
 }
 

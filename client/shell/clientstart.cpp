@@ -6,6 +6,7 @@
 #include "client/dialogs/uFrmEQsearch.h"
 #include "client/dialogs/uFrmEditEss.h"
 #include "client/dialogs/uFrmEmpAdmin.h"
+#include "client/dialogs/uFrmPayments.h"
 #include "client/dialogs/uFrmViewSettings.h"
 #include "client/shell/uWindowFactories.h"
 #include "platform/ui/applicationtitle.h"
@@ -28,6 +29,7 @@ int StartClient(ProgramStartup& startup, ClientWindows* windows)
     WindowFactoriesOfProgram().Users = EmpAdminOpener();
     WindowFactoriesOfProgram().ViewerSettings = ViewerSettingsFactory();
     WindowFactoriesOfProgram().Search = SearchWindowFactory();
+    WindowFactoriesOfProgram().Payments = OpenPaymentsWindow;
     WindowFactoriesOfProgram().ChooseTargetFolder = ChooseTargetFolderFactory();
 
     // The one viewer of the program, before the main window takes the factories.

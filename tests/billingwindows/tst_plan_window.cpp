@@ -85,19 +85,6 @@ protected:
         list->setCurrentItem(list->topLevelItem(index));
     }
 
-    // The plan's row in the table file on disk, column by column; empty when it is gone.
-    std::map<QString, QString> StoredPlan(int documentId) const
-    {
-        vardomel::Table table;
-        QString error;
-        EXPECT_TRUE(table.LoadFromFile(Dir.filePath("DBfiles/DOCUMENTS.xml"), &error));
-        std::map<QString, QString> row;
-        const int slot = table.FindFirst(table.RequireField(u"DOCID"), documentId);
-        for (int field = 0; slot >= 0 && field < table.Fields().size(); ++field)
-            row[table.Fields()[field].name] = table.AsText(slot, field);
-        return row;
-    }
-
     std::unique_ptr<TfrmPlanEdit> Plans;
 };
 
@@ -122,7 +109,7 @@ TEST_F(PlanWindowTest, NewPlanIsStoredListedAndSelected)
     EXPECT_TRUE(Boxes.empty());
     const int id = Plans->SelectedPlan().DOCID;
     ASSERT_GT(id, 0);
-    const auto stored = StoredPlan(id);
+    const auto stored = StoredDocument(id);
     EXPECT_EQ(stored.at("DOCCODELOCAL"), "Basic");
     EXPECT_EQ(stored.at("DOCEXTNID"), "50");
     EXPECT_EQ(stored.at("DOCNAMELOCAL"), "20");
@@ -150,7 +137,7 @@ TEST_F(PlanWindowTest, UpdateRewritesTheSelectedPlanOnly)
     Click("btnEdit");
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(Plans->SelectedPlan().DOCID, id);
-    const auto stored = StoredPlan(id);
+    const auto stored = StoredDocument(id);
     EXPECT_EQ(stored.at("DOCEXTNID"), "60");
     EXPECT_EQ(stored.at("DOCNAMELOCAL"), "130");
     EXPECT_EQ(stored.at("DOCSUCSORID"), "7");
@@ -165,7 +152,7 @@ TEST_F(PlanWindowTest, DeletingAPlanRemovesItAndLeavesNothingSelected)
     ASSERT_GT(id, 0);
     Click("btnDeleteFLD");
     EXPECT_TRUE(Boxes.empty());
-    EXPECT_TRUE(StoredPlan(id).empty());
+    EXPECT_TRUE(StoredDocument(id).empty());
     EXPECT_EQ(RowCount(), 1);
     EXPECT_EQ(Plans->SelectedPlan().DOCID, -1);
     EXPECT_TRUE(Control<QLineEdit>("edName")->text().isEmpty());
@@ -200,7 +187,7 @@ TEST_F(TemplatePlanTest, IsNeverDeleted)
     ASSERT_EQ(Plans->SelectedPlan().DOCID, 100);
     Click("btnDeleteFLD");
     EXPECT_EQ(Boxes.size(), 1u);
-    EXPECT_FALSE(StoredPlan(100).empty());
+    EXPECT_FALSE(StoredDocument(100).empty());
     EXPECT_EQ(RowCount(), 1);
     EXPECT_EQ(Plans->SelectedPlan().DOCID, 100);
 }

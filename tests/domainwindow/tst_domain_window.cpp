@@ -65,9 +65,8 @@ TEST_F(DomainWindowTest, TheEditorsCarryTheirKeysAndTheEntriesToLaterWindowsStay
     EXPECT_EQ(keys("ledEmp"),
               QStringList({"Short name", "Long name", "Position", "Address", "Phone"}));
     EXPECT_EQ(keys("ledUser"), QStringList({"Log in name/password"}));
-    EXPECT_FALSE(IsEnabled("btnPayments"));
-    for (const char* name :
-         {"btnRefrash", "btnUsage", "btnPlanEdit", "btnCustomer", "btnCancel", "btnClear"})
+    for (const char* name : {"btnRefrash", "btnUsage", "btnPayments", "btnPlanEdit", "btnCustomer",
+                             "btnCancel", "btnClear"})
         EXPECT_TRUE(IsEnabled(name)) << name;
 }
 
