@@ -17,6 +17,7 @@ namespace vardomel::admin {
 namespace {
 
 constexpr int kKindAccounting = 301;
+constexpr int kMinimumWidth = 420; // room for the caption with the domain's name
 
 struct CustomerEdit
 {
@@ -51,6 +52,7 @@ TfrmCustInfo::TfrmCustInfo(TfrmArchParameters& cache, TlpkgArch& package, const 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     profile_.DOCID = -1;
+    setMinimumWidth(kMinimumWidth);
     BuildComponents();
     lvwSubs_.TranslateForm(*this);
 }

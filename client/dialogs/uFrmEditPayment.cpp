@@ -20,7 +20,8 @@ using namespace vardomel;
 
 namespace {
 
-// The fields of the current row shown read-only, in two columns.
+// The fields of the current row shown read-only, in three columns.
+constexpr int kShownColumns = 3;
 constexpr const char* kShownFields[] = {
     "InvoiceDate", "StartDate",     "EndDate",    "Monthes",      "Quota",      "UsersCnt",
     "MonthRate",   "RegularTotal",  "Discount",   "TotalInvoice", "PaymentDue", "TransactionID",
@@ -91,12 +92,15 @@ void TfrmEditPayment::BuildComponents()
     layout->setContentsMargins(4, 4, 4, 4);
     auto* body = new QHBoxLayout;
     auto* fields = new QGridLayout;
+    fields->setVerticalSpacing(2);
     int index = 0;
     for (const char* field : kShownFields) {
         auto* edit = NamedEdit((QByteArray("db") + field).constData(), false, this);
         edit->setReadOnly(true);
-        fields->addWidget(new QLabel(QString::fromLatin1(field), this), index / 2, (index % 2) * 2);
-        fields->addWidget(edit, index / 2, (index % 2) * 2 + 1);
+        const int row = index / kShownColumns;
+        const int column = (index % kShownColumns) * 2;
+        fields->addWidget(new QLabel(QString::fromLatin1(field), this), row, column);
+        fields->addWidget(edit, row, column + 1);
         shown_[QString::fromLatin1(field)] = edit;
         ++index;
     }
