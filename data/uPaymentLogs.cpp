@@ -159,6 +159,9 @@ PaymentSaveResult SavePaymentLog(TfrmArchParameters& cache, TlpkgArch& package, 
     if (result < 0)
         return {result, true}; // the upload has shown its error
     account.BodySize = packet.size();
+    // The cached copy is what the next payments window reads the log by.
+    if (TDOCUMENT* cached = cache.SystemDocumentCache.FindById(account.DOCID))
+        cached->CopyDocument(account);
     QByteArray stored;
     if (package.DownloadToStream(TlpkgArch::DocumentBody, account.DOCID, &stored) > 0)
         if (auto reread = ReadPaymentLog(stored))

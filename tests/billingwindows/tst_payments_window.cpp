@@ -2,6 +2,7 @@
 // document has no payment log yet, and the plan "Standard plan" (5 users, quota 50, 120).
 
 #include "tests/billingwindows/billingfixture.h"
+#include "tests/data/filefaults.h"
 
 #include "client/common/program.h"
 #include "client/dialogs/uFrmEditPayment.h"
@@ -220,6 +221,50 @@ TEST_F(PaymentsWindowTest, EditsLeftWithoutSaveAreRolledBack)
     };
     Payments->dxDBGrid1DblClick(TfrmPayments::ItemCommand::Edit);
     EXPECT_EQ(Rows(*Norda().log), QStringList({"101001 20261101 20270131 120 100 20"}));
+}
+
+TEST_F(PaymentsWindowTest, AFailedSaveIsShownAndChangesNeitherTheArchiveNorTheGrid)
+{
+    Open();
+    const int account = Norda().account.DOCID;
+    // The first steps store the summary, the later ones the body.
+    for (int failingStep : {1, 4, 8, 12, 17}) {
+        Boxes.clear();
+        Payments->RunEditor = [failingStep](TfrmEditPayment& editor) {
+            Enter(editor, {QDate(2026, 11, 1), 3, "40", "0", "100"}, false);
+            FileFaults faults(failingStep);
+            Press(editor, "btnPost");
+            EXPECT_TRUE(faults.Fired());
+            EXPECT_FALSE(editor.Changed());
+            editor.reject();
+        };
+        Payments->dxDBGrid1DblClick(TfrmPayments::ItemCommand::Edit);
+        EXPECT_FALSE(Boxes.empty()) << failingStep;
+        EXPECT_EQ(GridRows(), QStringList({"101001 20010101 20010101 0 0 0"})) << failingStep;
+        EXPECT_EQ(Rows(*Norda().log), QStringList({"101001 20010101 20010101 0 0 0"}));
+        EXPECT_EQ(StoredRows(account), QStringList({"<none>"})) << failingStep;
+    }
+}
+
+TEST_F(PaymentsWindowTest, AFailedReadBackKeepsTheSavedLogAndTheNextWindowReadsIt)
+{
+    Open();
+    const QStringList saved{"101001 20261101 20270131 120 100 20"};
+    Payments->RunEditor = [](TfrmEditPayment& editor) {
+        Enter(editor, {QDate(2026, 11, 1), 3, "40", "0", "100"}, false);
+        FileFaults faults(18); // the first step of reading the stored log back
+        Press(editor, "btnPost");
+        EXPECT_TRUE(faults.Fired());
+        EXPECT_TRUE(editor.Changed());
+    };
+    Payments->dxDBGrid1DblClick(TfrmPayments::ItemCommand::Edit);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(GridRows(), saved);
+    EXPECT_EQ(StoredRows(Norda().account.DOCID), saved);
+
+    Open();
+    EXPECT_EQ(GridRows(), saved);
+    EXPECT_FALSE(Norda().unreadable);
 }
 
 TEST_F(PaymentsWindowTest, AnUnreadableLogIsShownReadOnlyAndNeverOverwritten)
