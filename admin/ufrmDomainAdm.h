@@ -77,6 +77,9 @@ public:
     void btnDropUserClick();
     void btnRefrashClick();
     void btnUsageClick();
+    void btnPlanEditClick();
+    void btnCustomerClick();
+    void btnPaymentsClick();
     void btnCancelClick();
 
 protected:

@@ -140,9 +140,6 @@ QWidget* TfrmDomainAdm::BuildStatusBar()
     for (QPushButton* button :
          {btnRefrash, btnUsage, btnPayments, btnPlanEdit, btnCustomer, btnCancel})
         layout->addWidget(button);
-    // Their windows are not built yet.
-    for (QPushButton* button : {btnPayments, btnPlanEdit, btnCustomer})
-        button->setEnabled(false);
     return bar;
 }
 
@@ -173,6 +170,9 @@ void TfrmDomainAdm::ConnectHandlers()
     connect(btnDropUser, &QToolButton::clicked, this, &TfrmDomainAdm::btnDropUserClick);
     connect(btnRefrash, &QPushButton::clicked, this, &TfrmDomainAdm::btnRefrashClick);
     connect(btnUsage, &QPushButton::clicked, this, &TfrmDomainAdm::btnUsageClick);
+    connect(btnPlanEdit, &QPushButton::clicked, this, &TfrmDomainAdm::btnPlanEditClick);
+    connect(btnCustomer, &QPushButton::clicked, this, &TfrmDomainAdm::btnCustomerClick);
+    connect(btnPayments, &QPushButton::clicked, this, &TfrmDomainAdm::btnPaymentsClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmDomainAdm::btnCancelClick);
 }
 

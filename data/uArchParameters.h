@@ -55,6 +55,10 @@ public:
     // Sets the one-row operations' view of the caches into dbpack, reads the host name and
     // builds the language list and reverse dictionary.
     explicit TfrmArchParameters(TDbpack& dbpack);
+
+    // The customer record a domain starts with, as an XML data packet: customer number 101,
+    // the domain's id and short name, placeholders in the other fields.
+    static QString DefaultCustomerPacket(int domainId, const QString& domainShortName);
     ~TfrmArchParameters();
     TfrmArchParameters(const TfrmArchParameters&) = delete;
     TfrmArchParameters& operator=(const TfrmArchParameters&) = delete;

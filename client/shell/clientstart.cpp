@@ -7,6 +7,7 @@
 #include "client/dialogs/uFrmEQsearch.h"
 #include "client/dialogs/uFrmEditEss.h"
 #include "client/dialogs/uFrmEmpAdmin.h"
+#include "client/dialogs/uFrmPayments.h"
 #include "client/dialogs/uFrmViewSettings.h"
 #include "client/shell/uWindowFactories.h"
 #include "platform/ui/applicationtitle.h"
@@ -29,6 +30,7 @@ int StartClient(ProgramStartup& startup, ClientWindows* windows)
     WindowFactoriesOfProgram().Users = EmpAdminOpener();
     WindowFactoriesOfProgram().ViewerSettings = ViewerSettingsFactory();
     WindowFactoriesOfProgram().Search = SearchWindowFactory();
+    WindowFactoriesOfProgram().Payments = OpenPaymentsWindow;
     WindowFactoriesOfProgram().ChooseTargetFolder = ChooseTargetFolderFactory();
     WindowFactoriesOfProgram().NewFromTemplate = NewFromTemplateFactory();
     WindowFactoriesOfProgram().PasteTemplate = TemplatePasteFactory();

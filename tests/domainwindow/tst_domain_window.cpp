@@ -65,9 +65,8 @@ TEST_F(DomainWindowTest, TheEditorsCarryTheirKeysAndTheEntriesToLaterWindowsStay
     EXPECT_EQ(keys("ledEmp"),
               QStringList({"Short name", "Long name", "Position", "Address", "Phone"}));
     EXPECT_EQ(keys("ledUser"), QStringList({"Log in name/password"}));
-    for (const char* name : {"btnPayments", "btnPlanEdit", "btnCustomer"})
-        EXPECT_FALSE(IsEnabled(name)) << name;
-    for (const char* name : {"btnRefrash", "btnUsage", "btnCancel", "btnClear"})
+    for (const char* name : {"btnRefrash", "btnUsage", "btnPayments", "btnPlanEdit", "btnCustomer",
+                             "btnCancel", "btnClear"})
         EXPECT_TRUE(IsEnabled(name)) << name;
 }
 
