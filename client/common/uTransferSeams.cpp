@@ -13,6 +13,9 @@ void InstallTransferDialogs(TlpkgArch& package, TfrmArchParameters& cache, TDbpa
                                  &dbpack](const TlpkgArch::TransferRequest& request) {
         return TdlgUpload::RunTransfer(dbpack, QApplication::activeWindow(), request.Mode,
                                        request.FileName, request.SourceStream, request.TargetStream,
-                                       &cache.Busy, [&package] { package.Disconnect(); });
+                                       &cache.Busy, [&package, &cache] {
+                                           package.Disconnect();
+                                           return !cache.Connected();
+                                       });
     };
 }
