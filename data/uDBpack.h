@@ -405,9 +405,9 @@ public:
     // stream is then left as it was.
     int BufferToStream(int who, QByteArray& target, CopyProgress* progress = nullptr);
     // Downloads: a body file onto the buffer file.
-    int DocumentBodyToBuffer(int who, int documentId);
-    int ThumbnailToBuffer(int who, int documentId);
-    int PlainBlobToBuffer(int who, int id);
+    int DocumentBodyToBuffer(int who, int documentId, CopyProgress* progress = nullptr);
+    int ThumbnailToBuffer(int who, int documentId, CopyProgress* progress = nullptr);
+    int PlainBlobToBuffer(int who, int id, CopyProgress* progress = nullptr);
     // Uploads: the buffer file onto a body file; after a successful copy the body's row in
     // TEXTDOCS, TXTHUMBS or TEMPLBODIES gets the byte count and the extension as given, and
     // its table is saved. A failed copy changes neither file nor row.

@@ -374,19 +374,21 @@ int TDbpack::BufferToStream(int /*who*/, QByteArray& target, CopyProgress* progr
     }
 }
 
-int TDbpack::DocumentBodyToBuffer(int /*who*/, int documentId)
+int TDbpack::DocumentBodyToBuffer(int /*who*/, int documentId, CopyProgress* progress)
 {
-    return CopyBlobFile(BodyFiles::DocumentBodyFile(BlobFolder, documentId), BufferFilePath());
+    return CopyBlobFile(BodyFiles::DocumentBodyFile(BlobFolder, documentId), BufferFilePath(),
+                        progress);
 }
 
-int TDbpack::ThumbnailToBuffer(int /*who*/, int documentId)
+int TDbpack::ThumbnailToBuffer(int /*who*/, int documentId, CopyProgress* progress)
 {
-    return CopyBlobFile(BodyFiles::ThumbnailFile(BlobFolder, documentId), BufferFilePath());
+    return CopyBlobFile(BodyFiles::ThumbnailFile(BlobFolder, documentId), BufferFilePath(),
+                        progress);
 }
 
-int TDbpack::PlainBlobToBuffer(int /*who*/, int id)
+int TDbpack::PlainBlobToBuffer(int /*who*/, int id, CopyProgress* progress)
 {
-    return CopyBlobFile(BodyFiles::PlainBlobFile(BlobFolder, id), BufferFilePath());
+    return CopyBlobFile(BodyFiles::PlainBlobFile(BlobFolder, id), BufferFilePath(), progress);
 }
 
 namespace {

@@ -46,9 +46,8 @@ void InstallTransferDialogs(TlpkgArch& package, TfrmArchParameters& cache, TDbpa
 {
     package.RunTransferDialog = [&package, &cache,
                                  &dbpack](const TlpkgArch::TransferRequest& request) {
-        return TdlgUpload::RunTransfer(dbpack, QApplication::activeWindow(), request.Mode,
-                                       request.FileName, request.SourceStream, request.TargetStream,
-                                       &cache.Busy, [&package, &cache] {
+        return TdlgUpload::RunTransfer(dbpack, QApplication::activeWindow(), request, &cache.Busy,
+                                       [&package, &cache] {
                                            package.Disconnect();
                                            if (cache.Connected())
                                                return false;

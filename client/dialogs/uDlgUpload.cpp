@@ -170,6 +170,12 @@ void TdlgUpload::SetLogOff(std::function<bool()> logOff)
     logOff_ = std::move(logOff);
 }
 
+void TdlgUpload::SetFillBuffer(std::function<int(TDbpack::CopyProgress*)> fill, int minimum)
+{
+    fill_.FillBuffer = std::move(fill);
+    fill_.FillBufferMinimum = minimum;
+}
+
 void TdlgUpload::SetTransferKind(int mode)
 {
     result_ = kNotStarted;
@@ -182,17 +188,18 @@ void TdlgUpload::SetTransferKind(int mode)
     lblName->setText(texts->showsFileName ? fileName_ : QString());
 }
 
-int TdlgUpload::RunTransfer(TDbpack& pack, QWidget* owner, int mode, const QString& fileName,
-                            const QByteArray* source, QByteArray* target, bool* busy,
+int TdlgUpload::RunTransfer(TDbpack& pack, QWidget* owner,
+                            const TlpkgArch::TransferRequest& request, bool* busy,
                             std::function<bool()> logOff)
 {
     TdlgUpload dialog(pack, owner);
-    dialog.SetFileName(fileName);
-    dialog.SetSourceStream(source);
-    dialog.SetTargetStream(target);
+    dialog.SetFileName(request.FileName);
+    dialog.SetSourceStream(request.SourceStream);
+    dialog.SetTargetStream(request.TargetStream);
     dialog.SetBusyFlag(busy);
     dialog.SetLogOff(std::move(logOff));
-    dialog.SetTransferKind(mode);
+    dialog.SetFillBuffer(request.FillBuffer, request.FillBufferMinimum);
+    dialog.SetTransferKind(request.Mode);
     vardomel::ModalSeam::Run(dialog);
     return dialog.Result();
 }
@@ -250,7 +257,9 @@ std::function<int(TDbpack::CopyProgress&)> TdlgUpload::CopyOfMode()
         };
     case BufferToDiskFile:
         return [this](TDbpack::CopyProgress& progress) {
-            return pack_.CopyBlobFile(pack_.BufferFilePath(), fileName_, &progress);
+            return fill_.FillThen(&progress, [&] {
+                return pack_.CopyBlobFile(pack_.BufferFilePath(), fileName_, &progress);
+            });
         };
     case StreamToBuffer:
         if (sourceStream_ == nullptr)
@@ -267,7 +276,9 @@ std::function<int(TDbpack::CopyProgress&)> TdlgUpload::CopyOfMode()
         if (targetStream_ == nullptr)
             return {};
         return [this](TDbpack::CopyProgress& progress) {
-            return pack_.BufferToStream(pack_.CurrentEmployee, streamCopy_, &progress);
+            return fill_.FillThen(&progress, [&] {
+                return pack_.BufferToStream(pack_.CurrentEmployee, streamCopy_, &progress);
+            });
         };
     default:
         return {};

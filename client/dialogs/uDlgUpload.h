@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/uDBpack.h"
+#include "data/ulpkgArch.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -50,6 +51,9 @@ public:
     void SetSourceStream(const QByteArray* source); // mode 3; not owned
     void SetTargetStream(QByteArray* target);       // mode 4; not owned, replaced whole
     void SetBusyFlag(bool* busy);                   // set around the copy; not owned
+    // Modes 2 and 4: a body copied into the buffer file first, on the same worker; a result
+    // below minimum ends the transfer with it.
+    void SetFillBuffer(std::function<int(TDbpack::CopyProgress*)> fill, int minimum);
     // What a confirmed Cancel runs; answers whether the session really ended.
     void SetLogOff(std::function<bool()> logOff);
 
@@ -59,12 +63,10 @@ public:
     int Result() const { return result_; }
     int Mode() const { return mode_; }
 
-    // The whole calling order in one: a dialog owned by owner, set up, run modally through
-    // the modal-run seam, its result returned. source is read in mode 3, target filled in
-    // mode 4.
-    static int RunTransfer(TDbpack& pack, QWidget* owner, int mode, const QString& fileName,
-                           const QByteArray* source, QByteArray* target, bool* busy,
-                           std::function<bool()> logOff);
+    // The whole calling order in one: a dialog owned by owner, set up from the request, run
+    // modally through the modal-run seam, its result returned.
+    static int RunTransfer(TDbpack& pack, QWidget* owner, const TlpkgArch::TransferRequest& request,
+                           bool* busy, std::function<bool()> logOff);
 
     // ---- event handlers, public so that tests and the modal seam can drive them ----
     void FormShow();
@@ -109,6 +111,7 @@ private:
     const QByteArray* sourceStream_ = nullptr;
     bool* busy_ = nullptr;
     std::function<bool()> logOff_;
+    TlpkgArch::TransferRequest fill_; // only its FillBuffer and FillBufferMinimum
 
     QFrame* SeSkinForm1 = nullptr;
     QLabel* lbInfo = nullptr;
