@@ -35,7 +35,9 @@ struct Session
         package->RunTransferDialog = [this](const TlpkgArch::TransferRequest& request) {
             if (request.Mode == TlpkgArch::DiskFileToBuffer)
                 return dbpack->CopyBlobFile(request.FileName, dbpack->BufferFilePath());
-            return dbpack->CopyBlobFile(dbpack->BufferFilePath(), request.FileName);
+            return request.FillThen(nullptr, [&] {
+                return dbpack->CopyBlobFile(dbpack->BufferFilePath(), request.FileName);
+            });
         };
         ready = LogOn(login, password);
     }

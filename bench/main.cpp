@@ -332,7 +332,7 @@ int Run(const QString& home)
 int RunAll(const QString& home, int transferFiles)
 {
     const int archive = Run(home) | RunClientStartBenchmark(home);
-    const int transfers = RunTransferBenchmark(transferFiles);
+    const int transfers = RunTransferBenchmark(transferFiles, home);
     return archive != 0 || transfers != 0 ? 1 : 0;
 }
 

@@ -18,10 +18,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+constexpr int kRounds = 3;
 
 // File i of n: sizes spread evenly on a log scale from 1 KB to 10 MB.
 qint64 FileSize(int i, int n)
@@ -64,22 +69,131 @@ int OrdinaryFolder(TdmFiles& files)
     return -1;
 }
 
-// cp of a folder; with toDisk, followed by a sync of the file system, so that the copies are
-// as durable as the archive's bodies.
-double TimeCp(const QString& from, const QString& to, bool toDisk)
+QString NumberedFile(const QString& folder, int i)
 {
-    QProcess::execute(QStringLiteral("sync"));
+    return QStringLiteral("%1/file%2.bin").arg(folder).arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// A copy of one file made as durable as a body: the kernel's copy, then fdatasync of the copy.
+bool CopyAndSync(const QString& from, const QString& to)
+{
+    std::error_code error;
+    const std::string target = QFile::encodeName(to).toStdString();
+    std::filesystem::copy_file(QFile::encodeName(from).toStdString(), target,
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        return false;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+// The archive a measurement runs on, with the user it logs on as.
+struct TransferArchive
+{
+    QString name;
+    QString home;
+    QString login;
+    QString password;
+};
+
+// Uploads and downloads fileCount files through the package on one archive, each interleaved
+// with a copy-and-fdatasync of every file, three rounds; prints the medians. Returns whether
+// both met their targets, or -1 when the measurement could not run.
+int MeasureTransfers(const TransferArchive& archive, const QString& sources, int fileCount)
+{
+    const QString downloads = archive.home + QStringLiteral("/bench-downloads");
+    const QString copies = archive.home + QStringLiteral("/bench-copies");
+    QDir().mkpath(downloads);
+    QDir().mkpath(copies);
+    Session session(archive.home, archive.login, archive.password);
+    if (!session.ready)
+        return BenchFail(QStringLiteral("cannot log on to the %1").arg(archive.name)), -1;
+    const int folder = OrdinaryFolder(*session.files);
+    std::vector<int> documents;
+    {
+        TDbpack::OperationScope scope(*session.dbpack);
+        for (int i = 0; i < fileCount; ++i)
+            documents.push_back(session.dbpack->NewDocument(
+                session.cache->CurrentEmployee.EMPID, folder, 301, -1, QStringLiteral("B%1").arg(i),
+                QStringLiteral("Bench"), i, 1503, -1));
+        scope.Finish();
+    }
+    if (folder < 0 || documents.empty() || documents.front() < 0)
+        return BenchFail(QStringLiteral("cannot make documents in the %1").arg(archive.name)), -1;
+
+    bool failed = false;
+    const auto upload = [&] {
+        for (int i = 0; i < fileCount && !failed; ++i)
+            failed = session.package->FileToBuffer(NumberedFile(sources, i)) < 0 ||
+                     session.package->UploadBody(documents[size_t(i)], QStringLiteral("bin"),
+                                                 TlpkgArch::DocumentBody) < 0;
+    };
+    const auto download = [&] {
+        for (int i = 0; i < fileCount && !failed; ++i)
+            failed = session.package->DownloadDocumentBody(documents[size_t(i)],
+                                                           NumberedFile(downloads, i)) < 0;
+    };
+    const auto copyIn = [&] {
+        for (int i = 0; i < fileCount && !failed; ++i)
+            failed = !CopyAndSync(NumberedFile(sources, i), NumberedFile(copies, i));
+    };
+    const auto copyOut = [&] {
+        for (int i = 0; i < fileCount && !failed; ++i)
+            failed = !CopyAndSync(NumberedFile(copies, i), NumberedFile(downloads, i));
+    };
+    // The first upload lays the bodies the downloads read; the copies need copyIn's files.
+    const std::vector<double> medians =
+        InterleavedMedians({upload, copyIn, download, copyOut}, kRounds);
+    if (failed)
+        return BenchFail(QStringLiteral("a transfer in the %1 failed").arg(archive.name)), -1;
+
+    const QString what = QStringLiteral("%L1 files, %2").arg(fileCount).arg(archive.name);
+    const bool uploadMet =
+        PrintRatio(QStringLiteral("(e) upload %1 / copy and fdatasync of each").arg(what),
+                   medians[0], medians[1], 1.5, "s");
+    const bool downloadMet =
+        PrintRatio(QStringLiteral("(f) download %1 / copy and fdatasync of each").arg(what),
+                   medians[2], medians[3], 1.5, "s");
+    return uploadMet && downloadMet ? 1 : 0;
+}
+
+// How long the caller's thread is held by the store of a 1 GiB body from the buffer file:
+// the part of an upload that does not run in the transfer dialog's worker.
+void MeasureLargeStore(const QString& home)
+{
+    Session session(home, QStringLiteral("MANAGER"), QStringLiteral("keller1"));
+    const QString source = home + QStringLiteral("/bench-1GiB.bin");
+    QFile file(source);
+    if (!session.ready || !file.open(QIODevice::WriteOnly) || !file.resize(qint64(1) << 30))
+        return;
+    file.close();
+    const int folder = OrdinaryFolder(*session.files);
+    const int document =
+        session.dbpack->NewDocument(session.cache->CurrentEmployee.EMPID, folder, 301, -1,
+                                    QStringLiteral("Big"), QStringLiteral("Bench"), 0, 1503, -1);
     QElapsedTimer timer;
     timer.start();
-    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), from, to});
-    if (toDisk)
-        QProcess::execute(QStringLiteral("sync"), {QStringLiteral("-f"), to});
-    return timer.nsecsElapsed() / 1e9;
+    if (session.package->FileToBuffer(source) < 0)
+        return;
+    const double toBuffer = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    const int stored =
+        session.package->UploadBody(document, QStringLiteral("bin"), TlpkgArch::DocumentBody);
+    const double store = timer.nsecsElapsed() / 1e9;
+    QFile::remove(source);
+    if (stored < 0)
+        return;
+    std::printf("    upload of 1 GiB: copy into the buffer file (on the dialog's worker) %.3f s, "
+                "store (on the window's thread) %.3f s\n",
+                toBuffer, store);
 }
 
 } // namespace
 
-int RunTransferBenchmark(int fileCount)
+int RunTransferBenchmark(int fileCount, const QString& largeHome)
 {
     QTemporaryDir home;
     vardomel::mkarchive::ArchiveOptions options;
@@ -88,63 +202,30 @@ int RunTransferBenchmark(int fileCount)
     if (!vardomel::mkarchive::WriteArchive(home.path(), options, &error))
         return BenchFail(error);
     const QString sources = home.filePath(QStringLiteral("sources"));
-    const QString downloads = home.filePath(QStringLiteral("downloads"));
     QDir().mkpath(sources);
-    QDir().mkpath(downloads);
     qint64 total = 0;
     if (!WriteSourceFiles(sources, fileCount, &total))
         return BenchFail(QStringLiteral("cannot write the source files"));
+    std::printf("transfers: %d files, %.1f MB, median of %d interleaved rounds\n", fileCount,
+                total / 1048576.0, kRounds);
 
-    Session session(home.path(), QStringLiteral("MANAGER"), QStringLiteral("keller1"));
-    if (!session.ready)
-        return BenchFail(QStringLiteral("cannot log on to the demo archive"));
-    const int folder = OrdinaryFolder(*session.files);
-    std::vector<int> documents;
-    {
-        TDbpack::OperationScope scope(*session.dbpack);
-        for (int i = 0; i < fileCount; ++i)
-            documents.push_back(session.dbpack->NewDocument(101, folder, 301, -1,
-                                                            QStringLiteral("B%1").arg(i),
-                                                            QStringLiteral("Bench"), i, 1503, -1));
-        scope.Finish();
+    std::vector<TransferArchive> archives{{QStringLiteral("demo archive"), home.path(),
+                                           QStringLiteral("MANAGER"), QStringLiteral("keller1")}};
+    QTemporaryDir largeCopy;
+    if (!largeHome.isEmpty()) {
+        if (QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-a"), largeHome + "/.", largeCopy.path()}) != 0)
+            return BenchFail(QStringLiteral("cannot copy the large archive"));
+        archives.push_back({QStringLiteral("large archive"), largeCopy.path(),
+                            QStringLiteral("USER0"), QStringLiteral("pw0")});
     }
-
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < fileCount; ++i) {
-        const QString file =
-            QStringLiteral("%1/file%2.bin").arg(sources).arg(i, 4, 10, QLatin1Char('0'));
-        if (session.package->FileToBuffer(file) < 0 ||
-            session.package->UploadBody(documents[size_t(i)], QStringLiteral("bin"),
-                                        TlpkgArch::DocumentBody) < 0)
-            return BenchFail(QStringLiteral("upload %1 failed").arg(i));
+    bool allMet = true;
+    for (const TransferArchive& archive : archives) {
+        const int met = MeasureTransfers(archive, sources, fileCount);
+        if (met < 0)
+            return 1;
+        allMet = allMet && met == 1;
     }
-    const double upload = timer.nsecsElapsed() / 1e9;
-    timer.restart();
-    for (int i = 0; i < fileCount; ++i) {
-        const QString file =
-            QStringLiteral("%1/file%2.bin").arg(downloads).arg(i, 4, 10, QLatin1Char('0'));
-        if (session.package->DownloadDocumentBody(documents[size_t(i)], file) < 0)
-            return BenchFail(QStringLiteral("download %1 failed").arg(i));
-    }
-    const double download = timer.nsecsElapsed() / 1e9;
-    const QString cpIn = home.filePath(QStringLiteral("cp-in"));
-    const double plainIn = TimeCp(sources, cpIn, false);
-    const double plainOut = TimeCp(cpIn, home.filePath(QStringLiteral("cp-out")), false);
-    const double durableIn = TimeCp(sources, home.filePath(QStringLiteral("cp-in2")), true);
-    const double durableOut = TimeCp(cpIn, home.filePath(QStringLiteral("cp-out2")), true);
-
-    std::printf("transfers: %d files, %.1f MB\n", fileCount, total / 1048576.0);
-    const QString files = QStringLiteral("%L1 files").arg(fileCount);
-    PrintFigure(QStringLiteral("    upload %1 through the package / cp").arg(files), upload,
-                plainIn, "s");
-    PrintFigure(QStringLiteral("    download %1 through the package / cp").arg(files), download,
-                plainOut, "s");
-    const bool uploadMet =
-        PrintRatio(QStringLiteral("(e) upload %1 through the package / cp and sync").arg(files),
-                   upload, durableIn, 1.5, "s");
-    const bool downloadMet =
-        PrintRatio(QStringLiteral("(f) download %1 through the package / cp and sync").arg(files),
-                   download, durableOut, 1.5, "s");
-    return uploadMet && downloadMet ? 0 : 1;
+    MeasureLargeStore(home.path());
+    return allMet ? 0 : 1;
 }

@@ -410,9 +410,9 @@ public:
     // stream is then left as it was.
     int BufferToStream(int who, QByteArray& target, CopyProgress* progress = nullptr);
     // Downloads: a body file onto the buffer file.
-    int DocumentBodyToBuffer(int who, int documentId);
-    int ThumbnailToBuffer(int who, int documentId);
-    int PlainBlobToBuffer(int who, int id);
+    int DocumentBodyToBuffer(int who, int documentId, CopyProgress* progress = nullptr);
+    int ThumbnailToBuffer(int who, int documentId, CopyProgress* progress = nullptr);
+    int PlainBlobToBuffer(int who, int id, CopyProgress* progress = nullptr);
     // Uploads: the buffer file onto a body file; after a successful copy the body's row in
     // TEXTDOCS, TXTHUMBS or TEMPLBODIES gets the byte count and the extension as given, and
     // its table is saved. A failed copy changes neither file nor row.
@@ -424,6 +424,18 @@ public:
     // versions included) in the folder and the folders below it; each folder counted once.
     // kBodyNotPlainFile when one of them is a link or a special file.
     qint64 FolderBlobSize(int folderId, qint64 runningTotal = 0);
+    // FolderBlobSize in two steps, so that the slow one can leave the window's thread:
+    // FolderBodyFiles lists the files from the tables in memory (empty on a table fault, with
+    // *failed set); MeasureBodyFiles sums their sizes and touches no archive state, so any
+    // thread may run it; AcceptBodySizes takes its outcome back like FolderBlobSize answers.
+    struct BodySizes
+    {
+        qint64 total = 0;
+        QString refusedFile; // a link or a special file met on the way; the sum stopped there
+    };
+    QStringList FolderBodyFiles(int folderId, bool* failed);
+    static BodySizes MeasureBodyFiles(const QStringList& files, qint64 runningTotal);
+    qint64 AcceptBodySizes(const BodySizes& sizes);
     // ====================== End of body files and the buffer file ======================
 
     // ==== document versions, relocation and reordering ====

@@ -374,19 +374,21 @@ int TDbpack::BufferToStream(int /*who*/, QByteArray& target, CopyProgress* progr
     }
 }
 
-int TDbpack::DocumentBodyToBuffer(int /*who*/, int documentId)
+int TDbpack::DocumentBodyToBuffer(int /*who*/, int documentId, CopyProgress* progress)
 {
-    return CopyBlobFile(BodyFiles::DocumentBodyFile(BlobFolder, documentId), BufferFilePath());
+    return CopyBlobFile(BodyFiles::DocumentBodyFile(BlobFolder, documentId), BufferFilePath(),
+                        progress);
 }
 
-int TDbpack::ThumbnailToBuffer(int /*who*/, int documentId)
+int TDbpack::ThumbnailToBuffer(int /*who*/, int documentId, CopyProgress* progress)
 {
-    return CopyBlobFile(BodyFiles::ThumbnailFile(BlobFolder, documentId), BufferFilePath());
+    return CopyBlobFile(BodyFiles::ThumbnailFile(BlobFolder, documentId), BufferFilePath(),
+                        progress);
 }
 
-int TDbpack::PlainBlobToBuffer(int /*who*/, int id)
+int TDbpack::PlainBlobToBuffer(int /*who*/, int id, CopyProgress* progress)
 {
-    return CopyBlobFile(BodyFiles::PlainBlobFile(BlobFolder, id), BufferFilePath());
+    return CopyBlobFile(BodyFiles::PlainBlobFile(BlobFolder, id), BufferFilePath(), progress);
 }
 
 namespace {
@@ -435,6 +437,16 @@ int TDbpack::BufferToPlainBlob(int /*who*/, int id)
 qint64 TDbpack::FolderBlobSize(int folderId, qint64 runningTotal)
 {
     lastFileError_.clear();
+    bool failed = false;
+    const QStringList files = FolderBodyFiles(folderId, &failed);
+    if (failed)
+        return kOtherDbError;
+    return AcceptBodySizes(MeasureBodyFiles(files, runningTotal));
+}
+
+QStringList TDbpack::FolderBodyFiles(int folderId, bool* failed)
+{
+    *failed = false;
     try {
         const Table& documents = files_.TableOf(TdmFiles::DOCUMENTS_FILE);
         const Table& folders = files_.TableOf(TdmFiles::FOLDERS_FILE);
@@ -443,7 +455,7 @@ qint64 TDbpack::FolderBlobSize(int folderId, qint64 runningTotal)
         const int folderIdField = folders.RequireField(u"FOLDID");
         const int folderMaster = folders.RequireField(u"FOLDMASTERID");
 
-        qint64 total = runningTotal;
+        QStringList bodies;
         std::set<int> visited{folderId};
         std::vector<int> pending{folderId};
         while (!pending.empty()) {
@@ -451,12 +463,8 @@ qint64 TDbpack::FolderBlobSize(int folderId, qint64 runningTotal)
             pending.pop_back();
             for (int slot : documents.Find(documentFolder, folder)) {
                 const int id = documents.AsInteger(slot, documentId);
-                for (const QString& body : {BodyFiles::DocumentBodyFile(BlobFolder, id),
-                                            BodyFiles::ThumbnailFile(BlobFolder, id)}) {
-                    if (RefusedBodyFile(body))
-                        return kBodyNotPlainFile;
-                    total += BodyFileSize(body);
-                }
+                bodies << BodyFiles::DocumentBodyFile(BlobFolder, id)
+                       << BodyFiles::ThumbnailFile(BlobFolder, id);
             }
             for (int slot : folders.Find(folderMaster, folder)) {
                 const int child = folders.AsInteger(slot, folderIdField);
@@ -464,8 +472,31 @@ qint64 TDbpack::FolderBlobSize(int folderId, qint64 runningTotal)
                     pending.push_back(child);
             }
         }
-        return total;
+        return bodies;
     } catch (...) {
-        return kOtherDbError;
+        *failed = true;
+        return {};
     }
+}
+
+TDbpack::BodySizes TDbpack::MeasureBodyFiles(const QStringList& files, qint64 runningTotal)
+{
+    BodySizes sizes{runningTotal, {}};
+    for (const QString& file : files) {
+        const qint64 size = BodyFileSize(file);
+        if (size < 0) {
+            sizes.refusedFile = file;
+            break;
+        }
+        sizes.total += size;
+    }
+    return sizes;
+}
+
+qint64 TDbpack::AcceptBodySizes(const BodySizes& sizes)
+{
+    if (sizes.refusedFile.isEmpty())
+        return sizes.total;
+    lastFileError_ = NotPlainFileText(sizes.refusedFile);
+    return kBodyNotPlainFile;
 }

@@ -2,11 +2,13 @@
 
 #include "data/About.h"
 #include "data/uArchParameters.h"
+#include "data/uBodyFiles.h"
 #include "data/uDBpack.h"
 #include "data/uRecordLists.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -84,14 +86,20 @@ int TlpkgArch::FileToBuffer(const QString& fileName)
 {
     if (cache_.Busy)
         return kBusy;
-    return RunTransfer({DiskFileToBuffer, fileName, nullptr, nullptr});
+    TransferRequest request;
+    request.Mode = DiskFileToBuffer;
+    request.FileName = fileName;
+    return RunTransfer(request);
 }
 
 int TlpkgArch::BufferToFile(const QString& fileName)
 {
     if (cache_.Busy)
         return kBusy;
-    return RunTransfer({BufferToDiskFile, fileName, nullptr, nullptr});
+    TransferRequest request;
+    request.Mode = BufferToDiskFile;
+    request.FileName = fileName;
+    return RunTransfer(request);
 }
 
 int TlpkgArch::StreamToBuffer(const QByteArray* stream)
@@ -100,62 +108,109 @@ int TlpkgArch::StreamToBuffer(const QByteArray* stream)
         return kBusy;
     if (stream->size() <= 0)
         return int(stream->size());
-    return RunTransfer({StreamToBufferFile, {}, stream, nullptr});
+    TransferRequest request;
+    request.Mode = StreamToBufferFile;
+    request.SourceStream = stream;
+    return RunTransfer(request);
 }
 
 int TlpkgArch::BufferToStream(QByteArray* stream)
 {
     if (!stream || cache_.Busy)
         return kBusy;
-    return RunTransfer({BufferFileToStream, {}, nullptr, stream});
+    TransferRequest request;
+    request.Mode = BufferFileToStream;
+    request.TargetStream = stream;
+    return RunTransfer(request);
 }
 
-// Copies a body of the given type into the buffer file, under the busy flag.
-int TlpkgArch::BodyToBuffer(int type, int id)
+// Whether the body file is large enough that copying it could freeze the window.
+bool TlpkgArch::LargeBody(int type, int id) const
 {
-    BusyScope busy(cache_.Busy);
-    switch (type) {
-    case DocumentBody:
-        return dbpack_.DocumentBodyToBuffer(ActingUser(), id);
-    case Thumbnail:
-        return dbpack_.ThumbnailToBuffer(ActingUser(), id);
-    case PlainBody:
-        return dbpack_.PlainBlobToBuffer(ActingUser(), id);
-    default:
-        return kBusy;
+    QString path;
+    if (type == DocumentBody)
+        path = BodyFiles::DocumentBodyFile(dbpack_.BlobFolder, id);
+    else if (type == Thumbnail)
+        path = BodyFiles::ThumbnailFile(dbpack_.BlobFolder, id);
+    else
+        path = BodyFiles::PlainBlobFile(dbpack_.BlobFolder, id);
+    const QFileInfo body(path);
+    return body.isFile() && body.size() > TDbpack::kCopyChunk;
+}
+
+// The copy of a body of the given type into the buffer file, for a transfer to run.
+std::function<int(TDbpack::CopyProgress*)> TlpkgArch::BodyFiller(int type, int id)
+{
+    const int who = ActingUser();
+    return [this, type, id, who](TDbpack::CopyProgress* progress) {
+        switch (type) {
+        case DocumentBody:
+            return dbpack_.DocumentBodyToBuffer(who, id, progress);
+        case Thumbnail:
+            return dbpack_.ThumbnailToBuffer(who, id, progress);
+        case PlainBody:
+            return dbpack_.PlainBlobToBuffer(who, id, progress);
+        default:
+            return kBusy;
+        }
+    };
+}
+
+int TlpkgArch::TransferRequest::FillThen(TDbpack::CopyProgress* progress,
+                                         const std::function<int()>& copy) const
+{
+    if (FillBuffer) {
+        const int filled = FillBuffer(progress);
+        if (filled < FillBufferMinimum)
+            return filled;
     }
+    return copy();
+}
+
+// A body copied into the buffer file and from there to a file (mode 2) or a stream (mode
+// 4), both copies in one transfer.
+int TlpkgArch::RunDownload(int mode, int type, int id, const QString& fileName, QByteArray* stream,
+                           int fillMinimum)
+{
+    TransferRequest request;
+    request.Mode = mode;
+    request.FileName = fileName;
+    request.TargetStream = stream;
+    if (LargeBody(type, id)) {
+        request.FillBuffer = BodyFiller(type, id);
+        request.FillBufferMinimum = fillMinimum;
+    } else {
+        // A small, empty or missing body is copied at once, and a failure shows no dialog.
+        int filled = 0;
+        {
+            BusyScope busy(cache_.Busy);
+            filled = BodyFiller(type, id)(nullptr);
+        }
+        if (filled < fillMinimum)
+            return filled;
+    }
+    return RunTransfer(request);
 }
 
 int TlpkgArch::DownloadToStream(int type, int id, QByteArray* stream)
 {
-    if (cache_.Busy)
+    if (!stream || cache_.Busy)
         return kBusy;
-    const int result = BodyToBuffer(type, id);
-    if (result < 0)
-        return result;
-    return BufferToStream(stream);
+    return RunDownload(BufferFileToStream, type, id, {}, stream, 0);
 }
 
 int TlpkgArch::DownloadDocumentBody(int id, const QString& fileName)
 {
     if (cache_.Busy)
         return kBusy;
-    const int result = BodyToBuffer(DocumentBody, id);
-    if (result < 0)
-        return result;
-    return BufferToFile(fileName);
+    return RunDownload(BufferToDiskFile, DocumentBody, id, fileName, nullptr, 0);
 }
 
 // One pass of DownloadBody: a body (type 1) or thumbnail (type 2) into a disk file. Every
 // failure is shown; an empty body counts as one, so no empty file is written for it.
 int TlpkgArch::DownloadPass(int type, int id, const QString& file)
 {
-    int result = BodyToBuffer(type, id);
-    if (result <= 0) {
-        dbpack_.ShowError(result);
-        return result;
-    }
-    result = BufferToFile(file);
+    const int result = RunDownload(BufferToDiskFile, type, id, file, nullptr, 1);
     if (result <= 0)
         dbpack_.ShowError(result);
     return result;

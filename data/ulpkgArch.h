@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/uClasses.h"
+#include "data/uDBpack.h"
 
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,13 @@ public:
         QString FileName;
         const QByteArray* SourceStream = nullptr;
         QByteArray* TargetStream = nullptr;
+        // Modes 2 and 4: copies a body into the buffer file first, on the transfer's own
+        // thread; a result below FillBufferMinimum ends the transfer with that result.
+        std::function<int(TDbpack::CopyProgress*)> FillBuffer;
+        int FillBufferMinimum = 0;
+        // FillBuffer and then copy, for whoever runs the transfer; copy is not run when the
+        // filling ended it.
+        int FillThen(TDbpack::CopyProgress* progress, const std::function<int()>& copy) const;
     };
     // Shows the dialog modally, runs the copy (setting and clearing the busy flag around
     // it itself) and returns its result: bytes copied, 0 for an empty source, -27004 source
@@ -128,7 +136,10 @@ private:
     int ActingUser() const;
     int RunTransfer(const TransferRequest& request);
     int DownloadPass(int type, int id, const QString& file);
-    int BodyToBuffer(int type, int id);
+    std::function<int(TDbpack::CopyProgress*)> BodyFiller(int type, int id);
+    bool LargeBody(int type, int id) const;
+    int RunDownload(int mode, int type, int id, const QString& fileName, QByteArray* stream,
+                    int fillMinimum);
     int StoreBuffer(int id, const QString& extension, int type);
     int KeepOldVersionFirst(int id);
     void LoadSubtreeOf(int folderId, FolderLists lists);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class TDbpack;
 class TfrmArchParameters;
 class TlpkgArch;
@@ -12,3 +14,8 @@ class TlpkgArch;
 // The opened-documents window the log-off shows is installed by LogonRoad, which holds the
 // translation object that window needs.
 void InstallTransferDialogs(TlpkgArch& package, TfrmArchParameters& cache, TDbpack& dbpack);
+
+// Run once after a transfer's Cancel has ended the session, when the command that started the
+// transfer has returned; the main window installs it to show the logged-off state. An empty
+// handler removes it.
+void SetTransferLogOffHandler(std::function<void()> handler);

@@ -1,5 +1,7 @@
 #include "client/dialogs/uDlgUpload.h"
 
+#include "client/dialogs/uTransferWorker.h"
+
 #include "data/uTranslate.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/messageseam.h"
@@ -8,7 +10,6 @@
 #include "platform/ui/namedwidgets.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -164,9 +165,15 @@ void TdlgUpload::SetBusyFlag(bool* busy)
     busy_ = busy;
 }
 
-void TdlgUpload::SetLogOff(std::function<void()> logOff)
+void TdlgUpload::SetLogOff(std::function<bool()> logOff)
 {
     logOff_ = std::move(logOff);
+}
+
+void TdlgUpload::SetFillBuffer(std::function<int(TDbpack::CopyProgress*)> fill, int minimum)
+{
+    fill_.FillBuffer = std::move(fill);
+    fill_.FillBufferMinimum = minimum;
 }
 
 void TdlgUpload::SetTransferKind(int mode)
@@ -181,19 +188,19 @@ void TdlgUpload::SetTransferKind(int mode)
     lblName->setText(texts->showsFileName ? fileName_ : QString());
 }
 
-int TdlgUpload::RunTransfer(TDbpack& pack, QWidget* owner, int mode, const QString& fileName,
-                            const QByteArray* source, QByteArray* target, bool* busy,
-                            std::function<void()> logOff)
+int TdlgUpload::RunTransfer(TDbpack& pack, QWidget* owner,
+                            const TlpkgArch::TransferRequest& request, bool* busy,
+                            std::function<bool()> logOff)
 {
     TdlgUpload dialog(pack, owner);
-    dialog.SetFileName(fileName);
-    dialog.SetSourceStream(source);
-    dialog.SetTargetStream(target);
+    dialog.SetFileName(request.FileName);
+    dialog.SetSourceStream(request.SourceStream);
+    dialog.SetTargetStream(request.TargetStream);
     dialog.SetBusyFlag(busy);
     dialog.SetLogOff(std::move(logOff));
-    dialog.SetTransferKind(mode);
+    dialog.SetFillBuffer(request.FillBuffer, request.FillBufferMinimum);
+    dialog.SetTransferKind(request.Mode);
     vardomel::ModalSeam::Run(dialog);
-    QCoreApplication::processEvents();
     return dialog.Result();
 }
 
@@ -220,67 +227,65 @@ void TdlgUpload::Timer1Timer()
         return;
     started_ = false;
     Timer1->stop();
-    LetEventsRun();
-    RunTransferOfMode();
-    if (loggedOff_)
-        result_ = kLoggedOff;
-    LetEventsRun();
-    done(loggedOff_ ? QDialog::Rejected : QDialog::Accepted);
-    LetEventsRun();
+    StartTransferOfMode();
 }
 
-void TdlgUpload::RunTransferOfMode()
+void TdlgUpload::StartTransferOfMode()
+{
+    std::function<int(TDbpack::CopyProgress&)> copy = CopyOfMode();
+    if (!copy) {
+        Finish(result_);
+        return;
+    }
+    SetBusy(true);
+    worker_ = std::make_unique<TransferWorker>();
+    connect(worker_.get(), &TransferWorker::progressed, this, &TdlgUpload::ShowProgress,
+            Qt::QueuedConnection);
+    connect(worker_.get(), &TransferWorker::finished, this, &TdlgUpload::TransferFinished,
+            Qt::QueuedConnection);
+    worker_->Start(std::move(copy));
+}
+
+// The copy of the current mode, to run on the worker; empty when the mode has nothing to
+// copy (Result() then tells why).
+std::function<int(TDbpack::CopyProgress&)> TdlgUpload::CopyOfMode()
 {
     switch (mode_) {
     case DiskFileToBuffer:
-        CopyFileToBuffer();
-        break;
+        return [this](TDbpack::CopyProgress& progress) {
+            return pack_.CopyBlobFile(fileName_, pack_.BufferFilePath(), &progress);
+        };
     case BufferToDiskFile:
-        CopyBufferToFile();
-        break;
+        return [this](TDbpack::CopyProgress& progress) {
+            return fill_.FillThen(&progress, [&] {
+                return pack_.CopyBlobFile(pack_.BufferFilePath(), fileName_, &progress);
+            });
+        };
     case StreamToBuffer:
-        CopyStreamToBuffer();
-        break;
+        if (sourceStream_ == nullptr)
+            return {};
+        if (sourceStream_->size() < 1 || sourceStream_->size() > TDbpack::kLargestBody) {
+            result_ =
+                sourceStream_->size() < 1 ? int(sourceStream_->size()) : TDbpack::kBodyTooLarge;
+            return {};
+        }
+        return [this](TDbpack::CopyProgress& progress) {
+            return WriteStreamToBuffer(*sourceStream_, progress);
+        };
     case BufferToStream:
-        CopyBufferToStream();
-        break;
+        if (targetStream_ == nullptr)
+            return {};
+        return [this](TDbpack::CopyProgress& progress) {
+            return fill_.FillThen(&progress, [&] {
+                return pack_.BufferToStream(pack_.CurrentEmployee, streamCopy_, &progress);
+            });
+        };
     default:
-        return;
-    }
-    SetBusy(false); // also where a routine stopped before its copy
-}
-
-void TdlgUpload::CopyFileToBuffer()
-{
-    SetBusy(true);
-    result_ = pack_.CopyBlobFile(fileName_, pack_.BufferFilePath(), this);
-    SetBusy(false);
-}
-
-void TdlgUpload::CopyBufferToFile()
-{
-    result_ = kNotStarted;
-    SetBusy(true);
-    result_ = pack_.CopyBlobFile(pack_.BufferFilePath(), fileName_, this);
-    SetBusy(false);
-}
-
-void TdlgUpload::CopyStreamToBuffer()
-{
-    result_ = kNotStarted;
-    if (sourceStream_ == nullptr)
-        return;
-    const qint64 size = sourceStream_->size();
-    if (size < 1) {
-        result_ = int(size);
-    } else if (size > TDbpack::kLargestBody) {
-        result_ = TDbpack::kBodyTooLarge;
-    } else {
-        result_ = WriteStreamToBuffer(*sourceStream_);
+        return {};
     }
 }
 
-int TdlgUpload::WriteStreamToBuffer(const QByteArray& source)
+int TdlgUpload::WriteStreamToBuffer(const QByteArray& source, TDbpack::CopyProgress& progress)
 {
     vardomel::AtomicFileWriter writer(pack_.BufferFilePath());
     if (!writer.Open())
@@ -291,22 +296,44 @@ int TdlgUpload::WriteStreamToBuffer(const QByteArray& source)
         if (!writer.Write(source.constData() + written, chunk))
             return kStreamWriteFailed;
         written += chunk;
-        if (!Continue(written, size))
-            return kLoggedOff; // the writer, dropped, leaves the buffer file as it was
+        if (!progress.Continue(written, size))
+            return TDbpack::kCopyCancelled; // the writer, dropped, leaves the buffer file
     }
     if (!writer.Commit())
         return kStreamWriteFailed;
     return int(QFileInfo(pack_.BufferFilePath()).size());
 }
 
-void TdlgUpload::CopyBufferToStream()
+void TdlgUpload::ShowProgress(qint64 copiedBytes, qint64 totalBytes)
 {
-    result_ = kNotStarted;
-    if (targetStream_ == nullptr)
+    if (closing_)
         return;
-    SetBusy(true);
-    result_ = pack_.BufferToStream(pack_.CurrentEmployee, *targetStream_, this);
+    if (pbTransfer->maximum() != Kibibytes(totalBytes))
+        pbTransfer->setRange(0, std::max(1, Kibibytes(totalBytes)));
+    pbTransfer->setValue(Kibibytes(copiedBytes));
+    Q_EMIT progressed(copiedBytes, totalBytes);
+}
+
+void TdlgUpload::TransferFinished(int result)
+{
+    copyEnded_ = true;
+    copyResult_ = result;
+    if (!asking_)
+        Finish(result);
+}
+
+// Closes the dialog with the copy's outcome; the worker has ended or been stopped.
+void TdlgUpload::Finish(int result)
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    worker_.reset();
+    if (mode_ == BufferToStream && targetStream_ != nullptr && result >= 0)
+        *targetStream_ = std::move(streamCopy_);
+    result_ = loggedOff_ ? kLoggedOff : result;
     SetBusy(false);
+    done(loggedOff_ ? QDialog::Rejected : QDialog::Accepted);
 }
 
 void TdlgUpload::SetBusy(bool busy)
@@ -315,36 +342,41 @@ void TdlgUpload::SetBusy(bool busy)
         *busy_ = busy;
 }
 
-void TdlgUpload::LetEventsRun()
-{
-    QCoreApplication::processEvents();
-}
-
-bool TdlgUpload::Continue(qint64 copiedBytes, qint64 totalBytes)
-{
-    if (pbTransfer->maximum() != Kibibytes(totalBytes))
-        pbTransfer->setRange(0, std::max(1, Kibibytes(totalBytes)));
-    pbTransfer->setValue(Kibibytes(copiedBytes));
-    Q_EMIT progressed(copiedBytes, totalBytes);
-    LetEventsRun();
-    return !loggedOff_;
-}
-
 void TdlgUpload::btnCancelClick()
 {
-    if (loggedOff_)
+    if (closing_ || asking_)
         return;
+    if (worker_)
+        worker_->RequestHold(); // nothing moves while the user decides
+    asking_ = true;
+    const bool loggedOff = AskAndLogOff();
+    asking_ = false;
+    if (loggedOff) {
+        loggedOff_ = true;
+        started_ = false;
+        Timer1->stop();
+        if (worker_)
+            worker_->StopAndWait();
+        Finish(kLoggedOff);
+        return;
+    }
+    if (worker_)
+        worker_->Resume();
+    if (copyEnded_)
+        Finish(copyResult_);
+}
+
+// Asks whether to log off and, on Yes, runs the log-off with the copy held. True when the
+// session ended.
+bool TdlgUpload::AskAndLogOff()
+{
     const int answer = Show(Translate(QStringLiteral("Are you shure you want to log off?!")),
                             Box::Warning, Box::Yes | Box::No);
     if (answer != Box::AnswerYes)
-        return;
-    if (logOff_)
-        logOff_();
-    loggedOff_ = true;
-    started_ = false;
-    Timer1->stop();
-    result_ = kLoggedOff;
-    done(QDialog::Rejected);
+        return false;
+    if (worker_)
+        worker_->WaitUntilHeld();
+    return !logOff_ || logOff_();
 }
 
 void TdlgUpload::reject()

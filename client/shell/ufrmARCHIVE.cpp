@@ -2,6 +2,7 @@
 
 #include "client/common/program.h"
 #include "client/common/uListViews.h"
+#include "client/common/uTransferSeams.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
 #include "data/uCachedLookups.h"
@@ -133,10 +134,12 @@ TfrmARCHIVE::TfrmARCHIVE(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmARCHIVE"));
     setMinimumWidth(MinimumWidth);
     FormCreate();
+    SetTransferLogOffHandler([this] { btnDisconnectClick(); });
 }
 
 TfrmARCHIVE::~TfrmARCHIVE()
 {
+    SetTransferLogOffHandler({});
     FormDestroy();
 }
 

@@ -4,6 +4,7 @@
 #include "client/common/About.h"
 #include "client/common/ShellExt.h"
 #include "client/common/program.h"
+#include "client/common/uBackgroundJob.h"
 #include "client/common/uListViews.h"
 #include "client/dialogs/uFrmSaveDoc.h"
 #include "client/shell/ufrmARCHIVE.h"
@@ -23,6 +24,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -404,18 +406,31 @@ void TfrmARCHIVE::btnUsageClick()
     const TFOLDER* cached = cache->FolderCache.FindById(cache->CurrentFolder.FOLDID);
     if (!cached || cached->FOLDID < kFirstMeasuredFolder)
         return;
-    TFOLDER folder;
-    folder.CopyFolder(*cached);
-    qint64 bytes = 0;
-    {
-        BusyScope busy(cache->Busy);
-        bytes = cache->Dbpack().FolderBlobSize(folder.FOLDID);
-    }
-    if (bytes < 0) {
-        cache->Dbpack().ShowError(static_cast<int>(bytes));
+    bool failed = false;
+    const QStringList bodies = cache->Dbpack().FolderBodyFiles(cached->FOLDID, &failed);
+    if (failed) {
+        cache->Dbpack().ShowError(TDbpack::kOtherDbError);
         return;
     }
-    cache->msgWarning(StorageUseMessage(folder, bytes), Box::Information, Box::Ok);
+    // Reading the sizes of a large folder's files can take long: it runs off the window's
+    // thread, under the busy flag that refuses other commands meanwhile.
+    auto folder = std::make_shared<TFOLDER>();
+    folder->CopyFolder(*cached);
+    auto sizes = std::make_shared<TDbpack::BodySizes>();
+    cache->Busy = true;
+    RefreshCommands();
+    BackgroundJob::Start(
+        *this, [bodies, sizes] { *sizes = TDbpack::MeasureBodyFiles(bodies, 0); },
+        [this, cache, folder, sizes] {
+            cache->Busy = false;
+            RefreshCommands();
+            const qint64 bytes = cache->Dbpack().AcceptBodySizes(*sizes);
+            if (bytes < 0) {
+                cache->Dbpack().ShowError(static_cast<int>(bytes));
+                return;
+            }
+            cache->msgWarning(StorageUseMessage(*folder, bytes), Box::Information, Box::Ok);
+        });
 }
 
 void TfrmARCHIVE::btnPaymentsClick()

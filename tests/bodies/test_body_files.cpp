@@ -122,7 +122,7 @@ struct BodyKind
     const char* extension;
     int (TDbpack::*upload)(int, int, const QString&);
     int (TDbpack::*uploadPlain)(int, int);
-    int (TDbpack::*download)(int, int); // nullptr: none
+    int (TDbpack::*download)(int, int, TDbpack::CopyProgress*); // nullptr: none
 };
 
 const BodyKind kBodyKinds[] = {
@@ -164,7 +164,7 @@ TEST_F(BodyFilesTest, UploadThenDownloadRoundTripsBytesAndRows)
 
         if (kind.download) {
             WriteFile(Buffer(), Pattern(9000, 'z'));
-            EXPECT_EQ((pack.get()->*kind.download)(1, 7), 300);
+            EXPECT_EQ((pack.get()->*kind.download)(1, 7, nullptr), 300);
             EXPECT_EQ(ReadFile(Buffer()), second);
         }
         EXPECT_EQ(LeftoversBesides({"Buffr.blb", "DNT7.blb", "THB7.blb", "SHL7.blb", "STN7.blb"}),

@@ -1,6 +1,7 @@
 #include "../data/archivefixture.h"
 
 #include "client/dialogs/uDlgUpload.h"
+#include "client/dialogs/uTransferWorker.h"
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
 #include "platform/core/messageseam.h"
@@ -15,6 +16,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -66,7 +69,11 @@ protected:
             return answer;
         });
     }
-    void TearDown() override { Box::Install(nullptr); }
+    void TearDown() override
+    {
+        Box::Install(nullptr);
+        TransferWorker::SetChunkHook(nullptr);
+    }
 
     // A dialog set up like the facade does it, with the busy flag and the log-off callback.
     std::unique_ptr<TdlgUpload> MakeDialog(int mode, const QString& fileName = {})
@@ -76,7 +83,10 @@ protected:
         dialog->SetSourceStream(source);
         dialog->SetTargetStream(target);
         dialog->SetBusyFlag(&busy);
-        dialog->SetLogOff([this] { ++logOffs; });
+        dialog->SetLogOff([this] {
+            ++logOffs;
+            return logOffEndsSession;
+        });
         dialog->SetTransferKind(mode);
         return dialog;
     }
@@ -95,8 +105,9 @@ protected:
         return dialog.Result();
     }
 
-    // Presses Cancel from the event queue at the first progress report, so that it is
-    // answered only if events run while the copy goes on.
+    // Presses Cancel from the event queue at the first progress report. The copy waits after
+    // its first chunk until the question is asked, so Cancel always meets it under way; the
+    // window's thread keeps running events meanwhile, or the click is never answered.
     void PressCancelDuringCopy(TdlgUpload& dialog)
     {
         auto* cancel = dialog.findChild<QPushButton*>("btnCancel");
@@ -107,6 +118,17 @@ protected:
                                  QMetaObject::invokeMethod(cancel, &QPushButton::click,
                                                            Qt::QueuedConnection);
                          });
+        auto asked = std::make_shared<std::promise<void>>();
+        TransferWorker::SetChunkHook(
+            [waitForQuestion = asked->get_future().share(), first = true]() mutable {
+                if (std::exchange(first, false))
+                    waitForQuestion.wait();
+            });
+        Box::Install([this, asked](const QString& text, int type, int buttons) {
+            questions.push_back({text, type, buttons});
+            asked->set_value();
+            return answer;
+        });
     }
 
     QString Disk(const QString& name) const { return archive.ProgramFolder() + "/" + name; }
@@ -119,6 +141,7 @@ protected:
     QByteArray* target = nullptr;
     bool busy = false;
     int logOffs = 0;
+    bool logOffEndsSession = true;
     int answer = Box::AnswerNo;
     std::vector<Question> questions;
 };
@@ -243,36 +266,77 @@ TEST_F(TransferDialogTest, UnknownModeCopiesNothing)
     EXPECT_FALSE(QFileInfo::exists(Buffer()));
 }
 
-TEST_F(TransferDialogTest, CancelAnsweredNoLetsTheCopyFinish)
+// Cancel during a copy: only a log-off that really ends the session stops it.
+TEST_F(TransferDialogTest, CancelDuringACopyStopsItOnlyWhenTheSessionEnds)
 {
     const qint64 size = 3 * TDbpack::kCopyChunk;
     MakeSparseFile(Disk("big.iso"), size);
-    answer = Box::AnswerNo;
-    auto dialog = MakeDialog(TdlgUpload::DiskFileToBuffer, Disk("big.iso"));
-    PressCancelDuringCopy(*dialog);
+    const struct
+    {
+        const char* name;
+        int answer;
+        bool logOffEndsSession;
+        int expected;
+        int logOffs;
+    } cases[] = {
+        {"answered No", Box::AnswerNo, true, int(size), 0},
+        {"answered Yes", Box::AnswerYes, true, TdlgUpload::kLoggedOff, 1},
+        {"log-off declined", Box::AnswerYes, false, int(size), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Buffer(), "old buffer");
+        questions.clear();
+        logOffs = 0;
+        answer = c.answer;
+        logOffEndsSession = c.logOffEndsSession;
+        auto dialog = MakeDialog(TdlgUpload::DiskFileToBuffer, Disk("big.iso"));
+        PressCancelDuringCopy(*dialog);
 
-    EXPECT_EQ(Run(*dialog), int(size));
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, "Are you shure you want to log off?!");
-    EXPECT_EQ(questions[0].type, Box::Warning);
-    EXPECT_EQ(questions[0].buttons, Box::Yes | Box::No);
-    EXPECT_EQ(logOffs, 0);
-    EXPECT_EQ(QFileInfo(Buffer()).size(), size);
+        EXPECT_EQ(Run(*dialog), c.expected);
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, "Are you shure you want to log off?!");
+        EXPECT_EQ(questions[0].type, Box::Warning);
+        EXPECT_EQ(questions[0].buttons, Box::Yes | Box::No);
+        EXPECT_EQ(logOffs, c.logOffs);
+        if (c.expected == TdlgUpload::kLoggedOff) {
+            EXPECT_EQ(ReadFile(Buffer()), "old buffer");
+        } else {
+            EXPECT_EQ(QFileInfo(Buffer()).size(), size);
+        }
+    }
 }
 
-TEST_F(TransferDialogTest, CancelAnsweredYesStopsTheCopyAndLogsOff)
+// The copy runs off the window's thread: timers fire and the window repaints while it goes
+// on, with the busy flag set that makes the facade refuse a second transfer.
+TEST_F(TransferDialogTest, TheWindowStaysLiveAndBusyDuringACopy)
 {
     const qint64 size = 3 * TDbpack::kCopyChunk;
     MakeSparseFile(Disk("big.iso"), size);
-    WriteFile(Buffer(), "old buffer");
-    answer = Box::AnswerYes;
     auto dialog = MakeDialog(TdlgUpload::DiskFileToBuffer, Disk("big.iso"));
-    PressCancelDuringCopy(*dialog);
+    std::promise<void> release;
+    TransferWorker::SetChunkHook([held = release.get_future().share(), first = true]() mutable {
+        if (std::exchange(first, false))
+            held.wait();
+    });
+    bool timerFiredDuringCopy = false;
+    bool busyDuringCopy = false;
+    QObject::connect(dialog.get(), &TdlgUpload::progressed, dialog.get(),
+                     [&, done = false](qint64, qint64) mutable {
+                         if (std::exchange(done, true))
+                             return;
+                         // The copy is held after its first chunk; a timer still fires.
+                         QTimer::singleShot(10, dialog.get(), [&] {
+                             timerFiredDuringCopy = true;
+                             busyDuringCopy = busy;
+                             release.set_value();
+                         });
+                     });
 
-    EXPECT_EQ(Run(*dialog), TdlgUpload::kLoggedOff);
-    EXPECT_EQ(questions.size(), 1u);
-    EXPECT_EQ(logOffs, 1);
-    EXPECT_EQ(ReadFile(Buffer()), "old buffer");
+    EXPECT_EQ(Run(*dialog), int(size));
+    EXPECT_TRUE(timerFiredDuringCopy);
+    EXPECT_TRUE(busyDuringCopy);
+    EXPECT_EQ(QFileInfo(Buffer()).size(), size);
 }
 
 TEST_F(TransferDialogTest, EscAndCloseBeforeTheStartAskTheSameQuestion)

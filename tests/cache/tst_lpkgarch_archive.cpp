@@ -40,9 +40,12 @@ protected:
             case TlpkgArch::DiskFileToBuffer:
                 return pack.CopyBlobFile(request.FileName, pack.BufferFilePath());
             case TlpkgArch::BufferToDiskFile:
-                return pack.CopyBlobFile(pack.BufferFilePath(), request.FileName);
+                return request.FillThen(nullptr, [&] {
+                    return pack.CopyBlobFile(pack.BufferFilePath(), request.FileName);
+                });
             case TlpkgArch::BufferFileToStream:
-                return pack.BufferToStream(0, *request.TargetStream);
+                return request.FillThen(
+                    nullptr, [&] { return pack.BufferToStream(0, *request.TargetStream); });
             default:
                 return kBusy;
             }

@@ -4,6 +4,7 @@
 #include "platform/core/messageseam.h"
 
 #include <QFileInfo>
+#include <QTest>
 
 namespace Box = vardomel::MessageBoxSeam;
 
@@ -72,6 +73,10 @@ TEST_F(MoveStorageTest, StorageTotalsTheBodiesAndThumbnailsBelowTheFolder)
     ASSERT_EQ(files, 3); // the read-me text, the photo and its thumbnail
 
     Click("btnUsage");
+    // The sizes are read off the window's thread; until they come back, commands are refused.
+    EXPECT_TRUE(Cache->Busy);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Boxes.empty(); }));
 
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(

@@ -1,14 +1,18 @@
 #include "mainwindowfixture.h"
 
 #include "client/dialogs/uDlgLogon.h"
+#include "client/dialogs/uDlgUpload.h"
 #include "client/dialogs/uFrmDocsOpend.h"
+#include "platform/core/messageseam.h"
 #include "platform/ui/modalseam.h"
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -129,4 +133,34 @@ TEST_F(LogonWindowTest, ReturningToAnOpenedDocumentKeepsTheWindowOpen)
     EXPECT_TRUE(Cache->Connected());
     EXPECT_TRUE(Window->isVisible());
     EXPECT_TRUE(Window->StatusPanelText(0).startsWith("User: "));
+}
+
+// A log-off answered from a transfer's Cancel leaves the window showing no session once the
+// command that ran the transfer is done.
+TEST_F(LogonWindowTest, LogOffFromATransferShowsTheLoggedOffWindow)
+{
+    Window->show();
+    ConnectAnna();
+    ASSERT_TRUE(Cache->Connected());
+    ASSERT_TRUE(Child<QWidget>("pnlAll")->isVisible());
+    vardomel::MessageBoxSeam::Install(
+        [](const QString&, int, int) { return int(vardomel::MessageBoxSeam::AnswerYes); });
+    vardomel::ModalSeam::Install([](QDialog& dialog) {
+        auto* cancel = dialog.findChild<QPushButton*>("btnCancel");
+        if (cancel != nullptr)
+            QTimer::singleShot(0, cancel, &QPushButton::click);
+        return dialog.exec();
+    });
+    const QString source = Dir.filePath("in.txt");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("some bytes");
+    file.close();
+
+    EXPECT_EQ(Package->FileToBuffer(source), TdlgUpload::kLoggedOff);
+    EXPECT_FALSE(Cache->Connected());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window->StatusPanelText(0) == "No connection"; }))
+        << Window->StatusPanelText(0).toStdString();
+    EXPECT_FALSE(Child<QWidget>("pnlAll")->isVisible());
+    EXPECT_EQ(Tree("trvFolders")->topLevelItemCount(), 0);
 }

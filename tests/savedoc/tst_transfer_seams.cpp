@@ -19,6 +19,8 @@
 #include <QMetaObject>
 #include <QPushButton>
 
+#include <functional>
+
 namespace {
 
 constexpr int kBusy = -27101;
@@ -190,6 +192,71 @@ TEST_F(Transfers, BodyAndThumbnailWithoutThumbnailWritesTheBodyAndReportsTheThum
     EXPECT_FALSE(QFile::exists(thumbnail));
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text, "Missing record");
+}
+
+// A body larger than one chunk is copied into the buffer file inside the dialog, on its worker,
+// so both copies of a download run in one transfer off the window's thread.
+TEST_F(Transfers, ALargeBodyDownloadsInOneDialogWithItsBytes)
+{
+    const TDOCUMENT document = DocumentWithBody();
+    const QByteArray content = Pattern(int(2 * TDbpack::kCopyChunk + 12345));
+    WriteFile(BodyFileOf(document.DOCID), content);
+    const struct
+    {
+        const char* name;
+        std::function<int(const QString&)> download;
+    } cases[] = {
+        {"to a file",
+         [&](const QString& target) {
+             return package().DownloadDocumentBody(document.DOCID, target);
+         }},
+        {"body pass",
+         [&](const QString& target) {
+             return package().DownloadBody(TlpkgArch::DocumentBody, document.DOCID, target, {});
+         }},
+    };
+    QByteArray bufferWhenShown;
+    WhileShown = [&](QDialog&) { bufferWhenShown = ReadFile(pack().BufferFilePath()); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Windows.clear();
+        WriteFile(pack().BufferFilePath(), "buffer before");
+        const QString target = disk.filePath(QStringLiteral("large-%1.bin").arg(c.name));
+
+        EXPECT_EQ(c.download(target), content.size());
+
+        EXPECT_EQ(Windows.size(), 1u);
+        EXPECT_EQ(bufferWhenShown, "buffer before"); // the body was copied inside the dialog
+        EXPECT_EQ(ReadFile(target), content);
+        EXPECT_EQ(ReadFile(pack().BufferFilePath()), content);
+        EXPECT_TRUE(Messages.empty());
+        EXPECT_FALSE(cache().Busy);
+    }
+
+    QByteArray stream;
+    Windows.clear();
+    EXPECT_EQ(package().DownloadToStream(TlpkgArch::DocumentBody, document.DOCID, &stream),
+              content.size());
+    EXPECT_EQ(Windows.size(), 1u);
+    EXPECT_EQ(stream, content);
+}
+
+TEST_F(Transfers, ConfirmedCancelOfALargeDownloadWritesNothing)
+{
+    ASSERT_TRUE(session.LogOn("MANAGER", "keller1"));
+    const TDOCUMENT document = DocumentWithBody();
+    WriteFile(BodyFileOf(document.DOCID), Pattern(int(3 * TDbpack::kCopyChunk)));
+    WriteFile(pack().BufferFilePath(), "buffer before");
+    const QString target = disk.filePath("large.bin");
+    Answer = kYes;
+    WhileShown = PressCancelOnShow;
+
+    EXPECT_EQ(package().DownloadDocumentBody(document.DOCID, target), kLoggedOff);
+
+    EXPECT_TRUE(pack().Disconnected);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(ReadFile(pack().BufferFilePath()), "buffer before");
+    EXPECT_FALSE(cache().Busy);
 }
 
 // The program's start-up puts the real dialog behind the program's facade.
