@@ -1,0 +1,331 @@
+#include "data/uFolderTreeExport.h"
+
+#include "data/uArchParameters.h"
+#include "data/uBodyFiles.h"
+#include "data/uDBpack.h"
+#include "data/ulpkgArch.h"
+#include "platform/core/atomicfile.h"
+#include "platform/core/datetime.h"
+#include "platform/ini/inibatch.h"
+#include "platform/ini/inifile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+constexpr int kOldVersionState = 1546;
+
+QString Quoted(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
+QString Numbered(QChar letter, int number)
+{
+    return letter + QStringLiteral("%1").arg(number, 6, 10, QChar(u'0'));
+}
+
+// Trimmed, leading dots removed, made safe like a file name; "." in front when not empty.
+QString SafeExtension(const QString& extension)
+{
+    QString bare = extension.trimmed();
+    while (bare.startsWith(u'.'))
+        bare.remove(0, 1);
+    bare = TlpkgArch::ValidFileName(bare);
+    return bare.isEmpty() ? QString() : u'.' + bare;
+}
+
+QString WithSlash(const QString& directory)
+{
+    return directory.endsWith(u'/') ? directory : directory + u'/';
+}
+
+QString Now()
+{
+    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+}
+
+// Keys in the order given, each added to the end of its section.
+void WriteKeys(vardomel::IniFile& descriptor, const QString& section,
+               std::initializer_list<std::pair<const char*, QString>> keys)
+{
+    for (const auto& [key, value] : keys)
+        descriptor.WriteString(section, QString::fromLatin1(key), value);
+}
+
+bool HasContent(const TDOCUMENT& document)
+{
+    return document.BodySize >= 1 || document.ThumbSize >= 1;
+}
+
+} // namespace
+
+TFolderTreeExport::DirectoryNames::DirectoryNames(const QString& directory)
+{
+    const QStringList entries = QDir(directory).entryList(QDir::AllEntries | QDir::Hidden |
+                                                          QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        Take(entry);
+}
+
+bool TFolderTreeExport::DirectoryNames::Taken(const QString& name) const
+{
+    return folded_.contains(name.toCaseFolded());
+}
+
+void TFolderTreeExport::DirectoryNames::Take(const QString& name)
+{
+    folded_.insert(name.toCaseFolded());
+}
+
+QString TFolderTreeExport::DocumentFileName::ThumbnailName() const
+{
+    return QStringLiteral("$TH") + Base + ThumbnailExtension;
+}
+
+TFolderTreeExport::TFolderTreeExport(TfrmArchParameters& cache, TDbpack& dbpack)
+    : cache_(cache), dbpack_(dbpack)
+{
+}
+
+QString TFolderTreeExport::RunNumber()
+{
+    const double days = vardomel::FromQDateTime(QDateTime::currentDateTime());
+    return QString::number(qint64(std::floor(days * 100)));
+}
+
+QString TFolderTreeExport::ReportBaseName(const QStringList& log, const QString& prefix, QChar mark)
+{
+    QString name = prefix;
+    if (log.isEmpty())
+        return name;
+    name += mark;
+    for (const QChar c : log.front().left(7)) {
+        if (c >= u'0' && c <= u'9')
+            name += c;
+    }
+    return name;
+}
+
+void TFolderTreeExport::Run(const TFOLDER& folder, const QString& targetDirectory)
+{
+    log_.clear();
+    stopped_ = false;
+    WriteLine(RunNumber());
+    WriteLine(QStringLiteral("Export (Downloading) started at ") + Now());
+    WriteLine((QStringLiteral("User: ") + cache_.CurrentEmployee.EMPSHRTNAME.str()).left(38));
+    WriteLine(QStringLiteral("From databank folder: ") + cache_.BuildFolderPath(folder.FOLDID));
+    WriteLine(QStringLiteral("To file syystem folder: ") + targetDirectory);
+    cache_.LoadFolderChildren(folder.FOLDID);
+    ExportFolder(targetDirectory, folder);
+    WriteLine(QStringLiteral("Export (Downloading) ended at ") + Now());
+    WriteLine(QString(20, u'='));
+}
+
+QString TFolderTreeExport::FreeFolderName(const QString& parentDirectory,
+                                          const TFOLDER& folder) const
+{
+    const DirectoryNames names(parentDirectory);
+    const int first = folder.FOLDID / 100;
+    QString name = TlpkgArch::ValidFileName(folder.FOLDCODE);
+    if (name.isEmpty())
+        name = Numbered(u'E', first);
+    for (int n = first; names.Taken(name); ++n)
+        name = Numbered(u'E', n);
+    return name;
+}
+
+void TFolderTreeExport::ExportFolder(const QString& parentDirectory, const TFOLDER& folder)
+{
+    if (ShouldStop(QStringLiteral("folder ") + Quoted(folder.FOLDCODE)))
+        return;
+    const QString directory =
+        WithSlash(WithSlash(parentDirectory) + FreeFolderName(parentDirectory, folder));
+    WriteStep(QStringLiteral(": Downloading folder ") + Quoted(folder.FOLDCODE) +
+              QStringLiteral(".."));
+    ExportFolderContents(directory, folder);
+    for (const TFOLDER& child : SubFolders(folder.FOLDID)) {
+        cache_.LoadFolderChildren(child.FOLDID);
+        ExportFolder(directory, child);
+    }
+}
+
+void TFolderTreeExport::ExportFolderContents(const QString& directory, const TFOLDER& folder)
+{
+    if (!QDir().mkpath(directory) || !QFileInfo(directory).isDir()) {
+        WriteStep(QStringLiteral(": Error while creating directory: ") + Quoted(directory));
+        return;
+    }
+    WriteStep(QStringLiteral(": Created directory: ") + Quoted(directory));
+
+    DirectoryNames names(directory);
+    names.Take(QString::fromLatin1(kDescriptorName));
+    vardomel::IniFile descriptor(directory + QString::fromLatin1(kDescriptorName));
+    // The descriptor is written once, whole, when the folder is done.
+    vardomel::IniBatch batch(descriptor);
+    WriteFolderSection(descriptor, folder);
+
+    const std::vector<TDOCUMENT> documents = Documents(folder.FOLDID);
+    for (const TDOCUMENT& main : documents) {
+        if (!HasContent(main) || main.DOCLIFESTUS == kOldVersionState)
+            continue;
+        if (ShouldStop(QStringLiteral("document ") + Quoted(main.DOCCODELOCAL)))
+            break;
+        const DocumentFileName mainName = MakeDocumentFileName(names, main);
+        ExportDocument(-1, directory, descriptor, main, mainName);
+        int count = 0;
+        for (const TDOCUMENT& version : documents) {
+            if (!HasContent(version) || version.DOCLIFESTUS != kOldVersionState ||
+                version.DOCSUCSORID != main.DOCID)
+                continue;
+            ++count;
+            const DocumentFileName versionName = MakeDocumentFileName(names, version);
+            ExportDocument(1, directory, descriptor, version, versionName);
+            descriptor.WriteString(mainName.BodyName(), QStringLiteral("V%1").arg(count),
+                                   versionName.BodyName());
+        }
+        descriptor.WriteInteger(mainName.BodyName(), QStringLiteral("VCNT"), count);
+    }
+    if (!batch.Commit())
+        WriteStep(QStringLiteral(": Error while writing descriptor: ") +
+                  Quoted(descriptor.FileName()));
+}
+
+void TFolderTreeExport::WriteFolderSection(vardomel::IniFile& descriptor, const TFOLDER& folder)
+{
+    WriteKeys(descriptor, QString::fromLatin1(kFolderSection),
+              {{"FOLDLIFESTTUS", QString::number(folder.FOLDLIFESTTUS)},
+               {"FOLDCODE", folder.FOLDCODE},
+               {"FOLDNAME", folder.FOLDNAME},
+               {"FOLDPAR3", folder.FOLDPAR3},
+               {"FOLDPAR4", folder.FOLDPAR4},
+               {"FOLDSUCSORID", QString::number(folder.FOLDSUCSORID)},
+               {"FOLDLOCORDER", QString::number(folder.FOLDLOCORDER)},
+               {"FOLDCATEGORY", QString::number(folder.FOLDCATEGORY)}});
+}
+
+TFolderTreeExport::DocumentFileName
+TFolderTreeExport::MakeDocumentFileName(DirectoryNames& names, const TDOCUMENT& document) const
+{
+    DocumentFileName name;
+    name.BodyExtension = SafeExtension(document.BodyExtension);
+    name.ThumbnailExtension = SafeExtension(document.ThumbExtension);
+    const bool withThumbnail = document.ThumbSize >= 1;
+    const auto isFree = [&] {
+        return !name.Base.isEmpty() && !names.Taken(name.BodyName()) &&
+               !(withThumbnail && names.Taken(name.ThumbnailName()));
+    };
+    name.Base = TlpkgArch::ValidFileName(document.DOCCODELOCAL);
+    for (int n = document.DOCID / 100; !isFree(); ++n)
+        name.Base = Numbered(u'D', n);
+    names.Take(name.BodyName());
+    if (withThumbnail)
+        names.Take(name.ThumbnailName());
+    return name;
+}
+
+void TFolderTreeExport::ExportDocument(int isVersion, const QString& directory,
+                                       vardomel::IniFile& descriptor, const TDOCUMENT& document,
+                                       const DocumentFileName& name)
+{
+    const QString section = name.BodyName();
+    WriteKeys(descriptor, section,
+              {{"ISVERSION", QString::number(isVersion)},
+               {"ISTHUMB", QStringLiteral("-1")},
+               {"DOCCODELOCAL", document.DOCCODELOCAL},
+               {"DCKINDID", QString::number(document.DOCKINDID)},
+               {"DCEXTNID", QString::number(document.DOCEXTNID)},
+               {"DLOCORDER", QString::number(document.DOCLOCORDER)},
+               {"DLIFESTUS", QString::number(document.DOCLIFESTUS)},
+               {"DSUCSORID", QString::number(document.DOCSUCSORID)},
+               {"DCCODELOCAL", document.DOCCODELOCAL},
+               {"DCNAMELOCAL", document.DOCNAMELOCAL}});
+    const bool withThumbnail = document.ThumbSize >= 1;
+    if (withThumbnail) {
+        descriptor.WriteInteger(name.ThumbnailName(), QStringLiteral("ISTHUMB"), 1);
+        descriptor.WriteString(section, QStringLiteral("THUMBNAME"), name.ThumbnailName());
+    }
+
+    WriteStep(QStringLiteral(": Downloading document ") + Quoted(document.DOCCODELOCAL) +
+              QStringLiteral(".."));
+    CopyBody(BodyFiles::DocumentBodyFile(dbpack_.BlobFolder, document.DOCID),
+             directory + name.BodyName(), document.BodySize, "file");
+    if (withThumbnail)
+        CopyBody(BodyFiles::ThumbnailFile(dbpack_.BlobFolder, document.DOCID),
+                 directory + name.ThumbnailName(), document.ThumbSize, "thumb");
+}
+
+void TFolderTreeExport::CopyBody(const QString& source, const QString& target, qint64 size,
+                                 const char* what)
+{
+    // A document without a body still gets its (empty) file, so the import finds it.
+    int result = 0;
+    if (size >= 1)
+        result = dbpack_.CopyBlobFile(source, target);
+    else if (!vardomel::WriteFileAtomically(target, {}))
+        result = TDbpack::kTargetNotWritable;
+    if (result < 0) {
+        WriteStep(QStringLiteral(": CError while DownLoadDoc # %1 (%2)")
+                      .arg(result)
+                      .arg(QString::fromLatin1(what)));
+        return;
+    }
+    WriteStep(QStringLiteral(": Created %1 ").arg(QString::fromLatin1(what)) + Quoted(target) +
+              QStringLiteral("; size=%1").arg(result));
+}
+
+std::vector<TFOLDER> TFolderTreeExport::SubFolders(int folderId) const
+{
+    std::vector<TFOLDER> children;
+    for (const auto& folder : cache_.FolderCache) {
+        if (folder->FOLDMASTERID == folderId && folder->FOLDID != folderId)
+            children.push_back(*folder);
+    }
+    std::stable_sort(children.begin(), children.end(), [](const TFOLDER& a, const TFOLDER& b) {
+        return a.FOLDLOCORDER < b.FOLDLOCORDER;
+    });
+    return children;
+}
+
+std::vector<TDOCUMENT> TFolderTreeExport::Documents(int folderId) const
+{
+    std::vector<TDOCUMENT> documents;
+    for (const auto& document : cache_.DocumentCache) {
+        if (document->DOCFOLDID == folderId)
+            documents.push_back(*document);
+    }
+    std::stable_sort(
+        documents.begin(), documents.end(),
+        [](const TDOCUMENT& a, const TDOCUMENT& b) { return a.DOCLOCORDER < b.DOCLOCORDER; });
+    return documents;
+}
+
+bool TFolderTreeExport::ShouldStop(const QString& where)
+{
+    if (!stopped_ && StopRequested && StopRequested()) {
+        stopped_ = true;
+        WriteStep(QStringLiteral(": Export stopped before ") + where);
+    }
+    return stopped_;
+}
+
+void TFolderTreeExport::WriteLine(const QString& line)
+{
+    log_.append(line);
+    if (LineWritten)
+        LineWritten(line);
+}
+
+void TFolderTreeExport::WriteStep(const QString& text)
+{
+    WriteLine(QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat) + text);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "data/uClasses.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TDbpack;
+class TfrmArchParameters;
+
+namespace vardomel {
+class IniFile;
+}
+
+// Copies an archive folder with its sub-folders and documents into a tree of disk
+// directories: one directory per folder, one file per body, thumbnail and old version, and
+// in every directory a folder descriptor "$Folder$.fdc" that the batch import reads back.
+// Every step goes to the transfer log. Bodies are copied straight from the body folder, so
+// one progress window can stand for the whole batch.
+//
+// No two names written into one directory are equal without regard to case, and no name
+// replaces an entry that was there before: a clash gives the numbered name instead.
+class TFolderTreeExport
+{
+public:
+    static constexpr auto kDescriptorName = "$Folder$.fdc";
+    static constexpr auto kFolderSection = "$Folder$";
+
+    TFolderTreeExport(TfrmArchParameters& cache, TDbpack& dbpack);
+
+    // Told before each folder and document; answering true ends the export there (the
+    // user logged off or cancelled). The log says where it stopped.
+    std::function<bool()> StopRequested;
+    // Told each log line as it is written.
+    std::function<void(const QString&)> LineWritten;
+
+    // The whole run: header lines, the folder's tree, the end lines.
+    void Run(const TFOLDER& folder, const QString& targetDirectory);
+    // Exports the folder into a new directory below parentDirectory.
+    void ExportFolder(const QString& parentDirectory, const TFOLDER& folder);
+
+    const QStringList& Log() const { return log_; }
+    bool Stopped() const { return stopped_; }
+
+    // "ExportLog" plus "E" and the digits among the first seven characters of the first
+    // log line; the base of the report's file name.
+    static QString ReportBaseName(const QStringList& log, const QString& prefix, QChar mark);
+    // The current date-time in days since 30 December 1899, times 100, fraction cut off.
+    static QString RunNumber();
+
+private:
+    // The names a directory holds or will hold, compared without regard to case.
+    class DirectoryNames
+    {
+    public:
+        explicit DirectoryNames(const QString& directory);
+        bool Taken(const QString& name) const;
+        void Take(const QString& name);
+
+    private:
+        QSet<QString> folded_;
+    };
+
+    struct DocumentFileName
+    {
+        QString Base;
+        QString BodyExtension;      // "" or "." + a safe extension
+        QString ThumbnailExtension; // the same for the thumbnail
+        QString BodyName() const { return Base + BodyExtension; }
+        QString ThumbnailName() const;
+    };
+
+    void ExportFolderContents(const QString& directory, const TFOLDER& folder);
+    void WriteFolderSection(vardomel::IniFile& descriptor, const TFOLDER& folder);
+    DocumentFileName MakeDocumentFileName(DirectoryNames& names, const TDOCUMENT& document) const;
+    void ExportDocument(int isVersion, const QString& directory, vardomel::IniFile& descriptor,
+                        const TDOCUMENT& document, const DocumentFileName& name);
+    void CopyBody(const QString& source, const QString& target, qint64 size, const char* what);
+
+    QString FreeFolderName(const QString& parentDirectory, const TFOLDER& folder) const;
+    // Copies, in FOLDLOCORDER and DOCLOCORDER order: a reload of the cache may replace records.
+    std::vector<TFOLDER> SubFolders(int folderId) const;
+    std::vector<TDOCUMENT> Documents(int folderId) const;
+    bool ShouldStop(const QString& where);
+    void WriteLine(const QString& line);
+    void WriteStep(const QString& text);
+
+    TfrmArchParameters& cache_;
+    TDbpack& dbpack_;
+    QStringList log_;
+    bool stopped_ = false;
+};
