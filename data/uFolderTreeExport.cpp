@@ -5,29 +5,21 @@
 #include "data/uDBpack.h"
 #include "data/ulpkgArch.h"
 #include "platform/core/atomicfile.h"
-#include "platform/core/datetime.h"
 #include "platform/ini/inibatch.h"
 #include "platform/ini/inifile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
-#include <QTime>
 
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
 #include <utility>
 
 namespace {
 
-constexpr int kOldVersionState = 1546;
+constexpr auto Quoted = &TTransferLog::Quoted;
 
-QString Quoted(const QString& text)
-{
-    return u'"' + text + u'"';
-}
+constexpr int kOldVersionState = 1546;
 
 QString Numbered(QChar letter, int number)
 {
@@ -47,11 +39,6 @@ QString SafeExtension(const QString& extension)
 QString WithSlash(const QString& directory)
 {
     return directory.endsWith(u'/') ? directory : directory + u'/';
-}
-
-QString Now()
-{
-    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
 }
 
 // Keys in the order given, each added to the end of its section.
@@ -97,38 +84,16 @@ TFolderTreeExport::TFolderTreeExport(TfrmArchParameters& cache, TDbpack& dbpack)
 {
 }
 
-QString TFolderTreeExport::RunNumber()
-{
-    const double days = vardomel::FromQDateTime(QDateTime::currentDateTime());
-    return QString::number(qint64(std::floor(days * 100)));
-}
-
-QString TFolderTreeExport::ReportBaseName(const QStringList& log, const QString& prefix, QChar mark)
-{
-    QString name = prefix;
-    if (log.isEmpty())
-        return name;
-    name += mark;
-    for (const QChar c : log.front().left(7)) {
-        if (c >= u'0' && c <= u'9')
-            name += c;
-    }
-    return name;
-}
-
 void TFolderTreeExport::Run(const TFOLDER& folder, const QString& targetDirectory)
 {
-    log_.clear();
+    log_.Clear();
     stopped_ = false;
-    WriteLine(RunNumber());
-    WriteLine(QStringLiteral("Export (Downloading) started at ") + Now());
-    WriteLine((QStringLiteral("User: ") + cache_.CurrentEmployee.EMPSHRTNAME.str()).left(38));
-    WriteLine(QStringLiteral("From databank folder: ") + cache_.BuildFolderPath(folder.FOLDID));
-    WriteLine(QStringLiteral("To file syystem folder: ") + targetDirectory);
+    log_.Header(QStringLiteral("Export (Downloading)"), cache_.CurrentEmployee.EMPSHRTNAME);
+    log_.Line(QStringLiteral("From databank folder: ") + cache_.BuildFolderPath(folder.FOLDID));
+    log_.Line(QStringLiteral("To file syystem folder: ") + targetDirectory);
     cache_.LoadFolderChildren(folder.FOLDID);
     ExportFolder(targetDirectory, folder);
-    WriteLine(QStringLiteral("Export (Downloading) ended at ") + Now());
-    WriteLine(QString(20, u'='));
+    log_.Footer(QStringLiteral("Export (Downloading)"));
 }
 
 QString TFolderTreeExport::FreeFolderName(const QString& parentDirectory,
@@ -150,7 +115,7 @@ void TFolderTreeExport::ExportFolder(const QString& parentDirectory, const TFOLD
         return;
     const QString directory =
         WithSlash(WithSlash(parentDirectory) + FreeFolderName(parentDirectory, folder));
-    WriteStep(QStringLiteral(": Downloading folder ") + Quoted(folder.FOLDCODE) +
+    log_.Step(QStringLiteral(": Downloading folder ") + Quoted(folder.FOLDCODE) +
               QStringLiteral(".."));
     ExportFolderContents(directory, folder);
     for (const TFOLDER& child : SubFolders(folder.FOLDID)) {
@@ -162,10 +127,10 @@ void TFolderTreeExport::ExportFolder(const QString& parentDirectory, const TFOLD
 void TFolderTreeExport::ExportFolderContents(const QString& directory, const TFOLDER& folder)
 {
     if (!QDir().mkpath(directory) || !QFileInfo(directory).isDir()) {
-        WriteStep(QStringLiteral(": Error while creating directory: ") + Quoted(directory));
+        log_.Step(QStringLiteral(": Error while creating directory: ") + Quoted(directory));
         return;
     }
-    WriteStep(QStringLiteral(": Created directory: ") + Quoted(directory));
+    log_.Step(QStringLiteral(": Created directory: ") + Quoted(directory));
 
     DirectoryNames names(directory);
     names.Take(QString::fromLatin1(kDescriptorName));
@@ -196,7 +161,7 @@ void TFolderTreeExport::ExportFolderContents(const QString& directory, const TFO
         descriptor.WriteInteger(mainName.BodyName(), QStringLiteral("VCNT"), count);
     }
     if (!batch.Commit())
-        WriteStep(QStringLiteral(": Error while writing descriptor: ") +
+        log_.Step(QStringLiteral(": Error while writing descriptor: ") +
                   Quoted(descriptor.FileName()));
 }
 
@@ -255,7 +220,7 @@ void TFolderTreeExport::ExportDocument(int isVersion, const QString& directory,
         descriptor.WriteString(section, QStringLiteral("THUMBNAME"), name.ThumbnailName());
     }
 
-    WriteStep(QStringLiteral(": Downloading document ") + Quoted(document.DOCCODELOCAL) +
+    log_.Step(QStringLiteral(": Downloading document ") + Quoted(document.DOCCODELOCAL) +
               QStringLiteral(".."));
     CopyBody(BodyFiles::DocumentBodyFile(dbpack_.BlobFolder, document.DOCID),
              directory + name.BodyName(), document.BodySize, "file");
@@ -274,12 +239,12 @@ void TFolderTreeExport::CopyBody(const QString& source, const QString& target, q
     else if (!vardomel::WriteFileAtomically(target, {}))
         result = TDbpack::kTargetNotWritable;
     if (result < 0) {
-        WriteStep(QStringLiteral(": CError while DownLoadDoc # %1 (%2)")
+        log_.Step(QStringLiteral(": CError while DownLoadDoc # %1 (%2)")
                       .arg(result)
                       .arg(QString::fromLatin1(what)));
         return;
     }
-    WriteStep(QStringLiteral(": Created %1 ").arg(QString::fromLatin1(what)) + Quoted(target) +
+    log_.Step(QStringLiteral(": Created %1 ").arg(QString::fromLatin1(what)) + Quoted(target) +
               QStringLiteral("; size=%1").arg(result));
 }
 
@@ -313,19 +278,7 @@ bool TFolderTreeExport::ShouldStop(const QString& where)
 {
     if (!stopped_ && StopRequested && StopRequested()) {
         stopped_ = true;
-        WriteStep(QStringLiteral(": Export stopped before ") + where);
+        log_.Step(QStringLiteral(": Export stopped before ") + where);
     }
     return stopped_;
-}
-
-void TFolderTreeExport::WriteLine(const QString& line)
-{
-    log_.append(line);
-    if (LineWritten)
-        LineWritten(line);
-}
-
-void TFolderTreeExport::WriteStep(const QString& text)
-{
-    WriteLine(QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat) + text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/uClasses.h"
+#include "data/uTransferLog.h"
 
 #include <QSet>
 #include <QString>
@@ -35,22 +36,15 @@ public:
     // Told before each folder and document; answering true ends the export there (the
     // user logged off or cancelled). The log says where it stopped.
     std::function<bool()> StopRequested;
-    // Told each log line as it is written.
-    std::function<void(const QString&)> LineWritten;
-
     // The whole run: header lines, the folder's tree, the end lines.
     void Run(const TFOLDER& folder, const QString& targetDirectory);
     // Exports the folder into a new directory below parentDirectory.
     void ExportFolder(const QString& parentDirectory, const TFOLDER& folder);
 
-    const QStringList& Log() const { return log_; }
+    const QStringList& Log() const { return log_.Lines(); }
+    // Its LineWritten is told each line as it is written.
+    TTransferLog& TransferLog() { return log_; }
     bool Stopped() const { return stopped_; }
-
-    // "ExportLog" plus "E" and the digits among the first seven characters of the first
-    // log line; the base of the report's file name.
-    static QString ReportBaseName(const QStringList& log, const QString& prefix, QChar mark);
-    // The current date-time in days since 30 December 1899, times 100, fraction cut off.
-    static QString RunNumber();
 
 private:
     // The names a directory holds or will hold, compared without regard to case.
@@ -86,11 +80,9 @@ private:
     std::vector<TFOLDER> SubFolders(int folderId) const;
     std::vector<TDOCUMENT> Documents(int folderId) const;
     bool ShouldStop(const QString& where);
-    void WriteLine(const QString& line);
-    void WriteStep(const QString& text);
 
     TfrmArchParameters& cache_;
     TDbpack& dbpack_;
-    QStringList log_;
+    TTransferLog log_;
     bool stopped_ = false;
 };

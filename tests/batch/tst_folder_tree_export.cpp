@@ -1,113 +1,8 @@
-#include "../cache/cachefixture.h"
-
-#include "data/uBodyFiles.h"
-#include "data/uFolderTreeExport.h"
-#include "platform/ini/inifile.h"
-
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "batchfixture.h"
 
 namespace {
 
-constexpr int kActiveState = 1503;
-constexpr int kOldVersion = 1546;
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList Entries(const QString& directory)
-{
-    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                     QDir::Name);
-}
-
-struct NewDocument
-{
-    QString Code;
-    QByteArray Body;
-    QString BodyExtension;
-    QByteArray Thumbnail;
-    QString ThumbnailExtension;
-    int LifeState = kActiveState;
-    int Successor = -1;
-};
-
-class FolderTreeExport : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(session.IsValid());
-        ASSERT_TRUE(target.isValid());
-        ASSERT_TRUE(session.LogOn("MANAGER", "keller1"));
-        cache().LoadRootFolders();
-        const TFOLDER* project = OpenFolderPath(cache(), {"Main library", "NORDA", "Projects"});
-        ASSERT_NE(project, nullptr);
-        projectId = project->FOLDID;
-    }
-
-    TfrmArchParameters& cache() { return *session.Cache; }
-    TDbpack& pack() { return *session.Dbpack; }
-    int who() const { return session.Cache->CurrentEmployee.EMPID; }
-
-    int AddFolder(int parentId, const QString& code, int order = 1)
-    {
-        const int id = pack().NewFolder(who(), parentId, -1, kActiveState, code, code + " name",
-                                        "p3", "p4", order, 1);
-        EXPECT_GT(id, 0) << code.toStdString();
-        return id;
-    }
-
-    void StoreBuffer(const QByteArray& bytes)
-    {
-        QFile buffer(pack().BufferFilePath());
-        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        buffer.write(bytes);
-    }
-
-    int AddDocument(int folderId, const NewDocument& document, int order)
-    {
-        const int id =
-            pack().NewDocument(who(), folderId, -1, -1, document.Code, document.Code + " long name",
-                               order, document.LifeState, document.Successor);
-        EXPECT_GT(id, 0) << document.Code.toStdString();
-        if (!document.Body.isNull()) {
-            StoreBuffer(document.Body);
-            EXPECT_GE(pack().BufferToDocumentBody(who(), id, document.BodyExtension), 0);
-        }
-        if (!document.Thumbnail.isNull()) {
-            StoreBuffer(document.Thumbnail);
-            EXPECT_GE(pack().BufferToThumbnail(who(), id, document.ThumbnailExtension), 0);
-        }
-        return id;
-    }
-
-    TFOLDER CachedFolder(int folderId)
-    {
-        cache().LoadFolderChildren(folderId);
-        const TFOLDER* folder = cache().FolderCache.FindById(folderId);
-        return folder ? *folder : TFOLDER();
-    }
-
-    QStringList RunExport(int folderId, TFolderTreeExport* exporter = nullptr)
-    {
-        TFolderTreeExport own(cache(), pack());
-        TFolderTreeExport& used = exporter ? *exporter : own;
-        used.Run(CachedFolder(folderId), target.path());
-        return used.Log();
-    }
-
-    DemoSession session;
-    QTemporaryDir target;
-    int projectId = -1;
-};
+using FolderTreeExport = BatchFixture;
 
 TEST_F(FolderTreeExport, WritesBodiesVersionsThumbnailsAndTheDescriptorInOrder)
 {
@@ -258,14 +153,13 @@ TEST_F(FolderTreeExport, ADirectoryThatCannotBeCreatedIsLoggedAndTheRestGoesOn)
     EXPECT_TRUE(all.contains("Downloading folder \"Child\""));
 }
 
-TEST(ExportReport, TheReportNameTakesTheDigitsOfTheRunNumber)
+TEST(TransferLog, TheReportNameTakesTheDigitsOfTheRunNumber)
 {
-    EXPECT_EQ(TFolderTreeExport::ReportBaseName({}, "ExportLog", u'E'), "ExportLog");
-    EXPECT_EQ(TFolderTreeExport::ReportBaseName({"4612345", "x"}, "ExportLog", u'E'),
+    EXPECT_EQ(TTransferLog::ReportBaseName({}, "ExportLog", u'E'), "ExportLog");
+    EXPECT_EQ(TTransferLog::ReportBaseName({"4612345", "x"}, "ExportLog", u'E'),
               "ExportLogE4612345");
-    EXPECT_EQ(TFolderTreeExport::ReportBaseName({"46a12-345x99"}, "ImportLog", u'I'),
-              "ImportLogI46123");
-    EXPECT_EQ(TFolderTreeExport::RunNumber().size(), 7);
+    EXPECT_EQ(TTransferLog::ReportBaseName({"46a12-345x99"}, "ImportLog", u'I'), "ImportLogI46123");
+    EXPECT_EQ(TTransferLog::RunNumber().size(), 7);
 }
 
 } // namespace
