@@ -84,6 +84,11 @@ TFolderTreeExport::TFolderTreeExport(TfrmArchParameters& cache, TDbpack& dbpack)
 {
 }
 
+void TFolderTreeExport::LoadTree(int folderId)
+{
+    cache_.LoadSubtree(folderId);
+}
+
 void TFolderTreeExport::Run(const TFOLDER& folder, const QString& targetDirectory)
 {
     log_.Clear();
@@ -91,7 +96,7 @@ void TFolderTreeExport::Run(const TFOLDER& folder, const QString& targetDirector
     log_.Header(QStringLiteral("Export (Downloading)"), cache_.CurrentEmployee.EMPSHRTNAME);
     log_.Line(QStringLiteral("From databank folder: ") + cache_.BuildFolderPath(folder.FOLDID));
     log_.Line(QStringLiteral("To file syystem folder: ") + targetDirectory);
-    cache_.LoadFolderChildren(folder.FOLDID);
+    exported_.clear();
     ExportFolder(targetDirectory, folder);
     log_.Footer(QStringLiteral("Export (Downloading)"));
 }
@@ -118,9 +123,10 @@ void TFolderTreeExport::ExportFolder(const QString& parentDirectory, const TFOLD
     log_.Step(QStringLiteral(": Downloading folder ") + Quoted(folder.FOLDCODE) +
               QStringLiteral(".."));
     ExportFolderContents(directory, folder);
+    exported_.insert(folder.FOLDID);
     for (const TFOLDER& child : SubFolders(folder.FOLDID)) {
-        cache_.LoadFolderChildren(child.FOLDID);
-        ExportFolder(directory, child);
+        if (!exported_.contains(child.FOLDID)) // a parent chain that loops back
+            ExportFolder(directory, child);
     }
 }
 

@@ -36,6 +36,9 @@ public:
     // Told before each folder and document; answering true ends the export there (the
     // user logged off or cancelled). The log says where it stopped.
     std::function<bool()> StopRequested;
+    // Reads the folder's whole tree into the session cache; call it on the window's thread
+    // before Run, which then only reads the cache and so may run on a worker thread.
+    void LoadTree(int folderId);
     // The whole run: header lines, the folder's tree, the end lines.
     void Run(const TFOLDER& folder, const QString& targetDirectory);
     // Exports the folder into a new directory below parentDirectory.
@@ -85,4 +88,5 @@ private:
     TDbpack& dbpack_;
     TTransferLog log_;
     bool stopped_ = false;
+    QSet<int> exported_;
 };

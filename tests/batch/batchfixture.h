@@ -102,7 +102,9 @@ protected:
     {
         TFolderTreeExport own(cache(), pack());
         TFolderTreeExport& used = exporter ? *exporter : own;
-        used.Run(CachedFolder(folderId), target.path());
+        const TFOLDER folder = CachedFolder(folderId);
+        used.LoadTree(folderId);
+        used.Run(folder, target.path());
         return used.Log();
     }
 

@@ -145,6 +145,7 @@ TEST_F(FolderTreeExport, ADirectoryThatCannotBeCreatedIsLoggedAndTheRestGoesOn)
     TFolderTreeExport exporter(cache(), pack());
     // A file where the parent directory should be.
     QFile(target.filePath("plain")).open(QIODevice::WriteOnly);
+    exporter.LoadTree(folder);
     exporter.Run(exported, target.filePath("plain"));
 
     const QString all = exporter.Log().join(u'\n');
