@@ -3,9 +3,11 @@
 #include "client/common/program.h"
 #include "client/dialogs/uDlgsave.h"
 #include "client/dialogs/uFrmAssingments.h"
+#include "client/dialogs/uFrmDB2explor.h"
 #include "client/dialogs/uFrmEQsearch.h"
 #include "client/dialogs/uFrmEditEss.h"
 #include "client/dialogs/uFrmEmpAdmin.h"
+#include "client/dialogs/uFrmExplor2DB.h"
 #include "client/dialogs/uFrmViewSettings.h"
 #include "client/shell/uWindowFactories.h"
 #include "platform/ui/applicationtitle.h"
@@ -29,6 +31,8 @@ int StartClient(ProgramStartup& startup, ClientWindows* windows)
     WindowFactoriesOfProgram().ViewerSettings = ViewerSettingsFactory();
     WindowFactoriesOfProgram().Search = SearchWindowFactory();
     WindowFactoriesOfProgram().ChooseTargetFolder = ChooseTargetFolderFactory();
+    WindowFactoriesOfProgram().BatchExport = BatchExportFactory();
+    WindowFactoriesOfProgram().BatchImport = BatchImportFactory();
 
     // The one viewer of the program, before the main window takes the factories.
     ProgramObjects& program = Program();
