@@ -9,10 +9,16 @@
 #include "platform/ini/inifile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
 #include <initializer_list>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -47,6 +53,17 @@ void WriteKeys(vardomel::IniFile& descriptor, const QString& section,
 {
     for (const auto& [key, value] : keys)
         descriptor.WriteString(section, QString::fromLatin1(key), value);
+}
+
+// Forces everything written to the file system that holds path to the disk, as sync -f.
+bool SyncFileSystemOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 bool HasContent(const TDOCUMENT& document)
@@ -98,6 +115,9 @@ void TFolderTreeExport::Run(const TFOLDER& folder, const QString& targetDirector
     log_.Line(QStringLiteral("To file syystem folder: ") + targetDirectory);
     exported_.clear();
     ExportFolder(targetDirectory, folder);
+    if (!SyncFileSystemOf(targetDirectory))
+        log_.Step(QStringLiteral(": Error while writing the files to disk: ") +
+                  Quoted(targetDirectory));
     log_.Footer(QStringLiteral("Export (Downloading)"));
 }
 
@@ -238,12 +258,7 @@ void TFolderTreeExport::ExportDocument(int isVersion, const QString& directory,
 void TFolderTreeExport::CopyBody(const QString& source, const QString& target, qint64 size,
                                  const char* what)
 {
-    // A document without a body still gets its (empty) file, so the import finds it.
-    int result = 0;
-    if (size >= 1)
-        result = dbpack_.CopyBlobFile(source, target);
-    else if (!vardomel::WriteFileAtomically(target, {}))
-        result = TDbpack::kTargetNotWritable;
+    const int result = CopyOut(source, target, size);
     if (result < 0) {
         log_.Step(QStringLiteral(": CError while DownLoadDoc # %1 (%2)")
                       .arg(result)
@@ -252,6 +267,31 @@ void TFolderTreeExport::CopyBody(const QString& source, const QString& target, q
     }
     log_.Step(QStringLiteral(": Created %1 ").arg(QString::fromLatin1(what)) + Quoted(target) +
               QStringLiteral("; size=%1").arg(result));
+}
+
+// The copies are made durable together at the end of the run (as cp and sync would), not
+// one by one: the export's files are copies, and the archive itself is never written.
+int TFolderTreeExport::CopyOut(const QString& source, const QString& target, qint64 size)
+{
+    if (size < 1) {
+        // A document without a body still gets its (empty) file, so the import finds it.
+        QFile empty(target);
+        return empty.open(QIODevice::WriteOnly | QIODevice::NewOnly) ? 0
+                                                                     : TDbpack::kTargetNotWritable;
+    }
+    const QFileInfo info(source);
+    if (info.isSymLink() || !info.isFile())
+        return info.exists() || info.isSymLink() ? TDbpack::kBodyNotPlainFile
+                                                 : TDbpack::kMissingRecord;
+    if (info.size() > TDbpack::kLargestBody)
+        return TDbpack::kBodyTooLarge;
+    std::error_code failure;
+    const std::filesystem::path to(QFile::encodeName(target).toStdString());
+    if (!std::filesystem::copy_file(QFile::encodeName(source).toStdString(), to, failure)) {
+        std::filesystem::remove(to, failure);
+        return TDbpack::kCopyFailed;
+    }
+    return int(info.size());
 }
 
 std::vector<TFOLDER> TFolderTreeExport::SubFolders(int folderId) const
