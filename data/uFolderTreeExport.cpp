@@ -66,11 +66,6 @@ bool SyncFileSystemOf(const QString& path)
     return synced;
 }
 
-bool HasContent(const TDOCUMENT& document)
-{
-    return document.BodySize >= 1 || document.ThumbSize >= 1;
-}
-
 } // namespace
 
 TFolderTreeExport::DirectoryNames::DirectoryNames(const QString& directory)
@@ -148,6 +143,13 @@ void TFolderTreeExport::ExportFolder(const QString& parentDirectory, const TFOLD
         if (!exported_.contains(child.FOLDID)) // a parent chain that loops back
             ExportFolder(directory, child);
     }
+}
+
+// A body, a thumbnail, or an empty body that was stored as such (its file exists).
+bool TFolderTreeExport::HasContent(const TDOCUMENT& document) const
+{
+    return document.BodySize >= 1 || document.ThumbSize >= 1 ||
+           QFileInfo::exists(BodyFiles::DocumentBodyFile(dbpack_.BlobFolder, document.DOCID));
 }
 
 void TFolderTreeExport::ExportFolderContents(const QString& directory, const TFOLDER& folder)

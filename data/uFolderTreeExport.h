@@ -72,6 +72,7 @@ private:
     };
 
     void ExportFolderContents(const QString& directory, const TFOLDER& folder);
+    bool HasContent(const TDOCUMENT& document) const;
     void WriteFolderSection(vardomel::IniFile& descriptor, const TFOLDER& folder);
     DocumentFileName MakeDocumentFileName(DirectoryNames& names, const TDOCUMENT& document) const;
     void ExportDocument(int isVersion, const QString& directory, vardomel::IniFile& descriptor,

@@ -10,6 +10,7 @@ TEST_F(FolderTreeExport, WritesBodiesVersionsThumbnailsAndTheDescriptorInOrder)
     const int report = AddDocument(folder, {"Report", "current", "doc", "picture", "jpg"}, 1);
     AddDocument(folder, {"Plain", "plain text", "txt", {}, {}}, 2);
     AddDocument(folder, {"Nothing", {}, {}, {}, {}}, 3);
+    AddDocument(folder, {"Blank", QByteArray(""), "txt", {}, {}}, 5);
     AddDocument(folder, {"Report", "older", "doc", {}, {}, kOldVersion, report}, 4);
     AddFolder(folder, "Sub");
 
@@ -24,10 +25,12 @@ TEST_F(FolderTreeExport, WritesBodiesVersionsThumbnailsAndTheDescriptorInOrder)
     const QString oldName = descriptor.ReadString("Report.doc", "V1");
     EXPECT_TRUE(oldName.startsWith("D")) << oldName.toStdString();
     EXPECT_EQ(ReadAll(tree + oldName), "older");
-    EXPECT_EQ(Entries(tree), QStringList({"$Folder$.fdc", "$THReport.jpg", oldName, "Plain.txt",
-                                          "Report.doc", "Sub"}));
-    EXPECT_EQ(descriptor.ReadSections(),
-              QStringList({"$Folder$", "Report.doc", "$THReport.jpg", oldName, "Plain.txt"}));
+    EXPECT_EQ(Entries(tree), QStringList({"$Folder$.fdc", "$THReport.jpg", "Blank", oldName,
+                                          "Plain.txt", "Report.doc", "Sub"}));
+    // An empty body keeps no extension in the archive.
+    EXPECT_EQ(ReadAll(tree + "Blank"), "");
+    EXPECT_EQ(descriptor.ReadSections(), QStringList({"$Folder$", "Report.doc", "$THReport.jpg",
+                                                      oldName, "Plain.txt", "Blank"}));
     EXPECT_EQ(
         descriptor.ReadSectionValues("$Folder$"),
         QStringList({"FOLDLIFESTTUS=1503", "FOLDCODE=Tree", "FOLDNAME=Tree name", "FOLDPAR3=p3",
