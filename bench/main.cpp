@@ -14,7 +14,9 @@
 //   vardomel-bench generate DIR [--small]   write the archive into DIR
 //   vardomel-bench run DIR                  measure on an archive
 //   vardomel-bench transfers [--small]      only the transfer measurements
+//   vardomel-bench batch [DIR] [--small]    only batch import and export (demo, and DIR)
 //   vardomel-bench [--small]                generate into a temporary folder and measure
+#include "bench/batchbench.h"
 #include "bench/benchtools.h"
 #include "bench/clientstartbench.h"
 #include "bench/commitbench.h"
@@ -332,7 +334,8 @@ int Run(const QString& home)
 int RunAll(const QString& home, int transferFiles)
 {
     const int archive = Run(home) | RunClientStartBenchmark(home);
-    const int transfers = RunTransferBenchmark(transferFiles, home);
+    const int transfers =
+        RunTransferBenchmark(transferFiles, home) | RunBatchBenchmark(home, transferFiles * 10);
     return archive != 0 || transfers != 0 ? 1 : 0;
 }
 
@@ -364,9 +367,11 @@ int main(int argc, char** argv)
         return RunAll(args[1], transferFiles);
     if (args.value(0) == QLatin1String("transfers") && args.size() == 1)
         return RunTransferBenchmark(transferFiles);
+    if (args.value(0) == QLatin1String("batch") && args.size() <= 2)
+        return RunBatchBenchmark(args.value(1), transferFiles * 10);
     if (!args.isEmpty())
-        return BenchFail(
-            QStringLiteral("usage: vardomel-bench [generate DIR | run DIR | transfers] [--small]"));
+        return BenchFail(QStringLiteral(
+            "usage: vardomel-bench [generate DIR | run DIR | transfers | batch [DIR]] [--small]"));
 
     QTemporaryDir home;
     std::printf("generating the benchmark archive in %s ...\n", qPrintable(home.path()));

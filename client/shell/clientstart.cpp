@@ -4,9 +4,11 @@
 #include "client/dialogs/uDlgNewTemplt.h"
 #include "client/dialogs/uDlgsave.h"
 #include "client/dialogs/uFrmAssingments.h"
+#include "client/dialogs/uFrmDB2explor.h"
 #include "client/dialogs/uFrmEQsearch.h"
 #include "client/dialogs/uFrmEditEss.h"
 #include "client/dialogs/uFrmEmpAdmin.h"
+#include "client/dialogs/uFrmExplor2DB.h"
 #include "client/dialogs/uFrmPayments.h"
 #include "client/dialogs/uFrmViewSettings.h"
 #include "client/shell/uWindowFactories.h"
@@ -34,6 +36,8 @@ int StartClient(ProgramStartup& startup, ClientWindows* windows)
     WindowFactoriesOfProgram().ChooseTargetFolder = ChooseTargetFolderFactory();
     WindowFactoriesOfProgram().NewFromTemplate = NewFromTemplateFactory();
     WindowFactoriesOfProgram().PasteTemplate = TemplatePasteFactory();
+    WindowFactoriesOfProgram().BatchExport = BatchExportFactory();
+    WindowFactoriesOfProgram().BatchImport = BatchImportFactory();
 
     // The one viewer of the program, before the main window takes the factories.
     ProgramObjects& program = Program();

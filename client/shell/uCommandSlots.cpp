@@ -132,18 +132,25 @@ bool NewCommandEnabled(const CommandSlots& slots)
     return slots.Buttons[SlotNew].IsEnabled();
 }
 
-void FollowNewCommand(QWidget& dropTarget, const CommandSlots& slots)
+void AcceptDrops(QWidget& dropTarget, bool accept)
 {
-    const bool accept = NewCommandEnabled(slots);
     dropTarget.setAcceptDrops(accept);
     if (auto* scrollArea = qobject_cast<QAbstractScrollArea*>(&dropTarget))
         scrollArea->viewport()->setAcceptDrops(accept);
 }
 
+void FollowNewCommand(QWidget& dropTarget, const CommandSlots& slots)
+{
+    AcceptDrops(dropTarget, NewCommandEnabled(slots));
+}
+
 void RefreshCommandStates(const CommandSlots& slots, const TfrmArchParameters& session,
                           QWidget* dropTarget)
 {
-    UpdateCommandStates(slots, ComputeCommandStates(CommandStateInputsFrom(session)));
+    const CommandStates states = ComputeCommandStates(CommandStateInputsFrom(session));
+    UpdateCommandStates(slots, states);
+    // A drop opens its own window: it follows the rules of New, also while New's own
+    // window is missing.
     if (dropTarget)
-        FollowNewCommand(*dropTarget, slots);
+        AcceptDrops(*dropTarget, states[SlotNew]);
 }

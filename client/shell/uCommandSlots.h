@@ -69,8 +69,11 @@ bool NewCommandEnabled(const CommandSlots& slots);
 // Lets the target (and its viewport, for a scroll area) take drops exactly when New is
 // enabled.
 void FollowNewCommand(QWidget& dropTarget, const CommandSlots& slots);
+// Lets the target (and its viewport, for a scroll area) take drops or not.
+void AcceptDrops(QWidget& dropTarget, bool accept);
 
 // The main window's command refresh: recomputes the states from the session cache, applies
-// them and lets the drop target (when there is one) follow New.
+// them and lets the drop target (when there is one) take drops where the rules allow New,
+// also while New's own window is missing.
 void RefreshCommandStates(const CommandSlots& slots, const TfrmArchParameters& session,
                           QWidget* dropTarget);

@@ -261,10 +261,11 @@ void TfrmARCHIVE::FormDestroy()
 void TfrmARCHIVE::RefreshCommands()
 {
     TfrmArchParameters* cache = Cache();
+    // Drops on the tree need the import window.
     if (cache)
-        RefreshCommandStates(CommandSlots_, *cache, trvFolders);
-    else
-        FollowNewCommand(*trvFolders, CommandSlots_);
+        RefreshCommandStates(CommandSlots_, *cache, factories_.BatchImport ? trvFolders : nullptr);
+    if (!cache || !factories_.BatchImport)
+        AcceptDrops(*trvFolders, false);
     // Not a command slot, but a menu entry that would do nothing stays disabled too.
     if (auto* addBookmark = findChild<QAction*>(QStringLiteral("mniAddBook")))
         addBookmark->setEnabled(cache && cache->Connected() && BookmarkCandidate(*cache));

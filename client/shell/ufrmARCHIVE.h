@@ -107,8 +107,8 @@ std::optional<DisplayItem> BookmarkCandidate(const TfrmArchParameters& cache);
 // whose object is gone is deleted. True when the current object changed.
 bool FollowBookmark(TfrmArchParameters& cache, int index);
 
-// The shell drop target of the folder tree: takes folders dropped from the desktop while the
-// tree accepts drops (it follows the New command), and hands their paths on.
+// The shell drop target of the folder tree: takes files and folders dropped from the desktop
+// while the tree accepts drops, and hands their paths on.
 class TExplorerDrop : public QObject
 {
     Q_OBJECT
@@ -117,7 +117,7 @@ public:
     bool IsEnabled() const;
 
 Q_SIGNALS:
-    void Dropped(const QStringList& folders);
+    void Dropped(const QStringList& paths);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

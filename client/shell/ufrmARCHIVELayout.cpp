@@ -460,16 +460,17 @@ bool TExplorerDrop::IsEnabled() const
 
 namespace {
 
-QStringList DroppedFolders(const QMimeData* data)
+// The dropped files and folders that exist on this machine.
+QStringList DroppedPaths(const QMimeData* data)
 {
-    QStringList folders;
+    QStringList paths;
     if (!data)
-        return folders;
+        return paths;
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
-            folders << url.toLocalFile();
+        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
+            paths << url.toLocalFile();
     }
-    return folders;
+    return paths;
 }
 
 } // namespace
@@ -481,7 +482,7 @@ bool TExplorerDrop::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (IsEnabled() && !DroppedFolders(drag->mimeData()).isEmpty())
+        if (IsEnabled() && !DroppedPaths(drag->mimeData()).isEmpty())
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -489,10 +490,10 @@ bool TExplorerDrop::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList folders = DroppedFolders(drop->mimeData());
-        if (IsEnabled() && !folders.isEmpty()) {
+        const QStringList paths = DroppedPaths(drop->mimeData());
+        if (IsEnabled() && !paths.isEmpty()) {
             drop->acceptProposedAction();
-            Q_EMIT Dropped(folders);
+            Q_EMIT Dropped(paths);
         }
         return true;
     }

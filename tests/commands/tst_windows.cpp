@@ -112,6 +112,20 @@ TEST_F(WindowCommandsTest, CommandsOfMissingWindowsStayDisabledUntilTheirFactory
     EXPECT_EQ(Cache->CurrentFolder.FOLDNAME.str(), "Renamed in the editor");
 }
 
+TEST_F(WindowCommandsTest, TheTreeTakesDropsOnceTheImportWindowExistsEvenWithoutNew)
+{
+    SelectFolder(kContracts);
+    ASSERT_TRUE(ComputeCommandStates(CommandStateInputsFrom(*Cache))[SlotNew]);
+    EXPECT_FALSE(Child<TExplorerDrop>("DropFoldtree")->IsEnabled());
+
+    WindowFactories factories;
+    factories.BatchImport = [](QWidget&, const TFOLDER&, const QStringList&) { return false; };
+    Window->SetWindowFactories(std::move(factories));
+
+    EXPECT_FALSE(Child<QWidget>("btnNewFolder")->isEnabled());
+    EXPECT_TRUE(Child<TExplorerDrop>("DropFoldtree")->IsEnabled());
+}
+
 TEST_F(WindowCommandsTest, DownloadSavesTheBodyThroughTheSeams)
 {
     SelectFolder(kProjects);

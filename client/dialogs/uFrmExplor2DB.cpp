@@ -1,0 +1,100 @@
+#include "client/dialogs/uFrmExplor2DB.h"
+
+#include "client/common/program.h"
+#include "data/uArchParameters.h"
+#include "data/uFolderTreeImport.h"
+#include "platform/ui/modalseam.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kDirectoryColumnWidth = 250;
+
+void AddItems(QTreeWidget& list, const QStringList& paths, QStyle::StandardPixmap icon)
+{
+    for (const QString& path : paths) {
+        auto* item = new QTreeWidgetItem(&list, {QFileInfo(path).fileName()});
+        item->setIcon(0, list.style()->standardIcon(icon));
+        item->setToolTip(0, path);
+    }
+}
+
+} // namespace
+
+TfrmExplor2DB::TfrmExplor2DB(TfrmArchParameters& cache, TDbpack& dbpack, const TFOLDER& target,
+                             QWidget* parent)
+    : TBatchWindow(QStringLiteral("ImportLog"), u'I', parent), cache_(cache), dbpack_(dbpack),
+      target_(target)
+{
+    setObjectName(QStringLiteral("frmExplor2DB"));
+    setWindowTitle(QStringLiteral("Uploading"));
+    resize(626, 450);
+
+    lbTopDir = new QLabel(this);
+    lbTopDir->setObjectName(QStringLiteral("lbTopDir"));
+    lbTopFlder = new QLabel(this);
+    lbTopFlder->setObjectName(QStringLiteral("lbTopFlder"));
+    lvwDirFiles = new QTreeWidget(this);
+    lvwDirFiles->setObjectName(QStringLiteral("lvwDirFiles"));
+    lvwDirFiles->setRootIsDecorated(false);
+    lvwDirFiles->setHeaderHidden(true);
+    lvwDirFiles->setColumnWidth(0, kDirectoryColumnWidth);
+    lvwDirFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    btnStartUpl = new QPushButton(QStringLiteral("Upload"), this);
+    btnStartUpl->setObjectName(QStringLiteral("btnStartUpl"));
+
+    TopLayout().addWidget(lbTopDir);
+    TopLayout().addWidget(lvwDirFiles);
+    TopLayout().addWidget(lbTopFlder);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnStartUpl);
+    buttons->addStretch();
+    TopLayout().addLayout(buttons);
+
+    connect(btnStartUpl, &QPushButton::clicked, this, &TfrmExplor2DB::btnStartUplClick);
+}
+
+void TfrmExplor2DB::ShowDroppedItems(const QStringList& paths)
+{
+    dropped_ = paths;
+    const TFolderTreeImport::DroppedItems items = TFolderTreeImport::SortDropped(paths);
+    lvwDirFiles->clear();
+    AddItems(*lvwDirFiles, items.Directories, QStyle::SP_DirIcon);
+    AddItems(*lvwDirFiles, items.Files, QStyle::SP_FileIcon);
+    lbTopDir->setText(paths.isEmpty() ? QString() : QFileInfo(paths.back()).absolutePath() + u'/');
+    lbTopFlder->setText(cache_.BuildFolderPath(target_.FOLDID));
+}
+
+void TfrmExplor2DB::btnStartUplClick()
+{
+    if (imported_ || Running())
+        return;
+    imported_ = true;
+    btnStartUpl->setEnabled(false);
+    auto importer = std::make_shared<TFolderTreeImport>(cache_, dbpack_);
+    importer->TransferLog().LineWritten = [this](const QString& line) { PostLine(line); };
+    StartBatch([importer, target = target_, paths = dropped_](const std::atomic<bool>& stop) {
+        importer->StopRequested = [&stop] { return stop.load(); };
+        importer->Run(target, paths);
+    });
+}
+
+std::function<bool(QWidget& owner, const TFOLDER& target, const QStringList& paths)>
+BatchImportFactory()
+{
+    return [](QWidget& owner, const TFOLDER& target, const QStringList& paths) {
+        const vardomel::ProgramObjects& program = vardomel::Program();
+        if (!program.frmArchParameters || !program.Dbpack)
+            return false;
+        TfrmExplor2DB window(*program.frmArchParameters, *program.Dbpack, target, &owner);
+        window.ShowDroppedItems(paths);
+        vardomel::ModalSeam::Run(window);
+        return window.Imported();
+    };
+}

@@ -1,0 +1,97 @@
+#include "batchfixture.h"
+
+#include "client/dialogs/uFrmDB2explor.h"
+#include "client/dialogs/uFrmExplor2DB.h"
+#include "platform/ui/filedialogseam.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+namespace {
+
+class BatchWindows : public BatchFixture
+{
+protected:
+    void TearDown() override { vardomel::FileDialogSeam::Install({}); }
+
+    static bool WaitForEnd(TBatchWindow& window)
+    {
+        QSignalSpy ended(&window, &TBatchWindow::BatchEnded);
+        return window.Running() ? ended.wait(20000) : true;
+    }
+};
+
+TEST_F(BatchWindows, TheExportWindowRunsWhenShownAndSavesItsReport)
+{
+    const int folder = AddFolder(projectId, "Shown");
+    AddDocument(folder, {"Doc", "body", "txt", {}, {}}, 1);
+    TfrmDB2explor window(cache(), pack(), CachedFolder(folder), target.path(), "Set \"");
+    EXPECT_EQ(window.windowTitle(), "Downloading Set \" \"Shown\" from DB");
+    auto* save = window.findChild<QPushButton*>("btnSaveLog");
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+
+    QSignalSpy ended(&window, &TBatchWindow::BatchEnded);
+    window.show();
+    ASSERT_TRUE(ended.wait(20000));
+
+    EXPECT_EQ(ReadAll(target.filePath("Shown/Doc.txt")), "body");
+    const QString memo = window.findChild<QPlainTextEdit*>("memLog")->toPlainText();
+    EXPECT_EQ(memo.split(u'\n'), window.LogLines());
+    EXPECT_TRUE(memo.contains("Created file")) << memo.toStdString();
+    EXPECT_TRUE(save->isEnabled());
+
+    QString proposed;
+    const QString report = target.filePath("report.txt");
+    vardomel::FileDialogSeam::Install([&](const vardomel::FileDialogSeam::Request& request) {
+        proposed = request.folder;
+        return QStringList{report};
+    });
+    save->click();
+    EXPECT_TRUE(QFileInfo(proposed).fileName().startsWith("ExportLogE")) << proposed.toStdString();
+    EXPECT_EQ(QString::fromUtf8(ReadAll(report)), window.LogLines().join(u'\n') + u'\n');
+}
+
+TEST_F(BatchWindows, TheImportWindowListsTheDropAndUploadsOnce)
+{
+    QTemporaryDir source;
+    const QString dir = source.filePath("Dropped");
+    QDir().mkpath(dir);
+    QFile file(source.filePath("loose.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("loose");
+    file.close();
+    const int home = AddFolder(projectId, "Home");
+
+    TfrmExplor2DB window(cache(), pack(), CachedFolder(home));
+    window.ShowDroppedItems({source.filePath("loose.txt"), dir});
+    auto* list = window.findChild<QTreeWidget*>("lvwDirFiles");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Dropped");
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "loose.txt");
+    EXPECT_FALSE(window.Imported());
+
+    auto* upload = window.findChild<QPushButton*>("btnStartUpl");
+    QSignalSpy ended(&window, &TBatchWindow::BatchEnded);
+    upload->click();
+    ASSERT_TRUE(ended.wait(20000));
+
+    EXPECT_TRUE(window.Imported());
+    EXPECT_FALSE(upload->isEnabled());
+    EXPECT_EQ(FoldersBelow(home).count("Dropped"), 1u);
+    ASSERT_EQ(DocumentsIn(home).size(), 1u);
+    EXPECT_EQ(BodyOf(DocumentsIn(home).begin()->second.DOCID), "loose");
+    EXPECT_FALSE(cache().Busy);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

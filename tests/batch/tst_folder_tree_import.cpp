@@ -1,0 +1,199 @@
+#include "batchfixture.h"
+
+#include "data/uFolderTreeImport.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <unistd.h>
+
+namespace {
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+class FolderTreeImport : public BatchFixture
+{
+protected:
+    QStringList RunImport(int folderId, const QStringList& paths,
+                          TFolderTreeImport* importer = nullptr)
+    {
+        TFolderTreeImport own(cache(), pack());
+        TFolderTreeImport& used = importer ? *importer : own;
+        used.Run(CachedFolder(folderId), paths);
+        return used.Log();
+    }
+
+    QTemporaryDir source;
+};
+
+TEST_F(FolderTreeImport, AReimportedExportGivesTheSameTreeRowsBodiesAndThumbnails)
+{
+    const int folder = AddFolder(projectId, "Tree", 4);
+    const int report = AddDocument(folder, {"Report", "current", "doc", "picture", "jpg"}, 1);
+    AddDocument(folder, {"Plain", "plain text", "txt", {}, {}}, 2);
+    AddDocument(folder, {"Report", "older", "doc", {}, {}, kOldVersion, report}, 3);
+    AddDocument(folder, {"Hollow", {}, {}, "t", "gif"}, 4);
+    const int sub = AddFolder(folder, "Sub", 2);
+    AddDocument(sub, {"Inner", "inner", "rtf", {}, {}}, 5);
+    RunExport(folder);
+    const int home = AddFolder(projectId, "Home");
+
+    const QStringList log = RunImport(home, {target.filePath("Tree")});
+
+    const auto folders = FoldersBelow(home);
+    ASSERT_EQ(folders.size(), 1u) << log.join(u'\n').toStdString();
+    const TFOLDER& tree = folders.at("Tree");
+    EXPECT_EQ(tree.FOLDNAME.str(), "Tree name");
+    EXPECT_EQ(tree.FOLDLOCORDER, 4);
+    EXPECT_EQ(tree.FOLDLIFESTTUS, kActiveState);
+    const auto documents = DocumentsIn(tree.FOLDID);
+    ASSERT_EQ(documents.size(), 3u) << log.join(u'\n').toStdString();
+    const TDOCUMENT& copy = documents.at("Report");
+    EXPECT_EQ(copy.DOCNAMELOCAL.str(), "Report long name");
+    EXPECT_EQ(copy.DOCLOCORDER, 1);
+    EXPECT_EQ(BodyOf(copy.DOCID), "current");
+    EXPECT_EQ(ThumbnailOf(copy.DOCID), "picture");
+    EXPECT_EQ(copy.BodyExtension.str(), ".doc");
+    EXPECT_EQ(copy.ThumbExtension.str(), ".jpg");
+    EXPECT_EQ(BodyOf(documents.at("Plain").DOCID), "plain text");
+    EXPECT_EQ(BodyOf(documents.at("Hollow").DOCID), "");
+    EXPECT_EQ(ThumbnailOf(documents.at("Hollow").DOCID), "t");
+
+    const auto below = FoldersBelow(tree.FOLDID);
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_EQ(below.at("Sub").FOLDLOCORDER, 2);
+    const auto inner = DocumentsIn(below.at("Sub").FOLDID);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(BodyOf(inner.at("Inner").DOCID), "inner");
+    EXPECT_FALSE(log.join(u'\n').contains("Error")) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.back(), QString(20, u'='));
+}
+
+TEST_F(FolderTreeImport, HostileDescriptorsAreReadSafely)
+{
+    const QString dir = source.filePath("Hostile/");
+    Write(dir + "doc.txt", "body");
+    Write(dir + "other.txt", "other");
+    Write(source.filePath("secret.png"), "secret");
+    // Windows-1251: "Папка" as the folder code.
+    const QByteArray cyrillic = "\xCF\xE0\xEF\xEA\xE0";
+    Write(dir + "$Folder$.fdc", "[$Folder$]\r\nFOLDLIFESTTUS=1501\r\nFOLDCODE=" + cyrillic +
+                                    "\r\nFOLDCATEGORY=2\r\n"
+                                    "[doc.txt]\r\nDLIFESTUS=1501\r\nTHUMBNAME=../secret.png\r\n"
+                                    "DCCODELOCAL=" +
+                                    QByteArray(40, 'c') +
+                                    "\r\n"
+                                    "[other.txt]\r\nDLIFESTUS=1505\r\nTHUMBNAME=/etc/hostname\r\n");
+    const int home = AddFolder(projectId, "Home");
+
+    const QStringList log = RunImport(home, {dir});
+
+    const auto folders = FoldersBelow(home);
+    ASSERT_EQ(folders.size(), 1u) << log.join(u'\n').toStdString();
+    const TFOLDER& folder = folders.begin()->second;
+    EXPECT_EQ(folder.FOLDCODE.str(), QStringLiteral("Папка"));
+    EXPECT_EQ(folder.FOLDLIFESTTUS, kActiveState);
+    EXPECT_NE(folder.FOLDCATEGORY, TDbpack::kLibraryCategory);
+    EXPECT_FALSE(folder.FOLDID >= 12 && folder.FOLDID <= 99);
+
+    const auto documents = DocumentsIn(folder.FOLDID);
+    ASSERT_EQ(documents.size(), 2u) << log.join(u'\n').toStdString();
+    const TDOCUMENT& cut = documents.at(QString(30, u'c'));
+    EXPECT_EQ(cut.DOCLIFESTUS, kActiveState);
+    EXPECT_EQ(cut.ThumbSize, 0);
+    EXPECT_EQ(ThumbnailOf(cut.DOCID), "<missing>");
+    EXPECT_EQ(documents.at("other.txt").DOCLIFESTUS, 1505);
+    EXPECT_EQ(ThumbnailOf(documents.at("other.txt").DOCID), "<missing>");
+    const QString all = log.join(u'\n');
+    EXPECT_TRUE(all.contains("not a file of this folder: \"../secret.png\""));
+    EXPECT_TRUE(all.contains("not a file of this folder: \"/etc/hostname\""));
+    EXPECT_TRUE(all.contains("DCCODELOCAL longer than 30 characters, cut"));
+}
+
+TEST_F(FolderTreeImport, APlainTreeSkipsHiddenEntriesAndLinksAndKeepsOddNames)
+{
+    const QString dir = source.filePath("Plain/");
+    Write(dir + ".hidden", "h");
+    Write(dir + ".dotdir/inside.txt", "i");
+    Write(dir + "empty.dat", "");
+    Write(dir + "a b;$(x) & 'q'.txt", "shell");
+    Write(dir + "archive.tar.gz", "gz");
+    Write(dir + "deeper/leaf.md", "leaf");
+    ASSERT_EQ(symlink("/etc/hostname", QFile::encodeName(dir + "link.txt").constData()), 0);
+    Write(source.filePath("top/.dropped"), "top");
+    const int home = AddFolder(projectId, "Home");
+
+    const QStringList log = RunImport(home, {dir, source.filePath("top/.dropped")});
+
+    const auto documentsHere = DocumentsIn(home);
+    ASSERT_EQ(documentsHere.size(), 1u) << log.join(u'\n').toStdString();
+    EXPECT_EQ(BodyOf(documentsHere.begin()->second.DOCID), "top");
+
+    const auto folders = FoldersBelow(home);
+    ASSERT_EQ(folders.size(), 1u);
+    const TFOLDER& plain = folders.at("Plain");
+    EXPECT_EQ(plain.FOLDNAME.str(), dir.left(80));
+    const auto documents = DocumentsIn(plain.FOLDID);
+    QStringList codes;
+    for (const auto& [code, document] : documents)
+        codes << code;
+    EXPECT_EQ(codes, QStringList({"a b;$(x) & 'q'", "archive.tar", "empty"}));
+    EXPECT_EQ(BodyOf(documents.at("a b;$(x) & 'q'").DOCID), "shell");
+    EXPECT_EQ(documents.at("archive.tar").BodyExtension.str(), ".gz");
+    EXPECT_EQ(documents.at("empty").BodySize, 0);
+    EXPECT_EQ(BodyOf(documents.at("empty").DOCID), "");
+    const auto deeper = FoldersBelow(plain.FOLDID);
+    ASSERT_EQ(deeper.size(), 1u);
+    EXPECT_EQ(DocumentsIn(deeper.at("deeper").FOLDID).size(), 1u);
+    EXPECT_EQ(log.filter("Skipped link or special file").size(), 1);
+    EXPECT_EQ(log.filter("link.txt").size(), 1);
+}
+
+TEST_F(FolderTreeImport, AStopKeepsWhatWasCommittedAndTheLogSaysWhere)
+{
+    const QString dir = source.filePath("Many/");
+    for (int i = 1; i <= 5; ++i)
+        Write(dir + QStringLiteral("f%1.txt").arg(i), "x");
+    const int home = AddFolder(projectId, "Home");
+    TFolderTreeImport importer(cache(), pack());
+    importer.CommitIntervalMs = 0; // a commit after every step
+    int asked = 0;
+    importer.StopRequested = [&asked] { return ++asked > 4; };
+
+    const QStringList log = RunImport(home, {dir}, &importer);
+
+    EXPECT_TRUE(importer.Stopped());
+    EXPECT_EQ(importer.ImportedCount(), 3);
+    EXPECT_EQ(log.filter("Import stopped before file").size(), 1);
+    EXPECT_TRUE(log.filter("Import stopped before file").front().endsWith("f4.txt\""));
+    const auto folders = FoldersBelow(home);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(DocumentsIn(folders.at("Many").FOLDID).size(), 3u);
+}
+
+TEST(DroppedItems, DirectoriesAndFilesKeepTheirOwnFoldersAndTheDescriptorIsLeftOut)
+{
+    QTemporaryDir disk;
+    const QString a = disk.filePath("a/");
+    const QString b = disk.filePath("b/");
+    QDir().mkpath(a + "zdir");
+    QDir().mkpath(b);
+    for (const QString& path : {a + "y.txt", b + "x.txt", b + "$Folder$.fdc"}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    const auto items =
+        TFolderTreeImport::SortDropped({a + "y.txt", a + "zdir", b + "$Folder$.fdc", b + "x.txt"});
+
+    EXPECT_EQ(items.Files, QStringList({b + "x.txt", a + "y.txt"}));
+    EXPECT_EQ(items.Directories, QStringList({a + "zdir"}));
+}
+
+} // namespace
