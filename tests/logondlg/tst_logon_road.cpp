@@ -217,6 +217,14 @@ TEST_F(LogonRoadTest, LogOffWithoutOpenedDocumentsEmptiesTheSession)
     EXPECT_TRUE(Dbpack->Disconnected);
     EXPECT_TRUE(Cache->FolderCache.empty());
     EXPECT_TRUE(Cache->EmployeeCache.empty());
+
+    // The same user, and another, log on again in the same program.
+    AnswerLogon(QStringLiteral("anna"), QStringLiteral("berg2"));
+    EXPECT_TRUE(road->Connect().Connected);
+    EXPECT_TRUE(road->Disconnect().Ran);
+    AnswerLogon(QStringLiteral("manager"), QStringLiteral("keller1"));
+    EXPECT_TRUE(road->Connect().Connected);
+    EXPECT_FALSE(Dbpack->Disconnected);
 }
 
 TEST_F(LogonRoadTest, IgnoreInTheOpenedDocumentsWindowCompletesTheLogOff)
