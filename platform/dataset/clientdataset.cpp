@@ -119,6 +119,35 @@ struct ClientDataSet::Impl
         return field;
     }
 
+    // The link columns, resolved once per column definitions: a detail view is rebuilt for
+    // every row its master visits.
+    mutable int detailField = -1;
+    mutable quint64 detailFieldSchema = ~quint64{0};
+    mutable int masterField = -1;
+    mutable quint64 masterFieldSchema = ~quint64{0};
+
+    int DetailField() const
+    {
+        if (detailFieldSchema != table->SchemaVersion()) {
+            detailField = Field(detailColumn);
+            detailFieldSchema = table->SchemaVersion();
+        }
+        return detailField;
+    }
+    int MasterField() const
+    {
+        if (masterFieldSchema != master->GetTable()->SchemaVersion()) {
+            masterField = master->d->Field(masterColumn);
+            masterFieldSchema = master->GetTable()->SchemaVersion();
+        }
+        return masterField;
+    }
+    void ForgetLinkFields()
+    {
+        detailFieldSchema = ~quint64{0};
+        masterFieldSchema = ~quint64{0};
+    }
+
     bool NeedsList() const { return master || !indexFieldName.isEmpty() || (filtered && filter); }
 
     int MasterSlot() const { return master && master->Active() ? master->CurrentSlot() : -1; }
@@ -202,11 +231,10 @@ struct ClientDataSet::Impl
             if (masterSlot < 0)
                 return result;
             const Table& masterTable = *master->GetTable();
-            const int masterField = master->d->Field(masterColumn);
-            if (masterTable.IsNull(masterSlot, masterField))
+            const int linkField = MasterField();
+            if (masterTable.IsNull(masterSlot, linkField))
                 return result;
-            result =
-                table->Find(Field(detailColumn), masterTable.AsInteger(masterSlot, masterField));
+            result = table->Find(DetailField(), masterTable.AsInteger(masterSlot, linkField));
         } else if (filtered && filter) {
             if (auto candidates = filter->Candidates(*table))
                 result = std::move(*candidates);
@@ -404,6 +432,7 @@ void ClientDataSet::SetMasterLink(ClientDataSet* master, const QString& masterCo
     d->master = master;
     d->masterColumn = masterColumn;
     d->detailColumn = detailColumn;
+    d->ForgetLinkFields();
     d->seenMasterSlot = -2;
     if (d->active)
         First();
