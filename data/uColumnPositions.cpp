@@ -1,8 +1,8 @@
 #include "data/uColumnPositions.h"
 
-#include <QLatin1StringView>
-
-#include <unordered_map>
+#include <array>
+#include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -12,38 +12,34 @@ namespace {
 // reloaded or changed its columns is told apart without comparing the names.
 struct KnownColumn
 {
+    const void* table = nullptr;
+    const char* column = nullptr;
     int field = -1;
     QString name;
 };
 
-using Positions = std::unordered_map<const char*, KnownColumn>;
+// A small cache with one place per (table, name) hash: a reader reads the same dozen columns
+// of a table row after row, and two pairs that share a place only cost a fresh lookup.
+constexpr std::size_t kPlaces = 512;
 
-// The remembered positions of one table; the table read last is kept at hand, since a reader
-// reads many columns of one table in a row.
-Positions& PositionsOf(const vardomel::Table& table)
+KnownColumn& PlaceOf(const void* table, const char* column)
 {
-    thread_local std::unordered_map<const void*, Positions> known;
-    thread_local const void* lastTable = nullptr;
-    thread_local Positions* lastPositions = nullptr;
-    if (lastTable != &table) {
-        lastPositions = &known[&table];
-        lastTable = &table;
-    }
-    return *lastPositions;
+    thread_local std::array<KnownColumn, kPlaces> known;
+    const std::size_t hash = std::hash<const void*>{}(table)*31 ^ std::hash<const void*>{}(column);
+    return known[(hash ^ (hash >> 9)) % kPlaces];
 }
 
 } // namespace
 
 int ColumnPosition(const vardomel::Table& table, const char* column)
 {
-    Positions& positions = PositionsOf(table);
+    KnownColumn& place = PlaceOf(&table, column);
     const auto& fields = table.Fields();
-    if (const auto found = positions.find(column);
-        found != positions.end() && found->second.field < int(fields.size()) &&
-        fields[found->second.field].name.constData() == found->second.name.constData())
-        return found->second.field;
+    if (place.table == &table && place.column == column && place.field < int(fields.size()) &&
+        fields[place.field].name.constData() == place.name.constData())
+        return place.field;
     const int field = table.FieldIndex(QString::fromLatin1(column));
     if (field >= 0)
-        positions[column] = {field, fields[field].name};
+        place = {&table, column, field, fields[field].name};
     return field;
 }

@@ -119,34 +119,30 @@ struct ClientDataSet::Impl
         return field;
     }
 
-    // The link columns, resolved once per column definitions: a detail view is rebuilt for
-    // every row its master visits.
-    mutable int detailField = -1;
-    mutable quint64 detailFieldSchema = ~quint64{0};
-    mutable int masterField = -1;
-    mutable quint64 masterFieldSchema = ~quint64{0};
+    // A column name resolved once per column layout of the owner's table: views are rebuilt
+    // for every row a master visits, far more often than layouts change.
+    struct ResolvedField
+    {
+        mutable int field = -1;
+        mutable quint64 schema = ~quint64{0};
 
-    int DetailField() const
-    {
-        if (detailFieldSchema != table->SchemaVersion()) {
-            detailField = Field(detailColumn);
-            detailFieldSchema = table->SchemaVersion();
+        int Of(const Impl& owner, const QString& column) const
+        {
+            if (schema != owner.table->SchemaVersion()) {
+                field = owner.Field(column);
+                schema = owner.table->SchemaVersion();
+            }
+            return field;
         }
-        return detailField;
-    }
-    int MasterField() const
-    {
-        if (masterFieldSchema != master->GetTable()->SchemaVersion()) {
-            masterField = master->d->Field(masterColumn);
-            masterFieldSchema = master->GetTable()->SchemaVersion();
-        }
-        return masterField;
-    }
-    void ForgetLinkFields()
-    {
-        detailFieldSchema = ~quint64{0};
-        masterFieldSchema = ~quint64{0};
-    }
+        void Forget() { schema = ~quint64{0}; }
+    };
+    ResolvedField detailField;
+    ResolvedField masterField;
+    ResolvedField indexField;
+
+    int DetailField() const { return detailField.Of(*this, detailColumn); }
+    int MasterField() const { return masterField.Of(*master->d, masterColumn); }
+    int IndexField() const { return indexField.Of(*this, indexFieldName); }
 
     bool NeedsList() const { return master || !indexFieldName.isEmpty() || (filtered && filter); }
 
@@ -264,7 +260,7 @@ struct ClientDataSet::Impl
     {
         if (indexFieldName.isEmpty())
             return;
-        const int field = Field(indexFieldName);
+        const int field = IndexField();
         auto key = [this, field](int s) {
             return table->IsNull(s, field) ? std::pair(0, qint64{0})
                                            : std::pair(1, qint64{table->AsInteger(s, field)});
@@ -413,6 +409,7 @@ void ClientDataSet::SetIndexFieldName(const QString& column)
         d->table->AddIndex(column); // locates on the ordering column are common
     }
     d->indexFieldName = column;
+    d->indexField.Forget();
     if (d->active)
         First();
 }
@@ -432,7 +429,8 @@ void ClientDataSet::SetMasterLink(ClientDataSet* master, const QString& masterCo
     d->master = master;
     d->masterColumn = masterColumn;
     d->detailColumn = detailColumn;
-    d->ForgetLinkFields();
+    d->detailField.Forget();
+    d->masterField.Forget();
     d->seenMasterSlot = -2;
     if (d->active)
         First();
