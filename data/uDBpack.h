@@ -741,10 +741,10 @@ private:
     // fails or while a RightsSkipped scope is open.
     void FillAccessRights(int objectId, int ownerKind, int& ownerHere, int& governingOwner,
                           int& rightsCode);
-    // Size of a body file and the extension its body row registers; size 0 and no extension
-    // when the file is missing or empty or has no row.
-    BodyInfo ReadBody(const QString& bodyFile, const QString& bodyDataSet, const QString& keyColumn,
-                      const QString& extensionColumn, int id);
+    // Size of a body file and the extension its body row (in the table file at bodyTable)
+    // registers; size 0 and no extension when the file is missing or empty or has no row.
+    BodyInfo ReadBody(const QString& bodyFile, int bodyTable, const char* keyColumn,
+                      const char* extensionColumn, int id);
 
     template <typename List, typename Reader>
     int SelectFiltered(int tableCode, const QString& filter, List& list, Reader reader);

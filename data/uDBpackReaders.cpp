@@ -1,11 +1,12 @@
 #include "data/uDBpack.h"
 
 #include "data/uBodyFiles.h"
+#include "data/uColumnPositions.h"
 #include "data/uDmFiles.h"
 
-#include <QFileInfo>
+#include <QFile>
 
-#include <unordered_map>
+#include <sys/stat.h>
 
 using vardomel::ClientDataSet;
 using vardomel::Table;
@@ -53,22 +54,7 @@ public:
     }
 
 private:
-    // Rows are read by the thousand with the same literal column names: the position found
-    // for a name is remembered and checked against the table before it is used.
-    int Field(const char* column) const
-    {
-        thread_local std::unordered_map<const void*, std::unordered_map<const char*, int>> known;
-        auto& positions = known[&table_];
-        const auto found = positions.find(column);
-        if (found != positions.end() && found->second < table_.Fields().size() &&
-            table_.Fields()[found->second].name.compare(QLatin1StringView(column),
-                                                        Qt::CaseInsensitive) == 0)
-            return found->second;
-        const int field = table_.FieldIndex(QString::fromLatin1(column));
-        if (field >= 0)
-            positions[column] = field;
-        return field;
-    }
+    int Field(const char* column) const { return ColumnPosition(table_, column); }
 
     const Table& table_;
     int slot_;
@@ -121,33 +107,40 @@ constexpr const char* kTemplateDocumentColumns[11] = {
     "TMDCID",    "TMDCFOLDID", "TMDCKINDID",   "TMDCEXTNID",   "TMDCCODE",    "TMDCNAME",
     "TMDCWHOID", "TMDCWHEN",   "TMDCLOCORDER", "TMDCLIFESTUS", "TMDCSUCSORID"};
 
+// The size of a plain file, or 0 for a missing file, a link or a special file: a link or a
+// special file in the body folder is not the archive's own body. One lstat answers all three.
+qint64 OwnBodyFileSize(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    return qint64(info.st_size);
+}
+
 } // namespace
 
 // ---- computed members ----
 
-TDbpack::BodyInfo TDbpack::ReadBody(const QString& bodyFile, const QString& bodyDataSet,
-                                    const QString& keyColumn, const QString& extensionColumn,
-                                    int id)
+TDbpack::BodyInfo TDbpack::ReadBody(const QString& bodyFile, int bodyTable, const char* keyColumn,
+                                    const char* extensionColumn, int id)
 {
     BodyInfo body;
-    const QFileInfo file(bodyFile);
-    // A link or a special file in the body folder is not the archive's own body.
-    if (file.isSymLink() || !file.isFile() || file.size() < 1)
-        return body;
-    const ClientDataSet* rows = files_.FindDataSet(bodyDataSet);
-    if (rows == nullptr)
-        return body;
-    const Table& table = *rows->GetTable();
-    const int keyField = table.FieldIndex(keyColumn);
-    const int extensionField = table.FieldIndex(extensionColumn);
+    // The row is looked up first: it is an index lookup, while the file costs a system call.
+    const Table& table = files_.TableOf(bodyTable);
+    const int keyField = ColumnPosition(table, keyColumn);
     if (keyField < 0)
         return body;
-    const std::vector<int> slots = table.Find(keyField, id);
-    if (slots.empty())
+    const int slot = table.FindFirst(keyField, id);
+    if (slot < 0)
         return body; // a file that no row registers is no body
-    body.size = file.size();
-    if (extensionField >= 0)
-        body.extension = table.AsText(slots.front(), extensionField);
+    const qint64 size = OwnBodyFileSize(bodyFile);
+    if (size < 1)
+        return body;
+    body.size = size;
+    if (const int extensionField = ColumnPosition(table, extensionColumn); extensionField >= 0)
+        body.extension = table.AsText(slot, extensionField);
     return body;
 }
 
@@ -231,14 +224,12 @@ std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentRow(ClientDataSet& dataSet)
         return d;
     ReadDocumentColumns(row, *d, kDocumentColumns);
     FillAccessRights(d->DOCID, kDocumentKind, d->OwnerHere, d->GoverningOwner, d->RightsCode);
-    const BodyInfo body =
-        ReadBody(BodyFiles::DocumentBodyFile(BlobFolder, d->DOCID), QStringLiteral("TEXTDOCSR"),
-                 QStringLiteral("TEXTDOCSID"), QStringLiteral("TEXTEXTENT"), d->DOCID);
+    const BodyInfo body = ReadBody(BodyFiles::DocumentBodyFile(BlobFolder, d->DOCID),
+                                   TdmFiles::TEXTDOCS_FILE, "TEXTDOCSID", "TEXTEXTENT", d->DOCID);
     d->BodySize = body.size;
     d->BodyExtension = body.extension;
-    const BodyInfo thumb =
-        ReadBody(BodyFiles::ThumbnailFile(BlobFolder, d->DOCID), QStringLiteral("TXTHUMBS"),
-                 QStringLiteral("THMBID"), QStringLiteral("THMBEXTENT"), d->DOCID);
+    const BodyInfo thumb = ReadBody(BodyFiles::ThumbnailFile(BlobFolder, d->DOCID),
+                                    TdmFiles::TXTHUMBS_FILE, "THMBID", "THMBEXTENT", d->DOCID);
     d->ThumbSize = thumb.size;
     d->ThumbExtension = thumb.extension;
     return d;
@@ -253,9 +244,8 @@ std::unique_ptr<TDOCUMENT> TDbpack::ReadTemplateDocumentRow(ClientDataSet& dataS
     ReadDocumentColumns(row, *d, kTemplateDocumentColumns);
     if (d->DOCLIFESTUS == kTemplateShortcut)
         return d; // a shortcut has no body of its own
-    const BodyInfo body =
-        ReadBody(BodyFiles::TemplateBodyFile(BlobFolder, d->DOCID), QStringLiteral("TEMPLBODIES"),
-                 QStringLiteral("TMBDID"), QStringLiteral("TMBDEXTENT"), d->DOCID);
+    const BodyInfo body = ReadBody(BodyFiles::TemplateBodyFile(BlobFolder, d->DOCID),
+                                   TdmFiles::TEMPLBODIES_FILE, "TMBDID", "TMBDEXTENT", d->DOCID);
     d->BodySize = body.size;
     d->BodyExtension = body.extension;
     d->OwnerHere = -1;

@@ -1,5 +1,6 @@
 #include "data/uDBpack.h"
 
+#include "data/uColumnPositions.h"
 #include "data/uDmFiles.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ public:
     }
 
 private:
-    int Field(const char* column) const { return table_.FieldIndex(QString::fromLatin1(column)); }
+    int Field(const char* column) const { return ColumnPosition(table_, column); }
 
     const Table& table_;
 };

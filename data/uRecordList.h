@@ -120,6 +120,13 @@ public:
         return std::erase_if(items_, [&](const std::unique_ptr<T>& r) { return accept(r); });
     }
 
+    // Hands the records over in their order and leaves the list empty.
+    Storage TakeRecords()
+    {
+        DropIndexFrom(0);
+        return std::exchange(items_, Storage{});
+    }
+
     // Rebuilds the hash; needed only after changing the id of a record in the list.
     void Reindex() const { DropIndexFrom(0); }
 

@@ -91,6 +91,21 @@ template <auto IdMember, typename List> void MergeByKey(const List& source, List
     }
 }
 
+// As MergeByKey, but the new records move over instead of being copied; source ends empty.
+template <auto IdMember, typename List> void MoveByKey(List&& source, List& target)
+{
+    if (&source == &target)
+        return;
+    for (auto& record : source.TakeRecords()) {
+        if (!record)
+            continue;
+        if (auto* existing = FindByKey<IdMember>(target, (*record).*IdMember))
+            CopyRecord(*existing, *record);
+        else
+            target.push_back(std::move(record));
+    }
+}
+
 // ---- display strings ----
 
 template <typename List, typename Accept, typename Key>
@@ -419,6 +434,34 @@ void MergeStampList(const TStampList& source, TStampList& target)
 void MergeAttributeList(const TAttributeList& source, TAttributeList& target)
 {
     MergeByKey<&TATTRIBUTES::ATRID>(source, target);
+}
+void MergeOwnerList(TOwnerList&& source, TOwnerList& target)
+{
+    MoveByKey<&TOWNERS::WRID>(std::move(source), target);
+}
+void MergeOwnershipList(TOwnershipList&& source, TOwnershipList& target)
+{
+    MoveByKey<&TOWNERSHIPS::WSMASTERID>(std::move(source), target);
+}
+void MergeTeamList(TTeamList&& source, TTeamList& target)
+{
+    MoveByKey<&TTEAMS::TMID>(std::move(source), target);
+}
+void MergeFolderList(TFolderList&& source, TFolderList& target)
+{
+    MoveByKey<&TFOLDER::FOLDID>(std::move(source), target);
+}
+void MergeDocumentList(TDocumentList&& source, TDocumentList& target)
+{
+    MoveByKey<&TDOCUMENT::DOCID>(std::move(source), target);
+}
+void MergeStampList(TStampList&& source, TStampList& target)
+{
+    MoveByKey<&TSTAMPATTRS::STATTRID>(std::move(source), target);
+}
+void MergeAttributeList(TAttributeList&& source, TAttributeList& target)
+{
+    MoveByKey<&TATTRIBUTES::ATRID>(std::move(source), target);
 }
 
 void CopyFolderList(const TFolderList& source, TFolderList& target)

@@ -132,6 +132,14 @@ void MergeFolderList(const TFolderList& source, TFolderList& target);
 void MergeDocumentList(const TDocumentList& source, TDocumentList& target);
 void MergeStampList(const TStampList& source, TStampList& target);
 void MergeAttributeList(const TAttributeList& source, TAttributeList& target);
+// The same, moving the new records over instead of copying them; the source ends empty.
+void MergeOwnerList(TOwnerList&& source, TOwnerList& target);
+void MergeOwnershipList(TOwnershipList&& source, TOwnershipList& target);
+void MergeTeamList(TTeamList&& source, TTeamList& target);
+void MergeFolderList(TFolderList&& source, TFolderList& target);
+void MergeDocumentList(TDocumentList&& source, TDocumentList& target);
+void MergeStampList(TStampList&& source, TStampList& target);
+void MergeAttributeList(TAttributeList&& source, TAttributeList& target);
 
 // Frees the target's folders, then appends a copy of every source folder in order.
 // Copying a list onto itself leaves it as it is.

@@ -170,10 +170,22 @@ private:
     }
     int Column(const QString& name) const { return fieldsByName_.value(name.toCaseFolded(), -1); }
 
+    // The field of an attribute's name; remembered per name, since a few names recur on
+    // every document.
+    int AttributeColumn(const QString& attributeName)
+    {
+        if (const auto known = attributeColumns_.constFind(attributeName);
+            known != attributeColumns_.cend())
+            return *known;
+        const int field =
+            Column((QStringLiteral("$1") + attributeName).left(kAttributeFieldNameLength));
+        attributeColumns_.insert(attributeName, field);
+        return field;
+    }
+
     void WriteAttribute(int row, const TATTRIBUTES& attribute)
     {
-        const int field = Column(
-            (QStringLiteral("$1") + attribute.ATRPREFKS.str()).left(kAttributeFieldNameLength));
+        const int field = AttributeColumn(attribute.ATRPREFKS.str());
         if (field < 0)
             return;
         const FieldDef& def = table_.Fields()[field];
@@ -217,6 +229,7 @@ private:
     Table& table_;
     const SearchSources& sources_;
     QHash<QString, int> fieldsByName_;
+    QHash<QString, int> attributeColumns_;
     std::vector<int> general_;
 };
 

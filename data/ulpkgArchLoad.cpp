@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 using vardomel::ClientDataSet;
@@ -35,15 +36,16 @@ struct ReadLists
         return {Folders, Documents, Stamps, Attributes, Owners, Teams, Ownerships};
     }
 
-    void MergeInto(FolderLists target) const
+    // Moves the records over: a read is merged once and then dropped.
+    void MergeInto(FolderLists target) &&
     {
-        MergeFolderList(Folders, target.Folders);
-        MergeDocumentList(Documents, target.Documents);
-        MergeStampList(Stamps, target.Stamps);
-        MergeAttributeList(Attributes, target.Attributes);
-        MergeOwnerList(Owners, target.Owners);
-        MergeTeamList(Teams, target.Teams);
-        MergeOwnershipList(Ownerships, target.Ownerships);
+        MergeFolderList(std::move(Folders), target.Folders);
+        MergeDocumentList(std::move(Documents), target.Documents);
+        MergeStampList(std::move(Stamps), target.Stamps);
+        MergeAttributeList(std::move(Attributes), target.Attributes);
+        MergeOwnerList(std::move(Owners), target.Owners);
+        MergeTeamList(std::move(Teams), target.Teams);
+        MergeOwnershipList(std::move(Ownerships), target.Ownerships);
     }
 };
 
@@ -79,28 +81,49 @@ void AppendVisibleChildren(TDbpack& pack, ClientDataSet& children, TFolderList& 
     }
 }
 
-// What is attached to one listed folder and its documents, each row read once.
-void AppendAttachedRows(TDbpack& pack, FolderLists lists)
+// The detail data sets that follow a listed folder and its documents, looked up once per read.
+struct AttachedDataSets
 {
-    TdmFiles& files = pack.Files();
-    auto dataSet = [&files](const char* name) -> ClientDataSet& {
-        return files.DataSet(QString::fromLatin1(name));
-    };
-    pack.GetAttributes(dataSet("ATTRIBUTES2"), lists.Attributes);
-    pack.GetStamps(dataSet("STAMPATTRS2"), lists.Stamps);
-    pack.GetTeams(dataSet("TEAMS2"), lists.Teams);
+    explicit AttachedDataSets(TdmFiles& files)
+        : folderAttributes(files.DataSet(QStringLiteral("ATTRIBUTES2"))),
+          folderStamps(files.DataSet(QStringLiteral("STAMPATTRS2"))),
+          folderTeams(files.DataSet(QStringLiteral("TEAMS2"))),
+          groups(files.DataSet(QStringLiteral("OWNERS2"))),
+          ownerships(files.DataSet(QStringLiteral("OWNERSHIPS2"))),
+          documents(files.DataSet(QStringLiteral("DOCUMENTS2"))),
+          documentAttributes(files.DataSet(QStringLiteral("ATTRIBUTES3"))),
+          documentStamps(files.DataSet(QStringLiteral("STAMPATTRS3"))),
+          documentTeams(files.DataSet(QStringLiteral("TEAMS3")))
+    {
+    }
 
-    ClientDataSet& groups = dataSet("OWNERS2");
-    pack.GetOwners(groups, lists.Owners);
-    for (groups.First(); !groups.Eof(); groups.Next())
-        pack.GetOwnerships(dataSet("OWNERSHIPS2"), lists.Ownerships);
+    ClientDataSet& folderAttributes;
+    ClientDataSet& folderStamps;
+    ClientDataSet& folderTeams;
+    ClientDataSet& groups;
+    ClientDataSet& ownerships;
+    ClientDataSet& documents;
+    ClientDataSet& documentAttributes;
+    ClientDataSet& documentStamps;
+    ClientDataSet& documentTeams;
+};
 
-    ClientDataSet& documents = dataSet("DOCUMENTS2");
-    pack.GetDocuments(documents, lists.Documents);
-    for (documents.First(); !documents.Eof(); documents.Next()) {
-        pack.GetAttributes(dataSet("ATTRIBUTES3"), lists.Attributes);
-        pack.GetStamps(dataSet("STAMPATTRS3"), lists.Stamps);
-        pack.GetTeams(dataSet("TEAMS3"), lists.Teams);
+// What is attached to one listed folder and its documents, each row read once.
+void AppendAttachedRows(TDbpack& pack, const AttachedDataSets& sets, FolderLists lists)
+{
+    pack.GetAttributes(sets.folderAttributes, lists.Attributes);
+    pack.GetStamps(sets.folderStamps, lists.Stamps);
+    pack.GetTeams(sets.folderTeams, lists.Teams);
+
+    pack.GetOwners(sets.groups, lists.Owners);
+    for (sets.groups.First(); !sets.groups.Eof(); sets.groups.Next())
+        pack.GetOwnerships(sets.ownerships, lists.Ownerships);
+
+    pack.GetDocuments(sets.documents, lists.Documents);
+    for (sets.documents.First(); !sets.documents.Eof(); sets.documents.Next()) {
+        pack.GetAttributes(sets.documentAttributes, lists.Attributes);
+        pack.GetStamps(sets.documentStamps, lists.Stamps);
+        pack.GetTeams(sets.documentTeams, lists.Teams);
     }
 }
 
@@ -114,12 +137,13 @@ int ReadChildFolders(TDbpack& pack, int folderId, FolderLists lists)
         ClientDataSet& current = pack.Files().DataSet(QStringLiteral("FOLDERS1"));
         if (!current.Locate(QStringLiteral("FOLDID"), folderId))
             return TDbpack::kMissingRecord;
+        const AttachedDataSets attached(pack.Files());
         const std::size_t firstChild = lists.Folders.size();
         AppendVisibleChildren(pack, pack.Files().DataSet(QStringLiteral("FOLDERS2")),
                               lists.Folders);
         for (std::size_t i = firstChild; i < lists.Folders.size(); ++i) {
             if (current.Locate(QStringLiteral("FOLDID"), lists.Folders[i]->FOLDID))
-                AppendAttachedRows(pack, lists);
+                AppendAttachedRows(pack, attached, lists);
         }
         return 0;
     } catch (const std::exception&) {
@@ -168,7 +192,7 @@ void TlpkgArch::LoadFolder(int folderId, FolderLists lists)
                                                       !lists.Folders.ContainsId(top->FOLDID) &&
                                                       !lists.Folders.ContainsId(top->FOLDMASTERID))
         top->FOLDMASTERID = libraryId;
-    read.MergeInto(lists);
+    std::move(read).MergeInto(lists);
 }
 
 void TlpkgArch::LoadSubtree(int folderId, FolderLists lists)
@@ -193,8 +217,8 @@ void TlpkgArch::LoadSubtreeOf(int folderId, FolderLists lists)
         ReadLists read;
         if (ReadChildFolders(dbpack_, parent, read.Refs()) < 0)
             continue;
-        read.MergeInto(lists);
         const std::vector<int> children = ChildIdsInOrder(read.Folders, parent);
+        std::move(read).MergeInto(lists);
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
 }

@@ -119,6 +119,31 @@ struct ClientDataSet::Impl
         return field;
     }
 
+    // A column name resolved once per column layout of the owner's table: views are rebuilt
+    // for every row a master visits, far more often than layouts change.
+    struct ResolvedField
+    {
+        mutable int field = -1;
+        mutable quint64 schema = ~quint64{0};
+
+        int Of(const Impl& owner, const QString& column) const
+        {
+            if (schema != owner.table->SchemaVersion()) {
+                field = owner.Field(column);
+                schema = owner.table->SchemaVersion();
+            }
+            return field;
+        }
+        void Forget() { schema = ~quint64{0}; }
+    };
+    ResolvedField detailField;
+    ResolvedField masterField;
+    ResolvedField indexField;
+
+    int DetailField() const { return detailField.Of(*this, detailColumn); }
+    int MasterField() const { return masterField.Of(*master->d, masterColumn); }
+    int IndexField() const { return indexField.Of(*this, indexFieldName); }
+
     bool NeedsList() const { return master || !indexFieldName.isEmpty() || (filtered && filter); }
 
     int MasterSlot() const { return master && master->Active() ? master->CurrentSlot() : -1; }
@@ -202,11 +227,10 @@ struct ClientDataSet::Impl
             if (masterSlot < 0)
                 return result;
             const Table& masterTable = *master->GetTable();
-            const int masterField = master->d->Field(masterColumn);
-            if (masterTable.IsNull(masterSlot, masterField))
+            const int linkField = MasterField();
+            if (masterTable.IsNull(masterSlot, linkField))
                 return result;
-            result =
-                table->Find(Field(detailColumn), masterTable.AsInteger(masterSlot, masterField));
+            result = table->Find(DetailField(), masterTable.AsInteger(masterSlot, linkField));
         } else if (filtered && filter) {
             if (auto candidates = filter->Candidates(*table))
                 result = std::move(*candidates);
@@ -236,7 +260,7 @@ struct ClientDataSet::Impl
     {
         if (indexFieldName.isEmpty())
             return;
-        const int field = Field(indexFieldName);
+        const int field = IndexField();
         auto key = [this, field](int s) {
             return table->IsNull(s, field) ? std::pair(0, qint64{0})
                                            : std::pair(1, qint64{table->AsInteger(s, field)});
@@ -385,6 +409,7 @@ void ClientDataSet::SetIndexFieldName(const QString& column)
         d->table->AddIndex(column); // locates on the ordering column are common
     }
     d->indexFieldName = column;
+    d->indexField.Forget();
     if (d->active)
         First();
 }
@@ -404,6 +429,8 @@ void ClientDataSet::SetMasterLink(ClientDataSet* master, const QString& masterCo
     d->master = master;
     d->masterColumn = masterColumn;
     d->detailColumn = detailColumn;
+    d->detailField.Forget();
+    d->masterField.Forget();
     d->seenMasterSlot = -2;
     if (d->active)
         First();

@@ -568,13 +568,9 @@ bool Table::HasIndex(int field) const
 
 std::vector<int> Table::Find(int field, qint32 value) const
 {
+    if (const HashIndex* index = HasIndex(field) ? d->IndexOf(field) : nullptr)
+        return index->SlotsOf(value);
     std::vector<int> slots;
-    if (const HashIndex* index = HasIndex(field) ? d->IndexOf(field) : nullptr) {
-        slots.reserve(index->CountOf(value));
-        for (int slot = index->First(value); slot >= 0; slot = index->Next(slot))
-            slots.push_back(slot);
-        return slots;
-    }
     if (field < 0 || field >= d->fields.size())
         throw DataSetError("Column number out of range");
     const Column& column = d->columns[field];

@@ -304,6 +304,18 @@ int HashIndex::CountOf(qint32 value) const
     return it == chains_.end() ? 0 : it->second.count;
 }
 
+std::vector<int> HashIndex::SlotsOf(qint32 value) const
+{
+    std::vector<int> slots;
+    const auto it = chains_.find(value);
+    if (it == chains_.end())
+        return slots;
+    slots.reserve(std::size_t(it->second.count));
+    for (int slot = it->second.head; slot >= 0; slot = next_[slot])
+        slots.push_back(slot);
+    return slots;
+}
+
 QString TextFromUtf8(std::string_view utf8)
 {
     if (!utf8.starts_with("\xEF\xBB\xBF"))

@@ -127,6 +127,8 @@ public:
     int First(qint32 value) const;
     int Next(int slot) const { return next_[slot]; }
     int CountOf(qint32 value) const;
+    // The slots holding the value, in chain order, found with one lookup.
+    std::vector<int> SlotsOf(qint32 value) const;
 
 private:
     struct Chain

@@ -3,7 +3,12 @@
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -87,6 +92,29 @@ TEST_F(DbpackReaders, DocumentThumbnailComesFromItsOwnFileAndRow)
     EXPECT_EQ(document->ThumbSize, 77);
     EXPECT_EQ(document->ThumbExtension.str(), QStringLiteral(".JPG"));
     EXPECT_EQ(document->BodySize, 0);
+}
+
+TEST_F(DbpackReaders, ALinkOrAFolderInPlaceOfABodyIsNoBody)
+{
+    for (const int id : {501, 502, 503}) {
+        archive.AddRow("DOCUMENTS", {{"DOCID", id}});
+        archive.AddRow("TEXTDOCS", {{"TEXTDOCSID", id}, {"TEXTEXTENT", ".PDF"}});
+    }
+    archive.WriteBlob("DNT501.blb", 40);
+    archive.WriteBlob("elsewhere.bin", 40);
+    ASSERT_TRUE(
+        QFile::link(archive.BlobFolder() + "elsewhere.bin", archive.BlobFolder() + "DNT502.blb"));
+    ASSERT_TRUE(QDir().mkdir(archive.BlobFolder() + "DNT503.blb"));
+    Load();
+    // id, expected size, expected extension
+    const std::tuple<int, qint64, const char*> cases[] = {
+        {501, 40, ".PDF"}, {502, 0, ""}, {503, 0, ""}};
+    for (const auto& [id, size, extension] : cases) {
+        SCOPED_TRACE(id);
+        const auto document = ReadDocument(id);
+        EXPECT_EQ(document->BodySize, size);
+        EXPECT_EQ(document->BodyExtension.str(), QString::fromLatin1(extension));
+    }
 }
 
 TEST_F(DbpackReaders, OwnerlessFoldersAndDocumentsGetRightsCode200)

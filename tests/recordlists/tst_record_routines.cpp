@@ -180,6 +180,52 @@ TEST(ListRoutines, MergeIntoItselfChangesNothing)
     EXPECT_EQ(owners[0]->WREMPID, 900);
 }
 
+// A cache and a read that overlap: an updated record, a new one, one read twice and an
+// empty entry.
+struct MergeFixture
+{
+    TDocumentList cache;
+    TDocumentList read;
+
+    MergeFixture()
+    {
+        cache.push_back(Document(7, 101, 1));
+        cache.push_back(Document(8, 101, 2));
+        read.push_back(Document(9, 102, 3));
+        read.push_back(Document(7, 101, 4));
+        read.push_back(nullptr);
+        read.push_back(Document(10, 102, 5));
+        read.push_back(Document(9, 102, 6));
+    }
+};
+
+std::vector<std::pair<int, int>> IdsAndOrders(const TDocumentList& list)
+{
+    std::vector<std::pair<int, int>> rows;
+    for (const auto& document : list)
+        rows.emplace_back(document->DOCID, document->DOCLOCORDER);
+    return rows;
+}
+
+TEST(ListRoutines, MovingMergeGivesTheSameListAsCopyingMerge)
+{
+    MergeFixture copied;
+    MergeDocumentList(copied.read, copied.cache);
+
+    MergeFixture moved;
+    const TDOCUMENT* held = moved.cache[0].get();
+    const TDOCUMENT* newRecord = moved.read[3].get();
+    MergeDocumentList(std::move(moved.read), moved.cache);
+
+    EXPECT_EQ(IdsAndOrders(moved.cache), IdsAndOrders(copied.cache));
+    EXPECT_EQ(IdsAndOrders(moved.cache),
+              (std::vector<std::pair<int, int>>{{7, 4}, {8, 2}, {9, 6}, {10, 5}}));
+    EXPECT_EQ(moved.cache[0].get(), held);      // cached records keep their addresses
+    EXPECT_EQ(moved.cache[3].get(), newRecord); // new records move over, uncopied
+    EXPECT_EQ(FindDocumentById(moved.cache, 10), newRecord);
+    EXPECT_TRUE(moved.read.empty());
+}
+
 TEST(ListRoutines, CopyFolderListReplacesTheTarget)
 {
     TFolderList source = FoldersWithIds({3, 1, 2});
