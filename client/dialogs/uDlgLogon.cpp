@@ -11,7 +11,6 @@
 #include "platform/ui/namedwidgets.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -251,7 +250,6 @@ void TdlgLogon::btnOKClick()
     }
 
     repaint();
-    QCoreApplication::processEvents();
     lastStatus_ = status;
     if (status == 0)
         Succeed();
@@ -313,7 +311,6 @@ void TdlgLogon::Fail(int status, FailureDetails details)
     refusedLogin_ = UsernameEdit->text();
     PasswordEdit->clear();
     keepTypedLogin_ = true;
-    QCoreApplication::processEvents();
     const QString message = FailureMessage(status, details);
     if (!message.isEmpty())
         cache_.msgWarning(message, Box::Error, Box::Abort);

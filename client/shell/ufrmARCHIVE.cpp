@@ -21,6 +21,7 @@
 #include <QLayout>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QStatusBar>
 
 #include <cmath>
 
@@ -236,7 +237,6 @@ bool TfrmARCHIVE::FormClose()
         program.lpkgArch->Disconnect();
     }
     if (!cache || !cache->Connected()) {
-        QApplication::processEvents();
         if (program.AboutBox && !program.AboutBox->TempFolder.isEmpty())
             TlpkgArch::DeleteFolderTree(program.AboutBox->TempFolder);
         return true;
@@ -314,9 +314,11 @@ void TfrmARCHIVE::btnConnectClick()
     LogonRoad* road = Road();
     if (!road)
         return;
+    // The waiting texts are painted at once, without running queued input in the middle of
+    // the logon.
     ShowLogonOutcome(road->Connect([this](const StatusTexts& status) {
         ShowStatus(status);
-        QApplication::processEvents();
+        statusBar()->repaint();
     }));
 }
 

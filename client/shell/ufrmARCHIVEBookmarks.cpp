@@ -7,7 +7,6 @@
 #include "data/uCachedLookups.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 
 #include <algorithm>
@@ -37,7 +36,6 @@ void DeleteBookmark(TfrmArchParameters& cache, int index)
 
 bool FollowFolderBookmark(TfrmArchParameters& cache, int index, int folderId)
 {
-    QApplication::processEvents();
     cache.LoadFolderChildren(folderId);
     const TFOLDER* folder = cache.FolderCache.FindById(folderId);
     if (!folder) {
@@ -58,7 +56,6 @@ bool FollowDocumentBookmark(TfrmArchParameters& cache, int index, int documentId
         return false;
     }
     const int folderId = document->DOCFOLDID; // the reload may replace the record
-    QApplication::processEvents();
     cache.LoadFolderChildren(folderId);
     const TFOLDER* folder = cache.FolderCache.FindById(folderId);
     if (!folder) {

@@ -19,7 +19,6 @@
 #include "platform/ui/twopicturetree.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -122,7 +121,6 @@ void TfrmARCHIVE::btnNewFolderClick()
         cache->Dbpack().ShowError(result);
         return;
     }
-    QApplication::processEvents();
     if (choice.Kind == 23) {
         cache->LoadFolderChildren(result);
         cache->CurrentFolder.CopyFolder(cache->FolderCache.FindById(result));
@@ -153,7 +151,6 @@ void TfrmARCHIVE::btnDeleteFLDClick()
         return;
     const int answer =
         cache->msgWarning(DeletionQuestion(target), Box::Warning, Box::Yes | Box::Abort);
-    QApplication::processEvents();
     if (answer != Box::AnswerYes)
         return;
     int result = 0;
@@ -167,7 +164,6 @@ void TfrmARCHIVE::btnDeleteFLDClick()
         cache->Dbpack().ShowError(result);
         return;
     }
-    QApplication::processEvents();
     const int parentId = cache->CurrentFolder.FOLDMASTERID;
     cache->LoadFolderChildren(parentId);
     const int newCurrentId = target.Kind == 1 ? parentId : cache->CurrentFolder.FOLDID;
@@ -251,7 +247,6 @@ void TfrmARCHIVE::btnQwickViewClick(QObject* sender)
     const int folderId = cache.CurrentDocument.DOCFOLDID;
     if (!viewer->EditAsFile(cache.CurrentDocument.DOCID))
         return;
-    QApplication::processEvents();
     cache.LoadFolderChildren(folderId);
     ShowFolderTree();
     trvFoldersChange(trvFolders->currentItem());
@@ -309,7 +304,6 @@ void TfrmARCHIVE::btnPasteFrmClplistClick()
     ClipboardWindow* clipboard = factories_.Clipboard ? factories_.Clipboard() : nullptr;
     if (!clipboard || !CommandAllowed(SlotPaste) || !clipboard->PasteClipboard())
         return;
-    QApplication::processEvents();
     ReloadCurrentFolderAndShow();
 }
 
@@ -372,11 +366,9 @@ void TfrmARCHIVE::btnFindClick()
     const int folderId = cache.CurrentFolder.FOLDID;
     if (folderId < 0)
         return;
-    QApplication::processEvents();
     cache.LoadFolderChildren(folderId);
     cache.LoadSubtree(folderId);
     const int result = factories_.Search(*this, SearchStart::Search);
-    QApplication::processEvents();
     ShowFoundObject(result);
 }
 
@@ -454,7 +446,6 @@ void TfrmARCHIVE::btnExportClick()
         factories_.ChooseTargetFolder(*this, Translate(QStringLiteral("Select target directory")),
                                       {Translate(QStringLiteral("Folder")), folder.FOLDCODE.str(),
                                        Translate(QStringLiteral("wil be saved in the directory"))});
-    QApplication::processEvents();
     if (!target.isEmpty())
         factories_.BatchExport(*this, folder, target);
 }
@@ -465,7 +456,6 @@ void TfrmARCHIVE::DropFoldtreeDropped(const QStringList& paths)
         return;
     const TFOLDER target = Cache()->CurrentFolder;
     const bool imported = factories_.BatchImport(*this, target, paths);
-    QApplication::processEvents();
     if (imported)
         ReloadCurrentFolderAndShow();
 }
@@ -502,7 +492,6 @@ void TfrmARCHIVE::mnuNLSClick(QObject* sender)
     if (language < 0)
         return;
     SwitchLanguage(*holder, *lvwSubs_, language, [this] { TranslateProgramWindows(); });
-    QApplication::processEvents();
 }
 
 void TfrmARCHIVE::btnChngPasClick()
