@@ -24,21 +24,6 @@ namespace {
 constexpr int kTreeWidth = 170;
 constexpr int kLibraryListHeight = 96;
 
-// The picture comes from the desktop icon theme, Qt's own where the theme has none.
-QToolButton* SpeedButton(const char* name, const char* hint, const char* themeIcon,
-                         QStyle::StandardPixmap picture, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setIcon(
-        QIcon::fromTheme(QLatin1String(themeIcon), parent->style()->standardIcon(picture)));
-    button->setAutoRaise(true);
-    // A click takes the focus, so that a value still being typed is finished first.
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
-
 ValueListEditor* Editor(const char* name, QWidget* parent)
 {
     auto* editor = new ValueListEditor(parent);
@@ -94,13 +79,14 @@ QWidget* TfrmDomainAdm::BuildEditorsPanel()
     layout->addWidget(lbxLibs);
 
     auto* buttons = new QHBoxLayout;
-    btnClear = SpeedButton("btnClear", "Clear", "edit-clear", QStyle::SP_DialogResetButton, panel);
-    newDept = SpeedButton("newDept", "Create domain", "folder-new", QStyle::SP_FileDialogNewFolder,
-                          panel);
-    btnUpdDept = SpeedButton("btnUpdDept", "Modify domain", "document-save",
-                             QStyle::SP_DialogSaveButton, panel);
+    btnClear =
+        NamedSpeedButton("btnClear", "Clear", "edit-clear", QStyle::SP_DialogResetButton, panel);
+    newDept = NamedSpeedButton("newDept", "Create domain", "folder-new",
+                               QStyle::SP_FileDialogNewFolder, panel);
+    btnUpdDept = NamedSpeedButton("btnUpdDept", "Modify domain", "document-save",
+                                  QStyle::SP_DialogSaveButton, panel);
     btnDelete =
-        SpeedButton("btnDelete", "Remove domain", "edit-delete", QStyle::SP_TrashIcon, panel);
+        NamedSpeedButton("btnDelete", "Remove domain", "edit-delete", QStyle::SP_TrashIcon, panel);
     for (QToolButton* button : {btnClear, newDept, btnUpdDept, btnDelete})
         buttons->addWidget(button);
     buttons->addStretch(1);
@@ -112,10 +98,10 @@ QWidget* TfrmDomainAdm::BuildEditorsPanel()
     userLayout->setContentsMargins(2, 2, 2, 2);
     ledUser = Editor("ledUser", userPanel);
     ledUser->setFixedHeight(ledUser->fontMetrics().height() * 2 + 4);
-    btnSetUser = SpeedButton("btnSetUser", "Register domain manager", "contact-new",
-                             QStyle::SP_DialogYesButton, userPanel);
-    btnDropUser = SpeedButton("btnDropUser", "Unregister domain manager", "list-remove",
-                              QStyle::SP_DialogNoButton, userPanel);
+    btnSetUser = NamedSpeedButton("btnSetUser", "Register domain manager", "contact-new",
+                                  QStyle::SP_DialogYesButton, userPanel);
+    btnDropUser = NamedSpeedButton("btnDropUser", "Unregister domain manager", "list-remove",
+                                   QStyle::SP_DialogNoButton, userPanel);
     userLayout->addWidget(ledUser, 1);
     userLayout->addWidget(btnSetUser);
     userLayout->addWidget(btnDropUser);

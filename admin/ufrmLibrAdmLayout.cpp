@@ -26,21 +26,6 @@ namespace {
 constexpr int kTreeWidth = 190;
 constexpr int kIdentityRows = 4;
 
-// The picture comes from the desktop icon theme, Qt's own where the theme has none.
-QToolButton* SpeedButton(const char* name, const char* hint, const char* themeIcon,
-                         QStyle::StandardPixmap picture, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setIcon(
-        QIcon::fromTheme(QLatin1String(themeIcon), parent->style()->standardIcon(picture)));
-    button->setAutoRaise(true);
-    // A click takes the focus, so that a value still being typed is finished first.
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
-
 } // namespace
 
 void TfrmLibrAdm::BuildComponents()
@@ -62,12 +47,12 @@ void TfrmLibrAdm::BuildComponents()
     tvwDEPART->SetStateImages(&pics_.ImlStte);
     treeLayout->addWidget(tvwDEPART);
     auto* treeButtons = new QHBoxLayout;
-    btnUsage =
-        SpeedButton("btnUsage", "DB storage", "drive-harddisk", QStyle::SP_DriveHDIcon, treePanel);
-    btnNew = SpeedButton("btnNew", "New library", "folder-new", QStyle::SP_FileDialogNewFolder,
-                         treePanel);
-    btnRemove =
-        SpeedButton("btnRemove", "Remove library", "edit-delete", QStyle::SP_TrashIcon, treePanel);
+    btnUsage = NamedSpeedButton("btnUsage", "DB storage", "drive-harddisk", QStyle::SP_DriveHDIcon,
+                                treePanel);
+    btnNew = NamedSpeedButton("btnNew", "New library", "folder-new", QStyle::SP_FileDialogNewFolder,
+                              treePanel);
+    btnRemove = NamedSpeedButton("btnRemove", "Remove library", "edit-delete", QStyle::SP_TrashIcon,
+                                 treePanel);
     for (QToolButton* button : {btnUsage, btnNew, btnRemove})
         treeButtons->addWidget(button);
     treeButtons->addStretch(1);
@@ -107,10 +92,10 @@ QWidget* TfrmLibrAdm::BuildEditorsPanel()
     ledIndex->SetKeysEditable(true);
     attributesLayout->addWidget(ledIndex, 1);
     auto* attributeButtons = new QHBoxLayout;
-    btnNewAttr = SpeedButton("btnNewAttr", "New attribute", "list-add", QStyle::SP_FileIcon,
-                             attributesPanel);
-    btnDeletAttr = SpeedButton("btnDeletAttr", "remove attribute", "list-remove",
-                               QStyle::SP_TrashIcon, attributesPanel);
+    btnNewAttr = NamedSpeedButton("btnNewAttr", "New attribute", "list-add", QStyle::SP_FileIcon,
+                                  attributesPanel);
+    btnDeletAttr = NamedSpeedButton("btnDeletAttr", "remove attribute", "list-remove",
+                                    QStyle::SP_TrashIcon, attributesPanel);
     attributeButtons->addWidget(btnNewAttr);
     attributeButtons->addWidget(btnDeletAttr);
     attributeButtons->addStretch(1);

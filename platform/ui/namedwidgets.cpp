@@ -1,5 +1,6 @@
 #include "platform/ui/namedwidgets.h"
 
+#include <QIcon>
 #include <QVBoxLayout>
 
 namespace vardomel {
@@ -47,6 +48,15 @@ QToolButton* NamedSpeedButton(const char* name, const char* hint, QStyle::Standa
     button->setToolTip(QString::fromLatin1(hint));
     button->setIcon(parent->style()->standardIcon(picture));
     button->setAutoRaise(true);
+    return button;
+}
+
+QToolButton* NamedSpeedButton(const char* name, const char* hint, const char* themeIcon,
+                              QStyle::StandardPixmap picture, QWidget* parent)
+{
+    QToolButton* button = NamedSpeedButton(name, hint, picture, parent);
+    button->setIcon(QIcon::fromTheme(QLatin1String(themeIcon), button->icon()));
+    button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 

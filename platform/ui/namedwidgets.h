@@ -24,5 +24,9 @@ QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent)
 // A flat tool button with a standard picture and a hint.
 QToolButton* NamedSpeedButton(const char* name, const char* hint, QStyle::StandardPixmap picture,
                               QWidget* parent);
+// The same with the desktop icon theme's picture (the standard one where the theme has none),
+// taking the focus on a click, so that a value still being typed is finished first.
+QToolButton* NamedSpeedButton(const char* name, const char* hint, const char* themeIcon,
+                              QStyle::StandardPixmap picture, QWidget* parent);
 
 } // namespace vardomel
