@@ -33,18 +33,6 @@ enum LoginRow
     LoginNameRow
 };
 
-QToolButton* SpeedButton(const char* name, const char* hint, const char* themeIcon,
-                         QStyle::StandardPixmap fallback, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setIcon(
-        QIcon::fromTheme(QLatin1String(themeIcon), parent->style()->standardIcon(fallback)));
-    button->setAutoRaise(true);
-    return button;
-}
-
 QGroupBox* Panel(const char* name, const char* caption, QWidget* parent)
 {
     auto* panel = new QGroupBox(QString::fromLatin1(caption), parent);
@@ -164,7 +152,8 @@ void TfrmEmpAdmin::BuildTreeSide()
     memClip->setObjectName(QStringLiteral("memClip"));
     memClip->setReadOnly(true);
     memClip->setFixedHeight(44);
-    btnEndReloc = SpeedButton("btnEndReloc", "Paste ", "edit-paste", QStyle::SP_ArrowDown, pnlClip);
+    btnEndReloc = vardomel::NamedSpeedButton("btnEndReloc", "Paste ", "edit-paste",
+                                             QStyle::SP_ArrowDown, pnlClip);
     auto* layout = new QHBoxLayout(pnlClip);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(memClip, 1);
@@ -175,14 +164,14 @@ void TfrmEmpAdmin::BuildDepartmentPanel()
 {
     pnlshowAll = Panel("pnlshowAll", "Department :", this);
     ledDpt = ValueList("ledDpt", 2, pnlshowAll);
-    btnnewDept = SpeedButton("btnnewDept", "New department", "folder-new",
-                             QStyle::SP_FileDialogNewFolder, pnlshowAll);
-    btnUpdDept = SpeedButton("btnUpdDept", "Edit department", "document-save",
-                             QStyle::SP_DialogApplyButton, pnlshowAll);
-    btnStrtRelocDep = SpeedButton("btnStrtRelocDep", "Cut department", "edit-cut",
-                                  QStyle::SP_ArrowUp, pnlshowAll);
-    btnDelete = SpeedButton("btnDelete", "Delete department", "edit-delete", QStyle::SP_TrashIcon,
-                            pnlshowAll);
+    btnnewDept = vardomel::NamedSpeedButton("btnnewDept", "New department", "folder-new",
+                                            QStyle::SP_FileDialogNewFolder, pnlshowAll);
+    btnUpdDept = vardomel::NamedSpeedButton("btnUpdDept", "Edit department", "document-save",
+                                            QStyle::SP_DialogApplyButton, pnlshowAll);
+    btnStrtRelocDep = vardomel::NamedSpeedButton("btnStrtRelocDep", "Cut department", "edit-cut",
+                                                 QStyle::SP_ArrowUp, pnlshowAll);
+    btnDelete = vardomel::NamedSpeedButton("btnDelete", "Delete department", "edit-delete",
+                                           QStyle::SP_TrashIcon, pnlshowAll);
     BuildEmployeePanel();
     BuildLoginPanel();
 
@@ -203,13 +192,14 @@ void TfrmEmpAdmin::BuildEmployeePanel()
 {
     pnlEmpl = Panel("pnlEmpl", "User Data", pnlshowAll);
     ledEmp = ValueList("ledEmp", 5, pnlEmpl);
-    btNewE = SpeedButton("btNewE", "New Employee", "contact-new", QStyle::SP_FileIcon, pnlEmpl);
-    btnUpdateE = SpeedButton("btnUpdateE", "Edit Employee", "document-save",
-                             QStyle::SP_DialogApplyButton, pnlEmpl);
-    btnStrtRelocEMP =
-        SpeedButton("btnStrtRelocEMP", "Cut Employee", "edit-cut", QStyle::SP_ArrowUp, pnlEmpl);
-    btnDelEmp =
-        SpeedButton("btnDelEmp", "Delete Employee", "edit-delete", QStyle::SP_TrashIcon, pnlEmpl);
+    btNewE = vardomel::NamedSpeedButton("btNewE", "New Employee", "contact-new",
+                                        QStyle::SP_FileIcon, pnlEmpl);
+    btnUpdateE = vardomel::NamedSpeedButton("btnUpdateE", "Edit Employee", "document-save",
+                                            QStyle::SP_DialogApplyButton, pnlEmpl);
+    btnStrtRelocEMP = vardomel::NamedSpeedButton("btnStrtRelocEMP", "Cut Employee", "edit-cut",
+                                                 QStyle::SP_ArrowUp, pnlEmpl);
+    btnDelEmp = vardomel::NamedSpeedButton("btnDelEmp", "Delete Employee", "edit-delete",
+                                           QStyle::SP_TrashIcon, pnlEmpl);
     PlaceInPanel(*pnlEmpl, *ledEmp, {btNewE, btnUpdateE, btnStrtRelocEMP, btnDelEmp});
 }
 
@@ -217,18 +207,18 @@ void TfrmEmpAdmin::BuildLoginPanel()
 {
     pnlPass = Panel("pnlPass", "Log in name / status", pnlshowAll);
     ledUser = ValueList("ledUser", 2, pnlPass);
-    btnSetUser = SpeedButton("btnSetUser", "Setup user", "system-users", QStyle::SP_DialogYesButton,
-                             pnlPass);
-    btnDropUser = SpeedButton("btnDropUser", "Dismiss user", "list-remove",
-                              QStyle::SP_DialogNoButton, pnlPass);
+    btnSetUser = vardomel::NamedSpeedButton("btnSetUser", "Setup user", "system-users",
+                                            QStyle::SP_DialogYesButton, pnlPass);
+    btnDropUser = vardomel::NamedSpeedButton("btnDropUser", "Dismiss user", "list-remove",
+                                             QStyle::SP_DialogNoButton, pnlPass);
     PlaceInPanel(*pnlPass, *ledUser, {btnSetUser, btnDropUser});
 }
 
 void TfrmEmpAdmin::BuildStatusBar()
 {
     auto* bar = new QHBoxLayout;
-    btnRefrash =
-        SpeedButton("btnRefrash", "Refresh ", "view-refresh", QStyle::SP_BrowserReload, this);
+    btnRefrash = vardomel::NamedSpeedButton("btnRefrash", "Refresh ", "view-refresh",
+                                            QStyle::SP_BrowserReload, this);
     btnCancel = vardomel::NamedButton("btnCancel", "Exit", this);
     btnCancel->setToolTip(QStringLiteral("Close window"));
     bar->addWidget(btnRefrash);
