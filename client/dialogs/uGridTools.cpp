@@ -122,14 +122,29 @@ QAction* TGridTools::MakeAction(const char* name, const char* caption)
     return action;
 }
 
-QAction* TGridTools::AddToolButton(const char* name, const char* hint, const char* themeIcon,
-                                   QStyle::StandardPixmap fallback)
+QAction* TGridTools::MakeButtonAction(const char* name, const char* hint, const char* themeIcon,
+                                      QStyle::StandardPixmap fallback)
 {
     QAction* action = MakeAction(name, hint);
     action->setToolTip(QString::fromLatin1(hint));
     action->setIcon(
         QIcon::fromTheme(QLatin1String(themeIcon), window_.style()->standardIcon(fallback)));
+    return action;
+}
+
+QAction* TGridTools::AddToolButton(const char* name, const char* hint, const char* themeIcon,
+                                   QStyle::StandardPixmap fallback)
+{
+    QAction* action = MakeButtonAction(name, hint, themeIcon, fallback);
     barButtons->addAction(action);
+    return action;
+}
+
+QAction* TGridTools::MakeAutoWidthAction(const char* name)
+{
+    QAction* action = MakeButtonAction(name, "Automatic column width", "zoom-fit-best",
+                                       QStyle::SP_TitleBarMaxButton);
+    connect(action, &QAction::triggered, this, &TGridTools::btnAutosizeClick);
     return action;
 }
 
@@ -149,9 +164,7 @@ void TGridTools::AddViewButtons()
     btnShowFields = AddToolButton("btnShowFields", "Show column set", "view-list-details",
                                   QStyle::SP_FileDialogDetailedView);
     connect(btnShowFields, &QAction::triggered, this, &TGridTools::btnShowFieldsClick);
-    connect(AddToolButton("btnAutosize", "Automatic column width", "zoom-fit-best",
-                          QStyle::SP_TitleBarMaxButton),
-            &QAction::triggered, this, &TGridTools::btnAutosizeClick);
+    barButtons->addAction(MakeAutoWidthAction("btnAutosize"));
 }
 
 void TGridTools::AddReportButtons()

@@ -49,8 +49,14 @@ public:
 
     // ---- makers of the windows' commands ----
     QAction* MakeAction(const char* name, const char* caption);
+    // A button's command with its hint and picture (the theme's, else the standard one).
+    QAction* MakeButtonAction(const char* name, const char* hint, const char* themeIcon,
+                              QStyle::StandardPixmap fallback);
+    // The same added to the tool bar.
     QAction* AddToolButton(const char* name, const char* hint, const char* themeIcon,
                            QStyle::StandardPixmap fallback);
+    // A command that flips automatic column width.
+    QAction* MakeAutoWidthAction(const char* name);
     // Save, Delete and Refresh layout.
     void AddLayoutButtons();
     // The column chooser's button and automatic column width.
