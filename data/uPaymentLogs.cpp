@@ -126,6 +126,18 @@ void MergeDomainLogs(const std::vector<DomainLog>& logs, Table& grid)
         CopyRowsByName(*domain.log, grid);
 }
 
+bool IsPaymentDataset(const Table& dataset)
+{
+    return HasLogColumns(dataset);
+}
+
+std::unique_ptr<Table> PaymentGridOf(const Table& dataset)
+{
+    auto grid = std::make_unique<Table>(PaymentGridFields());
+    CopyRowsByName(dataset, *grid);
+    return grid;
+}
+
 PaymentSaveResult SavePaymentLog(TfrmArchParameters& cache, TlpkgArch& package, DomainLog& domain,
                                  TDateTime day)
 {

@@ -46,6 +46,11 @@ QVector<FieldDef> PaymentGridFields();
 // Replaces the rows of grid by the rows of every log (fields copied by name).
 void MergeDomainLogs(const std::vector<DomainLog>& logs, Table& grid);
 
+// Whether a table read from a file is a saved payments grid: the log's columns, in order.
+bool IsPaymentDataset(const Table& dataset);
+// The rows of a saved payments grid in the grid's own columns.
+std::unique_ptr<Table> PaymentGridOf(const Table& dataset);
+
 // The result of the unreadable-log refusal of SavePaymentLog.
 inline constexpr int kStoredLogUnreadable = -1;
 

@@ -2,7 +2,6 @@
 
 #include "client/common/program.h"
 #include "client/common/uListViews.h"
-#include "client/dialogs/uDlgsave.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
 #include "data/uAttributeGroups.h"
@@ -12,21 +11,16 @@
 #include "platform/dataset/tablecopy.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/filedialogseam.h"
-#include "platform/ui/gridexport.h"
 #include "platform/ui/modalseam.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,8 +33,7 @@ constexpr int kButtonAbort = 16;
 
 TfrmEQsearch::TfrmEQsearch(TfrmArchParameters& cache, TAboutBox& about, TdmXdb& xdb,
                            const TLvwSubs& lvwSubs, QWidget* parent)
-    : QDialog(parent), cache_(cache), about_(about), xdb_(xdb), lvwSubs_(lvwSubs),
-      layouts_(about, GridWindowSettings::Search(about))
+    : QDialog(parent), cache_(cache), about_(about), xdb_(xdb), lvwSubs_(lvwSubs)
 {
     setObjectName(QStringLiteral("frmEQsearch"));
     setWindowTitle(QStringLiteral("frmEQsearch"));
@@ -67,41 +60,15 @@ bool TfrmEQsearch::IsCrp() const
 
 // ---- components ----
 
-QAction* TfrmEQsearch::Action(const char* name, const char* caption)
-{
-    auto* action = new QAction(QString::fromLatin1(caption), this);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
 void TfrmEQsearch::BuildComponents()
 {
     dxDBGrid1 = new vardomel::DataGrid(this);
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
     dxDBGrid1->SetBands(
         {QStringLiteral("General"), QStringLiteral("Attributes"), QStringLiteral("Signatures")});
-    dxDBGrid1->SetBackgroundPainter([this](QPainter& painter, const QRect& rect) {
-        dxDBGrid1BackgroundDrawEvent(painter, rect);
-    });
-    connect(dxDBGrid1, &vardomel::DataGrid::columnsChanged, this,
-            &TfrmEQsearch::dxDBGrid1HeaderMoved);
     connect(dxDBGrid1, &vardomel::DataGrid::rowActivated, this, &TfrmEQsearch::SeSkinButton2Click);
-
-    pnlFields = new QFrame(this);
-    pnlFields->setObjectName(QStringLiteral("pnlFields"));
-    TLCustomize = new QTreeWidget(pnlFields);
-    TLCustomize->setObjectName(QStringLiteral("TLCustomize"));
-    TLCustomize->setHeaderLabels({QStringLiteral("Column"), QStringLiteral("Visible")});
-    TLCustomize->setRootIsDecorated(false);
-    auto* fieldsLayout = new QVBoxLayout(pnlFields);
-    fieldsLayout->setContentsMargins(0, 0, 0, 0);
-    fieldsLayout->addWidget(TLCustomize);
-    pnlFields->hide();
-    connect(TLCustomize, &QTreeWidget::itemChanged, this,
-            [this](QTreeWidgetItem* item, int column) {
-                if (column == kChooserVisibleColumn)
-                    TLCustomizeIsVisibleToggleClick(item);
-            });
+    tools_ = std::make_unique<TGridTools>(*this, *dxDBGrid1, cache_, about_, lvwSubs_,
+                                          GridWindowSettings::Search(about_));
 
     BuildMenus();
     BuildToolBar();
@@ -118,14 +85,14 @@ void TfrmEQsearch::BuildComponents()
 
     auto* body = new QHBoxLayout;
     body->addWidget(dxDBGrid1, 1);
-    body->addWidget(pnlFields);
+    body->addWidget(tools_->ChooserPanel());
     auto* status = new QHBoxLayout;
     status->addStretch(1);
     status->addWidget(SeSkinButton2);
     status->addWidget(SeSkinButton3);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar_);
-    layout->addWidget(barButtons);
+    layout->addWidget(tools_->ToolBar());
     layout->addLayout(body, 1);
     layout->addLayout(status);
 }
@@ -135,88 +102,28 @@ void TfrmEQsearch::BuildMenus()
     menuBar_ = new QMenuBar(this);
     QMenu* settings = menuBar_->addMenu(QStringLiteral("Settings"));
     settings->setObjectName(QStringLiteral("mniSettings"));
-    QAction* save = Action("mniSavalayas", "Save layout");
-    QAction* remove = Action("mniDelLayout", "Delete layout");
-    QAction* refresh = Action("mniRefresh", "Refresh layout");
-    mniShowFields = Action("mniShowFields", "Show column set");
-    mniShowToolbar = Action("mniShowToolbar", "Hide toolbar");
-    settings->addActions({save, remove, refresh});
+    tools_->AddLayoutItems(*settings);
     settings->addSeparator();
-    settings->addActions({mniShowFields, mniShowToolbar});
-    connect(save, &QAction::triggered, this, &TfrmEQsearch::btnSaveLAyClick);
-    connect(remove, &QAction::triggered, this, &TfrmEQsearch::btnDelLayoutClick);
-    connect(refresh, &QAction::triggered, this, &TfrmEQsearch::btnRefreshClick);
-    connect(mniShowFields, &QAction::triggered, this, &TfrmEQsearch::btnShowFieldsClick);
-    connect(mniShowToolbar, &QAction::triggered, this, &TfrmEQsearch::mniShowToolbarClick);
-
-    QMenu* dataset = menuBar_->addMenu(QStringLiteral("Dataset"));
-    dataset->setObjectName(QStringLiteral("mniDataset"));
-    QAction* saveData = Action("mniSaveData", "Save dataset");
-    QAction* loadData = Action("mniRestoreData", "Load dataset");
-    dataset->addActions({saveData, loadData});
-    connect(saveData, &QAction::triggered, this, [this, saveData] { btnSaveasHTMClick(saveData); });
-    connect(loadData, &QAction::triggered, this, &TfrmEQsearch::btnRestoreDataClick);
-
-    QMenu* reports = menuBar_->addMenu(QStringLiteral("Reports"));
-    reports->setObjectName(QStringLiteral("mniReports"));
-    for (const auto& [name, caption] :
-         {std::pair{"mniSaveasHTM", "Save as HTML"}, std::pair{"mniSaveXls", "Save as Excel"},
-          std::pair{"mniSaveTxt", "Save as text"}, std::pair{"mniSaveXml", "Save as XML"}}) {
-        QAction* report = Action(name, caption);
-        reports->addAction(report);
-        connect(report, &QAction::triggered, this, [this, report] { btnSaveasHTMClick(report); });
-    }
+    tools_->AddViewItems(*settings);
+    connect(tools_->AddDatasetMenu(*menuBar_, "mniRestoreData"), &QAction::triggered, this,
+            &TfrmEQsearch::btnRestoreDataClick);
+    tools_->AddReportsMenu(*menuBar_);
 }
 
 void TfrmEQsearch::BuildToolBar()
 {
-    barButtons = new QToolBar(this);
-    barButtons->setObjectName(QStringLiteral("barButtons"));
-    cbxLayouts = new QComboBox(barButtons);
-    cbxLayouts->setObjectName(QStringLiteral("cbxLayouts"));
-    cbxLayouts->setEditable(true);
-    cbxLayouts->setInsertPolicy(QComboBox::NoInsert);
-    cbxLayouts->setMinimumWidth(140);
-    barButtons->addWidget(cbxLayouts);
-
-    const auto button = [this](const char* name, const char* hint, const char* iconName,
-                               QStyle::StandardPixmap fallback) {
-        QAction* action = Action(name, hint);
-        action->setToolTip(QString::fromLatin1(hint));
-        action->setIcon(QIcon::fromTheme(QLatin1String(iconName), style()->standardIcon(fallback)));
-        barButtons->addAction(action);
-        return action;
-    };
-    connect(button("btnSaveLAyas", "Save layout", "document-save", QStyle::SP_DialogSaveButton),
-            &QAction::triggered, this, &TfrmEQsearch::btnSaveLAyClick);
-    connect(button("btnDelLayout", "Delete layout", "edit-delete", QStyle::SP_TrashIcon),
-            &QAction::triggered, this, &TfrmEQsearch::btnDelLayoutClick);
-    connect(button("btnRefresh", "Refresh layout", "view-refresh", QStyle::SP_BrowserReload),
-            &QAction::triggered, this, &TfrmEQsearch::btnRefreshClick);
-    barButtons->addSeparator();
-    btnShowFields = button("btnShowFields", "Show column set", "view-list-details",
-                           QStyle::SP_FileDialogDetailedView);
-    connect(btnShowFields, &QAction::triggered, this, &TfrmEQsearch::btnShowFieldsClick);
-    connect(button("btnAutosize", "Automatic column width", "zoom-fit-best",
-                   QStyle::SP_TitleBarMaxButton),
-            &QAction::triggered, this, &TfrmEQsearch::btnAutosizeClick);
-    QAction* filter =
-        button("btnFilter", "Filter", "view-filter", QStyle::SP_FileDialogContentsView);
+    tools_->AddLayoutButtons();
+    tools_->ToolBar()->addSeparator();
+    tools_->AddViewButtons();
+    QAction* filter = tools_->AddToolButton("btnFilter", "Filter", "view-filter",
+                                            QStyle::SP_FileDialogContentsView);
     connect(filter, &QAction::triggered, this, &TfrmEQsearch::btnFilterClick);
     filter->setVisible(false);
-    barButtons->addSeparator();
-    for (const auto& [name, hint, iconName, fallback] :
-         {std::tuple{"btnSaveasHTM", "HTML report", "text-html", QStyle::SP_FileIcon},
-          std::tuple{"btnSaveXls", "Excel report", "x-office-spreadsheet", QStyle::SP_FileIcon},
-          std::tuple{"btnSaveTxt", "Text report", "text-x-generic", QStyle::SP_FileIcon},
-          std::tuple{"btnSaveXml", "XML report", "text-xml", QStyle::SP_FileIcon},
-          std::tuple{"btnSaveData", "Save dataset", "document-save-as", QStyle::SP_DriveHDIcon}}) {
-        QAction* report = button(name, hint, iconName, fallback);
-        connect(report, &QAction::triggered, this, [this, report] { btnSaveasHTMClick(report); });
-    }
-    connect(button("btnRestoreData", "Load dataset", "document-open", QStyle::SP_DialogOpenButton),
+    tools_->ToolBar()->addSeparator();
+    tools_->AddReportButtons();
+    connect(tools_->AddToolButton("btnRestoreData", "Load dataset", "document-open",
+                                  QStyle::SP_DialogOpenButton),
             &QAction::triggered, this, &TfrmEQsearch::btnRestoreDataClick);
-    barButtons->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 void TfrmEQsearch::FormCreate()
@@ -224,8 +131,6 @@ void TfrmEQsearch::FormCreate()
     const int bandWidth = IsCrp() ? kHiddenBandWidth : kBandWidth;
     dxDBGrid1->SetBandWidth(1, bandWidth);
     dxDBGrid1->SetBandWidth(2, bandWidth);
-
-    FillLayoutBox(layouts_.Entries(), layouts_.InitialEntry());
 
     if (const TFOLDER* root = FindFolderById(cache_.FolderCache, cache_.CurrentFolder.FOLDID))
         BuildSearchScope(*root, cache_.FolderCache, scope_);
@@ -276,15 +181,14 @@ void TfrmEQsearch::BuildColumns()
     if (const int size = table.FieldIndex(u"$0Size"); size >= 0)
         model.SetSummedColumns({size});
     dxDBGrid1->BestFitColumns();
-    if (cbxLayouts->currentIndex() > 0)
-        layouts_.Load(cbxLayouts->currentText(), *dxDBGrid1);
-    RefillColumnChooser();
+    tools_->ApplySelectedLayout();
+    tools_->RefillColumnChooser();
 }
 
 int TfrmEQsearch::LoadDataset()
 {
     const QString path = vardomel::FileDialogSeam::OpenFileName(
-        this, Tr("Load dataset"), layouts_.Settings().DatasetFile,
+        this, Tr("Load dataset"), tools_->Settings().DatasetFile,
         QStringLiteral("Result sets (*.dxm);;All files (*)"));
     if (path.isEmpty())
         return -1;
@@ -308,6 +212,11 @@ int TfrmEQsearch::LoadDataset()
 void TfrmEQsearch::btnRestoreDataClick()
 {
     LoadDataset();
+}
+
+void TfrmEQsearch::btnFilterClick()
+{
+    filterDataset_ = !filterDataset_;
 }
 
 // ---- Select ----

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/dialogs/uGridLayouts.h"
+#include "client/dialogs/uGridTools.h"
 #include "client/shell/uWindowFactories.h"
 #include "data/uClasses.h"
 #include "data/uSearchResultSet.h"
@@ -10,15 +10,8 @@
 #include <memory>
 #include <vector>
 
-class QAction;
-class QComboBox;
-class QFrame;
 class QMenuBar;
 class QPushButton;
-class QToolBar;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TAboutBox;
 class TLvwSubs;
 class TdmXdb;
@@ -54,25 +47,12 @@ public:
     const TFolderList& ScopeList() const { return scope_; }
     vardomel::DataGrid& Grid() { return *dxDBGrid1; }
 
-    // ---- handlers ----
+    // ---- handlers (the layout, view and report commands are the grid tools') ----
     void SeSkinButton2Click(); // Select
-    void btnSaveasHTMClick(QObject* sender);
-    void btnSaveLAyClick();
-    void btnDelLayoutClick();
-    void btnRefreshClick();
-    void btnShowFieldsClick();
-    void mniShowToolbarClick();
-    void btnAutosizeClick();
     void btnFilterClick();
     void btnRestoreDataClick();
-    void TLCustomizeIsVisibleToggleClick(QTreeWidgetItem* item);
-    void dxDBGrid1HeaderMoved(); // also the hide-header and show-header events
-    void dxDBGrid1BackgroundDrawEvent(QPainter& painter, const QRect& rect);
 
     bool FilterFiltersDataset() const { return filterDataset_; }
-
-    // The chooser's column with the "Visible" check.
-    static constexpr int kChooserVisibleColumn = 1;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -82,35 +62,23 @@ private:
     void BuildMenus();
     void BuildToolBar();
     void FormCreate();
-    void FillLayoutBox(const QStringList& entries, int selected);
-    void RefillColumnChooser();
-    bool WriteReport(const QString& extension, const QString& target, QString* error);
     bool IsCrp() const;
     QString Tr(const char* text) const;
-    QAction* Action(const char* name, const char* caption);
 
     TfrmArchParameters& cache_;
     TAboutBox& about_;
     TdmXdb& xdb_;
     const TLvwSubs& lvwSubs_;
-    TGridLayouts layouts_;
+    std::unique_ptr<TGridTools> tools_;
     TFolderList scope_;
     std::vector<SearchAttributeDefinition> sharedDefinitions_;
     std::vector<SearchAttributeDefinition> libraryDefinitions_;
     bool filterDataset_ = true;
-    bool fillingChooser_ = false;
 
     QMenuBar* menuBar_ = nullptr;
-    QToolBar* barButtons = nullptr;
-    QComboBox* cbxLayouts = nullptr;
     vardomel::DataGrid* dxDBGrid1 = nullptr;
-    QFrame* pnlFields = nullptr;
-    QTreeWidget* TLCustomize = nullptr;
     QPushButton* SeSkinButton2 = nullptr;
     QPushButton* SeSkinButton3 = nullptr;
-    QAction* mniShowFields = nullptr;
-    QAction* btnShowFields = nullptr;
-    QAction* mniShowToolbar = nullptr;
 };
 
 // The main window's Search and Load snapshot: the window over the program's objects, run

@@ -5,13 +5,19 @@
 #include "data/uArchParameters.h"
 #include "data/uDmFiles.h"
 #include "data/uPaymentLog.h"
+#include "platform/dataset/tablecopy.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/datagridmodel.h"
+#include "platform/ui/filedialogseam.h"
 #include "platform/ui/modalseam.h"
 #include "platform/ui/namedwidgets.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace vardomel;
@@ -20,11 +26,13 @@ namespace {
 
 constexpr int kAccountingKind = 301;
 constexpr int kPlansFolder = 100;
+constexpr int kErrorBox = 1;
+constexpr int kButtonOk = 4;
 
 } // namespace
 
 TfrmPayments::TfrmPayments(TfrmArchParameters& cache, TlpkgArch& package, TdmXdb& xdb,
-                           const TLvwSubs& lvwSubs, QWidget* parent)
+                           const TAboutBox& about, const TLvwSubs& lvwSubs, QWidget* parent)
     : QDialog(parent), cache_(cache), package_(package), xdb_(xdb), lvwSubs_(lvwSubs)
 {
     setObjectName(QStringLiteral("frmPayments"));
@@ -32,6 +40,10 @@ TfrmPayments::TfrmPayments(TfrmArchParameters& cache, TlpkgArch& package, TdmXdb
                    Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     resize(900, 500);
     RunEditor = [](TfrmEditPayment& editor) { ModalSeam::Run(editor); };
+    dxDBGrid1 = new DataGrid(this);
+    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
+    tools_ = std::make_unique<TGridTools>(*this, *dxDBGrid1, cache_, about, lvwSubs_,
+                                          GridWindowSettings::Payments(about));
     BuildComponents();
     setWindowTitle(Tr("Domains' plans and payments"));
     const bool maintains = MaintainsPayments(cache_.CurrentEmployee.EMPMGR);
@@ -49,15 +61,23 @@ QString TfrmPayments::Tr(const char* text) const
 
 void TfrmPayments::BuildComponents()
 {
+    BuildMenus();
+    BuildToolBar();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    dxDBGrid1 = new DataGrid(this);
-    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
-    layout->addWidget(dxDBGrid1, 1);
+    layout->setMenuBar(menuBar_);
+    layout->addWidget(tools_->ToolBar());
+    auto* body = new QHBoxLayout;
+    body->addWidget(dxDBGrid1, 1);
+    body->addWidget(tools_->ChooserPanel());
+    layout->addLayout(body, 1);
     cbPlans = new QComboBox(this);
     cbPlans->setObjectName(QStringLiteral("cbPlans"));
     cbPlans->hide();
     auto* bar = new QHBoxLayout;
+    auto* autoWidth = new QToolButton(this);
+    autoWidth->setDefaultAction(tools_->MakeAutoWidthAction("btnAutSize"));
+    bar->addWidget(autoWidth);
     btnAddperiod = NamedButton("btnAddperiod", "Add", this);
     btnAddperiod->setToolTip(QStringLiteral("Add item"));
     btnEdit = NamedButton("btnEdit", "Edit/Pay", this);
@@ -77,6 +97,27 @@ void TfrmPayments::BuildComponents()
     connect(btnDeleteFLD, &QPushButton::clicked, this,
             [this] { dxDBGrid1DblClick(ItemCommand::Delete); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmPayments::BuildMenus()
+{
+    menuBar_ = new QMenuBar(this);
+    QMenu* settings = menuBar_->addMenu(QStringLiteral("Settings"));
+    settings->setObjectName(QStringLiteral("mniSettings"));
+    tools_->AddViewItems(*settings);
+    connect(tools_->AddDatasetMenu(*menuBar_, "CustomItem7"), &QAction::triggered, this,
+            &TfrmPayments::CustomItem7Click);
+    tools_->AddReportsMenu(*menuBar_);
+}
+
+void TfrmPayments::BuildToolBar()
+{
+    tools_->AddLayoutButtons();
+    tools_->ToolBar()->addSeparator();
+    tools_->AddViewButtons();
+    tools_->ChooserButton()->setVisible(false);
+    tools_->ToolBar()->addSeparator();
+    tools_->AddReportButtons();
 }
 
 void TfrmPayments::LoadPayments(int departmentId)
@@ -106,6 +147,7 @@ void TfrmPayments::MergeDomainLogs()
 {
     vardomel::MergeDomainLogs(logs_, xdb_.LocalTable());
     dxDBGrid1->Model().Refresh();
+    tools_->RefillColumnChooser();
 }
 
 void TfrmPayments::BuildColumns()
@@ -124,8 +166,31 @@ void TfrmPayments::BuildColumns()
                                          model.FieldColumn(QStringLiteral("TotalInvoice"))});
     dxDBGrid1->SetKeyColumn(model.FieldColumn(QStringLiteral("RecordNo")));
     dxDBGrid1->BestFitColumns();
+    tools_->ApplySelectedLayout();
+    tools_->RefillColumnChooser();
     if (model.rowCount() > 0)
         dxDBGrid1->View().setCurrentIndex(model.index(0, 0));
+}
+
+void TfrmPayments::CustomItem7Click()
+{
+    const QString path =
+        FileDialogSeam::OpenFileName(this, Tr("Load dataset"), tools_->Settings().DatasetFile,
+                                     QStringLiteral("Datasets (*.dxm);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    const std::unique_ptr<Table> loaded = LoadTableWithFieldNames(path, &error);
+    if (loaded && !IsPaymentDataset(*loaded))
+        error = Tr("The file \"") + QDir::toNativeSeparators(path) + Tr("\" holds no payments.");
+    if (!loaded || !error.isEmpty()) {
+        cache_.msgWarning(error, kErrorBox, kButtonOk);
+        return;
+    }
+    dxDBGrid1->SetTable(nullptr);
+    xdb_.AdoptLocalData(PaymentGridOf(*loaded));
+    LoadDomainLogs();
+    BuildColumns();
 }
 
 DomainLog* TfrmPayments::LogOf(int domainId)
@@ -230,10 +295,11 @@ void TfrmPayments::dxDBGrid1DblClick(ItemCommand command)
 void OpenPaymentsWindow(QWidget& owner, int departmentId)
 {
     const ProgramObjects& program = Program();
-    if (!program.frmArchParameters || !program.lpkgArch || !program.dmXdb || !program.LvwSubs)
+    if (!program.frmArchParameters || !program.lpkgArch || !program.dmXdb || !program.AboutBox ||
+        !program.LvwSubs)
         return;
     TfrmPayments window(*program.frmArchParameters, *program.lpkgArch, *program.dmXdb,
-                        *program.LvwSubs, &owner);
+                        *program.AboutBox, *program.LvwSubs, &owner);
     window.LoadPayments(departmentId);
     ModalSeam::Run(window);
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "client/dialogs/uFrmEditPayment.h"
+#include "client/dialogs/uGridTools.h"
 #include "data/uPaymentLogs.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
+class QMenuBar;
 class QPushButton;
+class TAboutBox;
 class TLvwSubs;
 class TdmXdb;
 class TfrmArchParameters;
@@ -21,7 +25,8 @@ class DataGrid;
 // "Domains' plans and payments": the payment logs of every domain the user may see in one
 // grid, one row per period, in the bands Customer, Plan, Payment and Administrator. A row
 // is edited (and paid) in TfrmEditPayment; rows are added and deleted by categories 1307
-// and 1308 only.
+// and 1308 only. Around the grid: layouts, the column chooser, reports and the grid saved as
+// a dataset file, which "Load dataset" shows again.
 class TfrmPayments : public QDialog
 {
     Q_OBJECT
@@ -33,7 +38,7 @@ public:
         Delete,
     };
 
-    TfrmPayments(TfrmArchParameters& cache, TlpkgArch& package, TdmXdb& xdb,
+    TfrmPayments(TfrmArchParameters& cache, TlpkgArch& package, TdmXdb& xdb, const TAboutBox& about,
                  const TLvwSubs& lvwSubs, QWidget* parent = nullptr);
     ~TfrmPayments() override;
 
@@ -49,12 +54,17 @@ public:
 
     // ---- event handlers, public so that tests can drive them ----
     void dxDBGrid1DblClick(ItemCommand command);
+    // "Load dataset": shows a saved payments grid and reloads the logs from the archive; a
+    // file that holds no payments is refused and the grid keeps what it showed.
+    void CustomItem7Click();
 
     // How the editor is run; tests replace it. Default: modally through the modal seam.
     std::function<void(TfrmEditPayment&)> RunEditor;
 
 private:
     void BuildComponents();
+    void BuildMenus();
+    void BuildToolBar();
     vardomel::DomainLog* LogOf(int domainId);
     void Locate(int recordNo);
     int AppendPeriod(vardomel::DomainLog& log, const TDEPTMENT& department);
@@ -64,10 +74,12 @@ private:
     TlpkgArch& package_;
     TdmXdb& xdb_;
     const TLvwSubs& lvwSubs_;
+    std::unique_ptr<TGridTools> tools_;
     int departmentId_ = -1;
     std::vector<vardomel::DomainLog> logs_;
     std::vector<TfrmEditPayment::Plan> plans_;
 
+    QMenuBar* menuBar_ = nullptr;
     vardomel::DataGrid* dxDBGrid1 = nullptr;
     QComboBox* cbPlans = nullptr;
     QPushButton* btnAddperiod = nullptr;

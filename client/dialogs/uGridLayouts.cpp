@@ -33,6 +33,17 @@ GridWindowSettings GridWindowSettings::Search(const TAboutBox& about)
     return settings;
 }
 
+GridWindowSettings GridWindowSettings::Payments(const TAboutBox& about)
+{
+    GridWindowSettings settings;
+    settings.ListSection = about.PaymentGridSection;
+    settings.DefaultEntry = QStringLiteral("<DefaultQuot>");
+    settings.RefusedNames = {settings.DefaultEntry, QStringLiteral("<Default>")};
+    settings.ReportFileBase = about.ReportsFolder + QStringLiteral("AdmReport");
+    settings.DatasetFile = about.ReportsFolder + QStringLiteral("AdmDataset.dxm");
+    return settings;
+}
+
 TGridLayouts::TGridLayouts(const TAboutBox& about, GridWindowSettings settings)
     : settingsFile_(about.SettingsFile), settings_(std::move(settings)),
       mruSection_(about.LayoutListSection), mruKey_(about.LayoutListKey)

@@ -19,6 +19,7 @@ struct GridWindowSettings
     QString DatasetFile;      // where the whole data set is saved
 
     static GridWindowSettings Search(const TAboutBox& about);
+    static GridWindowSettings Payments(const TAboutBox& about);
 };
 
 // The named grid layouts of a window, kept in the settings file: the list section holds one

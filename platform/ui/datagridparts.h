@@ -142,6 +142,8 @@ protected:
 private:
     void PaintBand(QPainter& painter, int band, const QRect& rect)
     {
+        if (rect.isEmpty()) // a hidden band without a width of its own
+            return;
         DrawHeaderBox(painter, *this, rect,
                       band < grid_.Bands().size() ? grid_.Bands()[band] : QString());
     }

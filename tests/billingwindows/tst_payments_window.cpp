@@ -46,8 +46,9 @@ protected:
     void Open()
     {
         const ProgramObjects& program = Program();
-        Payments = std::make_unique<TfrmPayments>(*program.frmArchParameters, *program.lpkgArch,
-                                                  *program.dmXdb, *program.LvwSubs);
+        Payments =
+            std::make_unique<TfrmPayments>(*program.frmArchParameters, *program.lpkgArch,
+                                           *program.dmXdb, *program.AboutBox, *program.LvwSubs);
         Payments->LoadPayments(kNorda);
     }
 
@@ -317,7 +318,7 @@ TEST_F(PaymentsWindowTest, ADomainManagerSeesOnlyHisDomainAndChangesNothing)
     Payments.reset();
     const ProgramObjects& program = Program();
     Payments = std::make_unique<TfrmPayments>(*program.frmArchParameters, *program.lpkgArch,
-                                              *program.dmXdb, *program.LvwSubs);
+                                              *program.dmXdb, *program.AboutBox, *program.LvwSubs);
     Payments->LoadPayments(1); // a scope other than the domain
     EXPECT_TRUE(Payments->DomainLogs().empty());
 }
