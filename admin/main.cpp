@@ -7,6 +7,7 @@
 #include "admin/ufrmLibrAdm.h"
 #include "client/common/startup.h"
 #include "client/dialogs/uFrmEmpAdmin.h"
+#include "client/dialogs/uFrmViewSettings.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/applicationtitle.h"
 #include "platform/ui/steelstyle.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[])
     startup.CreateSessionHolderAndDbpack();
     vardomel::SetApplicationTitle(QStringLiteral("Vardomel Administration"));
 
+    vardomel::admin::AdminWindowFactoriesOfProgram().ViewerSettings = ViewerSettingsFactory();
     vardomel::admin::AdminWindowFactoriesOfProgram().Users = EmpAdminOpener();
     vardomel::admin::AdminWindowFactoriesOfProgram().Domains =
         vardomel::admin::DomainsWindowOpener();
