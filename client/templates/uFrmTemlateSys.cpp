@@ -13,6 +13,7 @@
 #include "platform/ui/twopicturetree.h"
 #include "platform/ui/valuelisteditor.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -210,6 +211,14 @@ void TfrmTemlateSys::ConnectHandlers()
             [this](QTreeWidgetItem* node) { trvTemplatesChange(node); });
     connect(btnNew, &QToolButton::clicked, this, [this] { btnNewTemplateClick(); });
     connect(btnRemove, &QToolButton::clicked, this, [this] { btnDelTemplateClick(); });
+    auto* deleteKey = new QAction(trvTemplates);
+    deleteKey->setShortcut(QKeySequence::Delete);
+    deleteKey->setShortcutContext(Qt::WidgetShortcut);
+    trvTemplates->addAction(deleteKey);
+    connect(deleteKey, &QAction::triggered, this, [this] {
+        if (btnRemove->isEnabled())
+            btnDelTemplateClick();
+    });
     connect(ledMndatory, &vardomel::ValueListEditor::Validate, this,
             [this](int row, int, const QString& text) { ledMndatoryValidate(row, text); });
     connect(ledMndatory, &vardomel::ValueListEditor::EditButtonClicked, this,

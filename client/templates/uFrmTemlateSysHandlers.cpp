@@ -213,6 +213,7 @@ void TfrmTemlateSys::btnDelTemplateClick()
     }
     cache_.ReloadTemplateFolders();
     cache_.ReloadTemplateDocs();
+    DropRowsOfDeletedTemplates(cache_);
     SelectionLevel = LevelAfterDelete(level);
     RefreshTree();
 }

@@ -452,6 +452,21 @@ int IndexUseCount(const TfrmArchParameters& cache, int indexId)
     return int(folders + documents);
 }
 
+void DropRowsOfDeletedTemplates(TfrmArchParameters& cache)
+{
+    auto gone = [&cache](int owner, int ownerKind) {
+        if (ownerKind == kTemplateOwner)
+            return !cache.TemplateFolderCache.ContainsId(owner);
+        if (ownerKind == kTemplateDocumentOwner)
+            return !cache.TemplateDocumentCache.ContainsId(owner);
+        return false;
+    };
+    cache.AttributeCache.EraseIf(
+        [&gone](const auto& row) { return gone(row->ATRMASTERID, row->ATRMASTESSNS); });
+    cache.StampCache.EraseIf(
+        [&gone](const auto& row) { return gone(row->STMASTERID, row->STMASTESSNS); });
+}
+
 std::vector<const TFOLDER*> IndexesOfHolder(const TFolderList& templates, int holderId)
 {
     std::vector<const TFOLDER*> indexes;

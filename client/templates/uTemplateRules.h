@@ -40,6 +40,7 @@ inline constexpr int kTemplateDocumentNode = 3;
 inline constexpr int kIndexAttributePage = 12;
 inline constexpr int kIndexStampPage = 13;
 inline constexpr int kTemplateOwner = 3;
+inline constexpr int kTemplateDocumentOwner = 4;
 
 // What the tree selection stands for (the window's SelectionLevel and its four records).
 struct TemplateSelection
@@ -98,6 +99,11 @@ bool ShortcutLeadsBack(const TFolderList& templates, int targetId, int editedTop
 // How many folder templates, sub-folders and template documents name the index; deleting the
 // index deletes them with it.
 int IndexUseCount(const TfrmArchParameters& cache, int indexId);
+
+// Drops from the attribute and stamp caches the rows of templates (owner kind 3) and template
+// documents (owner kind 4) no longer cached: a reload merges rows in but never drops the
+// rows a deletion took with it.
+void DropRowsOfDeletedTemplates(TfrmArchParameters& cache);
 
 // The indexes (1531) a holder folder offers, in their order.
 std::vector<const TFOLDER*> IndexesOfHolder(const TFolderList& templates, int holderId);

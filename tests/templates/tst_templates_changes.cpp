@@ -10,6 +10,7 @@
 #include "tests/templates/listtexts.h"
 
 #include <QFile>
+#include <QTest>
 
 namespace {
 
@@ -184,7 +185,10 @@ TEST_F(TemplateChangesTest, DeletingAFolderTemplateTakesItsContentsAndTheShortcu
 
     ASSERT_TRUE(SelectTemplate(doomed));
     Answers = {Box::AnswerAbort};
-    Templates->btnRemove->click();
+    Templates->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Templates.get(), 2000));
+    Tree().setFocus();
+    QTest::keyClick(&Tree(), Qt::Key_Delete);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, "You are about to delete  template folder \"Doomed\"");
     EXPECT_NE(TemplateRow(doomed), nullptr) << "Abort deletes nothing";
@@ -226,6 +230,7 @@ TEST_F(TemplateChangesTest, DeletingAnIndexInUseSaysHowManyUseItAndAsks)
     Answers = {Box::AnswerYes};
     Templates->btnRemove->click();
     EXPECT_EQ(TemplateRow(index), nullptr);
+    EXPECT_EQ(AttributeCount(index), 0) << "its attributes left the cache with it";
     EXPECT_EQ(TemplateRow(folderTemplate), nullptr);
     EXPECT_EQ(TemplateDocumentRow(document), nullptr);
     EXPECT_FALSE(QFile::exists(BodyFiles::TemplateBodyFile(Dbpack->BlobFolder, document)));

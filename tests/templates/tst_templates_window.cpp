@@ -163,6 +163,22 @@ TEST_F(TemplatesTest, EachNewCreatesItsRowAndSelectsIt)
     EXPECT_TRUE(RowOnDisk(TdmFiles::TEMPLDOCS_FILE, "TMDCID", documentShortcut));
 }
 
+TEST_F(TemplatesTest, NewWhileAnotherArchiveCallRunsSaysSoAndCreatesNothing)
+{
+    LogOnManager();
+    OpenTemplates();
+    ASSERT_TRUE(SelectFolder(DomainId()));
+    const std::size_t rows = Cache->TemplateFolderCache.size();
+    Cache->Busy = true;
+    ModalWindows.clear();
+    Templates->btnNew->click();
+    Cache->Busy = false;
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Not connected");
+    EXPECT_TRUE(ModalWindows.isEmpty()) << "no chooser";
+    EXPECT_EQ(Cache->TemplateFolderCache.size(), rows);
+}
+
 TEST_F(TemplatesTest, AFolderShortcutTakesItsTargetsCodeCutToThirtyCharacters)
 {
     LogOnManager();
