@@ -30,6 +30,7 @@ inline constexpr int kIndex = 1531;
 inline constexpr int kDocumentIndex = 1532;
 inline constexpr int kFirstTemplateState = 1510;
 inline constexpr int kTemplateStateBase = 1500;
+inline constexpr int kRootFolderId = 1;
 
 // What a tree node names: an archive folder, a TEMPLATES row or a TEMPLDOCS row.
 inline constexpr int kArchiveFolderNode = 1;
