@@ -8,6 +8,7 @@
 #include "client/common/startup.h"
 #include "client/dialogs/uFrmEmpAdmin.h"
 #include "client/dialogs/uFrmViewSettings.h"
+#include "client/templates/uFrmTemlateSys.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/applicationtitle.h"
 #include "platform/ui/steelstyle.h"
@@ -46,6 +47,7 @@ int main(int argc, char* argv[])
         vardomel::admin::DomainsWindowOpener();
     vardomel::admin::AdminWindowFactoriesOfProgram().Libraries =
         vardomel::admin::LibrariesWindowOpener();
+    vardomel::admin::AdminWindowFactoriesOfProgram().Templates = TemplatesWindowOpener();
 
     // After the session cache and the session holder, as in the client: the window's
     // translation objects work on their language list and language index.

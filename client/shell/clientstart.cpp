@@ -12,6 +12,7 @@
 #include "client/dialogs/uFrmPayments.h"
 #include "client/dialogs/uFrmViewSettings.h"
 #include "client/shell/uWindowFactories.h"
+#include "client/templates/uFrmTemlateSys.h"
 #include "platform/ui/applicationtitle.h"
 
 namespace vardomel {
@@ -38,6 +39,7 @@ int StartClient(ProgramStartup& startup, ClientWindows* windows)
     WindowFactoriesOfProgram().PasteTemplate = TemplatePasteFactory();
     WindowFactoriesOfProgram().BatchExport = BatchExportFactory();
     WindowFactoriesOfProgram().BatchImport = BatchImportFactory();
+    WindowFactoriesOfProgram().Templates = TemplatesWindowOpener();
 
     // The one viewer of the program, before the main window takes the factories.
     ProgramObjects& program = Program();
