@@ -7,6 +7,7 @@
 #include "client/dialogs/uDlgUpload.h"
 #include "client/dialogs/uTransferWorker.h"
 #include "data/uArchParameters.h"
+#include "data/uBodyFiles.h"
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
 #include "data/ulpkgArch.h"
@@ -165,6 +166,43 @@ TEST_F(OneCopyUpload, AFileBecomesTheBodyWithItsExactBytesAndRowWithoutTheBuffer
         EXPECT_TRUE(Messages.empty());
         EXPECT_FALSE(cache().Busy);
     }
+}
+
+TEST_F(OneCopyUpload, EachBodyTypeGoesToItsOwnFileAndRow)
+{
+    const int id = 777001;
+    const QString blobs = session.Dbpack->BlobFolder;
+    const struct
+    {
+        int type;
+        QString file;
+        int table; // 0: no row
+        const char16_t* key;
+        const char16_t* size;
+    } cases[] = {
+        {TlpkgArch::Thumbnail, BodyFiles::ThumbnailFile(blobs, id), TdmFiles::TXTHUMBS_FILE,
+         u"THMBID", u"THMBSIZE"},
+        {TlpkgArch::TemplateBody, BodyFiles::TemplateBodyFile(blobs, id),
+         TdmFiles::TEMPLBODIES_FILE, u"TMBDID", u"TMBDSIZE"},
+        {TlpkgArch::PlainBody, BodyFiles::PlainBlobFile(blobs, id), 0, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const QByteArray content = Pattern(4000 + c.type, c.type);
+        TlpkgArch::StagedBody staged;
+        ASSERT_EQ(package().FileToBody(Source(content), c.type, id, staged), content.size());
+        EXPECT_EQ(package().UploadBody(id, "bin", c.type, staged), content.size());
+
+        EXPECT_EQ(ReadFile(c.file), content);
+        if (c.table != 0) {
+            vardomel::Table& rows = session.Files->TableOf(c.table);
+            const auto found = rows.Find(rows.RequireField(c.key), id);
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(rows.AsInteger(found.front(), rows.RequireField(c.size)), content.size());
+        }
+    }
+    EXPECT_EQ(ReadFile(pack().BufferFilePath()), "buffer before");
+    EXPECT_TRUE(StagedFiles().isEmpty());
 }
 
 TEST_F(OneCopyUpload, AMissingSourceOrAnUnstagedBodyStoresNothing)
