@@ -455,7 +455,7 @@ const BodyRowKind* RowKindOfUpload(int type)
 
 } // namespace
 
-QString TDbpack::UploadBodyFile(int type, int id) const
+QString TDbpack::TransferBodyFile(int type, int id) const
 {
     switch (type) {
     case 1:
@@ -504,7 +504,7 @@ int TDbpack::StageBodyFile(const QString& source, const QString& bodyFile, CopyP
 int TDbpack::StoreStagedBody(int type, int id, const QString& extension, const QString& staged,
                              int size)
 {
-    const QString bodyFile = UploadBodyFile(type, id);
+    const QString bodyFile = TransferBodyFile(type, id);
     if (bodyFile.isEmpty() || staged.isEmpty()) {
         QFile::remove(staged);
         return kWrongParameters;

@@ -204,7 +204,7 @@ int TlpkgArch::DownloadToFile(int type, int id, const QString& fileName, int min
 {
     if (type != DocumentBody && type != Thumbnail && type != PlainBody)
         return kBusy;
-    const QString body = dbpack_.UploadBodyFile(type, id);
+    const QString body = dbpack_.TransferBodyFile(type, id);
     const QFileInfo info(body);
     if (!info.exists() && !info.isSymLink())
         return TDbpack::kMissingRecord;
@@ -335,7 +335,7 @@ int TlpkgArch::FileToBody(const QString& fileName, int type, int id, StagedBody&
     staged.Discard();
     if (cache_.Busy)
         return kBusy;
-    const QString body = dbpack_.UploadBodyFile(type, id);
+    const QString body = dbpack_.TransferBodyFile(type, id);
     if (body.isEmpty())
         return kBusy;
     // Written on the dialog's worker, read here once the dialog has ended it.
