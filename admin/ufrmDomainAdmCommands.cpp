@@ -6,6 +6,7 @@
 #include "admin/ufrmDomainAdmRules.h"
 #include "client/common/program.h"
 #include "client/common/uListViews.h"
+#include "client/common/uStorageMeasure.h"
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
 #include "data/uRecordLists.h"
@@ -16,6 +17,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace vardomel::admin {
 
@@ -280,26 +283,39 @@ void TfrmDomainAdm::btnUsageClick()
 {
     if (cache_.Busy || selectedDomain_.DEPTID < 0)
         return;
-    qint64 total = 0;
-    QString lines;
+    // Each library's part of the domain: the library's name and the body files of the
+    // domain's folder below it (none when they cannot be listed, which counts as 0).
+    QStringList libraries;
+    std::vector<QStringList> bodies;
     for (const auto& folder : cache_.FolderCache) {
         if (!folder || !IsDomainFolderOf(*folder, selectedDomain_.DEPTID) ||
             !IsLibraryId(folder->FOLDMASTERID))
             continue;
         const TFOLDER* library = FindFolderById(cache_.FolderCache, folder->FOLDMASTERID);
-        qint64 size = 0;
-        {
-            BusyScope busy(cache_.Busy);
-            size = std::max<qint64>(0, dbpack_.FolderBlobSize(folder->FOLDID));
-        }
-        total += size;
-        lines += (library ? library->FOLDCODE.str() : QString()) + QStringLiteral(": ") +
-                 QString::number(size) + QStringLiteral("\r\n");
+        libraries << (library ? library->FOLDCODE.str() : QString());
+        bool failed = false;
+        bodies.push_back(dbpack_.FolderBodyFiles(folder->FOLDID, &failed));
     }
-    const QString text = Tr("Domain \"") + selectedDomain_.DEPTSHRT.str() + Tr("\" consumes ") +
-                         QString::number(total) + QStringLiteral("\r\n") +
-                         Tr(" bytes in Database, including") + QStringLiteral("\r\n") + lines;
-    cache_.msgWarning(text, Box::Information, Box::Ok);
+    // The files' sizes are read off the window's thread; other commands wait meanwhile.
+    const QString domain = selectedDomain_.DEPTSHRT.str();
+    MeasureBodyFilesInBackground(
+        *this, cache_.Busy, std::move(bodies),
+        [this, domain, libraries](const std::vector<TDbpack::BodySizes>& sizes) {
+            qint64 total = 0;
+            QString lines;
+            for (size_t i = 0; i < sizes.size(); ++i) {
+                // A library with a refused body file counts as 0.
+                const qint64 size = sizes[i].refusedFile.isEmpty() ? sizes[i].total : 0;
+                total += size;
+                lines += libraries[qsizetype(i)] + QStringLiteral(": ") + QString::number(size) +
+                         QStringLiteral("\r\n");
+            }
+            const QString text = Tr("Domain \"") + domain + Tr("\" consumes ") +
+                                 QString::number(total) + QStringLiteral("\r\n") +
+                                 Tr(" bytes in Database, including") + QStringLiteral("\r\n") +
+                                 lines;
+            cache_.msgWarning(text, Box::Information, Box::Ok);
+        });
 }
 
 // ---- the main window's command ----

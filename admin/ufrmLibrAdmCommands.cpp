@@ -8,6 +8,7 @@
 #include "admin/ufrmDomainAdmRules.h"
 #include "client/common/program.h"
 #include "client/common/uListViews.h"
+#include "client/common/uStorageMeasure.h"
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
 #include "data/uRecordLists.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/valuelisteditor.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace vardomel::admin {
 
@@ -256,18 +259,27 @@ void TfrmLibrAdm::btnUsageClick()
 {
     if (cache_.Busy || !cache_.FolderCache.FindById(selectedLibrary_.FOLDID))
         return;
-    qint64 size = 0;
-    {
-        BusyScope busy(cache_.Busy);
-        size = dbpack_.FolderBlobSize(selectedLibrary_.FOLDID);
-    }
-    if (size < 0) {
-        dbpack_.ShowError(int(size));
+    bool failed = false;
+    QStringList bodies = dbpack_.FolderBodyFiles(selectedLibrary_.FOLDID, &failed);
+    if (failed) {
+        dbpack_.ShowError(TDbpack::kOtherDbError);
         return;
     }
-    const QString text = Tr("Library \"") + selectedLibrary_.FOLDCODE.str() + Tr("\" consumes ") +
-                         QString::number(size) + QStringLiteral("\r\n") + Tr(" bytes in Database");
-    cache_.msgWarning(text, Box::Information, Box::Ok);
+    // The files' sizes are read off the window's thread; other commands wait meanwhile.
+    const QString name = selectedLibrary_.FOLDCODE.str();
+    MeasureBodyFilesInBackground(*this, cache_.Busy, {std::move(bodies)},
+                                 [this, name](const std::vector<TDbpack::BodySizes>& sizes) {
+                                     const qint64 size = dbpack_.AcceptBodySizes(sizes.front());
+                                     if (size < 0) {
+                                         dbpack_.ShowError(int(size));
+                                         return;
+                                     }
+                                     const QString text =
+                                         Tr("Library \"") + name + Tr("\" consumes ") +
+                                         QString::number(size) + QStringLiteral("\r\n") +
+                                         Tr(" bytes in Database");
+                                     cache_.msgWarning(text, Box::Information, Box::Ok);
+                                 });
 }
 
 // ---- the main window's command ----

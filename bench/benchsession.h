@@ -33,6 +33,8 @@ struct Session
         package = std::make_unique<TlpkgArch>(*cache, *dbpack, about);
         // What the progress dialog does, without the window.
         package->RunTransferDialog = [this](const TlpkgArch::TransferRequest& request) {
+            if (request.CopyFile)
+                return request.FillThen(nullptr, [&] { return request.CopyFile(nullptr); });
             if (request.Mode == TlpkgArch::DiskFileToBuffer)
                 return dbpack->CopyBlobFile(request.FileName, dbpack->BufferFilePath());
             return request.FillThen(nullptr, [&] {

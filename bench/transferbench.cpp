@@ -126,10 +126,14 @@ int MeasureTransfers(const TransferArchive& archive, const QString& sources, int
 
     bool failed = false;
     const auto upload = [&] {
-        for (int i = 0; i < fileCount && !failed; ++i)
-            failed = session.package->FileToBuffer(NumberedFile(sources, i)) < 0 ||
-                     session.package->UploadBody(documents[size_t(i)], QStringLiteral("bin"),
-                                                 TlpkgArch::DocumentBody) < 0;
+        for (int i = 0; i < fileCount && !failed; ++i) {
+            TlpkgArch::StagedBody staged;
+            const int document = documents[size_t(i)];
+            failed = session.package->FileToBody(NumberedFile(sources, i), TlpkgArch::DocumentBody,
+                                                 document, staged) < 0 ||
+                     session.package->UploadBody(document, QStringLiteral("bin"),
+                                                 TlpkgArch::DocumentBody, staged) < 0;
+        }
     };
     const auto download = [&] {
         for (int i = 0; i < fileCount && !failed; ++i)
@@ -160,8 +164,8 @@ int MeasureTransfers(const TransferArchive& archive, const QString& sources, int
     return uploadMet && downloadMet ? 1 : 0;
 }
 
-// How long the caller's thread is held by the store of a 1 GiB body from the buffer file:
-// the part of an upload that does not run in the transfer dialog's worker.
+// How long the caller's thread is held by the store of a 1 GiB body copied beside its body
+// file: the part of an upload that does not run in the transfer dialog's worker.
 void MeasureLargeStore(const QString& home)
 {
     Session session(home, QStringLiteral("MANAGER"), QStringLiteral("keller1"));
@@ -176,19 +180,20 @@ void MeasureLargeStore(const QString& home)
                                     QStringLiteral("Big"), QStringLiteral("Bench"), 0, 1503, -1);
     QElapsedTimer timer;
     timer.start();
-    if (session.package->FileToBuffer(source) < 0)
+    TlpkgArch::StagedBody staged;
+    if (session.package->FileToBody(source, TlpkgArch::DocumentBody, document, staged) < 0)
         return;
-    const double toBuffer = timer.nsecsElapsed() / 1e9;
+    const double copy = timer.nsecsElapsed() / 1e9;
     timer.restart();
-    const int stored =
-        session.package->UploadBody(document, QStringLiteral("bin"), TlpkgArch::DocumentBody);
+    const int stored = session.package->UploadBody(document, QStringLiteral("bin"),
+                                                   TlpkgArch::DocumentBody, staged);
     const double store = timer.nsecsElapsed() / 1e9;
     QFile::remove(source);
     if (stored < 0)
         return;
-    std::printf("    upload of 1 GiB: copy into the buffer file (on the dialog's worker) %.3f s, "
-                "store (on the window's thread) %.3f s\n",
-                toBuffer, store);
+    std::printf("    upload of 1 GiB: copy beside the body, flushed (on the dialog's worker) "
+                "%.3f s, store (on the window's thread) %.3f s\n",
+                copy, store);
 }
 
 } // namespace

@@ -420,6 +420,19 @@ public:
     int BufferToThumbnail(int who, int documentId, const QString& extension);
     int BufferToTemplateBody(int who, int templateDocumentId, const QString& extension);
     int BufferToPlainBlob(int who, int id);
+    // An upload from a disk file in one copy, without the buffer file. TransferBodyFile names
+    // the body file of a transfer type (1 body, 2 thumbnail, 3 template body, 4 plain; empty
+    // for another). StageBodyFile copies source into a new file beside bodyFile and flushes
+    // it; it changes nothing of the archive, so a worker thread may run it, and it gives the
+    // results of CopyBlobFile, with the staged file's path in *staged after a success.
+    // StoreStagedBody then puts the staged file in place of the body with the body's row,
+    // like BufferToDocumentBody and its kin, in one commit; on failure the staged file is
+    // removed. The buffer file is not touched.
+    QString TransferBodyFile(int type, int id) const;
+    int StageBodyFile(const QString& source, const QString& bodyFile, CopyProgress* progress,
+                      QString* staged) const;
+    int StoreStagedBody(int type, int id, const QString& extension, const QString& staged,
+                        int size);
     // runningTotal plus the bytes of the body and thumbnail files of every document (old
     // versions included) in the folder and the folders below it; each folder counted once.
     // kBodyNotPlainFile when one of them is a link or a special file.

@@ -434,6 +434,95 @@ int TDbpack::BufferToPlainBlob(int /*who*/, int id)
     return CopyBlobFile(BufferFilePath(), BodyFiles::PlainBlobFile(BlobFolder, id));
 }
 
+// ---- uploads from a disk file in one copy ----
+
+namespace {
+
+// The row kind of an upload's transfer type; nullptr for a plain body, which has no row.
+const BodyRowKind* RowKindOfUpload(int type)
+{
+    switch (type) {
+    case 1:
+        return &kDocumentBodyRow;
+    case 2:
+        return &kThumbnailRow;
+    case 3:
+        return &kTemplateBodyRow;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QString TDbpack::TransferBodyFile(int type, int id) const
+{
+    switch (type) {
+    case 1:
+        return BodyFiles::DocumentBodyFile(BlobFolder, id);
+    case 2:
+        return BodyFiles::ThumbnailFile(BlobFolder, id);
+    case 3:
+        return BodyFiles::TemplateBodyFile(BlobFolder, id);
+    case 4:
+        return BodyFiles::PlainBlobFile(BlobFolder, id);
+    default:
+        return {};
+    }
+}
+
+int TDbpack::StageBodyFile(const QString& source, const QString& bodyFile, CopyProgress* progress,
+                           QString* staged) const
+{
+    try {
+        const bool archiveFile = InBodyFolder(source);
+        SourceFile from;
+        OpenSource(source, from, archiveFile ? Links::Refuse : Links::Follow);
+        if (!from.fd.IsOpen())
+            return from.notPlain && archiveFile ? kBodyNotPlainFile : kMissingRecord;
+        if (from.size > kLargestBody)
+            return kBodyTooLarge;
+        const QFileInfo body(bodyFile);
+        if (body.exists() && !body.isFile())
+            return kTargetNotWritable;
+        TemporaryTarget to(bodyFile);
+        if (!to.Open())
+            return kTargetNotWritable;
+        const qint64 copied = CopyAll(from.fd.Get(), to.Fd(), from.size, progress);
+        if (copied < 0)
+            return int(copied);
+        // Flushed here, on the copying thread, so that the commit has only to rename it.
+        if (!to.Flush(true))
+            return kCopyFailed;
+        *staged = to.Take();
+        return int(copied);
+    } catch (...) {
+        return kCopyFailed;
+    }
+}
+
+int TDbpack::StoreStagedBody(int type, int id, const QString& extension, const QString& staged,
+                             int size)
+{
+    const QString bodyFile = TransferBodyFile(type, id);
+    if (bodyFile.isEmpty() || staged.isEmpty()) {
+        QFile::remove(staged);
+        return kWrongParameters;
+    }
+    const BodyRowKind* kind = RowKindOfUpload(type);
+    OperationScope scope(*this);
+    try {
+        if (kind != nullptr)
+            WriteBodyRow(files_, *kind, id, size, extension);
+    } catch (...) {
+        QFile::remove(staged);
+        return scope.Finish(kOtherDbError);
+    }
+    ReplaceFileOnCommit(staged, bodyFile); // the commit removes it when it fails
+    const int saved = kind != nullptr ? SaveTable(kind->tableCode) : 0;
+    return scope.Finish(saved < 0 ? saved : size);
+}
+
 qint64 TDbpack::FolderBlobSize(int folderId, qint64 runningTotal)
 {
     lastFileError_.clear();

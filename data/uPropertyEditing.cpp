@@ -299,12 +299,13 @@ PropertyEditing::UploadOutcome PropertyEditing::UploadFile(const QString& path, 
     if (!IsDocument() || Busy() || Document.DOCID < 0)
         return {kBusy, true};
     const QString extension = QFileInfo(path).suffix().toUpper();
-    const int copied = package_.FileToBuffer(path);
+    TlpkgArch::StagedBody staged;
+    const int copied = package_.FileToBody(path, type, Document.DOCID, staged);
     if (copied <= 0)
         return {copied, false};
 
     TDbpack::OperationScope operation(dbpack_);
-    const int stored = package_.UploadBody(Document.DOCID, extension, type);
+    const int stored = package_.UploadBody(Document.DOCID, extension, type, staged);
     if (stored < 0) {
         operation.Finish(stored);
         return {stored, true}; // the upload road has shown it

@@ -8,9 +8,12 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -172,6 +175,8 @@ int TlpkgArch::TransferRequest::FillThen(TDbpack::CopyProgress* progress,
 int TlpkgArch::RunDownload(int mode, int type, int id, const QString& fileName, QByteArray* stream,
                            int fillMinimum)
 {
+    if (mode == BufferToDiskFile)
+        return DownloadToFile(type, id, fileName, fillMinimum);
     TransferRequest request;
     request.Mode = mode;
     request.FileName = fileName;
@@ -189,6 +194,28 @@ int TlpkgArch::RunDownload(int mode, int type, int id, const QString& fileName, 
         if (filled < fillMinimum)
             return filled;
     }
+    return RunTransfer(request);
+}
+
+// A body copied straight into a disk file, in one copy on the dialog's worker. A missing
+// body, or one smaller than minimum, ends the download before the dialog opens with what
+// copying it into the buffer file would have given.
+int TlpkgArch::DownloadToFile(int type, int id, const QString& fileName, int minimum)
+{
+    if (type != DocumentBody && type != Thumbnail && type != PlainBody)
+        return kBusy;
+    const QString body = dbpack_.TransferBodyFile(type, id);
+    const QFileInfo info(body);
+    if (!info.exists() && !info.isSymLink())
+        return TDbpack::kMissingRecord;
+    if (info.isFile() && !info.isSymLink() && info.size() < minimum)
+        return int(info.size());
+    TransferRequest request;
+    request.Mode = BufferToDiskFile;
+    request.FileName = fileName;
+    request.CopyFile = [this, body, fileName](TDbpack::CopyProgress* progress) {
+        return dbpack_.CopyBlobFile(body, fileName, progress);
+    };
     return RunTransfer(request);
 }
 
@@ -269,7 +296,8 @@ int TlpkgArch::StoreBuffer(int id, const QString& extension, int type)
     }
 }
 
-int TlpkgArch::UploadBody(int id, const QString& extension, int type)
+// The upload road around store: the busy check, the old version first, the failure shown.
+int TlpkgArch::StoreUpload(int id, int type, const std::function<int()>& store)
 {
     if (cache_.Busy)
         return kBusy;
@@ -277,10 +305,72 @@ int TlpkgArch::UploadBody(int id, const QString& extension, int type)
         if (const int result = KeepOldVersionFirst(id); result < 0)
             return result;
     }
-    const int result = StoreBuffer(id, extension.trimmed().toUpper(), type);
+    const int result = store();
     if (result < 0)
         dbpack_.ShowError(result);
     return result;
+}
+
+int TlpkgArch::UploadBody(int id, const QString& extension, int type)
+{
+    return StoreUpload(id, type,
+                       [&] { return StoreBuffer(id, extension.trimmed().toUpper(), type); });
+}
+
+// ---- uploads in one copy ----
+
+TlpkgArch::StagedBody::~StagedBody()
+{
+    Discard();
+}
+
+void TlpkgArch::StagedBody::Discard()
+{
+    if (!path_.isEmpty())
+        QFile::remove(std::exchange(path_, {}));
+}
+
+int TlpkgArch::FileToBody(const QString& fileName, int type, int id, StagedBody& staged)
+{
+    staged.Discard();
+    if (cache_.Busy)
+        return kBusy;
+    const QString body = dbpack_.TransferBodyFile(type, id);
+    if (body.isEmpty())
+        return kBusy;
+    // Written on the dialog's worker, read here once the dialog has ended it.
+    auto stagedPath = std::make_shared<QString>();
+    TransferRequest request;
+    request.Mode = DiskFileToBuffer;
+    request.FileName = fileName;
+    request.CopyFile = [this, fileName, body, stagedPath](TDbpack::CopyProgress* progress) {
+        return dbpack_.StageBodyFile(fileName, body, progress, stagedPath.get());
+    };
+    const int result = RunTransfer(request);
+    staged.path_ = *stagedPath;
+    if (result < 0) {
+        staged.Discard(); // copied, but the user logged off meanwhile
+        return result;
+    }
+    staged.type_ = type;
+    staged.id_ = id;
+    staged.size_ = result;
+    return result;
+}
+
+int TlpkgArch::UploadBody(int id, const QString& extension, int type, StagedBody& staged)
+{
+    if (staged.IsEmpty() || staged.type_ != type || staged.id_ != id)
+        return TDbpack::kWrongParameters;
+    return StoreUpload(id, type, [&] {
+        BusyScope busy(cache_.Busy);
+        try {
+            return dbpack_.StoreStagedBody(type, id, extension.trimmed().toUpper(),
+                                           std::exchange(staged.path_, {}), staged.size_);
+        } catch (const std::exception&) {
+            return kStoreFailed;
+        }
+    });
 }
 
 // ---- log-off ----

@@ -64,10 +64,34 @@ public:
         // thread; a result below FillBufferMinimum ends the transfer with that result.
         std::function<int(TDbpack::CopyProgress*)> FillBuffer;
         int FillBufferMinimum = 0;
+        // Modes 1 and 2: when set, runs in place of the copy between FileName and the buffer
+        // file (a transfer that copies straight between the disk file and a body).
+        std::function<int(TDbpack::CopyProgress*)> CopyFile;
         // FillBuffer and then copy, for whoever runs the transfer; copy is not run when the
         // filling ended it.
         int FillThen(TDbpack::CopyProgress* progress, const std::function<int()>& copy) const;
     };
+    // A disk file copied by FileToBody straight into a flushed file beside the body it is to
+    // replace, until UploadBody puts it in place. Dropped before that, the file is removed.
+    class StagedBody
+    {
+    public:
+        StagedBody() = default;
+        ~StagedBody();
+        StagedBody(const StagedBody&) = delete;
+        StagedBody& operator=(const StagedBody&) = delete;
+
+        bool IsEmpty() const { return path_.isEmpty(); }
+        void Discard();
+
+    private:
+        friend class TlpkgArch;
+        QString path_;
+        int type_ = 0;
+        int id_ = -1;
+        int size_ = 0;
+    };
+
     // Shows the dialog modally, runs the copy (setting and clearing the busy flag around
     // it itself) and returns its result: bytes copied, 0 for an empty source, -27004 source
     // missing, -27008 target not writable, -27101 busy or not started, -27146 when the user
@@ -104,6 +128,11 @@ public:
     int DownloadDocumentBody(int id, const QString& fileName);
     int DownloadBody(int type, int id, const QString& bodyFile, const QString& thumbnailFile);
     int UploadBody(int id, const QString& extension, int type);
+    // An upload from a disk file in one copy: FileToBody answers like FileToBuffer, copying
+    // the file (in the progress dialog) into staged for the body of type and id instead of
+    // into the buffer file; UploadBody then stores staged like the buffer file.
+    int FileToBody(const QString& fileName, int type, int id, StagedBody& staged);
+    int UploadBody(int id, const QString& extension, int type, StagedBody& staged);
 
     // ---- cache loading ----
     void LoadFolder(int folderId, FolderLists lists);
@@ -140,7 +169,9 @@ private:
     bool LargeBody(int type, int id) const;
     int RunDownload(int mode, int type, int id, const QString& fileName, QByteArray* stream,
                     int fillMinimum);
+    int DownloadToFile(int type, int id, const QString& fileName, int minimum);
     int StoreBuffer(int id, const QString& extension, int type);
+    int StoreUpload(int id, int type, const std::function<int()>& store);
     int KeepOldVersionFirst(int id);
     void LoadSubtreeOf(int folderId, FolderLists lists);
 

@@ -176,6 +176,11 @@ void TdlgUpload::SetFillBuffer(std::function<int(TDbpack::CopyProgress*)> fill, 
     fill_.FillBufferMinimum = minimum;
 }
 
+void TdlgUpload::SetFileCopy(std::function<int(TDbpack::CopyProgress*)> copy)
+{
+    fill_.CopyFile = std::move(copy);
+}
+
 void TdlgUpload::SetTransferKind(int mode)
 {
     result_ = kNotStarted;
@@ -199,6 +204,7 @@ int TdlgUpload::RunTransfer(TDbpack& pack, QWidget* owner,
     dialog.SetBusyFlag(busy);
     dialog.SetLogOff(std::move(logOff));
     dialog.SetFillBuffer(request.FillBuffer, request.FillBufferMinimum);
+    dialog.SetFileCopy(request.CopyFile);
     dialog.SetTransferKind(request.Mode);
     vardomel::ModalSeam::Run(dialog);
     return dialog.Result();
@@ -253,11 +259,15 @@ std::function<int(TDbpack::CopyProgress&)> TdlgUpload::CopyOfMode()
     switch (mode_) {
     case DiskFileToBuffer:
         return [this](TDbpack::CopyProgress& progress) {
+            if (fill_.CopyFile)
+                return fill_.CopyFile(&progress);
             return pack_.CopyBlobFile(fileName_, pack_.BufferFilePath(), &progress);
         };
     case BufferToDiskFile:
         return [this](TDbpack::CopyProgress& progress) {
             return fill_.FillThen(&progress, [&] {
+                if (fill_.CopyFile)
+                    return fill_.CopyFile(&progress);
                 return pack_.CopyBlobFile(pack_.BufferFilePath(), fileName_, &progress);
             });
         };

@@ -54,6 +54,9 @@ public:
     // Modes 2 and 4: a body copied into the buffer file first, on the same worker; a result
     // below minimum ends the transfer with it.
     void SetFillBuffer(std::function<int(TDbpack::CopyProgress*)> fill, int minimum);
+    // Modes 1 and 2: the copy that runs in place of the one between the file and the buffer
+    // file (straight between the file and a body).
+    void SetFileCopy(std::function<int(TDbpack::CopyProgress*)> copy);
     // What a confirmed Cancel runs; answers whether the session really ended.
     void SetLogOff(std::function<bool()> logOff);
 
@@ -111,7 +114,7 @@ private:
     const QByteArray* sourceStream_ = nullptr;
     bool* busy_ = nullptr;
     std::function<bool()> logOff_;
-    TlpkgArch::TransferRequest fill_; // only its FillBuffer and FillBufferMinimum
+    TlpkgArch::TransferRequest fill_; // only its FillBuffer, FillBufferMinimum and CopyFile
 
     QFrame* SeSkinForm1 = nullptr;
     QLabel* lbInfo = nullptr;

@@ -36,6 +36,8 @@ protected:
             Requests.push_back(request);
             BusyScope busy(cache().Busy);
             TDbpack& pack = *session.Dbpack;
+            if (request.CopyFile)
+                return request.CopyFile(nullptr);
             switch (request.Mode) {
             case TlpkgArch::DiskFileToBuffer:
                 return pack.CopyBlobFile(request.FileName, pack.BufferFilePath());

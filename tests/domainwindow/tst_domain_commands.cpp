@@ -6,6 +6,8 @@
 #include "data/uDBpack.h"
 #include "data/uRecordLists.h"
 
+#include <QTest>
+
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -268,7 +270,14 @@ TEST_F(DomainWindowTest, StorageCountsTheDomainFoldersBelowLibraries)
     ASSERT_GT(size, 0);
 
     Click("btnUsage");
+    // The sizes are read off the window's thread; until they come back, commands are refused.
+    EXPECT_TRUE(Cache->Busy);
+    Click("btnDelete");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Boxes.empty(); }));
 
+    EXPECT_FALSE(Cache->Busy);
+    EXPECT_FALSE(DiskRow("DEPTMENTS", "DEPTID", kNorda).empty());
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, QStringLiteral("Domain \"NORDA\" consumes %1\r\n bytes in Database, "
                                             "including\r\nMain library: %1\r\n")

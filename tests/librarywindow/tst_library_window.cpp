@@ -401,11 +401,29 @@ TEST_F(LibraryWindowTest, StorageIsReportedForTheSelectedLibrary)
 {
     ASSERT_TRUE(Select(kMainLibrary));
     Click("btnUsage");
+    // The sizes are read off the window's thread; until they come back, commands are refused.
+    EXPECT_TRUE(Cache->Busy);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Boxes.empty(); }));
+    EXPECT_FALSE(Cache->Busy);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_TRUE(Boxes[0].Text.startsWith("Library \"Main library\" consumes "));
     EXPECT_TRUE(Boxes[0].Text.endsWith("\r\n bytes in Database"));
     const qint64 size = Boxes[0].Text.section(' ', 4, 4).trimmed().toLongLong();
     EXPECT_GT(size, 0); // the demo domain's documents have bodies
+}
+
+TEST_F(LibraryWindowTest, AWindowClosedWhileItsStorageIsMeasuredLeavesTheSessionFree)
+{
+    ASSERT_TRUE(Select(kMainLibrary));
+    Click("btnUsage");
+    EXPECT_TRUE(Cache->Busy);
+
+    Libraries.reset();
+    QCoreApplication::processEvents(); // a measurement's result, if it were still delivered
+
+    EXPECT_FALSE(Cache->Busy);
+    EXPECT_TRUE(Boxes.empty());
 }
 
 } // namespace

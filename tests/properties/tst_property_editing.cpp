@@ -91,6 +91,8 @@ protected:
             TDbpack& pack = *session.Dbpack;
             if (request.Mode != TlpkgArch::DiskFileToBuffer)
                 return TDbpack::kBusy;
+            if (request.CopyFile)
+                return request.CopyFile(nullptr);
             return pack.CopyBlobFile(request.FileName, pack.BufferFilePath());
         };
         LogOn("MANAGER", "keller1");

@@ -194,8 +194,8 @@ TEST_F(Transfers, BodyAndThumbnailWithoutThumbnailWritesTheBodyAndReportsTheThum
     EXPECT_EQ(Messages[0].Text, "Missing record");
 }
 
-// A body larger than one chunk is copied into the buffer file inside the dialog, on its worker,
-// so both copies of a download run in one transfer off the window's thread.
+// A body larger than one chunk is copied inside the dialog, on its worker: to a file in one
+// copy that leaves the buffer file alone, to a stream through the buffer file.
 TEST_F(Transfers, ALargeBodyDownloadsInOneDialogWithItsBytes)
 {
     const TDOCUMENT document = DocumentWithBody();
@@ -226,9 +226,9 @@ TEST_F(Transfers, ALargeBodyDownloadsInOneDialogWithItsBytes)
         EXPECT_EQ(c.download(target), content.size());
 
         EXPECT_EQ(Windows.size(), 1u);
-        EXPECT_EQ(bufferWhenShown, "buffer before"); // the body was copied inside the dialog
+        EXPECT_EQ(bufferWhenShown, "buffer before");
         EXPECT_EQ(ReadFile(target), content);
-        EXPECT_EQ(ReadFile(pack().BufferFilePath()), content);
+        EXPECT_EQ(ReadFile(pack().BufferFilePath()), "buffer before");
         EXPECT_TRUE(Messages.empty());
         EXPECT_FALSE(cache().Busy);
     }
