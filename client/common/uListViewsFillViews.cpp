@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 using vardomel::TreeItemKey;
@@ -43,10 +44,12 @@ QTreeWidgetItem* AddNode(QTreeWidget& tree, QTreeWidgetItem* parent, const NodeL
     return item;
 }
 
-// Appends a row; each cell takes the alignment of its column's header.
-QTreeWidgetItem* AddRow(QTreeWidget& view, const RowLook& row, TreeItemKey key)
+// A row not yet in the view; each cell takes the alignment of its column's header. Built
+// apart, its cells cost the view nothing until it is inserted.
+std::unique_ptr<QTreeWidgetItem> MakeRow(const QTreeWidget& view, const RowLook& row,
+                                         TreeItemKey key)
 {
-    auto* item = new QTreeWidgetItem(&view);
+    auto item = std::make_unique<QTreeWidgetItem>();
     item->setText(0, row.Caption);
     for (int cell = 0; cell < row.Cells.size(); ++cell)
         item->setText(cell + 1, row.Cells.at(cell));
@@ -54,8 +57,16 @@ QTreeWidgetItem* AddRow(QTreeWidget& view, const RowLook& row, TreeItemKey key)
         for (int column = 1; column < view.columnCount(); ++column)
             item->setTextAlignment(column, Qt::Alignment(header->textAlignment(column)));
     }
-    TwoPictureTree::SetKey(item, key);
+    TwoPictureTree::SetKey(item.get(), key);
     SetPictures(*item, row.StateIndex, row.ImageIndex);
+    return item;
+}
+
+// Appends a row.
+QTreeWidgetItem* AddRow(QTreeWidget& view, const RowLook& row, TreeItemKey key)
+{
+    QTreeWidgetItem* item = MakeRow(view, row, key).release();
+    view.addTopLevelItem(item);
     return item;
 }
 
@@ -402,18 +413,21 @@ QTreeWidgetItem* TLvwSubs::FillDocumentList(QTreeWidget* view, QLabel* caption,
     TDisplayStrings rows;
     FolderDocumentsView(rowsFolder, documents, rows);
 
+    // The rows go in at once: a folder may hold thousands of documents.
+    QList<QTreeWidgetItem*> items;
     QTreeWidgetItem* selected = nullptr;
     for (const DisplayItem& row : rows) {
         const TDOCUMENT* document = RecordOfItem(row, documents);
         if (!document ||
             !DocumentRowKept(*document, listKind, cache.CurrentDocument.DOCID, selectDocumentId))
             continue;
-        QTreeWidgetItem* item =
-            AddRow(*view, DocumentRowLook(*document, listKind, cache.EmployeeCache),
-                   KeyOf(RecordKind::Document, document->DOCID));
+        items << MakeRow(*view, DocumentRowLook(*document, listKind, cache.EmployeeCache),
+                         KeyOf(RecordKind::Document, document->DOCID))
+                     .release();
         if (document->DOCID == selectDocumentId)
-            selected = item;
+            selected = items.back();
     }
+    view->addTopLevelItems(items);
     return selected;
 }
 

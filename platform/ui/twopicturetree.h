@@ -3,7 +3,10 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include <array>
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace vardomel {
 
@@ -91,10 +94,29 @@ private:
     void ConnectItemSignals(const QItemSelectionModel& vetoing);
     bool AllowsCurrent(const QModelIndex& index) const;
 
+    // One column's cells: whether the filled ones all hold numbers, and the rows of its
+    // longest texts.
+    struct ColumnScan
+    {
+        bool Numbers = false;
+        bool AllNumbers = true;
+        std::vector<QTreeWidgetItem*> LongestTexts;
+    };
+    ColumnScan ScanColumn(int column);
+    void AlignCells(int column, Qt::Alignment alignment);
+    // The widest of the items' cells in the column, as the view would draw them.
+    int ContentsWidth(int column, const std::vector<QTreeWidgetItem*>& items) const;
+    // Sizes the column to the widest of these rows, the rows in view and the header.
+    void FitLongColumn(int column, std::vector<QTreeWidgetItem*> measured);
+    QPixmap DrawPictures(int stateIndex, int imageIndex) const;
+
     const ImageList* images_ = nullptr;
     const ImageList* stateImages_ = nullptr;
     ChangingHandler changingHandler_;
     bool filling_ = false;
+    // Drawn pictures by state index, image index and the two lists' sizes.
+    using PictureKey = std::array<int, 4>;
+    mutable std::map<PictureKey, QPixmap> pictureCache_;
 };
 
 } // namespace vardomel
