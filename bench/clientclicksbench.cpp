@@ -30,7 +30,6 @@ using vardomel::TwoPictureTree;
 namespace {
 
 constexpr int kRounds = 3;
-constexpr int kLoads = 3;
 constexpr double kClickTarget = 0.05;
 constexpr double kLogonTarget = 0.1;
 // The generated archive's domain manager, who sees and may change every folder.
@@ -110,21 +109,19 @@ ClickTargets FindTargets(TdmFiles& files)
     return targets;
 }
 
-// Loads the archive's table files the way the program does, a few times; the median in ms.
+// Loads the archive's table files the way the program does; the milliseconds, or a negative
+// number with *error set. The first load also finds the click targets.
 double LoadMilliseconds(const QString& home, ClickTargets* targets, QString* error)
 {
-    std::vector<double> loads;
-    for (int load = 0; load < kLoads; ++load) {
-        QElapsedTimer timer;
-        timer.start();
-        TdmFiles files(home);
-        if (!files.DataModuleCreate(error))
-            return -1;
-        loads.push_back(timer.nsecsElapsed() / 1e6);
-        if (load == 0)
-            *targets = FindTargets(files);
-    }
-    return Median(loads);
+    QElapsedTimer timer;
+    timer.start();
+    TdmFiles files(home);
+    if (!files.DataModuleCreate(error))
+        return -1;
+    const double milliseconds = timer.nsecsElapsed() / 1e6;
+    if (targets)
+        *targets = FindTargets(files);
+    return milliseconds;
 }
 
 // Drives the main window as a user does, through its actions, keys and selections.
@@ -373,8 +370,8 @@ int MeasureClientClicks(int argc, char** argv, const QString& home)
         return BenchFail(QStringLiteral("cannot copy the archive"));
     QString error;
     ClickTargets targets;
-    const double loadMs = LoadMilliseconds(copy.path(), &targets, &error);
-    if (loadMs < 0)
+    std::vector<double> loads{LoadMilliseconds(copy.path(), &targets, &error)};
+    if (loads.back() < 0)
         return BenchFail(error);
     if (targets.folderToMove < 0 || targets.domain < 0)
         return BenchFail(QStringLiteral("the archive has no drawer above its fullest folder"));
@@ -393,14 +390,18 @@ int MeasureClientClicks(int argc, char** argv, const QString& home)
     ClickDriver driver(*windows.main);
     if (!driver.Ready())
         return BenchFail(QStringLiteral("the main window lacks its views"));
+    // A load between the sessions: the clicks and their yardstick meet the same machine.
     std::vector<RoundTimes> rounds(kRounds);
     for (RoundTimes& times : rounds) {
+        loads.push_back(LoadMilliseconds(copy.path(), nullptr, &error));
+        if (loads.back() < 0)
+            return BenchFail(error);
         ClickRound round(driver, targets);
         if (!round.Run(&times, &error) || !unexpected.isEmpty())
             return BenchFail(QStringLiteral("client clicks: %1 %2")
                                  .arg(error, unexpected.join(QStringLiteral("; "))));
     }
-    const int missed = Report(startMs, rounds, loadMs);
+    const int missed = Report(startMs, rounds, Median(loads));
     Box::Install({});
     Box::InstallNotice({});
     vardomel::ModalSeam::Install({});

@@ -34,13 +34,18 @@ void SetPictures(QTreeWidgetItem& item, int stateIndex, int imageIndex)
     TwoPictureTree::SetSelectedIndex(&item, imageIndex);
 }
 
+void SetNode(QTreeWidgetItem& item, const NodeLook& look, TreeItemKey key)
+{
+    item.setText(0, look.Text);
+    TwoPictureTree::SetKey(&item, key);
+    SetPictures(item, look.StateIndex, look.ImageIndex);
+}
+
 QTreeWidgetItem* AddNode(QTreeWidget& tree, QTreeWidgetItem* parent, const NodeLook& look,
                          TreeItemKey key)
 {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
-    item->setText(0, look.Text);
-    TwoPictureTree::SetKey(item, key);
-    SetPictures(*item, look.StateIndex, look.ImageIndex);
+    SetNode(*item, look, key);
     return item;
 }
 
@@ -206,23 +211,31 @@ struct FolderTreeFill
         if (!folder)
             return;
         Placed.insert(folder->FOLDID);
-        if (!parent)
-            parent = AddRoot(*folder);
+        // A new root is built apart and goes into the tree whole: thousands of nodes then
+        // cost the view one insertion.
+        std::unique_ptr<QTreeWidgetItem> root;
+        if (!parent) {
+            root = MakeRoot(*folder);
+            parent = root.get();
+        }
         AddChildFolders(*folder, *parent);
         if (TreeShowsDocuments(TreeKind))
             AddDocuments(*folder, *parent);
+        if (root)
+            Tree.addTopLevelItem(root.release());
     }
 
-    QTreeWidgetItem* AddRoot(const TFOLDER& folder)
+    std::unique_ptr<QTreeWidgetItem> MakeRoot(const TFOLDER& folder)
     {
-        QTreeWidgetItem* node = AddNode(Tree, nullptr, FolderRootLook(folder, TreeKind),
-                                        KeyOf(RecordKind::Folder, folder.FOLDID));
+        auto root = std::make_unique<QTreeWidgetItem>();
+        QTreeWidgetItem* node = root.get();
+        SetNode(*node, FolderRootLook(folder, TreeKind), KeyOf(RecordKind::Folder, folder.FOLDID));
         const bool wanted = TreeKind == TreeKinds::SystemFolders
                                 ? folder.FOLDID == WantedId || WantedId == -1
                                 : SelectType == 1 && folder.FOLDID == WantedId;
         if (wanted)
             NodeToSelect = node;
-        return node;
+        return root;
     }
 
     void AddChildFolders(const TFOLDER& folder, QTreeWidgetItem& parent)
