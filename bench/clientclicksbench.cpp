@@ -55,6 +55,7 @@ struct ClickTargets
     int drawer = -1;
     int domain = -1;
     int drawerChildren = 0;
+    int bulkDocuments = 0;
     int folderToMove = -1;
 };
 
@@ -99,6 +100,10 @@ ClickTargets FindTargets(TdmFiles& files)
     ClickTargets targets;
     const FolderTable folders(files);
     targets.bulkFolder = FullestFolder(files);
+    const vardomel::Table& documents = files.TableOf(TdmFiles::DOCUMENTS_FILE);
+    targets.bulkDocuments =
+        int(documents.Find(documents.RequireField(QStringLiteral("DOCFOLDID")), targets.bulkFolder)
+                .size());
     targets.bulkParent = folders.ParentOf(targets.bulkFolder);
     targets.drawer = folders.ParentOf(targets.bulkParent);
     targets.domain = folders.ParentOf(targets.drawer);
@@ -322,7 +327,8 @@ void InstallAnswers(QStringList* unexpected)
     Box::InstallNotice([unexpected](const QString& text) { *unexpected << text; });
 }
 
-int Report(double startMs, const std::vector<RoundTimes>& rounds, double loadMs)
+int Report(double startMs, const std::vector<RoundTimes>& rounds, double loadMs,
+           const ClickTargets& targets)
 {
     const auto median = [&](double RoundTimes::*figure) {
         std::vector<double> values;
@@ -333,19 +339,21 @@ int Report(double startMs, const std::vector<RoundTimes>& rounds, double loadMs)
     PrintFigure(QStringLiteral("    client start to main window (offscreen) / load archive"),
                 startMs, loadMs, "ms");
     int missed = 0;
-    const auto line = [&](const char* label, double RoundTimes::*figure, double target) {
-        missed += !PrintRatio(QLatin1String(label), median(figure), loadMs, target, "ms");
+    const auto line = [&](const QString& label, double RoundTimes::*figure, double target) {
+        missed += !PrintRatio(QStringLiteral("(j) ") + label + QStringLiteral(" / load archive"),
+                              median(figure), loadMs, target, "ms");
     };
-    line("(j) log on until the folder tree shows / load archive", &RoundTimes::logon, kLogonTarget);
-    line("(j) open a drawer of 1,000 folders / load archive", &RoundTimes::openDrawer,
-         kClickTarget);
-    line("(j) select the folder of 10,000 documents, list filled / load archive",
+    line(QStringLiteral("log on until the folder tree shows"), &RoundTimes::logon, kLogonTarget);
+    line(QStringLiteral("open a drawer of %L1 folders").arg(targets.drawerChildren),
+         &RoundTimes::openDrawer, kClickTarget);
+    line(QStringLiteral("select the folder of %L1 documents, list filled")
+             .arg(targets.bulkDocuments),
          &RoundTimes::selectFolder, kClickTarget);
-    line("(j) select a document, its three detail pages filled / load archive",
+    line(QStringLiteral("select a document, its three detail pages filled"),
          &RoundTimes::selectDocument, kClickTarget);
-    line("(j) delete a document / load archive", &RoundTimes::deleteDocument, kClickTarget);
-    line("(j) move a folder up among 1,000 / load archive", &RoundTimes::moveFolderUp,
-         kClickTarget);
+    line(QStringLiteral("delete a document"), &RoundTimes::deleteDocument, kClickTarget);
+    line(QStringLiteral("move a folder up among %L1").arg(targets.drawerChildren),
+         &RoundTimes::moveFolderUp, kClickTarget);
     return missed;
 }
 
@@ -401,7 +409,7 @@ int MeasureClientClicks(int argc, char** argv, const QString& home)
             return BenchFail(QStringLiteral("client clicks: %1 %2")
                                  .arg(error, unexpected.join(QStringLiteral("; "))));
     }
-    const int missed = Report(startMs, rounds, Median(loads));
+    const int missed = Report(startMs, rounds, Median(loads), targets);
     Box::Install({});
     Box::InstallNotice({});
     vardomel::ModalSeam::Install({});
