@@ -172,12 +172,15 @@ void WriteFolders(Table& table, const LargeArchiveCounts& counts, Dice& dice, TD
         const QString name = domain   ? QStringLiteral("Main library>BENCH")
                              : drawer ? QStringLiteral("Drawer %1").arg(i)
                                       : Words(dice, 2);
+        const QString code = domain   ? QStringLiteral("BENCH")
+                             : drawer ? QStringLiteral("Drawer %1").arg(i)
+                                      : QStringLiteral("F%1").arg(i);
         rows.Row()
             .Int("FOLDID", OrdinaryFolderId(i))
             .Int("FOLDMASTERID", domain ? mk::kMainLibraryId : OrdinaryFolderId(place.parentIndex))
             .Int("FOLDSUCSORID", domain ? DomainId() : 1 + i % 4)
             .Int("FOLDLIFESTTUS", domain ? kDomainState : kOpenState)
-            .Text("FOLDCODE", domain ? QStringLiteral("BENCH") : QStringLiteral("F%1").arg(i))
+            .Text("FOLDCODE", code)
             .Text("FOLDNAME", name)
             .Text("FOLDPAR3", QString())
             .Text("FOLDPAR4", QString())
