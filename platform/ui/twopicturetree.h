@@ -72,7 +72,9 @@ public:
     bool IsFilling() const { return filling_; }
 
     // Sizes every column but the last to its contents and header (the last one takes the
-    // rest), and right-aligns the columns whose filled cells all hold numbers.
+    // rest), and right-aligns the columns whose filled cells all hold numbers. In a list of
+    // more than a few hundred rows the contents are the rows in view and the rows of the
+    // longest texts, and the columns stay sized until the user or the next fit resizes them.
     void FitColumnsToContents();
     // Whether text reads as a number ("12", "-3.5", "12 500,00"); blank text does not.
     static bool IsNumberText(const QString& text);
