@@ -4,6 +4,7 @@
 #include "data/uDmFiles.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 
 #include <algorithm>
@@ -33,7 +34,7 @@ bool PrintRatio(const QString& label, double measured, double baseline, double t
     const bool met = measured / baseline <= target;
     PrintLine(label, measured, baseline, unit,
               QStringLiteral("(target <= %1) %2")
-                  .arg(target, 0, 'f', 1)
+                  .arg(target, 0, 'f', target < 0.1 ? 2 : 1)
                   .arg(met ? QStringLiteral("ok") : QStringLiteral("OVER")));
     return met;
 }
@@ -93,4 +94,20 @@ bool ArchiveCopy::Load(QString* error)
         return false;
     dbpack_ = std::make_unique<TDbpack>(*files_);
     return true;
+}
+
+int FullestFolder(TdmFiles& files)
+{
+    const vardomel::Table& documents = files.TableOf(TdmFiles::DOCUMENTS_FILE);
+    const int folderField = documents.RequireField(QStringLiteral("DOCFOLDID"));
+    QHash<int, int> counts;
+    for (int slot = documents.NextLiveSlot(0); slot < documents.SlotCount();
+         slot = documents.NextLiveSlot(slot + 1))
+        ++counts[documents.AsInteger(slot, folderField)];
+    int fullest = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (fullest < 0 || it.value() > counts.value(fullest))
+            fullest = it.key();
+    }
+    return fullest;
 }

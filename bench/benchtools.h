@@ -36,6 +36,9 @@ private:
     std::unique_ptr<TDbpack> dbpack_;
 };
 
+// The folder that holds the most documents.
+int FullestFolder(TdmFiles& files);
+
 // The same for a figure that is reported with no target.
 void PrintFigure(const QString& label, double measured, double baseline, const char* unit);
 

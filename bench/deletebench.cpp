@@ -4,30 +4,8 @@
 #include "data/uDmFiles.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 
 #include <cstdio>
-
-namespace {
-
-// The folder that holds the most documents.
-int FullestFolder(TdmFiles& files)
-{
-    const vardomel::Table& documents = files.TableOf(TdmFiles::DOCUMENTS_FILE);
-    const int folderField = documents.RequireField(QStringLiteral("DOCFOLDID"));
-    QHash<int, int> counts;
-    for (int slot = documents.NextLiveSlot(0); slot < documents.SlotCount();
-         slot = documents.NextLiveSlot(slot + 1))
-        ++counts[documents.AsInteger(slot, folderField)];
-    int fullest = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (fullest < 0 || it.value() > counts.value(fullest))
-            fullest = it.key();
-    }
-    return fullest;
-}
-
-} // namespace
 
 int RunDeleteBenchmark(const QString& home, double loadSeconds)
 {

@@ -1,14 +1,16 @@
 #include "bench/largearchive.h"
 
-#include "data/uTableSchema.h"
 #include "platform/dataset/table.h"
+#include "tools/mkarchive/archivetables.h"
+#include "tools/mkarchive/mkarchive.h"
 
-#include <QDir>
-
-#include <functional>
+#include <utility>
+#include <vector>
 
 using vardomel::Table;
 using vardomel::TDateTime;
+using vardomel::mkarchive::ArchiveTables;
+namespace mk = vardomel::mkarchive;
 
 namespace {
 
@@ -89,43 +91,134 @@ int DocumentId(int index)
 {
     return 101 + 100 * index;
 }
+int EmployeeId(int index)
+{
+    return 101 + 100 * index;
+}
+
+// The tree below the library: the domain's folder, nine drawers of a tenth of the folders
+// each, and the rest as subfolders of the first drawer's folders, ten to a folder.
+constexpr int kDomainFolderIndex = 0;
+constexpr int kDrawers = 9;
+constexpr int kFirstDrawerChild = kDrawers + 1;
+constexpr int kDomainState = 1502;
+constexpr int kOpenState = 1503;
+constexpr int kDepartments = 50;
+constexpr int kDomainManagerCategory = 1301;
+constexpr int kSeniorUserCategory = 1302;
+constexpr int kUserCategory = 1303;
+constexpr int kNoAccess = 200;
+constexpr int kRead = 210;
+constexpr int kWrite = 230;
+
+int FoldersPerDrawer(const LargeArchiveCounts& counts)
+{
+    return counts.folders / 10;
+}
+
+struct TreePlace
+{
+    int parentIndex;
+    int localOrder;
+};
+
+// Where the folder of that index (not the domain's) hangs, and its order among its siblings.
+TreePlace PlaceOf(int index, const LargeArchiveCounts& counts)
+{
+    if (index <= kDrawers)
+        return {kDomainFolderIndex, index};
+    const int perDrawer = FoldersPerDrawer(counts);
+    const int drawerChild = index - kFirstDrawerChild;
+    if (drawerChild < kDrawers * perDrawer)
+        return {1 + drawerChild / perDrawer, drawerChild % perDrawer + 1};
+    const int subfolder = drawerChild - kDrawers * perDrawer;
+    return {kFirstDrawerChild + subfolder / 10, subfolder % 10 + 1};
+}
 
 int BulkFolderId(const LargeArchiveCounts& counts)
 {
     return OrdinaryFolderId(counts.folders - 1);
 }
 
+// The domain's id is its department's, which is also its manager's employee id.
+int DomainId()
+{
+    return EmployeeId(0);
+}
+
+int DepartmentId(int department)
+{
+    return 201 + 100 * department;
+}
+
+int DepartmentOf(int employee)
+{
+    return employee % kDepartments;
+}
+
+// Each department works in one drawer; department 1 (USER1's) in the first.
+int DrawerOfDepartment(int department)
+{
+    return 1 + (department + kDrawers - 1) % kDrawers;
+}
+
 void WriteFolders(Table& table, const LargeArchiveCounts& counts, Dice& dice, TDateTime when)
 {
     RowWriter rows(table);
-    const auto folder = [&](int id, int master, int life, const QString& name, int order,
-                            int category) {
+    for (int i = 0; i < counts.folders; ++i) {
+        const bool domain = i == kDomainFolderIndex;
+        const bool drawer = !domain && i <= kDrawers;
+        const TreePlace place = domain ? TreePlace{-1, 999} : PlaceOf(i, counts);
+        const QString name = domain   ? QStringLiteral("Main library>BENCH")
+                             : drawer ? QStringLiteral("Drawer %1").arg(i)
+                                      : Words(dice, 2);
+        const QString code = domain   ? QStringLiteral("BENCH")
+                             : drawer ? QStringLiteral("Drawer %1").arg(i)
+                                      : QStringLiteral("F%1").arg(i);
         rows.Row()
-            .Int("FOLDID", id)
-            .Int("FOLDMASTERID", master)
-            .Int("FOLDSUCSORID", -1)
-            .Int("FOLDLIFESTTUS", life)
-            .Text("FOLDCODE", QStringLiteral("F%1").arg(id))
+            .Int("FOLDID", OrdinaryFolderId(i))
+            .Int("FOLDMASTERID", domain ? mk::kMainLibraryId : OrdinaryFolderId(place.parentIndex))
+            .Int("FOLDSUCSORID", domain ? DomainId() : 1 + i % 4)
+            .Int("FOLDLIFESTTUS", domain ? kDomainState : kOpenState)
+            .Text("FOLDCODE", code)
             .Text("FOLDNAME", name)
             .Text("FOLDPAR3", QString())
             .Text("FOLDPAR4", QString())
-            .Int("FOLDTWHOID", 101)
+            .Int("FOLDTWHOID", DomainId())
             .Date("FOLDWHENID", when)
-            .Int("FOLDLOCORDER", order)
-            .Int("FOLDCATEGORY", category);
-    };
-    folder(1, 0, 1500, QStringLiteral("Databank"), 1, 0);
-    for (int id = 2; id <= 10; ++id)
-        folder(id, 1, 1500, QStringLiteral("System %1").arg(id), id, 0);
-    folder(11, 1, 1501, QStringLiteral("Library"), 11, 2);
-    folder(100, 1, 1500, QStringLiteral("Service plans"), 100, 0);
-    // A tree of fan-out ten below the library: folder i hangs below folder (i - 1) / 10.
-    for (int i = 0; i < counts.folders; ++i) {
-        const int master = i == 0 ? 11 : OrdinaryFolderId((i - 1) / 10);
-        folder(OrdinaryFolderId(i), master, 1503, Words(dice, 2), i % 10 + 1, 0);
+            .Int("FOLDLOCORDER", place.localOrder)
+            .Int("FOLDCATEGORY", -1);
     }
 }
 
+// The domain's folders below the shared and the personal system folder, as the
+// administration program makes them next to the one in the library.
+std::vector<int> WriteSystemDomainFolders(Table& table, const LargeArchiveCounts& counts,
+                                          TDateTime when)
+{
+    RowWriter rows(table);
+    std::vector<int> ids;
+    const std::pair<int, const char*> holders[] = {{mk::kSharedFolderId, "Shared"},
+                                                   {mk::kPersonalFolderId, "Personal"}};
+    for (const auto& [holder, code] : holders) {
+        const int id = OrdinaryFolderId(counts.folders + int(ids.size()));
+        rows.Row()
+            .Int("FOLDID", id)
+            .Int("FOLDMASTERID", holder)
+            .Int("FOLDSUCSORID", DomainId())
+            .Int("FOLDLIFESTTUS", kDomainState)
+            .Text("FOLDCODE", QStringLiteral("BENCH"))
+            .Text("FOLDNAME", QLatin1String(code) + QStringLiteral(">BENCH"))
+            .Text("FOLDPAR3", QStringLiteral(" "))
+            .Text("FOLDPAR4", QStringLiteral(" "))
+            .Int("FOLDTWHOID", mk::kAdministratorId)
+            .Date("FOLDWHENID", when)
+            .Int("FOLDLOCORDER", 999)
+            .Int("FOLDCATEGORY", -1);
+        ids.push_back(id);
+    }
+    return ids;
+}
 void WriteDocuments(Table& documents, Table& bodies, Table& thumbs,
                     const LargeArchiveCounts& counts, Dice& dice, TDateTime when)
 {
@@ -203,79 +296,145 @@ void WriteStamps(Table& table, const LargeArchiveCounts& counts, Dice& dice, TDa
     }
 }
 
+// The domain below the base archive's "Customer domains", its manager (employee 0, whose
+// id is the domain's) and fifty departments of ordinary users.
 void WritePeople(Table& employees, Table& departments, const LargeArchiveCounts& counts, Dice& dice,
                  TDateTime when)
 {
     RowWriter depts(departments), people(employees);
-    const int departmentCount = 50;
     depts.Row()
-        .Int("DEPTID", 11)
-        .Int("DEPTPARNTID", -1)
-        .Int("DEPTMANGRID", 101)
-        .Text("DEPTSHRT", QStringLiteral("HQ"))
-        .Text("DEPTNAME", QStringLiteral("Headquarters"))
-        .Int("DEPTWHOID", 101)
+        .Int("DEPTID", DomainId())
+        .Int("DEPTPARNTID", mk::kDomainsDepartmentId)
+        .Int("DEPTMANGRID", DomainId())
+        .Text("DEPTSHRT", QStringLiteral("BENCH"))
+        .Text("DEPTNAME", QStringLiteral("Benchmark Trading Ltd"))
+        .Int("DEPTWHOID", mk::kAdministratorId)
         .Date("DEPTWHEN", when);
-    for (int d = 0; d < departmentCount; ++d)
+    for (int d = 0; d < kDepartments; ++d)
         depts.Row()
-            .Int("DEPTID", 201 + 100 * d)
-            .Int("DEPTPARNTID", 11)
-            .Int("DEPTMANGRID", 101 + 100 * d)
+            .Int("DEPTID", DepartmentId(d))
+            .Int("DEPTPARNTID", DomainId())
+            .Int("DEPTMANGRID", EmployeeId(kDepartments + d))
             .Text("DEPTSHRT", QStringLiteral("D%1").arg(d))
             .Text("DEPTNAME", Words(dice, 2))
-            .Int("DEPTWHOID", 101)
+            .Int("DEPTWHOID", DomainId())
             .Date("DEPTWHEN", when);
-    for (int e = 0; e < counts.employees; ++e)
+    for (int e = 0; e < counts.employees; ++e) {
+        const bool manager = e == 0;
+        const bool departmentHead = e >= kDepartments && e < 2 * kDepartments;
         people.Row()
-            .Int("EMPID", 101 + 100 * e)
+            .Int("EMPID", EmployeeId(e))
             .Text("EMPSHRTNAME", QStringLiteral("User %1").arg(e))
             .Text("EMPUSERNAME", QStringLiteral("USER%1").arg(e))
             .Text("EMPPASSWORD", QStringLiteral("pw%1").arg(e))
             .Text("EMPNAME", QStringLiteral("Employee number %1").arg(e))
             .Text("EMPADDRESS", Words(dice, 3))
             .Text("EMPPHONE", QStringLiteral("+49 30 %1").arg(1000000 + e))
-            .Text("EMPOSITION", QStringLiteral("Clerk"))
-            .Int("EMPMGR", 1301 + dice.Below(3))
-            .Int("EMPDEPTID", 201 + 100 * (e % departmentCount))
+            .Text("EMPOSITION", manager          ? QStringLiteral("Domain manager")
+                                : departmentHead ? QStringLiteral("Head of department")
+                                                 : QStringLiteral("Clerk"))
+            .Int("EMPMGR", manager          ? kDomainManagerCategory
+                           : departmentHead ? kSeniorUserCategory
+                                            : kUserCategory)
+            .Int("EMPDEPTID", manager ? mk::kDomainsDepartmentId : DepartmentId(DepartmentOf(e)))
             .Date("EMPCHANGEDATE", when)
-            .Int("EMPCHANGEWHO", 101);
+            .Int("EMPCHANGEWHO", DomainId());
+    }
 }
 
-void WriteOwners(Table& owners, Table& ownerships, Table& teams, const LargeArchiveCounts& counts,
-                 Dice& dice, TDateTime when)
+// Owner groups and memberships as the programs make them: the domain manager owns every
+// group; the domain's three folders carry a read group of all its employees (what a new
+// employee joins); each drawer a write group of its departments' employees; one folder in a
+// hundred of the drawers a group of its own with ten members. One folder in five gives a
+// single employee read access through a team row.
+class OwnerWriter
 {
-    RowWriter groups(owners), members(ownerships), team(teams);
-    int memberId = 101;
-    for (int g = 0; g * 100 < counts.folders; ++g) {
-        const int groupId = 101 + 100 * g;
-        groups.Row()
-            .Int("WRID", groupId)
-            .Int("WRMASTER", OrdinaryFolderId(g * 100))
-            .Int("WREMPID", 101 + 100 * dice.Below(counts.employees))
-            .Text("WRNAME", QStringLiteral("Group %1").arg(g))
-            .Int("WRGFA", 1)
-            .Int("WRLFA", 3)
-            .Int("WRGDA", 1)
-            .Int("WRLDA", 3)
-            .Int("WRWHOID", 101)
-            .Date("WRWHENID", when);
-        for (int m = 0; m < 10; ++m, memberId += 100)
-            members.Row()
-                .Int("WSMASTERID", memberId)
-                .Int("WSMASTESSNS", 101 + 100 * dice.Below(counts.employees))
-                .Int("WSWRID", groupId)
-                .Int("WSWHOID", 101)
-                .Date("WSWHENID", when);
+public:
+    OwnerWriter(ArchiveTables& tables, TDateTime when)
+        : groups_(tables.Get(QStringLiteral("OWNERS"))),
+          members_(tables.Get(QStringLiteral("OWNERSHIPS"))),
+          nextGroup_(tables.NextId(QStringLiteral("OWNERS"), QStringLiteral("WRID"))),
+          nextMember_(tables.NextId(QStringLiteral("OWNERSHIPS"), QStringLiteral("WSMASTERID"))),
+          when_(when)
+    {
     }
+
+    int Group(int folder, const QString& name, int publicLevel, int memberLevel, int picture)
+    {
+        const int id = nextGroup_;
+        nextGroup_ += 100;
+        groups_.Row()
+            .Int("WRID", id)
+            .Int("WRMASTER", folder)
+            .Int("WREMPID", DomainId())
+            .Text("WRNAME", name)
+            .Int("WRGFA", publicLevel)
+            .Int("WRLFA", memberLevel)
+            .Int("WRGDA", picture)
+            .Int("WRLDA", memberLevel)
+            .Int("WRWHOID", DomainId())
+            .Date("WRWHENID", when_);
+        return id;
+    }
+
+    void Member(int group, int employee)
+    {
+        members_.Row()
+            .Int("WSMASTERID", nextMember_)
+            .Int("WSMASTESSNS", employee)
+            .Int("WSWRID", group)
+            .Int("WSWHOID", DomainId())
+            .Date("WSWHENID", when_);
+        nextMember_ += 100;
+    }
+
+private:
+    RowWriter groups_;
+    RowWriter members_;
+    int nextGroup_;
+    int nextMember_;
+    TDateTime when_;
+};
+
+void WriteOwners(ArchiveTables& tables, const LargeArchiveCounts& counts,
+                 const std::vector<int>& systemDomainFolders, Dice& dice, TDateTime when)
+{
+    OwnerWriter owners(tables, when);
+    std::vector<int> domainFolders = systemDomainFolders;
+    domainFolders.push_back(OrdinaryFolderId(kDomainFolderIndex));
+    for (const int folder : domainFolders) {
+        const int group = owners.Group(folder, QStringLiteral("BENCH"), kNoAccess, kRead, 0);
+        for (int e = 1; e < counts.employees; ++e)
+            owners.Member(group, EmployeeId(e));
+    }
+    for (int drawer = 1; drawer <= kDrawers; ++drawer) {
+        const int group =
+            owners.Group(OrdinaryFolderId(drawer), QStringLiteral("Drawer %1").arg(drawer),
+                         kNoAccess, kWrite, drawer % 4);
+        for (int e = 1; e < counts.employees; ++e) {
+            if (DrawerOfDepartment(DepartmentOf(e)) == drawer)
+                owners.Member(group, EmployeeId(e));
+        }
+    }
+    const int drawerChildren = kDrawers * FoldersPerDrawer(counts);
+    for (int child = 50; child < drawerChildren; child += 100) {
+        const int folder = kFirstDrawerChild + child;
+        const int group =
+            owners.Group(OrdinaryFolderId(folder), QStringLiteral("Group %1").arg(folder),
+                         kNoAccess, kWrite, folder % 4);
+        for (int m = 0; m < 10; ++m)
+            owners.Member(group, EmployeeId(1 + dice.Below(counts.employees - 1)));
+    }
+    RowWriter team(tables.Get(QStringLiteral("TEAMS")));
     for (int t = 0; t < counts.folders / 5; ++t)
         team.Row()
             .Int("TMID", 101 + 100 * t)
             .Int("TMMASTERID", OrdinaryFolderId(t * 5))
             .Int("TMMASTESSNS", 1)
-            .Int("TMEMPID", 101 + 100 * dice.Below(counts.employees))
-            .Int("TMPFA", 3)
-            .Int("TMPDA", 3)
-            .Int("TMWHOID", 101)
+            .Int("TMEMPID", EmployeeId(1 + dice.Below(counts.employees - 1)))
+            .Int("TMPFA", kRead)
+            .Int("TMPDA", kRead)
+            .Int("TMWHOID", DomainId())
             .Date("TMWHEN", when);
 }
 
@@ -283,28 +442,29 @@ void WriteOwners(Table& owners, Table& ownerships, Table& teams, const LargeArch
 
 bool WriteLargeArchive(const QString& homeFolder, const LargeArchiveCounts& counts, QString* error)
 {
-    const QString tableFolder = homeFolder + QStringLiteral("/DBfiles/");
-    if (!QDir().mkpath(tableFolder + QStringLiteral("BLOBs"))) {
-        *error = QStringLiteral("Cannot create \"%1\"").arg(tableFolder);
+    const TDateTime when = vardomel::EncodeDateTime(2026, 6, 1, 9, 30, 0);
+    try {
+        ArchiveTables tables;
+        mk::ArchiveOptions options;
+        options.createdAt = when;
+        if (!mk::FillBaseArchive(tables, options, error))
+            return false;
+        Dice dice;
+        WriteFolders(tables.Get(QStringLiteral("FOLDERS")), counts, dice, when);
+        const std::vector<int> systemDomainFolders =
+            WriteSystemDomainFolders(tables.Get(QStringLiteral("FOLDERS")), counts, when);
+        WriteDocuments(tables.Get(QStringLiteral("DOCUMENTS")),
+                       tables.Get(QStringLiteral("TEXTDOCS")),
+                       tables.Get(QStringLiteral("TXTHUMBS")), counts, dice, when);
+        WriteAttributes(tables.Get(QStringLiteral("ATTRIBUTES")), counts, dice, when);
+        WriteStamps(tables.Get(QStringLiteral("STAMPATTRS")), counts, dice, when);
+        WritePeople(tables.Get(QStringLiteral("EMPLOYEES")),
+                    tables.Get(QStringLiteral("DEPTMENTS")), counts, dice, when);
+        WriteOwners(tables, counts, systemDomainFolders, dice, when);
+        return mk::SaveArchive(tables, homeFolder, error);
+    } catch (const vardomel::DataSetError& failure) {
+        *error = QStringLiteral("Cannot build the benchmark archive: %1")
+                     .arg(QString::fromUtf8(failure.what()));
         return false;
     }
-    std::map<QString, std::unique_ptr<Table>> tables;
-    for (const QString& name : TableSchema::TableNames())
-        tables[name] = std::make_unique<Table>(TableSchema::FieldDefs(name));
-
-    Dice dice;
-    const TDateTime when = vardomel::EncodeDateTime(2026, 6, 1, 9, 30, 0);
-    WriteFolders(*tables["FOLDERS"], counts, dice, when);
-    WriteDocuments(*tables["DOCUMENTS"], *tables["TEXTDOCS"], *tables["TXTHUMBS"], counts, dice,
-                   when);
-    WriteAttributes(*tables["ATTRIBUTES"], counts, dice, when);
-    WriteStamps(*tables["STAMPATTRS"], counts, dice, when);
-    WritePeople(*tables["EMPLOYEES"], *tables["DEPTMENTS"], counts, dice, when);
-    WriteOwners(*tables["OWNERS"], *tables["OWNERSHIPS"], *tables["TEAMS"], counts, dice, when);
-
-    for (const auto& [name, table] : tables) {
-        if (!table->SaveToFile(tableFolder + name + QStringLiteral(".xml"), error))
-            return false;
-    }
-    return true;
 }

@@ -2,8 +2,11 @@
 
 #include <QString>
 
-// Writes the benchmark archive: every table file of an archive, filled deterministically
-// with a large, realistic tree. The same counts always give the same bytes.
+// Writes the benchmark archive: a new archive (as vardomel-mkarchive makes it) with one large
+// domain added deterministically: its departments and employees, each with a login, nine
+// drawers and their folders, documents, attributes and stamps, and the owner groups and
+// memberships that let its users browse it (see bench/README.md). The same counts always
+// give the same bytes.
 struct LargeArchiveCounts
 {
     int folders = 10'000;

@@ -18,6 +18,7 @@
 //   vardomel-bench [--small]                generate into a temporary folder and measure
 #include "bench/batchbench.h"
 #include "bench/benchtools.h"
+#include "bench/clientclicksbench.h"
 #include "bench/clientstartbench.h"
 #include "bench/commitbench.h"
 #include "bench/largearchive.h"
@@ -333,7 +334,7 @@ int Run(const QString& home)
 // Every measurement runs, even after a missed target; the status tells whether all met theirs.
 int RunAll(const QString& home, int transferFiles)
 {
-    const int archive = Run(home) | RunClientStartBenchmark(home);
+    const int archive = Run(home) | RunClientStartBenchmark(home) | RunClientClicksBenchmark(home);
     const int transfers =
         RunTransferBenchmark(transferFiles, home) | RunBatchBenchmark(home, transferFiles * 10);
     return archive != 0 || transfers != 0 ? 1 : 0;
@@ -346,6 +347,8 @@ int main(int argc, char** argv)
     const auto entry = std::chrono::steady_clock::now();
     if (argc == 3 && std::strcmp(argv[1], "client-start") == 0)
         return MeasureClientStart(argc, argv, QString::fromLocal8Bit(argv[2]), entry);
+    if (argc == 3 && std::strcmp(argv[1], "client-clicks") == 0)
+        return MeasureClientClicks(argc, argv, QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     LargeArchiveCounts counts;

@@ -1,6 +1,7 @@
 #include "data/uArchParameters.h"
 
 #include "data/uDBpack.h"
+#include "data/uDmFiles.h"
 #include "data/uLangConsts.h"
 #include "data/ulpkgArch.h"
 #include "platform/core/messageseam.h"
@@ -372,11 +373,16 @@ void TfrmArchParameters::MoveSelected(int direction)
     const int id = FocusContext == FocusFolderTree ? CurrentFolder.FOLDID : CurrentDocument.DOCID;
     if (id < 0)
         return;
+    const vardomel::Table& rows = dbpack_.Files().TableOf(
+        FocusContext == FocusFolderTree ? TdmFiles::FOLDERS_FILE : TdmFiles::DOCUMENTS_FILE);
+    const quint64 rowsBefore = rows.ChangeCount();
     const int result = MoveCurrentObject(direction);
-    if (result < 0) {
+    if (result < 0)
         dbpack_.ShowError(result);
-        return;
-    }
-    LoadFolderChildren(CurrentFolder.FOLDID);
+    // A move writes its rows from the cached records it renumbered: the cache then holds the
+    // new order, and the folder is not read again. A move that failed, or that wrote nothing
+    // at the end of the list, renumbered the cached records alone: they are read back.
+    if (result < 0 || rows.ChangeCount() == rowsBefore)
+        LoadFolderChildren(CurrentFolder.FOLDID);
     RefreshCurrentObject();
 }

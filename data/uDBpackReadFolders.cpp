@@ -2,9 +2,13 @@
 
 #include "data/uDmFiles.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <exception>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 using vardomel::ClientDataSet;
 using vardomel::Table;
@@ -225,10 +229,14 @@ namespace {
 // Appends a record for every row of the data set whose integer column passes keep, reading
 // only the rows kept; leaves the data set at its end.
 template <typename List, typename Read, typename Keep>
-int ReadRowsWhere(ClientDataSet& dataSet, const QString& column, List& list, Read read, Keep keep)
+int ReadRowsWhere(ClientDataSet& dataSet, const Table& table, const QString& column, List& list,
+                  Read read, Keep keep)
 {
+    // The column is read by its position: a look-up by name for each of hundreds of
+    // thousands of rows would cost more than the rows that are kept.
+    const int field = table.RequireField(column);
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-        if (keep(dataSet.AsInteger(column)))
+        if (keep(table.AsInteger(dataSet.CurrentSlot(), field)))
             list.push_back(read(dataSet));
     }
     return 0;
@@ -244,6 +252,51 @@ bool InSystemFolder(int folderId)
     return folderId >= kFirstSystemFolder && folderId <= kLastSystemFolder;
 }
 
+// The ATTRIBUTES slots, in table order, of the document attributes whose document lies in a
+// system folder. The few documents there are found first; their attributes come through the
+// index on the attributes' owner, not by reading every attribute.
+std::vector<int> SystemDocumentAttributeSlots(TdmFiles& files)
+{
+    const Table& documents = files.TableOf(TdmFiles::DOCUMENTS_FILE);
+    const Table& attributes = files.TableOf(TdmFiles::ATTRIBUTES_FILE);
+    const int idField = documents.FieldIndex(u"DOCID");
+    const int folderField = documents.FieldIndex(u"DOCFOLDID");
+    const int ownerField = attributes.FieldIndex(u"ATRMASTERID");
+    const int ownerKindField = attributes.FieldIndex(u"ATRMASTESSNS");
+    if (idField < 0 || folderField < 0 || ownerField < 0 || ownerKindField < 0)
+        return {};
+    QSet<int> systemDocuments;
+    for (int slot = documents.NextLiveSlot(0); slot < documents.SlotCount();
+         slot = documents.NextLiveSlot(slot + 1)) {
+        if (!documents.IsNull(slot, folderField) &&
+            InSystemFolder(documents.AsInteger(slot, folderField)))
+            systemDocuments.insert(documents.AsInteger(slot, idField));
+    }
+    std::vector<int> slots;
+    for (const int document : systemDocuments) {
+        for (const int slot : attributes.Find(ownerField, document)) {
+            if (attributes.AsInteger(slot, ownerKindField) == TDbpack::kDocumentObject)
+                slots.push_back(slot);
+        }
+    }
+    std::sort(slots.begin(), slots.end());
+    return slots;
+}
+
+// Makes the row in that slot the data set's current row: through the id index, or by walking
+// the rows when another row shares its id. False when the data set does not show the row.
+bool GoToSlot(ClientDataSet& attributes, const Table& table, int slot)
+{
+    const int id = table.AsInteger(slot, table.FieldIndex(u"ATRID"));
+    if (attributes.Locate(QStringLiteral("ATRID"), id) && attributes.CurrentSlot() == slot)
+        return true;
+    for (attributes.First(); !attributes.Eof(); attributes.Next()) {
+        if (attributes.CurrentSlot() == slot)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int TDbpack::GetTemplateAttributes(TAttributeList& list, int /*employeeId*/)
@@ -251,7 +304,8 @@ int TDbpack::GetTemplateAttributes(TAttributeList& list, int /*employeeId*/)
     AppendGuard guard(list);
     try {
         return ReadRowsWhere(
-            files_.DataSet(QStringLiteral("ATTRIBUTES")), QStringLiteral("ATRMASTESSNS"), list,
+            files_.DataSet(QStringLiteral("ATTRIBUTES")), files_.TableOf(TdmFiles::ATTRIBUTES_FILE),
+            QStringLiteral("ATRMASTESSNS"), list,
             [this](ClientDataSet& ds) { return ReadAttributeRow(ds); },
             [](int kind) { return kind == kTemplateFolderKind || kind == kTemplateDocumentKind; });
     } catch (const std::exception&) {
@@ -265,7 +319,8 @@ int TDbpack::GetTemplateStamps(TStampList& list, int /*employeeId*/)
     AppendGuard guard(list);
     try {
         return ReadRowsWhere(
-            files_.DataSet(QStringLiteral("STAMPATTRS")), QStringLiteral("STMASTESSNS"), list,
+            files_.DataSet(QStringLiteral("STAMPATTRS")), files_.TableOf(TdmFiles::STAMPATTRS_FILE),
+            QStringLiteral("STMASTESSNS"), list,
             [this](ClientDataSet& ds) { return ReadStampRow(ds); },
             [](int kind) { return kind == kTemplateFolderKind; });
     } catch (const std::exception&) {
@@ -279,7 +334,8 @@ int TDbpack::GetSystemDocuments(TDocumentList& list, int /*unused*/)
     AppendGuard guard(list);
     try {
         return ReadRowsWhere(
-            files_.DataSet(QStringLiteral("DOCUMENTS")), QStringLiteral("DOCFOLDID"), list,
+            files_.DataSet(QStringLiteral("DOCUMENTS")), files_.TableOf(TdmFiles::DOCUMENTS_FILE),
+            QStringLiteral("DOCFOLDID"), list,
             [this](ClientDataSet& ds) { return ReadDocumentRow(ds); }, InSystemFolder);
     } catch (const std::exception&) {
         guard.Rollback();
@@ -291,18 +347,11 @@ int TDbpack::GetSystemDocumentAttributes(TAttributeList& list, int /*unused*/)
 {
     AppendGuard guard(list);
     try {
-        const Table& documents = files_.TableOf(TdmFiles::DOCUMENTS_FILE);
-        const int idField = documents.FieldIndex(u"DOCID");
-        const int folderField = documents.FieldIndex(u"DOCFOLDID");
-        if (idField < 0 || folderField < 0)
-            return 0;
+        const std::vector<int> slots = SystemDocumentAttributeSlots(files_);
         ClientDataSet& attributes = files_.DataSet(QStringLiteral("ATTRIBUTES"));
-        for (attributes.First(); !attributes.Eof(); attributes.Next()) {
-            if (attributes.AsInteger(QStringLiteral("ATRMASTESSNS")) != kDocumentObject)
-                continue;
-            const int slot =
-                documents.FindFirst(idField, attributes.AsInteger(QStringLiteral("ATRMASTERID")));
-            if (slot >= 0 && InSystemFolder(documents.AsInteger(slot, folderField)))
+        const Table& table = files_.TableOf(TdmFiles::ATTRIBUTES_FILE);
+        for (const int slot : slots) {
+            if (GoToSlot(attributes, table, slot))
                 list.push_back(ReadAttributeRow(attributes));
         }
         return 0;

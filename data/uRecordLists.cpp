@@ -623,7 +623,10 @@ void FolderDocumentsView(const TFOLDER& folder, const TDocumentList& documents,
         documents, strings, RecordKind::Document, &TDOCUMENT::DOCID,
         [folderId](const TDOCUMENT& d) { return d.DOCFOLDID == folderId; },
         [](const TDOCUMENT& d) { return OrderKey(d.DOCLOCORDER); });
-    SortDisplayStrings(strings);
+    // Order keys hold digits and a sign only, which have no case: the plain comparison puts
+    // them in the caseless order at a fraction of its cost, for folders of many thousands.
+    std::stable_sort(strings.begin(), strings.end(),
+                     [](const DisplayItem& a, const DisplayItem& b) { return a.Text < b.Text; });
 }
 
 void SubfoldersView(const TFOLDER& folder, const TFolderList& folders, TDisplayStrings& strings)

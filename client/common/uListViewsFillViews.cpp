@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 using vardomel::TreeItemKey;
@@ -33,20 +34,27 @@ void SetPictures(QTreeWidgetItem& item, int stateIndex, int imageIndex)
     TwoPictureTree::SetSelectedIndex(&item, imageIndex);
 }
 
+void SetNode(QTreeWidgetItem& item, const NodeLook& look, TreeItemKey key)
+{
+    item.setText(0, look.Text);
+    TwoPictureTree::SetKey(&item, key);
+    SetPictures(item, look.StateIndex, look.ImageIndex);
+}
+
 QTreeWidgetItem* AddNode(QTreeWidget& tree, QTreeWidgetItem* parent, const NodeLook& look,
                          TreeItemKey key)
 {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
-    item->setText(0, look.Text);
-    TwoPictureTree::SetKey(item, key);
-    SetPictures(*item, look.StateIndex, look.ImageIndex);
+    SetNode(*item, look, key);
     return item;
 }
 
-// Appends a row; each cell takes the alignment of its column's header.
-QTreeWidgetItem* AddRow(QTreeWidget& view, const RowLook& row, TreeItemKey key)
+// A row not yet in the view; each cell takes the alignment of its column's header. Built
+// apart, its cells cost the view nothing until it is inserted.
+std::unique_ptr<QTreeWidgetItem> MakeRow(const QTreeWidget& view, const RowLook& row,
+                                         TreeItemKey key)
 {
-    auto* item = new QTreeWidgetItem(&view);
+    auto item = std::make_unique<QTreeWidgetItem>();
     item->setText(0, row.Caption);
     for (int cell = 0; cell < row.Cells.size(); ++cell)
         item->setText(cell + 1, row.Cells.at(cell));
@@ -54,8 +62,16 @@ QTreeWidgetItem* AddRow(QTreeWidget& view, const RowLook& row, TreeItemKey key)
         for (int column = 1; column < view.columnCount(); ++column)
             item->setTextAlignment(column, Qt::Alignment(header->textAlignment(column)));
     }
-    TwoPictureTree::SetKey(item, key);
+    TwoPictureTree::SetKey(item.get(), key);
     SetPictures(*item, row.StateIndex, row.ImageIndex);
+    return item;
+}
+
+// Appends a row.
+QTreeWidgetItem* AddRow(QTreeWidget& view, const RowLook& row, TreeItemKey key)
+{
+    QTreeWidgetItem* item = MakeRow(view, row, key).release();
+    view.addTopLevelItem(item);
     return item;
 }
 
@@ -195,23 +211,31 @@ struct FolderTreeFill
         if (!folder)
             return;
         Placed.insert(folder->FOLDID);
-        if (!parent)
-            parent = AddRoot(*folder);
+        // A new root is built apart and goes into the tree whole: thousands of nodes then
+        // cost the view one insertion.
+        std::unique_ptr<QTreeWidgetItem> root;
+        if (!parent) {
+            root = MakeRoot(*folder);
+            parent = root.get();
+        }
         AddChildFolders(*folder, *parent);
         if (TreeShowsDocuments(TreeKind))
             AddDocuments(*folder, *parent);
+        if (root)
+            Tree.addTopLevelItem(root.release());
     }
 
-    QTreeWidgetItem* AddRoot(const TFOLDER& folder)
+    std::unique_ptr<QTreeWidgetItem> MakeRoot(const TFOLDER& folder)
     {
-        QTreeWidgetItem* node = AddNode(Tree, nullptr, FolderRootLook(folder, TreeKind),
-                                        KeyOf(RecordKind::Folder, folder.FOLDID));
+        auto root = std::make_unique<QTreeWidgetItem>();
+        QTreeWidgetItem* node = root.get();
+        SetNode(*node, FolderRootLook(folder, TreeKind), KeyOf(RecordKind::Folder, folder.FOLDID));
         const bool wanted = TreeKind == TreeKinds::SystemFolders
                                 ? folder.FOLDID == WantedId || WantedId == -1
                                 : SelectType == 1 && folder.FOLDID == WantedId;
         if (wanted)
             NodeToSelect = node;
-        return node;
+        return root;
     }
 
     void AddChildFolders(const TFOLDER& folder, QTreeWidgetItem& parent)
@@ -402,18 +426,21 @@ QTreeWidgetItem* TLvwSubs::FillDocumentList(QTreeWidget* view, QLabel* caption,
     TDisplayStrings rows;
     FolderDocumentsView(rowsFolder, documents, rows);
 
+    // The rows go in at once: a folder may hold thousands of documents.
+    QList<QTreeWidgetItem*> items;
     QTreeWidgetItem* selected = nullptr;
     for (const DisplayItem& row : rows) {
         const TDOCUMENT* document = RecordOfItem(row, documents);
         if (!document ||
             !DocumentRowKept(*document, listKind, cache.CurrentDocument.DOCID, selectDocumentId))
             continue;
-        QTreeWidgetItem* item =
-            AddRow(*view, DocumentRowLook(*document, listKind, cache.EmployeeCache),
-                   KeyOf(RecordKind::Document, document->DOCID));
+        items << MakeRow(*view, DocumentRowLook(*document, listKind, cache.EmployeeCache),
+                         KeyOf(RecordKind::Document, document->DOCID))
+                     .release();
         if (document->DOCID == selectDocumentId)
-            selected = item;
+            selected = items.back();
     }
+    view->addTopLevelItems(items);
     return selected;
 }
 

@@ -231,6 +231,7 @@ private:
     bool CommandAllowed(int slot) const;
     bool ConnectedAndIdle() const;
     void ReloadCurrentFolderAndShow();
+    void ForgetDeletedDocument(int documentId);
     std::vector<RecordRef> SelectedRows(const QTreeWidget& list) const;
     const TDOCUMENT* SingleSelectedVersion() const;
     void TranslateProgramWindows();

@@ -164,6 +164,10 @@ void TfrmARCHIVE::btnDeleteFLDClick()
         cache->Dbpack().ShowError(result);
         return;
     }
+    if (target.Kind == 2 && cache->FolderCache.ContainsId(cache->CurrentFolder.FOLDID)) {
+        ForgetDeletedDocument(target.Id);
+        return;
+    }
     const int parentId = cache->CurrentFolder.FOLDMASTERID;
     cache->LoadFolderChildren(parentId);
     const int newCurrentId = target.Kind == 1 ? parentId : cache->CurrentFolder.FOLDID;
@@ -176,6 +180,22 @@ void TfrmARCHIVE::btnDeleteFLDClick()
     cache->CurrentDocument.InitDocument();
     ShowFolderTree();
     ShowDocuments(); // the list must not keep a row of the deleted document
+    RefreshCommands();
+}
+
+// The cache holds the folder of the deleted document: the document and what hangs on it
+// leave the cache and its row leaves the list; nothing is read again.
+void TfrmARCHIVE::ForgetDeletedDocument(int documentId)
+{
+    TfrmArchParameters& cache = *Cache();
+    DropDeletedDocument(cache, documentId);
+    cache.CurrentFolder.CopyFolder(cache.FolderCache.FindById(cache.CurrentFolder.FOLDID));
+    cache.CurrentDocument.InitDocument();
+    docsFilling_ = 1;
+    delete lvwDocs->FindItem({static_cast<int>(RecordKind::Document), documentId});
+    lvwDocs->clearSelection();
+    docsFilling_ = 0;
+    ShowDetails();
     RefreshCommands();
 }
 

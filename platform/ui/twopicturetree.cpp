@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
 
@@ -69,6 +70,9 @@ TwoPictureTree::TwoPictureTree(QWidget* parent) : QTreeWidget(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new TwoPictureDelegate(*this, this));
+    // Every row is one line with pictures of one size: the view need not measure each row,
+    // which keeps lists of thousands of rows quick to fill, scroll and select in.
+    setUniformRowHeights(true);
 
     // The selection stays visible when the tree loses the focus.
     QPalette keepSelection = palette();
@@ -100,12 +104,14 @@ TwoPictureTree::~TwoPictureTree()
 void TwoPictureTree::SetImages(const ImageList* images)
 {
     images_ = images;
+    pictureCache_.clear();
     viewport()->update();
 }
 
 void TwoPictureTree::SetStateImages(const ImageList* stateImages)
 {
     stateImages_ = stateImages;
+    pictureCache_.clear();
     viewport()->update();
 }
 
@@ -203,6 +209,16 @@ QPixmap TwoPictureTree::PicturesOf(const QTreeWidgetItem* item, bool selected) c
 
 QPixmap TwoPictureTree::Pictures(int stateIndex, int imageIndex) const
 {
+    // Every row's paint and size asks: each pair is drawn once.
+    const PictureKey key{stateIndex, imageIndex, images_ ? images_->Count() : 0,
+                         stateImages_ ? stateImages_->Count() : 0};
+    if (const auto found = pictureCache_.find(key); found != pictureCache_.end())
+        return found->second;
+    return pictureCache_[key] = DrawPictures(stateIndex, imageIndex);
+}
+
+QPixmap TwoPictureTree::DrawPictures(int stateIndex, int imageIndex) const
+{
     const QPixmap state = stateImages_ && stateImages_->HasPicture(stateIndex)
                               ? stateImages_->Picture(stateIndex)
                               : QPixmap();
@@ -242,27 +258,108 @@ bool TwoPictureTree::IsNumberText(const QString& text)
     return number.match(text.trimmed()).hasMatch();
 }
 
+namespace {
+
+// Lists longer than this are fitted by the rows in view and the rows of the longest texts,
+// not by measuring every row.
+constexpr int kMeasureEveryRowUpTo = 200;
+constexpr std::size_t kLongestTextsMeasured = 16;
+
+} // namespace
+
+TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(int column)
+{
+    ColumnScan scan;
+    std::vector<std::pair<qsizetype, QTreeWidgetItem*>> longest; // a min-heap by length
+    const auto shorter = [](const auto& a, const auto& b) { return a.first > b.first; };
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        const QString text = (*it)->text(column);
+        if (text.trimmed().isEmpty())
+            continue;
+        scan.Numbers = true;
+        scan.AllNumbers = scan.AllNumbers && IsNumberText(text);
+        if (longest.size() < kLongestTextsMeasured || text.size() > longest.front().first) {
+            longest.emplace_back(text.size(), *it);
+            std::push_heap(longest.begin(), longest.end(), shorter);
+            if (longest.size() > kLongestTextsMeasured) {
+                std::pop_heap(longest.begin(), longest.end(), shorter);
+                longest.pop_back();
+            }
+        }
+    }
+    for (const auto& entry : longest)
+        scan.LongestTexts.push_back(entry.second);
+    return scan;
+}
+
+int TwoPictureTree::ContentsWidth(int column, const std::vector<QTreeWidgetItem*>& items) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int widest = 0;
+    for (QTreeWidgetItem* item : items) {
+        const QModelIndex index = indexFromItem(item, column);
+        int width = itemDelegateForIndex(index)->sizeHint(option, index).width();
+        if (column == 0) {
+            int depth = rootIsDecorated() ? 1 : 0;
+            for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
+                ++depth;
+            width += depth * indentation();
+        }
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
+void TwoPictureTree::FitLongColumn(int column, std::vector<QTreeWidgetItem*> measured)
+{
+    for (QTreeWidgetItem* item = itemAt(0, 0);
+         item && visualItemRect(item).top() < viewport()->height(); item = itemBelow(item))
+        measured.push_back(item);
+    const int headerWidth = header()->isHidden() ? 0 : header()->sectionSizeHint(column);
+    header()->resizeSection(column, std::max(ContentsWidth(column, measured), headerWidth));
+}
+
+void TwoPictureTree::AlignCells(int column, Qt::Alignment alignment)
+{
+    // A change of alignment moves no row and sizes no column: the view hears of the cells
+    // at once, not cell by cell, which in a list of thousands of rows would take long.
+    bool changed = false;
+    {
+        const QSignalBlocker quiet(model());
+        for (QTreeWidgetItemIterator it(this); *it; ++it) {
+            if (Qt::Alignment((*it)->textAlignment(column)) != alignment) {
+                (*it)->setTextAlignment(column, alignment);
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        viewport()->update();
+}
+
 void TwoPictureTree::FitColumnsToContents()
 {
     const int columns = columnCount();
+    const bool longList = topLevelItemCount() > kMeasureEveryRowUpTo;
+    if (longList) {
+        // A column sized to its contents by the header measures rows on every layout.
+        for (int column = 0; column < columns - 1; ++column)
+            header()->setSectionResizeMode(column, QHeaderView::Interactive);
+    }
     for (int column = 0; column < columns; ++column) {
-        bool numbers = false;
-        bool allNumbers = true;
-        for (QTreeWidgetItemIterator it(this); *it && allNumbers; ++it) {
-            const QString text = (*it)->text(column);
-            if (text.trimmed().isEmpty())
-                continue;
-            numbers = true;
-            allNumbers = IsNumberText(text);
-        }
+        const ColumnScan scan = ScanColumn(column);
         const Qt::Alignment alignment =
-            (numbers && allNumbers ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        for (QTreeWidgetItemIterator it(this); *it; ++it)
-            (*it)->setTextAlignment(column, alignment);
+            (scan.Numbers && scan.AllNumbers ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        AlignCells(column, alignment);
         if (QTreeWidgetItem* header = headerItem())
             header->setTextAlignment(column, alignment);
-        if (column < columns - 1)
+        if (column == columns - 1)
+            continue;
+        if (!longList)
             resizeColumnToContents(column);
+        else
+            FitLongColumn(column, scan.LongestTexts);
     }
     header()->setStretchLastSection(true);
 }

@@ -3,7 +3,10 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include <array>
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace vardomel {
 
@@ -69,7 +72,9 @@ public:
     bool IsFilling() const { return filling_; }
 
     // Sizes every column but the last to its contents and header (the last one takes the
-    // rest), and right-aligns the columns whose filled cells all hold numbers.
+    // rest), and right-aligns the columns whose filled cells all hold numbers. In a list of
+    // more than a few hundred rows the contents are the rows in view and the rows of the
+    // longest texts, and the columns stay sized until the user or the next fit resizes them.
     void FitColumnsToContents();
     // Whether text reads as a number ("12", "-3.5", "12 500,00"); blank text does not.
     static bool IsNumberText(const QString& text);
@@ -91,10 +96,29 @@ private:
     void ConnectItemSignals(const QItemSelectionModel& vetoing);
     bool AllowsCurrent(const QModelIndex& index) const;
 
+    // One column's cells: whether the filled ones all hold numbers, and the rows of its
+    // longest texts.
+    struct ColumnScan
+    {
+        bool Numbers = false;
+        bool AllNumbers = true;
+        std::vector<QTreeWidgetItem*> LongestTexts;
+    };
+    ColumnScan ScanColumn(int column);
+    void AlignCells(int column, Qt::Alignment alignment);
+    // The widest of the items' cells in the column, as the view would draw them.
+    int ContentsWidth(int column, const std::vector<QTreeWidgetItem*>& items) const;
+    // Sizes the column to the widest of these rows, the rows in view and the header.
+    void FitLongColumn(int column, std::vector<QTreeWidgetItem*> measured);
+    QPixmap DrawPictures(int stateIndex, int imageIndex) const;
+
     const ImageList* images_ = nullptr;
     const ImageList* stateImages_ = nullptr;
     ChangingHandler changingHandler_;
     bool filling_ = false;
+    // Drawn pictures by state index, image index and the two lists' sizes.
+    using PictureKey = std::array<int, 4>;
+    mutable std::map<PictureKey, QPixmap> pictureCache_;
 };
 
 } // namespace vardomel

@@ -103,9 +103,16 @@ TEST_F(DeleteCommandTest, YesDeletesTheDocumentOnDiskAndEverythingThatNamedIt)
     const QString body = Dir.filePath(QStringLiteral("DBfiles/BLOBs/DNT%1.blb").arg(priceList));
     ASSERT_TRUE(QFile::exists(body));
 
+    auto* list = Child<vardomel::TwoPictureTree>("lvwDocs");
+    const int rowsBefore = list->topLevelItemCount();
+    ASSERT_GT(Child<QTreeWidget>("lvwAttrs")->topLevelItemCount(), 0);
+
     Answers = {Box::AnswerYes};
     Click("btnDeleteFLD");
 
+    // The other documents stay listed; the details of the deleted one are gone.
+    EXPECT_EQ(list->topLevelItemCount(), rowsBefore - 1);
+    EXPECT_EQ(Child<QTreeWidget>("lvwAttrs")->topLevelItemCount(), 0);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, "You are about to delete Document \"Price list 2024\"");
     EXPECT_EQ(Boxes[0].Type, Box::Warning);

@@ -258,6 +258,9 @@ TEST_F(FolderReaders, TemplateAndSystemLists)
     AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 6, 3, 2);
     AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 7, 55, 2); // no document
     AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 8, 3, 1);  // a folder's
+    // Two rows sharing an id: the folder's first, then a system document's.
+    AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 9, 1, 1);
+    AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", 9, 3, 2);
     Load();
 
     TStampList stamps;
@@ -271,7 +274,10 @@ TEST_F(FolderReaders, TemplateAndSystemLists)
     EXPECT_EQ(Ids(documents, &TDOCUMENT::DOCID), (std::vector<int>{1, 3}));
     TAttributeList systemAttributes;
     EXPECT_EQ(pack->GetSystemDocumentAttributes(systemAttributes, 0), 0);
-    EXPECT_EQ(Ids(systemAttributes, &TATTRIBUTES::ATRID), (std::vector<int>{2, 6}));
+    EXPECT_EQ(Ids(systemAttributes, &TATTRIBUTES::ATRID), (std::vector<int>{2, 6, 9}));
+    ASSERT_EQ(systemAttributes.size(), 3u);
+    EXPECT_EQ(systemAttributes.back()->ATRMASTERID, 3);
+    EXPECT_EQ(systemAttributes.back()->ATRMASTESSNS, 2);
 }
 
 // ---- the demo archive, as each of its users sees it ----

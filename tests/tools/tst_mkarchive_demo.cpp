@@ -181,19 +181,14 @@ TEST_F(DemoArchiveTest, TheDomainHasItsDepartmentManagerAndFolders)
     EXPECT_EQ(holders, (QSet<qint32>{kSharedFolderId, kPersonalFolderId, kMainLibraryId}));
 }
 
-TEST_F(DemoArchiveTest, TheRootGroupLetsEveryDemoUserSeeTheTree)
+TEST_F(DemoArchiveTest, TheRootGroupLetsEveryUserSeeTheTree)
 {
+    // Members or not: a new employee of a domain joins only the domain's groups.
     const auto owners = Load("OWNERS");
     const int root = OneRow(*owners, "WRMASTER", kRootFolderId);
     ASSERT_GE(root, 0);
+    EXPECT_GE(Int(*owners, root, "WRGFA"), 210);
     EXPECT_GE(Int(*owners, root, "WRLFA"), 210);
-    const auto memberships = Load("OWNERSHIPS");
-    for (const DemoUser& user : kDemoUsers) {
-        bool member = false;
-        for (const int slot : Rows(*memberships, "WSWRID", Int(*owners, root, "WRID")))
-            member = member || Int(*memberships, slot, "WSMASTESSNS") == user.employeeId;
-        EXPECT_TRUE(member) << user.login;
-    }
 }
 
 TEST_F(DemoArchiveTest, DrawersAreOrdinaryFoldersWithTheirOwnGroup)

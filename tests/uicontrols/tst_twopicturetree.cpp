@@ -249,4 +249,29 @@ TEST(TwoPictureTreeColumns, NumbersAlignRightAndColumnsFitTheirTexts)
         EXPECT_FALSE(TwoPictureTree::IsNumberText(text)) << text;
 }
 
+TEST(TwoPictureTreeColumns, ALongListFitsItsWidestTextFarBelowTheRowsInView)
+{
+    TwoPictureTree list;
+    list.resize(300, 200);
+    list.setHeaderLabels({"Name", "Size", "Date"});
+    list.header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    const QString longName = "A document whose name is longer than every other name in the list";
+    QList<QTreeWidgetItem*> rows;
+    for (int row = 0; row < 5000; ++row)
+        rows << new QTreeWidgetItem(
+            QStringList{row == 4321 ? longName : QString("Offer %1").arg(row),
+                        QString::number(row * 7), "20 Feb 2024"});
+    list.addTopLevelItems(rows);
+    list.show();
+
+    list.FitColumnsToContents();
+
+    EXPECT_GT(list.columnWidth(0), list.fontMetrics().horizontalAdvance(longName));
+    EXPECT_LT(list.columnWidth(1), list.fontMetrics().horizontalAdvance(longName) / 2);
+    EXPECT_EQ(rows[4999]->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(rows[0]->textAlignment(0) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    // The user may still widen a column of a long list.
+    EXPECT_EQ(list.header()->sectionResizeMode(0), QHeaderView::Interactive);
+}
+
 } // namespace

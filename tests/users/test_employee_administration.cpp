@@ -222,8 +222,7 @@ TEST_F(EmployeeAdministrationTest, NewEmployeeHasNoLoginAndJoinsTheDomainGroupsO
     EXPECT_TRUE(row.EMPUSERNAME.str().isEmpty());
     EXPECT_EQ(row.EMPPASSWORD.str(), NewEmployeePlaceholder(session.Dbpack->BuildNumber));
 
-    // The groups on the three NORDA domain folders, and not the root group the demo users
-    // are also members of.
+    // The groups on the three NORDA domain folders and no other.
     const std::vector<int> domainGroups = GroupsOnFoldersOf(kDemoDomainId, 1502);
     ASSERT_EQ(domainGroups.size(), 3u);
     EXPECT_EQ(GroupsOf(created.EmployeeId), domainGroups);
@@ -311,6 +310,23 @@ TEST_F(EmployeeAdministrationTest, AGivenLoginLogsOnAndADismissedOneNoLonger)
               kDemoEmployeeWithoutLoginId);
     EXPECT_TRUE(session.LogOn(QStringLiteral("ORTIZ"), QStringLiteral("ortiz")));
     EXPECT_EQ(session.Cache->CurrentEmployee.EMPID, kDemoEmployeeWithoutLoginId);
+}
+
+TEST_F(EmployeeAdministrationTest, ANewEmployeeGivenALoginSeesTheTreeDownToTheDomain)
+{
+    LogOn("MANAGER", "keller1");
+    const auto created = administration->NewEmployee(
+        kDemoSalesDepartmentId, {QStringLiteral("K. Lind"), {}, QStringLiteral("Clerk"), {}, {}});
+    ASSERT_GT(created.EmployeeId, 0);
+    ASSERT_EQ(administration->GiveLogin(created.EmployeeId, QStringLiteral("lind"), 1303),
+              created.EmployeeId);
+
+    ASSERT_TRUE(session.LogOn(QStringLiteral("LIND"), QStringLiteral("lind")));
+    session.Cache->LoadRootFolders();
+    EXPECT_NE(session.Cache->FolderCache.FindById(vardomel::mkarchive::kRootFolderId), nullptr);
+    EXPECT_NE(session.Cache->FolderCache.FindById(vardomel::mkarchive::kMainLibraryId), nullptr);
+    EXPECT_NE(session.CachedFolder(QStringLiteral("NORDA"), vardomel::mkarchive::kMainLibraryId),
+              nullptr);
 }
 
 TEST_F(EmployeeAdministrationTest, RefusedLoginsWriteNothing)

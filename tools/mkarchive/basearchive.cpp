@@ -244,9 +244,10 @@ bool FillBaseArchive(ArchiveTables& tables, const ArchiveOptions& options, QStri
                          QStringLiteral("Main library"));
     AddDepartments(tables, when);
     AddAdministrator(tables, options, when);
-    // The databank's group lets its members read the tree; the library's group mirrors what
-    // the libraries window gives a new library.
-    AddOwnerGroup(tables, kRootFolderId, QStringLiteral("DataBank"), 200, 210, when);
+    // The databank's group lets every user read the top of the tree, so that anyone with a
+    // login sees the tree's root and reaches the domain folders the programs give them; the
+    // library's group mirrors what the libraries window gives a new library.
+    AddOwnerGroup(tables, kRootFolderId, QStringLiteral("DataBank"), 210, 210, when);
     AddOwnerGroup(tables, kMainLibraryId, QStringLiteral("Main library"), 210, 210, when);
     return true;
 }

@@ -18,7 +18,6 @@ constexpr qint32 kVersionsKeptKind = 991;
 constexpr qint32 kTextType = 905;
 constexpr qint32 kMoneyType = 901;
 constexpr qint32 kDateType = 904;
-constexpr qint32 kRootOwnerGroupId = 101; // the databank's group of the base archive
 
 TDateTime Day(int month, int day, int hour = 9, int minute = 0)
 {
@@ -298,8 +297,6 @@ void AddDomainPeople(DemoWriter& demo)
     demo.Employee({kDemoEmployeeWithoutLoginId, "", "", 0, kDemoSalesDepartmentId, "L. Ortiz",
                    "Lucia Ortiz", "Sales assistant"},
                   Day(1, 12));
-    for (const DemoUser& user : kDemoUsers)
-        demo.Membership(user.employeeId, kRootOwnerGroupId, Day(1, 12));
 }
 
 // One domain folder below each of the two system folders and below the library, each with

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// What a user waits for in the client's real windows (offscreen) on the large archive: the
+// start to the main window, the logon to the folder tree shown, opening a drawer of a
+// thousand folders, selecting the folder of ten thousand documents until its list is filled,
+// selecting a document until its three detail pages are filled, deleting a document and
+// moving a folder up. Each against loading the archive's table files in the same process.
+
+// In the child process the parent starts with "client-clicks DIR": works on a copy of the
+// archive at DIR, prints one line per figure and returns non-zero when a figure misses its
+// target or a step fails.
+int MeasureClientClicks(int argc, char** argv, const QString& home);
+
+// Runs the measurement in a fresh process and passes its lines on. Returns its status.
+int RunClientClicksBenchmark(const QString& home);
