@@ -78,8 +78,7 @@ void TfrmEQsearch::BuildComponents()
 {
     dxDBGrid1 = new vardomel::DataGrid(this);
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
-    dxDBGrid1->SetBands(
-        {QStringLiteral("General"), QStringLiteral("Attributes"), QStringLiteral("Signatures")});
+    dxDBGrid1->SetBands({Tr("General"), Tr("Attributes"), Tr("Signatures")});
     dxDBGrid1->SetBackgroundPainter([this](QPainter& painter, const QRect& rect) {
         dxDBGrid1BackgroundDrawEvent(painter, rect);
     });
