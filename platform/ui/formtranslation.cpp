@@ -1,5 +1,7 @@
 #include "platform/ui/formtranslation.h"
 
+#include <QLayout>
+
 namespace vardomel {
 namespace {
 
@@ -25,6 +27,24 @@ void TranslateWindow(QWidget& window)
 {
     if (const FormTranslator& translator = Installed())
         translator(window);
+}
+
+QSize LayoutMinimumSize(const QWidget& window)
+{
+    const QLayout* layout = window.layout();
+    return layout ? layout->totalMinimumSize() : QSize();
+}
+
+void GrowFixedSizeToLayout(QWidget& window, QSize neededBefore)
+{
+    const QSize given = window.minimumSize();
+    if (!window.layout() || given != window.maximumSize())
+        return;
+    // Room the window's design already lacked is not made up for here.
+    const QSize lacking = (neededBefore - given).expandedTo(QSize(0, 0));
+    const QSize needed = given.expandedTo(LayoutMinimumSize(window) - lacking);
+    if (needed != given)
+        window.setFixedSize(needed);
 }
 
 } // namespace vardomel

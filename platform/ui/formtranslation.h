@@ -16,4 +16,13 @@ bool HasFormTranslator();
 // Translates the window's captions and hints, when a translator is installed.
 void TranslateWindow(QWidget& window);
 
+// What the window's layout needs at the least; empty without a layout.
+QSize LayoutMinimumSize(const QWidget& window);
+
+// A window of fixed size grows by what its layout needs beyond neededBefore (taken before its
+// captions were translated), so that captions longer in another language are shown whole. It
+// never shrinks, and it keeps the size it was given while the captions need no more room than
+// before. Other windows are left alone.
+void GrowFixedSizeToLayout(QWidget& window, QSize neededBefore);
+
 } // namespace vardomel

@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -273,6 +275,58 @@ TEST_F(TranslateFormTest, InstallsItselfAsTheProgramWideTranslation)
     EXPECT_EQ(exit->toolTip(), Q("Schliessen"));
     // the About window's product, version and maker texts are never collected
     EXPECT_EQ(langConsts.UntranslatedTexts, QStringList());
+}
+
+TEST(FixedSizeWindow, GrowsToCaptionsLongerInAnotherLanguageAndNeverShrinks)
+{
+    TemporaryCurrentDir cwd;
+    SmallLanguages languages({}, {Q("<Close>=<Fenster schliessen und alles vergessen, was war>")});
+    TLangConsts langConsts;
+    TLvwSubs lvwSubs(langConsts, languages.Context());
+
+    QDialog window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* close = new QPushButton(Q("Close"), &window);
+    layout->addWidget(close);
+    const QSize designed(120, 60);
+    window.setFixedSize(designed);
+
+    lvwSubs.TranslateForm(window); // English: the captions fit
+    EXPECT_EQ(window.size(), designed);
+
+    languages.LanguageIndex = 1;
+    lvwSubs.TranslateForm(window);
+    EXPECT_GT(window.width(), designed.width());
+    EXPECT_GE(window.width(), layout->totalMinimumSize().width());
+    EXPECT_EQ(window.height(), designed.height());
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()); // still of fixed size
+
+    const QSize grown = window.size();
+    languages.LanguageIndex = 0;
+    lvwSubs.TranslateForm(window);
+    EXPECT_EQ(window.size(), grown);
+}
+
+TEST(FixedSizeWindow, GrowsOnlyByWhatTheTranslationAddsToAWindowDesignedTooSmall)
+{
+    TemporaryCurrentDir cwd;
+    SmallLanguages languages({}, {Q("<Close>=<Fenster schliessen und alles vergessen, was war>")});
+    TLangConsts langConsts;
+    TLvwSubs lvwSubs(langConsts, languages.Context());
+
+    QDialog window;
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(new QPushButton(Q("Close"), &window));
+    const int englishNeeds = layout->totalMinimumSize().width();
+    const QSize designed(englishNeeds - 10, 60);
+    window.setFixedSize(designed);
+
+    lvwSubs.TranslateForm(window);
+    EXPECT_EQ(window.size(), designed);
+
+    languages.LanguageIndex = 1;
+    lvwSubs.TranslateForm(window);
+    EXPECT_EQ(window.width(), layout->totalMinimumSize().width() - 10);
 }
 
 TEST(TLvwSubsLifetime, RemovesTheProgramWideTranslationWhenDestroyed)
