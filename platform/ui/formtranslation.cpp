@@ -32,7 +32,14 @@ void TranslateWindow(QWidget& window)
 QSize LayoutMinimumSize(const QWidget& window)
 {
     const QLayout* layout = window.layout();
-    return layout ? layout->totalMinimumSize() : QSize();
+    if (!layout)
+        return {};
+    // A layout keeps the sizes of the panels in it until it is next run; a caption changed
+    // inside a panel does not reach it before then.
+    for (QWidget* panel : window.findChildren<QWidget*>())
+        if (panel->layout())
+            panel->updateGeometry();
+    return layout->totalMinimumSize();
 }
 
 void GrowFixedSizeToLayout(QWidget& window, QSize neededBefore)
@@ -40,9 +47,12 @@ void GrowFixedSizeToLayout(QWidget& window, QSize neededBefore)
     const QSize given = window.minimumSize();
     if (!window.layout() || given != window.maximumSize())
         return;
-    // Room the window's design already lacked is not made up for here.
-    const QSize lacking = (neededBefore - given).expandedTo(QSize(0, 0));
-    const QSize needed = given.expandedTo(LayoutMinimumSize(window) - lacking);
+    // Captions that need no more room than before leave the size the window was given, even
+    // where its design lacked room (the window is then as it was designed).
+    const QSize neededNow = LayoutMinimumSize(window);
+    if (neededNow.width() <= neededBefore.width() && neededNow.height() <= neededBefore.height())
+        return;
+    const QSize needed = given.expandedTo(neededNow);
     if (needed != given)
         window.setFixedSize(needed);
 }

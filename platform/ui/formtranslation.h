@@ -19,10 +19,10 @@ void TranslateWindow(QWidget& window);
 // What the window's layout needs at the least; empty without a layout.
 QSize LayoutMinimumSize(const QWidget& window);
 
-// A window of fixed size grows by what its layout needs beyond neededBefore (taken before its
-// captions were translated), so that captions longer in another language are shown whole. It
-// never shrinks, and it keeps the size it was given while the captions need no more room than
-// before. Other windows are left alone.
+// A window of fixed size whose layout needs more room than neededBefore (taken before its
+// captions were translated) grows to what the layout needs, so that captions longer in another
+// language are shown whole. It never shrinks, and it keeps the size it was given while the
+// captions need no more room than before. Other windows are left alone.
 void GrowFixedSizeToLayout(QWidget& window, QSize neededBefore);
 
 } // namespace vardomel

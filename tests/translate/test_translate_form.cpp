@@ -277,56 +277,62 @@ TEST_F(TranslateFormTest, InstallsItselfAsTheProgramWideTranslation)
     EXPECT_EQ(langConsts.UntranslatedTexts, QStringList());
 }
 
-TEST(FixedSizeWindow, GrowsToCaptionsLongerInAnotherLanguageAndNeverShrinks)
+// A window of fixed size with a bar of buttons below its content, as the windows have.
+class FixedSizeWindowTest : public ::testing::Test
 {
+protected:
+    FixedSizeWindowTest()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLabel(Q("Name"), &window));
+        auto* bar = new QWidget(&window);
+        auto* buttons = new QHBoxLayout(bar);
+        buttons->addWidget(new QPushButton(Q("Close"), bar));
+        buttons->addWidget(new QPushButton(Q("Help"), bar));
+        layout->addWidget(bar);
+    }
+
+    int Needed() const { return vardomel::LayoutMinimumSize(window).width(); }
+    void TranslateTo(qint32 language)
+    {
+        languages.LanguageIndex = language;
+        lvwSubs.TranslateForm(window);
+    }
+
     TemporaryCurrentDir cwd;
-    SmallLanguages languages({}, {Q("<Close>=<Fenster schliessen und alles vergessen, was war>")});
+    SmallLanguages languages{{}, {Q("<Close>=<Fenster schliessen und alles vergessen, was war>")}};
     TLangConsts langConsts;
-    TLvwSubs lvwSubs(langConsts, languages.Context());
-
+    TLvwSubs lvwSubs{langConsts, languages.Context()};
     QDialog window;
-    auto* layout = new QHBoxLayout(&window);
-    auto* close = new QPushButton(Q("Close"), &window);
-    layout->addWidget(close);
-    const QSize designed(120, 60);
-    window.setFixedSize(designed);
+};
 
-    lvwSubs.TranslateForm(window); // English: the captions fit
+TEST_F(FixedSizeWindowTest, GrowsToCaptionsLongerInAnotherLanguageAndNeverShrinks)
+{
+    const QSize designed(Needed() + 20, 300);
+    window.setFixedSize(designed);
+    TranslateTo(0); // the English captions fit
     EXPECT_EQ(window.size(), designed);
 
-    languages.LanguageIndex = 1;
-    lvwSubs.TranslateForm(window);
+    TranslateTo(1);
     EXPECT_GT(window.width(), designed.width());
-    EXPECT_GE(window.width(), layout->totalMinimumSize().width());
+    EXPECT_EQ(window.width(), Needed());
     EXPECT_EQ(window.height(), designed.height());
     EXPECT_EQ(window.minimumSize(), window.maximumSize()); // still of fixed size
 
     const QSize grown = window.size();
-    languages.LanguageIndex = 0;
-    lvwSubs.TranslateForm(window);
+    TranslateTo(0);
     EXPECT_EQ(window.size(), grown);
 }
 
-TEST(FixedSizeWindow, GrowsOnlyByWhatTheTranslationAddsToAWindowDesignedTooSmall)
+TEST_F(FixedSizeWindowTest, KeepsADesignTooSmallForItsEnglishCaptionsUntilTheyAreTranslated)
 {
-    TemporaryCurrentDir cwd;
-    SmallLanguages languages({}, {Q("<Close>=<Fenster schliessen und alles vergessen, was war>")});
-    TLangConsts langConsts;
-    TLvwSubs lvwSubs(langConsts, languages.Context());
-
-    QDialog window;
-    auto* layout = new QHBoxLayout(&window);
-    layout->addWidget(new QPushButton(Q("Close"), &window));
-    const int englishNeeds = layout->totalMinimumSize().width();
-    const QSize designed(englishNeeds - 10, 60);
+    const QSize designed(Needed() - 10, 300);
     window.setFixedSize(designed);
-
-    lvwSubs.TranslateForm(window);
+    TranslateTo(0);
     EXPECT_EQ(window.size(), designed);
 
-    languages.LanguageIndex = 1;
-    lvwSubs.TranslateForm(window);
-    EXPECT_EQ(window.width(), layout->totalMinimumSize().width() - 10);
+    TranslateTo(1);
+    EXPECT_EQ(window.width(), Needed());
 }
 
 TEST(TLvwSubsLifetime, RemovesTheProgramWideTranslationWhenDestroyed)
