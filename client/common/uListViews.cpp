@@ -232,9 +232,9 @@ void TLvwSubs::BuildReverseDictionary() const
 
 void TLvwSubs::TranslateForm(QWidget& form) const
 {
-    const QSize neededBefore = vardomel::LayoutMinimumSize(form);
+    const vardomel::FixedSizeNeeds neededBefore = vardomel::NeedsOf(form);
     FormTranslator([this](const QString& text) { return Translate(text); }).Run(form);
-    vardomel::GrowFixedSizeToLayout(form, neededBefore);
+    vardomel::GrowFixedSizesToNeeds(form, neededBefore);
 }
 
 // ====================== End of interface translation ======================

@@ -42,15 +42,29 @@ QSize LayoutMinimumSize(const QWidget& window)
     return layout->totalMinimumSize();
 }
 
-void GrowFixedSizeToLayout(QWidget& window, QSize neededBefore)
+FixedSizeNeeds NeedsOf(QWidget& window)
 {
+    FixedSizeNeeds needs{LayoutMinimumSize(window), {}};
+    for (QWidget* panel : window.findChildren<QWidget*>())
+        if (panel->minimumWidth() == panel->maximumWidth() && panel->layout())
+            needs.PanelWidths.emplace_back(panel, panel->minimumSizeHint().width());
+    return needs;
+}
+
+void GrowFixedSizesToNeeds(QWidget& window, const FixedSizeNeeds& before)
+{
+    for (const auto& [panel, neededBefore] : before.PanelWidths) {
+        if (!panel)
+            continue;
+        const int needed = panel->minimumSizeHint().width();
+        if (needed > neededBefore && needed > panel->minimumWidth())
+            panel->setFixedWidth(needed);
+    }
     const QSize given = window.minimumSize();
     if (!window.layout() || given != window.maximumSize())
         return;
-    // Captions that need no more room than before leave the size the window was given, even
-    // where its design lacked room (the window is then as it was designed).
     const QSize neededNow = LayoutMinimumSize(window);
-    if (neededNow.width() <= neededBefore.width() && neededNow.height() <= neededBefore.height())
+    if (neededNow.width() <= before.Window.width() && neededNow.height() <= before.Window.height())
         return;
     const QSize needed = given.expandedTo(neededNow);
     if (needed != given)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace vardomel {
 
@@ -19,10 +22,19 @@ void TranslateWindow(QWidget& window);
 // What the window's layout needs at the least; empty without a layout.
 QSize LayoutMinimumSize(const QWidget& window);
 
-// A window of fixed size whose layout needs more room than neededBefore (taken before its
-// captions were translated) grows to what the layout needs, so that captions longer in another
-// language are shown whole. It never shrinks, and it keeps the size it was given while the
-// captions need no more room than before. Other windows are left alone.
-void GrowFixedSizeToLayout(QWidget& window, QSize neededBefore);
+// What a window and its panels of fixed width need at the least, taken before the window's
+// captions are translated.
+struct FixedSizeNeeds
+{
+    QSize Window;
+    std::vector<std::pair<QPointer<QWidget>, int>> PanelWidths;
+};
+FixedSizeNeeds NeedsOf(QWidget& window);
+
+// Panels of fixed width, and a window of fixed size, that need more room than before grow to
+// what they need, so that captions longer in another language are shown whole. Nothing
+// shrinks, and what needs no more room than before keeps the size it was given (even where
+// its design lacked room). Windows and panels of free size are left alone.
+void GrowFixedSizesToNeeds(QWidget& window, const FixedSizeNeeds& before);
 
 } // namespace vardomel

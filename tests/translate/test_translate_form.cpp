@@ -285,6 +285,10 @@ protected:
     {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(new QLabel(Q("Name"), &window));
+        panel = new QGroupBox(Q("Library"), &window);
+        (new QVBoxLayout(panel))->addWidget(new QLabel(Q("Name"), panel));
+        panel->setFixedWidth(panel->minimumSizeHint().width() + 4);
+        layout->addWidget(panel);
         auto* bar = new QWidget(&window);
         auto* buttons = new QHBoxLayout(bar);
         buttons->addWidget(new QPushButton(Q("Close"), bar));
@@ -300,20 +304,28 @@ protected:
     }
 
     TemporaryCurrentDir cwd;
-    SmallLanguages languages{{}, {Q("<Close>=<Fenster schliessen und alles vergessen, was war>")}};
+    SmallLanguages languages{{},
+                             {Q("<Close>=<Fenster schliessen und alles vergessen, was war>"),
+                              Q("<Library>=<Bibliotheken der Datenbank und noch mehr>")}};
     TLangConsts langConsts;
     TLvwSubs lvwSubs{langConsts, languages.Context()};
     QDialog window;
+    QGroupBox* panel = nullptr;
 };
 
 TEST_F(FixedSizeWindowTest, GrowsToCaptionsLongerInAnotherLanguageAndNeverShrinks)
 {
     const QSize designed(Needed() + 20, 300);
     window.setFixedSize(designed);
+    const int panelWidth = panel->width();
     TranslateTo(0); // the English captions fit
     EXPECT_EQ(window.size(), designed);
+    EXPECT_EQ(panel->width(), panelWidth);
 
     TranslateTo(1);
+    EXPECT_GT(panel->width(), panelWidth); // its title is shown whole
+    EXPECT_EQ(panel->width(), panel->minimumSizeHint().width());
+    EXPECT_EQ(panel->minimumWidth(), panel->maximumWidth());
     EXPECT_GT(window.width(), designed.width());
     EXPECT_EQ(window.width(), Needed());
     EXPECT_EQ(window.height(), designed.height());
