@@ -1,5 +1,6 @@
 #include "platform/ui/formtranslation.h"
 
+#include <QDialog>
 #include <QLayout>
 
 namespace vardomel {
@@ -60,15 +61,21 @@ void GrowFixedSizesToNeeds(QWidget& window, const FixedSizeNeeds& before)
         if (needed > neededBefore && needed > panel->minimumWidth())
             panel->setFixedWidth(needed);
     }
-    const QSize given = window.minimumSize();
-    if (!window.layout() || given != window.maximumSize())
+    if (!window.layout())
         return;
     const QSize neededNow = LayoutMinimumSize(window);
-    if (neededNow.width() <= before.Window.width() && neededNow.height() <= before.Window.height())
+    const QSize more = (neededNow - before.Window).expandedTo(QSize(0, 0));
+    if (more.isNull())
         return;
-    const QSize needed = given.expandedTo(neededNow);
-    if (needed != given)
-        window.setFixedSize(needed);
+    const QSize given = window.minimumSize();
+    if (given == window.maximumSize()) {
+        window.setFixedSize(given.expandedTo(neededNow));
+        return;
+    }
+    // A dialog of free size grows by what its captions need more, so that its other parts
+    // keep the room they had.
+    if (qobject_cast<QDialog*>(&window))
+        window.resize(window.size() + more);
 }
 
 } // namespace vardomel

@@ -32,9 +32,10 @@ struct FixedSizeNeeds
 FixedSizeNeeds NeedsOf(QWidget& window);
 
 // Panels of fixed width, and a window of fixed size, that need more room than before grow to
-// what they need, so that captions longer in another language are shown whole. Nothing
-// shrinks, and what needs no more room than before keeps the size it was given (even where
-// its design lacked room). Windows and panels of free size are left alone.
+// what they need, so that captions longer in another language are shown whole; a dialog of
+// free size grows by the room its captions need more. Nothing shrinks, and what needs no more
+// room than before keeps the size it was given (even where its design lacked room). Other
+// windows and panels of free size are left alone.
 void GrowFixedSizesToNeeds(QWidget& window, const FixedSizeNeeds& before);
 
 } // namespace vardomel

@@ -347,6 +347,19 @@ TEST_F(FixedSizeWindowTest, KeepsADesignTooSmallForItsEnglishCaptionsUntilTheyAr
     EXPECT_EQ(window.width(), Needed());
 }
 
+TEST_F(FixedSizeWindowTest, ADialogOfFreeSizeGrowsByTheRoomItsCaptionsNeedMore)
+{
+    window.setMinimumWidth(Needed());
+    window.resize(Needed() + 50, 300);
+    const int englishNeeds = Needed();
+    TranslateTo(0);
+    EXPECT_EQ(window.size(), QSize(englishNeeds + 50, 300));
+
+    TranslateTo(1);
+    EXPECT_EQ(window.width(), Needed() + 50);
+    EXPECT_EQ(window.height(), 300);
+}
+
 TEST(TLvwSubsLifetime, RemovesTheProgramWideTranslationWhenDestroyed)
 {
     TemporaryCurrentDir cwd;
