@@ -83,16 +83,27 @@ ProgramInLanguage::~ProgramInLanguage()
 void ProgramInLanguage::Start()
 {
     AboutBox() = TAboutBox();
-    if (kind_ == ProgramKind::Client) {
-        startup_ =
-            std::make_unique<vardomel::ProgramStartup>(dir_.path(), ProductIdentity::Client());
-        if (vardomel::StartClient(*startup_, &clientWindows_) != vardomel::StartupOk) {
-            error_ = QStringLiteral("the client did not start");
-            return;
-        }
-        mainWindow_ = clientWindows_.main.get();
+    if (kind_ == ProgramKind::Client)
+        StartTheClient();
+    else
+        StartTheAdministration();
+}
+
+// The client's own start, with its window factories.
+void ProgramInLanguage::StartTheClient()
+{
+    startup_ = std::make_unique<vardomel::ProgramStartup>(dir_.path(), ProductIdentity::Client());
+    if (vardomel::StartClient(*startup_, &clientWindows_) != vardomel::StartupOk) {
+        error_ = QStringLiteral("the client did not start");
         return;
     }
+    mainWindow_ = clientWindows_.main.get();
+}
+
+// The administration program's start as admin/main.cpp does it, with the same window
+// openers (a window added there is added here too).
+void ProgramInLanguage::StartTheAdministration()
+{
     startup_ = std::make_unique<vardomel::ProgramStartup>(dir_.path(),
                                                           vardomel::admin::AdminProductIdentity());
     if (startup_->CreateProgramObjects() != vardomel::StartupOk) {

@@ -68,6 +68,8 @@ public:
 
 private:
     void Start();
+    void StartTheClient();
+    void StartTheAdministration();
     vardomel::TwoPictureTree* View(const char* name) const;
     int RunModal(QDialog& dialog);
 
