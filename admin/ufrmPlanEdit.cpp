@@ -99,8 +99,10 @@ void TfrmPlanEdit::FormCreate()
     selectedPlan_.InitDocument();
     selectedPlan_.DOCID = -1;
     setWindowTitle(Tr("Service plans"));
-    RefreshPlans();
+    // Before the list is filled: its column captions come translated and are not looked up
+    // a second time.
     lvwSubs_.TranslateForm(*this);
+    RefreshPlans();
 }
 
 void TfrmPlanEdit::RefreshPlans()

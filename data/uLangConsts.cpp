@@ -3,6 +3,8 @@
 #include "platform/core/atomicfile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStringTokenizer>
 #include <QtDebug>
 
 #include <algorithm>
@@ -152,6 +154,24 @@ bool WriteInto(const QString& folder, const QByteArray& content, QString& writte
     return true;
 }
 
+// The dictionaries are built in as text files (data/dictionaries), one entry a line in UTF-8;
+// blank lines are skipped.
+void AppendDictionary(const QString& language, QStringList& dictionary)
+{
+    QFile file(QStringLiteral(":/dictionaries/%1.txt").arg(language));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "The built-in dictionary" << language << "is missing";
+        return;
+    }
+    const QString content = QString::fromUtf8(file.readAll());
+    for (QStringView line : QStringTokenizer(content, QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.isEmpty())
+            dictionary.append(line.toString());
+    }
+}
+
 } // namespace
 
 TLangConsts::TLangConsts(QString fallbackFolder) : FallbackFolder(std::move(fallbackFolder))
@@ -198,13 +218,35 @@ void TLangConsts::BuildLanguageList(TLangList& languageList, QStringList& revers
     }
 }
 
-// The other languages come with their own translations; until then their dictionaries are
-// empty, so every text stays in English there and is collected.
-void TLangConsts::FillGermanDictionary(QStringList&) {}
-void TLangConsts::FillRussianDictionary(QStringList&) {}
-void TLangConsts::FillFrenchDictionary(QStringList&) {}
-void TLangConsts::FillItalianDictionary(QStringList&) {}
-void TLangConsts::FillSpanishDictionary(QStringList&) {}
+void TLangConsts::FillEnglishDictionary(QStringList& dictionary)
+{
+    AppendDictionary(QStringLiteral("English"), dictionary);
+}
+
+void TLangConsts::FillGermanDictionary(QStringList& dictionary)
+{
+    AppendDictionary(QStringLiteral("German"), dictionary);
+}
+
+void TLangConsts::FillRussianDictionary(QStringList& dictionary)
+{
+    AppendDictionary(QStringLiteral("Russian"), dictionary);
+}
+
+void TLangConsts::FillFrenchDictionary(QStringList& dictionary)
+{
+    AppendDictionary(QStringLiteral("French"), dictionary);
+}
+
+void TLangConsts::FillItalianDictionary(QStringList& dictionary)
+{
+    AppendDictionary(QStringLiteral("Italian"), dictionary);
+}
+
+void TLangConsts::FillSpanishDictionary(QStringList& dictionary)
+{
+    AppendDictionary(QStringLiteral("Spanish"), dictionary);
+}
 
 QString TLangConsts::LookupText(const TLangList& languageList, int languageIndex,
                                 const QString& text, const QStringList& reverseDictionary)

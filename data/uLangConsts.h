@@ -37,6 +37,8 @@ public:
     // makes the reverse dictionary a copy of the English dictionary.
     static void BuildLanguageList(TLangList& languageList, QStringList& reverseDictionary);
 
+    // Append the built-in entries of one language, "<" + English text + ">=<" + translation +
+    // ">", in their fixed order. English holds every text with itself as its translation.
     static void FillEnglishDictionary(QStringList& dictionary);
     static void FillGermanDictionary(QStringList& dictionary);
     static void FillRussianDictionary(QStringList& dictionary);

@@ -232,7 +232,9 @@ void TLvwSubs::BuildReverseDictionary() const
 
 void TLvwSubs::TranslateForm(QWidget& form) const
 {
+    const vardomel::FixedSizeNeeds neededBefore = vardomel::NeedsOf(form);
     FormTranslator([this](const QString& text) { return Translate(text); }).Run(form);
+    vardomel::GrowFixedSizesToNeeds(form, neededBefore);
 }
 
 // ====================== End of interface translation ======================

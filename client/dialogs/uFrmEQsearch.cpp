@@ -64,8 +64,7 @@ void TfrmEQsearch::BuildComponents()
 {
     dxDBGrid1 = new vardomel::DataGrid(this);
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
-    dxDBGrid1->SetBands(
-        {QStringLiteral("General"), QStringLiteral("Attributes"), QStringLiteral("Signatures")});
+    dxDBGrid1->SetBands({Tr("General"), Tr("Attributes"), Tr("Signatures")});
     connect(dxDBGrid1, &vardomel::DataGrid::rowActivated, this, &TfrmEQsearch::SeSkinButton2Click);
     tools_ = std::make_unique<TGridTools>(*this, *dxDBGrid1, cache_, about_, lvwSubs_,
                                           GridWindowSettings::Search(about_));

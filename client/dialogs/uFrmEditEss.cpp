@@ -77,11 +77,11 @@ QString Quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// "EXT[size]" of a stored body, "Select>" when there is none.
-QString BodyText(qint64 size, const QString& extension)
+// "EXT[size]" of a stored body, noBody when there is none.
+QString BodyText(qint64 size, const QString& extension, const QString& noBody)
 {
     if (size < 1)
-        return QStringLiteral("Select>");
+        return noBody;
     return extension + QLatin1Char('[') + QString::number(size) + QLatin1Char(']');
 }
 
@@ -370,8 +370,8 @@ void TfrmEditEss::FillDocumentRows()
 
     ledMndatory->AppendRow(codeKeys_[0], document.DOCCODELOCAL);
     const std::pair<const char*, QString> uploads[] = {
-        {"Upload Document", BodyText(document.BodySize, document.BodyExtension)},
-        {"Upload Thumb", BodyText(document.ThumbSize, document.ThumbExtension)},
+        {"Upload Document", BodyText(document.BodySize, document.BodyExtension, Tr("Select>"))},
+        {"Upload Thumb", BodyText(document.ThumbSize, document.ThumbExtension, Tr("Select>"))},
     };
     for (const auto& [key, value] : uploads) {
         const int row = ledMndatory->AppendRow(Tr(key), value);

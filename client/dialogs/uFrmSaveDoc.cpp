@@ -216,7 +216,7 @@ void TfrmSaveDoc::SetDocument(const TDOCUMENT* document, int /*mode*/)
         document_.CopyDocument(*document);
     mode_ = 1;
 
-    setWindowTitle(Tr("Download document  ") + u'"' + document_.DOCCODELOCAL.str() + u'"');
+    setWindowTitle(Tr("Download document  \"") + document_.DOCCODELOCAL.str() + u'"');
     btnCreate->setText(Tr("Download"));
     btnOpenfile->setEnabled(HasBody());
     ShowTarget(ProposedTarget(document_, aboutBox_.WorkFolder));

@@ -267,6 +267,12 @@ ValueListEditor::ValueListEditor(QWidget* parent) : QWidget(parent)
         }
     });
 
+    connect(grid_->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft) {
+                if (topLeft.column() == KeyColumn)
+                    WidenKeyColumnToKeys();
+            });
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
@@ -346,6 +352,19 @@ QList<ValueListLine> ValueListEditor::Lines() const
     for (int row = 0; row < RowCount(); ++row)
         lines.append({Key(row), Value(row), RowData(row)});
     return lines;
+}
+
+void ValueListEditor::WidenKeyColumnToKeys()
+{
+    // The text's margins in a cell, the grid line and a little air.
+    constexpr int kCellPadding = 12;
+    int widest = 0;
+    for (int row = 0; row < RowCount(); ++row)
+        if (const QTableWidgetItem* key = grid_->item(row, KeyColumn))
+            widest = std::max(widest, grid_->fontMetrics().horizontalAdvance(key->text()));
+    const int wanted = widest + kCellPadding;
+    if (wanted > grid_->columnWidth(KeyColumn))
+        grid_->setColumnWidth(KeyColumn, wanted);
 }
 
 int ValueListEditor::AppendRow(const QString& key, const QString& value, const QVariant& data)

@@ -44,7 +44,8 @@ struct ValueListLine
 // A two-column grid of key = value rows. Values set in code never raise Validate; a value
 // the user typed or picked raises Validate when the editor is left. Rows are counted from
 // 0 (a title row is not a row). Key lookups ignore case. Reading a row that does not
-// exist gives an empty key, value and data.
+// exist gives an empty key, value and data. The key column grows to show every key whole (in
+// any language); a window may set it wider.
 class ValueListEditor : public QWidget
 {
     Q_OBJECT
@@ -142,6 +143,8 @@ private:
     void NoteUserEdit(int row, int column);
     void ReportUserEdits();
     void ReportEditButton(int row);
+    // Widens the key column to show every key whole; it is never made narrower.
+    void WidenKeyColumnToKeys();
 
     struct PendingEdit
     {

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -261,6 +266,189 @@ TEST_F(LanguageListTest, AfterASwitchBackToEnglishEnglishTextsAreFoundAgain)
     for (const char* text : {"Connect", " from ", "Select>", "<No encription>", "Index"})
         EXPECT_EQ(langConsts.LookupText(context, Q(text)), Q(text));
     EXPECT_TRUE(langConsts.UntranslatedTexts.isEmpty());
+}
+
+// ---- the translated dictionaries ----
+
+// The English text of an entry; unlike KeyOfEntry it keeps a text holding "=" whole.
+QString EnglishTextOf(const QString& entry)
+{
+    return entry.left(entry.indexOf(Q(">=<")) + 1);
+}
+
+struct DictionaryCase
+{
+    int index;
+    int entries;
+    int differentTexts;
+    std::vector<const char*> missing; // English texts the dictionary lacks
+};
+
+TEST_F(LanguageListTest, EveryDictionaryHasTheEnglishTextsSaveItsOwnGapsAndExtras)
+{
+    const DictionaryCase cases[] = {
+        {1, 437, 434, {}}, {2, 434, 431, {"<EMail>", "<Folder Category>"}},
+        {3, 436, 433, {}}, {4, 436, 433, {}},
+        {5, 436, 433, {}},
+    };
+    QStringList englishTexts;
+    for (const QString& entry : English())
+        englishTexts.append(EnglishTextOf(entry));
+
+    for (const DictionaryCase& c : cases) {
+        const QStringList& dictionary =
+            languageList.at(static_cast<std::size_t>(c.index))->Dictionary;
+        SCOPED_TRACE(languageList.at(static_cast<std::size_t>(c.index))->Name.toStdString());
+        EXPECT_EQ(dictionary.size(), c.entries);
+        std::map<QString, int> occurrences;
+        for (const QString& entry : dictionary) {
+            ASSERT_TRUE(entry.startsWith(QLatin1Char('<')) && entry.endsWith(QLatin1Char('>')) &&
+                        entry.contains(Q(">=<")))
+                << entry.toStdString();
+            ++occurrences[EnglishTextOf(entry)];
+        }
+        EXPECT_EQ(occurrences.size(), static_cast<std::size_t>(c.differentTexts));
+        QStringList missing;
+        for (const QString& text : englishTexts)
+            if (occurrences.count(text) == 0 && !missing.contains(text))
+                missing.append(text);
+        QStringList expectedMissing;
+        for (const char* text : c.missing)
+            expectedMissing.append(Q(text));
+        EXPECT_EQ(missing, expectedMissing);
+        for (const char* twice : {"<Client Default>", "<Document>", "<Folder>"})
+            EXPECT_EQ(occurrences[Q(twice)], 2) << twice;
+        // the form without a trailing blank is German only
+        EXPECT_EQ(occurrences.count(Q("<Domain manager log in name>")), c.index == 1 ? 1u : 0u);
+    }
+}
+
+TEST_F(LanguageListTest, EveryEnglishTextHasATranslationOfItsOwnKindInEachLanguage)
+{
+    for (int index = 1; index < TLangConsts::LanguageCount; ++index) {
+        const TNLang& language = *languageList.at(static_cast<std::size_t>(index));
+        SCOPED_TRACE(language.Name.toStdString());
+        for (const QString& entry : language.Dictionary) {
+            const QString english = EnglishTextOf(entry).mid(1).chopped(1);
+            const QString translation = entry.mid(EnglishTextOf(entry).size() + 2).chopped(1);
+            EXPECT_FALSE(translation.trimmed().isEmpty()) << entry.toStdString();
+            // blanks at the ends of a text stay, so a switch back to English finds it again
+            EXPECT_EQ(DictionaryEntries::KeepOuterBlanks(english, translation), translation)
+                << entry.toStdString();
+            if (language.Name == Q("Russian")) {
+                const bool cyrillic =
+                    std::any_of(translation.begin(), translation.end(),
+                                [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+                EXPECT_TRUE(cyrillic) << entry.toStdString();
+                continue;
+            }
+            for (const QChar c : translation)
+                EXPECT_TRUE(c.unicode() >= 0x20 && c.unicode() < 0x7f) << entry.toStdString();
+            // a letter lost to "?" inside a word (a German sharp s) would show here
+            static const QRegularExpression lostLetter(Q("\\w\\?\\w"));
+            EXPECT_FALSE(lostLetter.match(translation).hasMatch()) << entry.toStdString();
+        }
+    }
+}
+
+TEST_F(LanguageListTest, TheTellingRowsReadAsGivenInEachLanguage)
+{
+    struct Row
+    {
+        const char* english;
+        std::array<const char*, 5> translations; // German, Russian, French, Italian, Spanish
+    };
+    const Row rows[] = {
+        {"Action    .", {"Tatigkeit.", "Действие    .", "Action.", "Azione   .", "Accion   ."}},
+        {"Type    .", {"Art.", "Тип    .", "Type.", "Tipo .", "Tipo   ."}},
+        {"Position    .",
+         {"Position.", "Должность    .", "Position    .", "Posizione    .", "Posicion    ."}},
+        {"&Close", {".Nah", ".Закрыть", ".Etroit", ".Cierre", ".Cercano"}},
+        {" documents ",
+         {" dokumentiert ", " документы ", " documente ", " documenta ", " documenta "}},
+        {"<No encription>",
+         {"<Kein encription>", "<Не защищен>", "<Aucun encription>", "<Nessun encription>",
+          "<Ningun encription>"}},
+        {"Select>", {"Wahlen Sie>", "Выбрать>", "Choisissez>", "Selezioni>", "Seleccione>"}},
+        {"Index", {"Index", "Индекс", "Index", "Indice", "Indice"}},
+        {"index", {"Index", "индекс", "Index", "indice", "indice"}},
+        {"Vers.#", {"Vers. #", "№ версии.", "Vers. #", "Vers. #", "Vers. #"}},
+        {"Continue?", {"Fahren Sie?", "Продолжить?", "Continuez?", "Continui?", "Continue?"}},
+    };
+    for (const Row& row : rows)
+        for (int index = 1; index < TLangConsts::LanguageCount; ++index) {
+            const QStringList& dictionary =
+                languageList.at(static_cast<std::size_t>(index))->Dictionary;
+            const QString entry = DictionaryEntries::KeyOf(Q(row.english)) + QLatin1Char('=') +
+                                  DictionaryEntries::KeyOf(Q(row.translations.at(index - 1)));
+            EXPECT_TRUE(dictionary.contains(entry)) << entry.toStdString();
+        }
+}
+
+TEST_F(LanguageListTest, LookupFollowsTheFirstEntryAndTheKeysEachLanguageLacks)
+{
+    const TranslationContext context{languageList, reverseDictionary, languageIndex};
+    struct Case
+    {
+        int index;
+        const char* text;
+        const char* expected;
+        bool collected;
+    };
+    const Case cases[] = {
+        // "Index" and "index" are one key to the lookup: the first entry answers both
+        {1, "index", "Index", false},
+        {4, "index", "Indice", false},
+        {2, "Index", "индекс", false}, // the Russian dictionary has "index" first
+        {2, "index", "индекс", false},
+        {1, "Connect", "Verbinden", false},
+        {1, "connect", "Verbinden", false},
+        {1, " from ", " von ", false},
+        {1, "Domain manager log in name", "Anmeldename des Domanenverwalters", false},
+        {3, "Domain manager log in name", "Domain manager log in name", true},
+        {3, "Domain manager log in name ", "Nom de connexion du gestionnaire ", false},
+        {2, "EMail", "EMail", false}, // no entry, but never collected
+        {2, "Folder Category", "Folder Category", true},
+        {5, "Folder Category", "Categoria de la carpeta", false},
+        {5, "File length=0", "File length=0", true}, // a key ends at its first "="
+        {2, "Extention", "Extention", false},
+        {3, "Spanish", "Spanish", false},
+        {4, "DefaltValue", "DefaltValue", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.index) + " " + c.text);
+        languageIndex = c.index;
+        const qsizetype collectedBefore = langConsts.UntranslatedTexts.size();
+        EXPECT_EQ(langConsts.LookupText(context, Q(c.text)), Q(c.expected));
+        if (c.collected)
+            EXPECT_TRUE(
+                langConsts.UntranslatedTexts.contains(DictionaryEntries::IdentityEntry(Q(c.text))));
+        else
+            EXPECT_EQ(langConsts.UntranslatedTexts.size(), collectedBefore);
+    }
+}
+
+TEST_F(LanguageListTest, EveryTranslationLeadsBackToItsEnglishText)
+{
+    const TranslationContext context{languageList, reverseDictionary, languageIndex};
+    for (int index = 1; index < TLangConsts::LanguageCount; ++index) {
+        SCOPED_TRACE(languageList.at(static_cast<std::size_t>(index))->Name.toStdString());
+        QStringList translated;
+        languageIndex = index;
+        for (const QString& entry : English())
+            translated.append(
+                langConsts.LookupText(context, EnglishTextOf(entry).mid(1).chopped(1)));
+        BuildReverseDictionary(context);
+        languageIndex = 0;
+        for (qsizetype i = 0; i < English().size(); ++i) {
+            const QString english = EnglishTextOf(English().at(i)).mid(1).chopped(1);
+            // texts that differ only in letter case share the first one's entry
+            EXPECT_EQ(langConsts.LookupText(context, translated.at(i)).toLower(), english.toLower())
+                << english.toStdString();
+        }
+        languageIndex = 0;
+        BuildReverseDictionary(context);
+    }
 }
 
 TEST(NoCollectList, HoldsTheIdentityEntriesOfTheTextsNeverCollected)

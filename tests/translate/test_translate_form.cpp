@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -273,6 +275,89 @@ TEST_F(TranslateFormTest, InstallsItselfAsTheProgramWideTranslation)
     EXPECT_EQ(exit->toolTip(), Q("Schliessen"));
     // the About window's product, version and maker texts are never collected
     EXPECT_EQ(langConsts.UntranslatedTexts, QStringList());
+}
+
+// A window of fixed size with a bar of buttons below its content, as the windows have.
+class FixedSizeWindowTest : public ::testing::Test
+{
+protected:
+    FixedSizeWindowTest()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLabel(Q("Name"), &window));
+        panel = new QGroupBox(Q("Library"), &window);
+        (new QVBoxLayout(panel))->addWidget(new QLabel(Q("Name"), panel));
+        panel->setFixedWidth(panel->minimumSizeHint().width() + 4);
+        layout->addWidget(panel);
+        auto* bar = new QWidget(&window);
+        auto* buttons = new QHBoxLayout(bar);
+        buttons->addWidget(new QPushButton(Q("Close"), bar));
+        buttons->addWidget(new QPushButton(Q("Help"), bar));
+        layout->addWidget(bar);
+    }
+
+    int Needed() const { return vardomel::LayoutMinimumSize(window).width(); }
+    void TranslateTo(qint32 language)
+    {
+        languages.LanguageIndex = language;
+        lvwSubs.TranslateForm(window);
+    }
+
+    TemporaryCurrentDir cwd;
+    SmallLanguages languages{{},
+                             {Q("<Close>=<Fenster schliessen und alles vergessen, was war>"),
+                              Q("<Library>=<Bibliotheken der Datenbank und noch mehr>")}};
+    TLangConsts langConsts;
+    TLvwSubs lvwSubs{langConsts, languages.Context()};
+    QDialog window;
+    QGroupBox* panel = nullptr;
+};
+
+TEST_F(FixedSizeWindowTest, GrowsToCaptionsLongerInAnotherLanguageAndNeverShrinks)
+{
+    const QSize designed(Needed() + 20, 300);
+    window.setFixedSize(designed);
+    const int panelWidth = panel->width();
+    TranslateTo(0); // the English captions fit
+    EXPECT_EQ(window.size(), designed);
+    EXPECT_EQ(panel->width(), panelWidth);
+
+    TranslateTo(1);
+    EXPECT_GT(panel->width(), panelWidth); // its title is shown whole
+    EXPECT_EQ(panel->width(), panel->minimumSizeHint().width());
+    EXPECT_EQ(panel->minimumWidth(), panel->maximumWidth());
+    EXPECT_GT(window.width(), designed.width());
+    EXPECT_EQ(window.width(), Needed());
+    EXPECT_EQ(window.height(), designed.height());
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()); // still of fixed size
+
+    const QSize grown = window.size();
+    TranslateTo(0);
+    EXPECT_EQ(window.size(), grown);
+}
+
+TEST_F(FixedSizeWindowTest, KeepsADesignTooSmallForItsEnglishCaptionsUntilTheyAreTranslated)
+{
+    const QSize designed(Needed() - 10, 300);
+    window.setFixedSize(designed);
+    TranslateTo(0);
+    EXPECT_EQ(window.size(), designed);
+
+    TranslateTo(1);
+    EXPECT_EQ(window.width(), Needed());
+}
+
+TEST_F(FixedSizeWindowTest, ADialogOfFreeSizeGrowsByTheRoomItsCaptionsNeedMore)
+{
+    window.setMinimumWidth(Needed());
+    window.resize(Needed() + 50, 300);
+    const int englishNeeds = Needed();
+    TranslateTo(0);
+    EXPECT_EQ(window.size(), QSize(englishNeeds + 50, 300));
+
+    TranslateTo(1);
+    EXPECT_EQ(window.width(), Needed() + 50);
+    EXPECT_EQ(window.height(), 300);
 }
 
 TEST(TLvwSubsLifetime, RemovesTheProgramWideTranslationWhenDestroyed)

@@ -1,0 +1,252 @@
+#include "programinlanguage.h"
+
+#include "admin/adminidentity.h"
+#include "admin/uAdminWindowFactories.h"
+#include "admin/ufrmDomainAdm.h"
+#include "admin/ufrmLibrAdm.h"
+#include "client/common/program.h"
+#include "client/dialogs/uFrmEmpAdmin.h"
+#include "client/shell/uWindowFactories.h"
+#include "data/About.h"
+#include "data/uArchParameters.h"
+#include "data/uLangConsts.h"
+#include "platform/core/messageseam.h"
+#include "platform/core/programfolder.h"
+#include "platform/ui/modalseam.h"
+#include "platform/ui/screenseam.h"
+#include "platform/ui/twopicturetree.h"
+#include "tests/cache/cachefixture.h"
+#include "tools/mkarchive/mkarchive.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+namespace Box = vardomel::MessageBoxSeam;
+using vardomel::Program;
+
+namespace {
+
+void TypeInto(QDialog& dialog, const char* name, const QString& text)
+{
+    if (auto* edit = dialog.findChild<QLineEdit*>(QLatin1String(name))) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+}
+
+} // namespace
+
+ProgramInLanguage::ProgramInLanguage(ProgramKind kind) : kind_(kind)
+{
+    vardomel::mkarchive::ArchiveOptions options;
+    options.demo = true;
+    if (!dir_.isValid() || !vardomel::mkarchive::WriteArchive(dir_.path(), options, &error_)) {
+        error_ = QStringLiteral("no demo archive: ") + error_;
+        return;
+    }
+    vardomel::ScreenSeam::Install([] { return QSize(1024, 768); });
+    vardomel::HostNameSeam::Install([] { return QStringLiteral("WS-042"); });
+    Box::Install([this](const QString&, int, int) {
+        ++BoxesShown;
+        return int(Box::AnswerAbort);
+    });
+    Box::InstallNotice([this](const QString&) { ++BoxesShown; });
+    vardomel::ModalSeam::Install([this](QDialog& dialog) { return RunModal(dialog); });
+    Start();
+}
+
+ProgramInLanguage::~ProgramInLanguage()
+{
+    mainWindow_ = nullptr;
+    adminWindow_.reset();
+    clientWindows_.main.reset();
+    clientWindows_.clipboard.reset();
+    clientWindows_.viewer.reset();
+    startup_.reset(); // withdraws the program objects
+    vardomel::admin::AdminWindowFactoriesOfProgram() = {};
+    WindowFactoriesOfProgram() = {};
+    Program() = vardomel::ProgramObjects();
+    Box::Install({});
+    Box::InstallNotice({});
+    vardomel::ModalSeam::Install({});
+    vardomel::ScreenSeam::Install({});
+    vardomel::HostNameSeam::Install({});
+}
+
+// As each program's main() starts it.
+void ProgramInLanguage::Start()
+{
+    AboutBox() = TAboutBox();
+    if (kind_ == ProgramKind::Client)
+        StartTheClient();
+    else
+        StartTheAdministration();
+}
+
+// The client's own start, with its window factories.
+void ProgramInLanguage::StartTheClient()
+{
+    startup_ = std::make_unique<vardomel::ProgramStartup>(dir_.path(), ProductIdentity::Client());
+    if (vardomel::StartClient(*startup_, &clientWindows_) != vardomel::StartupOk) {
+        error_ = QStringLiteral("the client did not start");
+        return;
+    }
+    mainWindow_ = clientWindows_.main.get();
+}
+
+// The administration program's start as admin/main.cpp does it, with the same window
+// openers (a window added there is added here too).
+void ProgramInLanguage::StartTheAdministration()
+{
+    startup_ = std::make_unique<vardomel::ProgramStartup>(dir_.path(),
+                                                          vardomel::admin::AdminProductIdentity());
+    if (startup_->CreateProgramObjects() != vardomel::StartupOk) {
+        error_ = QStringLiteral("the administration program did not start");
+        return;
+    }
+    startup_->CreateSessionHolderAndDbpack();
+    auto& openers = vardomel::admin::AdminWindowFactoriesOfProgram();
+    openers.Users = EmpAdminOpener();
+    openers.Domains = vardomel::admin::DomainsWindowOpener();
+    openers.Libraries = vardomel::admin::LibrariesWindowOpener();
+    adminWindow_ = std::make_unique<vardomel::admin::TfrmARCHIVE>();
+    adminWindow_->show();
+    mainWindow_ = adminWindow_.get();
+}
+
+TLangConsts& ProgramInLanguage::LangConsts() const
+{
+    return *Program().LangConsts;
+}
+
+int ProgramInLanguage::LanguageIndex() const
+{
+    return Program().AboutBox->LanguageIndex;
+}
+
+const QStringList& ProgramInLanguage::Dictionary() const
+{
+    return Program().frmArchParameters->LanguageList.at(LanguageIndex())->Dictionary;
+}
+
+void ProgramInLanguage::SwitchLanguage(int index)
+{
+    auto* database = mainWindow_->findChild<QMenu*>(QStringLiteral("mnuDb"));
+    if (!database)
+        return;
+    Q_EMIT database->aboutToShow(); // fills the language menu
+    if (auto* item = mainWindow_->findChild<QAction*>(QStringLiteral("mniNLS%1").arg(index)))
+        item->trigger();
+}
+
+void ProgramInLanguage::LogOn(const char* login, const char* password)
+{
+    WhenShown(QStringLiteral("dlgLogon"), [login, password](QDialog& dialog) {
+        TypeInto(dialog, "UsernameEdit", QLatin1String(login));
+        TypeInto(dialog, "PasswordEdit", QLatin1String(password));
+        if (auto* ok = dialog.findChild<QAbstractButton*>(QStringLiteral("btnOK")))
+            ok->click();
+    });
+    Trigger(kind_ == ProgramKind::Client ? "mniConnect" : "mnuConnect");
+}
+
+bool ProgramInLanguage::Trigger(const char* name)
+{
+    if (auto* button = mainWindow_->findChild<QToolButton*>(QLatin1String(name))) {
+        button->click();
+        return true;
+    }
+    if (auto* item = mainWindow_->findChild<QAction*>(QLatin1String(name))) {
+        item->trigger();
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Gives the view the focus as a user's click does.
+void Enter(QWidget& view)
+{
+    QFocusEvent entered(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(&view, &entered);
+}
+
+} // namespace
+
+vardomel::TwoPictureTree* ProgramInLanguage::View(const char* name) const
+{
+    return mainWindow_->findChild<vardomel::TwoPictureTree*>(QLatin1String(name));
+}
+
+bool ProgramInLanguage::SelectDemoFolder()
+{
+    auto* window = clientWindows_.main.get();
+    TfrmArchParameters* cache = Program().frmArchParameters;
+    if (!window || !cache || !View("trvFolders"))
+        return false;
+    const TFOLDER* folder =
+        OpenFolderPath(*cache, {QStringLiteral("Main library"), QStringLiteral("NORDA"),
+                                QStringLiteral("Contracts"), QStringLiteral("2024")});
+    if (!folder)
+        return false;
+    const int folderId = folder->FOLDID;
+    window->ShowFolderTree();
+    vardomel::TwoPictureTree& tree = *View("trvFolders");
+    Enter(tree);
+    QTreeWidgetItem* node = tree.FindItem({static_cast<int>(RecordKind::Folder), folderId});
+    if (!node || !tree.SelectItem(node))
+        return false;
+    window->RefreshCommands();
+    return cache->CurrentFolder.FOLDID == folderId;
+}
+
+bool ProgramInLanguage::SelectDemoDocument()
+{
+    if (!SelectDemoFolder() || !View("lvwDocs") || View("lvwDocs")->topLevelItemCount() == 0)
+        return false;
+    vardomel::TwoPictureTree& documents = *View("lvwDocs");
+    Enter(documents);
+    documents.setCurrentItem(documents.topLevelItem(0), 0,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    clientWindows_.main->RefreshCommands();
+    return Program().frmArchParameters->CurrentDocument.DOCID > 0;
+}
+
+void ProgramInLanguage::WhenShown(const QString& windowName, std::function<void(QDialog&)> step)
+{
+    steps_[windowName] = std::move(step);
+}
+
+bool ProgramInLanguage::WasShown(const QString& windowName) const
+{
+    if (ShownWindows.contains(windowName))
+        return true;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == windowName && window->isVisible())
+            return true;
+    return false;
+}
+
+int ProgramInLanguage::RunModal(QDialog& dialog)
+{
+    // Shown, as exec() shows it, so that what a window does when shown (translating itself
+    // among others) is done.
+    ShownWindows.append(dialog.objectName());
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    const auto step = steps_.find(dialog.objectName());
+    if (step != steps_.end()) {
+        const std::function<void(QDialog&)> run = std::move(step->second);
+        steps_.erase(step);
+        run(dialog);
+    }
+    dialog.hide();
+    return dialog.result();
+}
