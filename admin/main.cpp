@@ -3,12 +3,7 @@
 #include "admin/adminidentity.h"
 #include "admin/uAdminWindowFactories.h"
 #include "admin/ufrmARCHIVE.h"
-#include "admin/ufrmDomainAdm.h"
-#include "admin/ufrmLibrAdm.h"
 #include "client/common/startup.h"
-#include "client/dialogs/uFrmEmpAdmin.h"
-#include "client/dialogs/uFrmViewSettings.h"
-#include "client/templates/uFrmTemlateSys.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/applicationtitle.h"
 #include "platform/ui/steelstyle.h"
@@ -41,13 +36,7 @@ int main(int argc, char* argv[])
     startup.CreateSessionHolderAndDbpack();
     vardomel::SetApplicationTitle(QStringLiteral("Vardomel Administration"));
 
-    vardomel::admin::AdminWindowFactoriesOfProgram().ViewerSettings = ViewerSettingsFactory();
-    vardomel::admin::AdminWindowFactoriesOfProgram().Users = EmpAdminOpener();
-    vardomel::admin::AdminWindowFactoriesOfProgram().Domains =
-        vardomel::admin::DomainsWindowOpener();
-    vardomel::admin::AdminWindowFactoriesOfProgram().Libraries =
-        vardomel::admin::LibrariesWindowOpener();
-    vardomel::admin::AdminWindowFactoriesOfProgram().Templates = TemplatesWindowOpener();
+    vardomel::admin::InstallAdministrationWindows();
 
     // After the session cache and the session holder, as in the client: the window's
     // translation objects work on their language list and language index.

@@ -23,4 +23,7 @@ struct AdminWindowFactories
 // The openers of the running program; main() installs them before the main window is made.
 AdminWindowFactories& AdminWindowFactoriesOfProgram();
 
+// Installs the opener of every window the administration program has.
+void InstallAdministrationWindows();
+
 } // namespace vardomel::admin

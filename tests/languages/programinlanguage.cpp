@@ -3,9 +3,7 @@
 #include "admin/adminidentity.h"
 #include "admin/uAdminWindowFactories.h"
 #include "admin/ufrmDomainAdm.h"
-#include "admin/ufrmLibrAdm.h"
 #include "client/common/program.h"
-#include "client/dialogs/uFrmEmpAdmin.h"
 #include "client/shell/uWindowFactories.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
@@ -101,7 +99,7 @@ void ProgramInLanguage::StartTheClient()
 }
 
 // The administration program's start as admin/main.cpp does it, with the same window
-// openers (a window added there is added here too).
+// openers.
 void ProgramInLanguage::StartTheAdministration()
 {
     startup_ = std::make_unique<vardomel::ProgramStartup>(dir_.path(),
@@ -111,10 +109,7 @@ void ProgramInLanguage::StartTheAdministration()
         return;
     }
     startup_->CreateSessionHolderAndDbpack();
-    auto& openers = vardomel::admin::AdminWindowFactoriesOfProgram();
-    openers.Users = EmpAdminOpener();
-    openers.Domains = vardomel::admin::DomainsWindowOpener();
-    openers.Libraries = vardomel::admin::LibrariesWindowOpener();
+    vardomel::admin::InstallAdministrationWindows();
     adminWindow_ = std::make_unique<vardomel::admin::TfrmARCHIVE>();
     adminWindow_->show();
     mainWindow_ = adminWindow_.get();

@@ -142,6 +142,7 @@ std::vector<WindowOpening> MakeCatalogue()
              return true;
          }},
         {Client, "dlgChngPass", Command("mniChngPas")},
+        {Client, "frmTemlateSys", Command("mniTemplates")},
 
         {Admin, "frmARCHIVE", AlreadyOpen()},
         {Admin, "AboutBox", Command("mnuHelp")},
@@ -153,6 +154,8 @@ std::vector<WindowOpening> MakeCatalogue()
         {Admin, "frmPayments", FromDomainsWindow(&TfrmDomainAdm::btnPaymentsClick)},
         {Admin, "frmEmpAdmin", Command("mnuUsers")},
         {Admin, "dlgChngPass", Command("mnuChngPas")},
+        {Admin, "frmViewSettings", Command("mnuSetViewer")},
+        {Admin, "frmTemlateSys", Command("mnuTemplates")},
     };
 }
 
