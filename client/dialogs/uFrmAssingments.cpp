@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -110,6 +111,10 @@ QWidget* TfrmAssingments::BuildTreePane()
     trvFolders = new TwoPictureTree(pane);
     trvFolders->setObjectName(QStringLiteral("trvFolders"));
     trvFolders->setHeaderHidden(true);
+    // Deep nodes scroll into view rather than being cut short when a translation leaves the
+    // tree less room.
+    trvFolders->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    trvFolders->header()->setStretchLastSection(false);
     trvFolders->SetImages(&pics_.Imlitems);
     trvFolders->SetStateImages(&pics_.ImlStte);
     btnCreateGrp = vardomel::NamedSpeedButton("btnCreateGrp", "Upgrade to Drawer",
