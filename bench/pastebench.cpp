@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int kActing = 101;
@@ -120,4 +122,19 @@ int RunPasteBenchmark(const QString& home, double loadSeconds, int documentCount
                       seconds, loadSeconds, 1.0, "s")
                ? 0
                : 1;
+}
+
+int RunPasteBenchmarkAlone(const QString& home)
+{
+    bool loaded = true;
+    const auto load = [&] {
+        TdmFiles module(home);
+        QString error;
+        loaded = module.DataModuleCreate(&error) && loaded;
+    };
+    const double loadSeconds = InterleavedMedians({load}, 3).front();
+    if (!loaded)
+        return BenchFail(QStringLiteral("loading the archive failed"));
+    std::printf("load archive: %.3f s\n", loadSeconds);
+    return RunPasteBenchmark(home, loadSeconds, 10'000);
 }
