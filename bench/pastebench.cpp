@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 
 #include <cstdio>
 
@@ -107,6 +108,8 @@ int RunPasteBenchmark(const QString& home, double loadSeconds, int documentCount
     const int stamps = RowsOwnedBy(files, TdmFiles::STAMPATTRS_FILE, "STMASTERID", "STMASTESSNS",
                                    documents, source);
 
+    // The paste starts with nothing waiting to be written, the gathered bodies included.
+    QProcess::execute(QStringLiteral("sync"));
     QElapsedTimer timer;
     timer.start();
     const int pasted = dbpack.PasteFolders(kActing, target, TDbpack::kFolderObject, 999, source,
