@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <algorithm>
 
 namespace vardomel {
 
@@ -16,6 +15,8 @@ QString Fold(const QString& name)
 
 QString WithoutLineBreaks(const QString& value)
 {
+    if (!value.contains(u'\n') && !value.contains(u'\r'))
+        return value;
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QString flat = value;
     return flat.replace(lineBreak, QStringLiteral(" "));
@@ -75,8 +76,8 @@ void IniDocument::IndexHeaders() const
     m_headersByName.clear();
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].kind == LineKind::SectionHeader) {
+            m_headersByName[m_lines[i].foldedName].push_back(m_headers.size());
             m_headers.push_back(i);
-            m_headersByName[m_lines[i].foldedName].push_back(i);
         }
     }
     m_headersIndexed = true;
@@ -89,9 +90,10 @@ std::vector<IniDocument::SectionPart> IniDocument::PartsOf(const QString& folded
     const auto found = m_headersByName.constFind(foldedSection);
     if (found == m_headersByName.cend())
         return parts;
-    for (const std::size_t header : found.value()) {
-        const auto next = std::upper_bound(m_headers.begin(), m_headers.end(), header);
-        parts.push_back({header, next == m_headers.end() ? m_lines.size() : *next});
+    for (const std::size_t ordinal : found.value()) {
+        const std::size_t end =
+            ordinal + 1 < m_headers.size() ? m_headers[ordinal + 1] : m_lines.size();
+        parts.push_back({m_headers[ordinal], end});
     }
     return parts;
 }
@@ -104,23 +106,18 @@ void IniDocument::InsertLine(std::size_t point, const Line& line)
         m_headersIndexed = false;
     if (!m_headersIndexed)
         return;
-    const auto shift = [point](std::vector<std::size_t>& headers) {
-        for (std::size_t& header : headers) {
-            if (header >= point)
-                ++header;
-        }
-    };
-    shift(m_headers);
-    for (auto it = m_headersByName.begin(); it != m_headersByName.end(); ++it)
-        shift(it.value());
+    for (std::size_t& header : m_headers) {
+        if (header >= point)
+            ++header;
+    }
 }
 
 void IniDocument::AppendLine(const Line& line)
 {
     m_lines.push_back(line);
     if (m_headersIndexed && line.kind == LineKind::SectionHeader) {
+        m_headersByName[line.foldedName].push_back(m_headers.size());
         m_headers.push_back(m_lines.size() - 1);
-        m_headersByName[line.foldedName].push_back(m_lines.size() - 1);
     }
 }
 

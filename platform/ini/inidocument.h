@@ -69,8 +69,9 @@ private:
     // Where the section headers are, so that a key is found without reading every line (a
     // descriptor with thousands of sections is written key by key); built when first needed.
     mutable bool m_headersIndexed = false;
-    mutable std::vector<std::size_t> m_headers;                       // every header, in order
-    mutable QHash<QString, std::vector<std::size_t>> m_headersByName; // by folded name
+    mutable std::vector<std::size_t> m_headers; // the line of every header, in order
+    // For each folded section name, where its headers stand in m_headers.
+    mutable QHash<QString, std::vector<std::size_t>> m_headersByName;
 };
 
 } // namespace vardomel
