@@ -340,7 +340,7 @@ int Report(double startMs, const std::vector<RoundTimes>& rounds, double loadMs,
                 startMs, loadMs, "ms");
     int missed = 0;
     const auto line = [&](const QString& label, double RoundTimes::*figure, double target) {
-        missed += !PrintRatio(QStringLiteral("(j) ") + label + QStringLiteral(" / load archive"),
+        missed += !PrintRatio(QStringLiteral("(k) ") + label + QStringLiteral(" / load archive"),
                               median(figure), loadMs, target, "ms");
     };
     line(QStringLiteral("log on until the folder tree shows"), &RoundTimes::logon, kLogonTarget);

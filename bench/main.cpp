@@ -15,6 +15,7 @@
 //   vardomel-bench run DIR                  measure on an archive
 //   vardomel-bench transfers [--small]      only the transfer measurements
 //   vardomel-bench batch [DIR] [--small]    only batch import and export (demo, and DIR)
+//   vardomel-bench paste DIR                only the paste of a folder of documents
 //   vardomel-bench [--small]                generate into a temporary folder and measure
 #include "bench/batchbench.h"
 #include "bench/benchtools.h"
@@ -372,9 +373,12 @@ int main(int argc, char** argv)
         return RunTransferBenchmark(transferFiles);
     if (args.value(0) == QLatin1String("batch") && args.size() <= 2)
         return RunBatchBenchmark(args.value(1), transferFiles * 10);
+    if (args.value(0) == QLatin1String("paste") && args.size() == 2)
+        return RunPasteBenchmarkAlone(args[1]);
     if (!args.isEmpty())
         return BenchFail(QStringLiteral(
-            "usage: vardomel-bench [generate DIR | run DIR | transfers | batch [DIR]] [--small]"));
+            "usage: vardomel-bench [generate DIR | run DIR | transfers | batch [DIR] | paste DIR] "
+            "[--small]"));
 
     QTemporaryDir home;
     std::printf("generating the benchmark archive in %s ...\n", qPrintable(home.path()));

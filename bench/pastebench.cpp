@@ -7,6 +7,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+
+#include <cstdio>
 
 namespace {
 
@@ -105,6 +108,8 @@ int RunPasteBenchmark(const QString& home, double loadSeconds, int documentCount
     const int stamps = RowsOwnedBy(files, TdmFiles::STAMPATTRS_FILE, "STMASTERID", "STMASTESSNS",
                                    documents, source);
 
+    // The paste starts with nothing waiting to be written, the gathered bodies included.
+    QProcess::execute(QStringLiteral("sync"));
     QElapsedTimer timer;
     timer.start();
     const int pasted = dbpack.PasteFolders(kActing, target, TDbpack::kFolderObject, 999, source,
@@ -120,4 +125,19 @@ int RunPasteBenchmark(const QString& home, double loadSeconds, int documentCount
                       seconds, loadSeconds, 1.0, "s")
                ? 0
                : 1;
+}
+
+int RunPasteBenchmarkAlone(const QString& home)
+{
+    bool loaded = true;
+    const auto load = [&] {
+        TdmFiles module(home);
+        QString error;
+        loaded = module.DataModuleCreate(&error) && loaded;
+    };
+    const double loadSeconds = InterleavedMedians({load}, 3).front();
+    if (!loaded)
+        return BenchFail(QStringLiteral("loading the archive failed"));
+    std::printf("load archive: %.3f s\n", loadSeconds);
+    return RunPasteBenchmark(home, loadSeconds, 10'000);
 }

@@ -104,7 +104,7 @@ void ReportGridActions(const vardomel::Table& result)
     };
     for (const auto& [label, action] : actions) {
         const double seconds = Seconds(action);
-        std::printf("(i) %-28s %8.3f s on the window's thread (%d rows, %d top rows)\n", label,
+        std::printf("(l) %-28s %8.3f s on the window's thread (%d rows, %d top rows)\n", label,
                     seconds, model.ShownRowCount(), model.rowCount());
     }
 }

@@ -106,9 +106,12 @@ public:
     // Body files whose rows an operation has deleted: removed once the operation's commit is
     // decided (at the end of the outermost operation), kept when it fails.
     void RemoveFilesAfterSave(const QStringList& files);
-    // A flushed temporary file that replaces target as part of the operation's commit; outside
-    // an operation it is committed at once. Returns 0 or kSaveFailed.
-    int ReplaceFileOnCommit(const QString& temporary, const QString& target);
+    // A temporary file that replaces target as part of the operation's commit (flushed by the
+    // commit when it is not yet); outside an operation it is committed at once. Returns 0 or
+    // kSaveFailed.
+    int
+    ReplaceFileOnCommit(const QString& temporary, const QString& target,
+                        vardomel::FileCommit::Flushed flushed = vardomel::FileCommit::Flushed::Yes);
 
     // Appends a record for every row of the code's table that passes the filter, and leaves
     // that table unfiltered on its first row. The code must be one whose records the list
@@ -433,6 +436,10 @@ public:
                       QString* staged) const;
     int StoreStagedBody(int type, int id, const QString& extension, const QString& staged,
                         int size);
+    // The same straight from a file on disk, in one copy (the batch import).
+    int FileToDocumentBody(int who, int documentId, const QString& source,
+                           const QString& extension);
+    int FileToThumbnail(int who, int documentId, const QString& source, const QString& extension);
     // runningTotal plus the bytes of the body and thumbnail files of every document (old
     // versions included) in the folder and the folders below it; each folder counted once.
     // kBodyNotPlainFile when one of them is a link or a special file.

@@ -108,6 +108,8 @@ QString NotPlainFileText(const QString& path)
 class TemporaryTarget
 {
 public:
+    static constexpr qint64 kWritebackFrom = 1 << 20;
+
     explicit TemporaryTarget(const QString& target) : target_(QFile::encodeName(target)) {}
     ~TemporaryTarget()
     {
@@ -136,6 +138,15 @@ public:
     // The flushed temporary file, now the caller's to put in place or remove.
     QString Take() { return QFile::decodeName(std::exchange(path_, {})); }
 
+    // Closes the file for the commit that takes it over and flushes it together with the
+    // operation's other files. A large file starts on its way to the disk at once; small
+    // ones go faster in the commit's one batch.
+    bool CloseForCommit(qint64 size)
+    {
+        if (size >= kWritebackFrom)
+            vardomel::StartWriteback(fd_.Get());
+        return fd_.Close();
+    }
     // Flushes the new content to disk (a scratch file only closes); false when that fails.
     bool Flush(bool toDisk)
     {
@@ -339,13 +350,19 @@ int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProg
         const qint64 copied = CopyAll(from.fd.Get(), to.Fd(), from.size, progress);
         if (copied < 0)
             return int(copied);
+        // A body copied inside an operation is put in place with the operation's tables, and
+        // flushed together with the operation's other bodies.
+        if (onCommit) {
+            if (!to.CloseForCommit(copied))
+                return kCopyFailed;
+            return ReplaceFileOnCommit(to.Take(), target, vardomel::FileCommit::Flushed::No) < 0
+                       ? kSaveFailed
+                       : int(copied);
+        }
         // The buffer file is scratch between two copies: it need not survive a crash, so it
         // is not forced to the disk. Bodies and downloaded files are.
         if (!to.Flush(!isBuffer))
             return kCopyFailed;
-        // A body copied inside an operation is put in place with the operation's tables.
-        if (onCommit)
-            return ReplaceFileOnCommit(to.Take(), target) < 0 ? kSaveFailed : int(copied);
         if (!to.Replace(!isBuffer))
             return kTargetNotWritable;
         return int(copied);
@@ -393,12 +410,12 @@ int TDbpack::PlainBlobToBuffer(int /*who*/, int id, CopyProgress* progress)
 
 namespace {
 
-int BufferToBody(TDbpack& pack, const QString& bodyFile, const BodyRowKind& kind, int id,
-                 const QString& extension)
+int FileToBody(TDbpack& pack, const QString& source, const QString& bodyFile,
+               const BodyRowKind& kind, int id, const QString& extension)
 {
     TDbpack::OperationScope scope(pack);
     try {
-        const int copied = pack.CopyBlobFile(pack.BufferFilePath(), bodyFile);
+        const int copied = pack.CopyBlobFile(source, bodyFile);
         if (copied < 0)
             return scope.Finish(copied);
         WriteBodyRow(pack.Files(), kind, id, copied, extension);
@@ -411,22 +428,35 @@ int BufferToBody(TDbpack& pack, const QString& bodyFile, const BodyRowKind& kind
 
 } // namespace
 
-int TDbpack::BufferToDocumentBody(int /*who*/, int documentId, const QString& extension)
+int TDbpack::BufferToDocumentBody(int who, int documentId, const QString& extension)
 {
-    return BufferToBody(*this, BodyFiles::DocumentBodyFile(BlobFolder, documentId),
-                        kDocumentBodyRow, documentId, extension);
+    return FileToDocumentBody(who, documentId, BufferFilePath(), extension);
 }
 
-int TDbpack::BufferToThumbnail(int /*who*/, int documentId, const QString& extension)
+int TDbpack::BufferToThumbnail(int who, int documentId, const QString& extension)
 {
-    return BufferToBody(*this, BodyFiles::ThumbnailFile(BlobFolder, documentId), kThumbnailRow,
-                        documentId, extension);
+    return FileToThumbnail(who, documentId, BufferFilePath(), extension);
 }
 
 int TDbpack::BufferToTemplateBody(int /*who*/, int templateDocumentId, const QString& extension)
 {
-    return BufferToBody(*this, BodyFiles::TemplateBodyFile(BlobFolder, templateDocumentId),
-                        kTemplateBodyRow, templateDocumentId, extension);
+    return FileToBody(*this, BufferFilePath(),
+                      BodyFiles::TemplateBodyFile(BlobFolder, templateDocumentId), kTemplateBodyRow,
+                      templateDocumentId, extension);
+}
+
+int TDbpack::FileToDocumentBody(int /*who*/, int documentId, const QString& source,
+                                const QString& extension)
+{
+    return FileToBody(*this, source, BodyFiles::DocumentBodyFile(BlobFolder, documentId),
+                      kDocumentBodyRow, documentId, extension);
+}
+
+int TDbpack::FileToThumbnail(int /*who*/, int documentId, const QString& source,
+                             const QString& extension)
+{
+    return FileToBody(*this, source, BodyFiles::ThumbnailFile(BlobFolder, documentId),
+                      kThumbnailRow, documentId, extension);
 }
 
 int TDbpack::BufferToPlainBlob(int /*who*/, int id)

@@ -131,9 +131,10 @@ void TDbpack::RemoveFilesAfterSave(const QStringList& files)
         CommitChanges();
 }
 
-int TDbpack::ReplaceFileOnCommit(const QString& temporary, const QString& target)
+int TDbpack::ReplaceFileOnCommit(const QString& temporary, const QString& target,
+                                 vardomel::FileCommit::Flushed flushed)
 {
-    pendingFiles_.AddReplacement(temporary, target);
+    pendingFiles_.AddReplacement(temporary, target, flushed);
     return scopeDepth_ > 0 ? 0 : CommitChanges();
 }
 

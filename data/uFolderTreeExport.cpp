@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <initializer_list>
 #include <unistd.h>
@@ -64,6 +65,57 @@ bool SyncFileSystemOf(const QString& path)
     const bool synced = ::syncfs(fd) == 0;
     ::close(fd);
     return synced;
+}
+
+// Files from this size on start their way to the disk as soon as they are copied, so that
+// the disk writes while the next files are copied.
+constexpr qint64 kWritebackFrom = 64 * 1024;
+
+enum class KernelCopy
+{
+    Done,
+    Failed,
+    // The file systems cannot copy between them: nothing is left, copy another way.
+    Unavailable
+};
+
+// Copies source to a new file target with the kernel's copy, the bytes never passing through
+// this process.
+KernelCopy CopyInKernel(const QByteArray& source, const QByteArray& target)
+{
+    const int from = ::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (from < 0)
+        return KernelCopy::Failed;
+    const int to = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (to < 0) {
+        ::close(from);
+        return KernelCopy::Failed;
+    }
+    KernelCopy result = KernelCopy::Done;
+    qint64 copied = 0;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (n > 0) {
+            copied += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result = copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                                     errno == EOPNOTSUPP)
+                         ? KernelCopy::Unavailable
+                         : KernelCopy::Failed;
+        break;
+    }
+    if (result == KernelCopy::Done && copied >= kWritebackFrom)
+        vardomel::StartWriteback(to);
+    if (::close(to) != 0 && result == KernelCopy::Done)
+        result = KernelCopy::Failed;
+    ::close(from);
+    if (result != KernelCopy::Done)
+        ::unlink(target.constData());
+    return result;
 }
 
 } // namespace
@@ -287,6 +339,14 @@ int TFolderTreeExport::CopyOut(const QString& source, const QString& target, qin
                                                  : TDbpack::kMissingRecord;
     if (info.size() > TDbpack::kLargestBody)
         return TDbpack::kBodyTooLarge;
+    switch (CopyInKernel(QFile::encodeName(source), QFile::encodeName(target))) {
+    case KernelCopy::Done:
+        return int(info.size());
+    case KernelCopy::Failed:
+        return TDbpack::kCopyFailed;
+    case KernelCopy::Unavailable:
+        break;
+    }
     std::error_code failure;
     const std::filesystem::path to(QFile::encodeName(target).toStdString());
     if (!std::filesystem::copy_file(QFile::encodeName(source).toStdString(), to, failure)) {

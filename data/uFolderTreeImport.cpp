@@ -264,7 +264,7 @@ void TFolderTreeImport::ImportFile(int folderId, const QString& directory, const
     document.DOCLIFESTUS = LifeState(document.DOCLIFESTUS);
 
     log_.Step(QStringLiteral(": Uploading file ") + Quoted(path) + QStringLiteral(".."));
-    if (!StoreFile(path))
+    if (!CanStore(info))
         return;
     const int id = dbpack_.NewDocument(
         Who(), folderId, document.DOCKINDID, document.DOCEXTNID, document.DOCCODELOCAL,
@@ -274,7 +274,7 @@ void TFolderTreeImport::ImportFile(int folderId, const QString& directory, const
         return;
     }
     const QString extension = Checked(ExtensionOf(name), 10, QStringLiteral("Extension"));
-    const int bodySize = dbpack_.BufferToDocumentBody(Who(), id, extension);
+    const int bodySize = dbpack_.FileToDocumentBody(Who(), id, path, extension);
     if (bodySize < 0)
         log_.Step(QStringLiteral(": BUFFER_TOBLOB Error # %1").arg(bodySize));
     const int thumbnailSize =
@@ -287,9 +287,14 @@ void TFolderTreeImport::ImportFile(int folderId, const QString& directory, const
     CommitWhenDue();
 }
 
-bool TFolderTreeImport::StoreFile(const QString& path)
+// Whether the file can become a body, found out before its document is made.
+bool TFolderTreeImport::CanStore(const QFileInfo& file)
 {
-    const int result = dbpack_.CopyBlobFile(path, dbpack_.BufferFilePath());
+    int result = 0;
+    if (file.size() > TDbpack::kLargestBody)
+        result = TDbpack::kBodyTooLarge;
+    else if (!file.isReadable())
+        result = TDbpack::kMissingRecord;
     if (result < 0)
         log_.Step(QStringLiteral(": FiletoBLOB Error # %1").arg(result));
     return result >= 0;
@@ -304,15 +309,10 @@ int TFolderTreeImport::StoreThumbnail(int documentId, const QString& directory,
                   Quoted(thumbnailName));
         return 0;
     }
-    const int copied = dbpack_.CopyBlobFile(info.filePath(), dbpack_.BufferFilePath());
+    const QString extension = Checked(ExtensionOf(thumbnailName), 10, QStringLiteral("Extension"));
+    const int copied = dbpack_.FileToThumbnail(Who(), documentId, info.filePath(), extension);
     if (copied < 0) {
         log_.Step(QStringLiteral(": Thumb2BLOB Error # %1").arg(copied));
-        return 0;
-    }
-    const QString extension = Checked(ExtensionOf(thumbnailName), 10, QStringLiteral("Extension"));
-    const int result = dbpack_.BufferToThumbnail(Who(), documentId, extension);
-    if (result < 0) {
-        log_.Step(QStringLiteral(": BUFFER_TOTHUMB Error # %1").arg(result));
         return 0;
     }
     return copied;

@@ -5,6 +5,7 @@
 #include "data/uTransferLog.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -80,7 +81,7 @@ private:
     void ImportFile(int folderId, const QString& directory, const QString& name,
                     const vardomel::IniFile* descriptor);
     int StoreThumbnail(int documentId, const QString& directory, const QString& thumbnailName);
-    bool StoreFile(const QString& path);
+    bool CanStore(const QFileInfo& file);
 
     QString Checked(const QString& text, int capacity, const QString& what);
     static int LifeState(int stored);

@@ -3,6 +3,8 @@
 #include "client/common/program.h"
 #include "data/About.h"
 #include "data/uTransferLog.h"
+#include "data/uTranslate.h"
+#include "platform/core/messageseam.h"
 #include "platform/ui/filedialogseam.h"
 
 #include <QCloseEvent>
@@ -13,10 +15,19 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStatusBar>
-#include <QTextStream>
 #include <QThread>
 #include <QVBoxLayout>
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return Translate(QString::fromLatin1(text));
+}
+
+} // namespace
 
 TBatchWindow::TBatchWindow(const QString& reportPrefix, QChar reportMark, QWidget* parent)
     : QDialog(parent), reportPrefix_(reportPrefix), reportMark_(reportMark)
@@ -77,7 +88,7 @@ void TBatchWindow::StartBatch(std::function<void(const std::atomic<bool>& stop)>
     memLog->clear();
     lines_.clear();
     pbProgress->setRange(0, 0); // moves while the batch runs
-    btnCancel->setText(QStringLiteral("Cancel"));
+    btnCancel->setText(Tr("Cancel"));
     worker_.reset(QThread::create([this, work = std::move(work)] { work(stop_); }));
     connect(worker_.get(), &QThread::finished, this, &TBatchWindow::WorkerEnded,
             Qt::QueuedConnection);
@@ -106,7 +117,7 @@ void TBatchWindow::WorkerEnded()
     pbProgress->setRange(0, 1);
     pbProgress->setValue(1);
     lbCurrent->clear();
-    btnCancel->setText(QStringLiteral("Exit"));
+    btnCancel->setText(Tr("Exit"));
     btnSaveLog->setEnabled(true);
     BatchFinished();
     Q_EMIT BatchEnded();
@@ -146,13 +157,18 @@ void TBatchWindow::btnSaveLogClick()
     const QString proposed = QDir(folder).filePath(
         TTransferLog::ReportBaseName(lines_, reportPrefix_, reportMark_) + QStringLiteral(".txt"));
     const QString chosen = vardomel::FileDialogSeam::SaveFileName(
-        this, QStringLiteral("Save document as..."), proposed, QStringLiteral("All Files (*)"));
+        this, Tr("Save document as..."), proposed, QStringLiteral("All Files (*)"));
     if (chosen.isEmpty())
         return;
-    QFile file(chosen);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    for (const QString& line : lines_)
-        out << line << '\n';
+    // Written whole or not at all: a failed save leaves an earlier report as it was.
+    QSaveFile file(chosen);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        file.write((lines_.join(u'\n') + u'\n').toUtf8());
+        if (file.commit())
+            return;
+    }
+    namespace Box = vardomel::MessageBoxSeam;
+    Box::Show(Tr("Cannot write the file ") + u'"' + chosen + QStringLiteral("\": ") +
+                  file.errorString(),
+              Box::Error, Box::Ok);
 }

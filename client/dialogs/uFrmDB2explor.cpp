@@ -3,6 +3,8 @@
 #include "client/common/program.h"
 #include "data/About.h"
 #include "data/uFolderTreeExport.h"
+#include "data/uTranslate.h"
+#include "platform/ui/formtranslation.h"
 #include "platform/ui/modalseam.h"
 
 #include <QTimer>
@@ -14,14 +16,17 @@ TfrmDB2explor::TfrmDB2explor(TfrmArchParameters& cache, TDbpack& dbpack, const T
       folder_(folder), targetDirectory_(targetDirectory)
 {
     setObjectName(QStringLiteral("frmDB2explor"));
-    setWindowTitle(QStringLiteral("Downloading ") + setCaptionWord + QStringLiteral(" \"") +
-                   folder.FOLDCODE.str() + QStringLiteral("\" from DB"));
     resize(520, 400);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TfrmDB2explor::Timer1Timer);
+    vardomel::TranslateWindow(*this);
+    // Made of translated pieces around the folder's code, after the window's own texts.
+    setWindowTitle(Translate(QStringLiteral("Downloading ")) + setCaptionWord +
+                   QStringLiteral(" \"") + folder.FOLDCODE.str() +
+                   Translate(QStringLiteral("\" from DB")));
 }
 
 void TfrmDB2explor::showEvent(QShowEvent* event)

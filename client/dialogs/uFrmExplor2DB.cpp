@@ -3,6 +3,7 @@
 #include "client/common/program.h"
 #include "data/uArchParameters.h"
 #include "data/uFolderTreeImport.h"
+#include "platform/ui/formtranslation.h"
 #include "platform/ui/modalseam.h"
 
 #include <QFileInfo>
@@ -58,6 +59,7 @@ TfrmExplor2DB::TfrmExplor2DB(TfrmArchParameters& cache, TDbpack& dbpack, const T
     TopLayout().addLayout(buttons);
 
     connect(btnStartUpl, &QPushButton::clicked, this, &TfrmExplor2DB::btnStartUplClick);
+    vardomel::TranslateWindow(*this);
 }
 
 void TfrmExplor2DB::ShowDroppedItems(const QStringList& paths)

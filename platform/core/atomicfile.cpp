@@ -69,6 +69,11 @@ bool SyncFolder(const QString& folder)
     return synced;
 }
 
+void StartWriteback(int fd)
+{
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error)
 {
     AtomicFileWriter writer(path);

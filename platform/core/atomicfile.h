@@ -46,6 +46,10 @@ enum class FolderSync
 // Forces the folder's entries (renames into it) to the disk; false (errno set) when that fails.
 bool SyncFolder(const QString& folder);
 
+// Starts the write-back of everything written to fd so far and returns at once; a later
+// flush of the file then has little left to wait for.
+void StartWriteback(int fd);
+
 // The same, for content written piece by piece (large table files are written while they
 // are being formatted). Each piece written starts its way to the disk at once, so the final
 // flush has little left to wait for. Dropped without Commit(), it leaves the target as it was.

@@ -209,6 +209,60 @@ void RemoveStrayTemporaries(const QString& folder)
     }
 }
 
+// Flushes a written file's data to the disk; 0 or the errno of the failure.
+int FlushFile(const QByteArray& path)
+{
+    if (const int fault = InjectedFileFault(FileStep::Flush, path))
+        return fault;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return errno;
+    const int cause = ::fdatasync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return cause;
+}
+
+// From this many files on, one flush of their whole file system is faster than one flush
+// each: it writes them out in large batches and waits for the disk once.
+constexpr qsizetype kFileSystemFlushFrom = 16;
+
+// Forces everything written to the file system that holds folder to the disk; 0 or errno.
+int FlushFileSystemOf(const QString& folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int cause = ::syncfs(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return cause;
+}
+
+// Flushes written files to the disk, all together. 0, or the errno of the first failure with
+// *failedFile set.
+int FlushTogether(const QStringList& files, QString* failedFile)
+{
+    const bool wholeFileSystem = files.size() >= kFileSystemFlushFrom;
+    for (const QString& file : files) {
+        const QByteArray path = QFile::encodeName(file);
+        const int cause =
+            wholeFileSystem ? InjectedFileFault(FileStep::Flush, path) : FlushFile(path);
+        if (cause != 0) {
+            *failedFile = file;
+            return cause;
+        }
+    }
+    if (!wholeFileSystem)
+        return 0;
+    for (const QString& folder : FoldersOf(files)) {
+        if (const int cause = FlushFileSystemOf(folder)) {
+            *failedFile = folder;
+            return cause;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 FileCommit::FileCommit(QString folder) : folder_(std::move(folder)) {}
@@ -230,11 +284,11 @@ bool FileCommit::IsTemporaryName(const QString& fileName)
     return pattern.match(fileName).hasMatch();
 }
 
-void FileCommit::AddReplacement(const QString& temporary, const QString& target)
+void FileCommit::AddReplacement(const QString& temporary, const QString& target, Flushed flushed)
 {
     DropReplacementOf(target);
     replacementOf_.insert(target, replacements_.size());
-    replacements_.push_back({temporary, target});
+    replacements_.push_back({temporary, target, flushed});
 }
 
 void FileCommit::AddRemoval(const QString& path)
@@ -282,7 +336,8 @@ FileCommit::Result FileCommit::Commit(QString* error)
         return Result::Done;
     const QString recordPath = RecordPath(folder_);
     // A record left by an earlier commit is finished first: it must not be overwritten.
-    if (!FinishRecord(recordPath, folder_, error) || !TargetsReplaceable(error)) {
+    if (!FinishRecord(recordPath, folder_, error) || !TargetsReplaceable(error) ||
+        !FlushUnflushed(error)) {
         Discard();
         return Result::Failed;
     }
@@ -334,6 +389,23 @@ bool FileCommit::TargetsReplaceable(QString* error) const
         }
     }
     return true;
+}
+
+// The files handed over unflushed reach the disk before the record that names them.
+bool FileCommit::FlushUnflushed(QString* error) const
+{
+    QStringList unflushed;
+    for (const Replacement& replacement : replacements_) {
+        if (replacement.flushed == Flushed::No)
+            unflushed << replacement.temporary;
+    }
+    QString failedFile;
+    const int cause = FlushTogether(unflushed, &failedFile);
+    if (cause == 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot flush \"%1\": %2").arg(failedFile, SystemReason(cause));
+    return false;
 }
 
 bool FileCommit::Recover(const QString& folder, const QStringList& subfolders, QString* error)

@@ -12,13 +12,14 @@ namespace vardomel {
 // Puts several files of one folder (and of folders below it) in place as one step, so that a
 // crash at any moment leaves either every change or none.
 //
-// The new contents are first written to temporary files beside their targets and flushed.
-// Commit then writes the commit record, a small text file in the folder that names every
-// temporary file with its target and every file to remove, and flushes it: from here on the
-// change is decided. Then the temporary files are renamed over their targets, the folders
-// are flushed, the files to remove are removed and the record is deleted. A start finishes a
-// record it finds (Recover) before anything is read; a record cut short (no "end" line) was
-// never decided and is deleted, and the temporary files no record names are removed.
+// The new contents are first written to temporary files beside their targets and flushed
+// (many small files are flushed together by Commit, before anything else). Commit then writes the
+// commit record, a small text file in the folder that names every temporary file with its target
+// and every file to remove, and flushes it: from here on the change is decided. Then the temporary
+// files are renamed over their targets, the folders are flushed, the files to remove are removed
+// and the record is deleted. A start finishes a record it finds (Recover) before anything is read;
+// a record cut short (no "end" line) was never decided and is deleted, and the temporary files no
+// record names are removed.
 //
 // The record, "commit.rec", is UTF-8 text, one entry per line, names relative to its folder
 // and separated by a tab:
@@ -37,9 +38,18 @@ public:
     FileCommit(const FileCommit&) = delete;
     FileCommit& operator=(const FileCommit&) = delete;
 
-    // Takes over a flushed temporary file that is to replace target (a file staged earlier
-    // for the same target is dropped).
-    void AddReplacement(const QString& temporary, const QString& target);
+    // Whether a temporary file handed over is already on the disk.
+    enum class Flushed
+    {
+        Yes,
+        // Written and closed, its write-back started (StartWriteback): Commit flushes all such
+        // files together before the record is written, far faster than one flush each.
+        No
+    };
+    // Takes over a temporary file that is to replace target (a file staged earlier for the
+    // same target is dropped).
+    void AddReplacement(const QString& temporary, const QString& target,
+                        Flushed flushed = Flushed::Yes);
     // A file to remove once the commit is decided; a staged replacement of it is dropped.
     void AddRemoval(const QString& path);
     bool IsEmpty() const { return replacements_.empty() && removals_.isEmpty(); }
@@ -73,9 +83,11 @@ private:
     {
         QString temporary;
         QString target;
+        Flushed flushed;
     };
 
     bool TargetsReplaceable(QString* error) const;
+    bool FlushUnflushed(QString* error) const;
     void DropReplacementOf(const QString& target);
     void Forget();
 

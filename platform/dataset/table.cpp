@@ -229,7 +229,9 @@ const QVector<FieldDef>& Table::Fields() const
 int Table::FieldIndex(QStringView name) const
 {
     for (int i = 0; i < d->fields.size(); ++i) {
-        if (QStringView(d->fields[i].name).compare(name, Qt::CaseInsensitive) == 0)
+        const QString& field = d->fields[i].name;
+        if (field.size() == name.size() &&
+            QStringView(field).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+
 namespace vardomel {
 
 namespace {
@@ -14,6 +15,8 @@ QString Fold(const QString& name)
 
 QString WithoutLineBreaks(const QString& value)
 {
+    if (!value.contains(u'\n') && !value.contains(u'\r'))
+        return value;
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QString flat = value;
     return flat.replace(lineBreak, QStringLiteral(" "));
@@ -65,20 +68,57 @@ QStringList IniDocument::Lines() const
     return lines;
 }
 
+void IniDocument::IndexHeaders() const
+{
+    if (m_headersIndexed)
+        return;
+    m_headers.clear();
+    m_headersByName.clear();
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].kind == LineKind::SectionHeader) {
+            m_headersByName[m_lines[i].foldedName].push_back(m_headers.size());
+            m_headers.push_back(i);
+        }
+    }
+    m_headersIndexed = true;
+}
+
 std::vector<IniDocument::SectionPart> IniDocument::PartsOf(const QString& foldedSection) const
 {
+    IndexHeaders();
     std::vector<SectionPart> parts;
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].kind != LineKind::SectionHeader)
-            continue;
-        if (!parts.empty() && parts.back().end == 0)
-            parts.back().end = i;
-        if (m_lines[i].foldedName == foldedSection)
-            parts.push_back({i, 0});
+    const auto found = m_headersByName.constFind(foldedSection);
+    if (found == m_headersByName.cend())
+        return parts;
+    for (const std::size_t ordinal : found.value()) {
+        const std::size_t end =
+            ordinal + 1 < m_headers.size() ? m_headers[ordinal + 1] : m_lines.size();
+        parts.push_back({m_headers[ordinal], end});
     }
-    if (!parts.empty() && parts.back().end == 0)
-        parts.back().end = m_lines.size();
     return parts;
+}
+
+// Inserts a line; the headers after it move down by one.
+void IniDocument::InsertLine(std::size_t point, const Line& line)
+{
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(point), line);
+    if (line.kind == LineKind::SectionHeader)
+        m_headersIndexed = false;
+    if (!m_headersIndexed)
+        return;
+    for (std::size_t& header : m_headers) {
+        if (header >= point)
+            ++header;
+    }
+}
+
+void IniDocument::AppendLine(const Line& line)
+{
+    m_lines.push_back(line);
+    if (m_headersIndexed && line.kind == LineKind::SectionHeader) {
+        m_headersByName[line.foldedName].push_back(m_headers.size());
+        m_headers.push_back(m_lines.size() - 1);
+    }
 }
 
 std::optional<std::size_t> IniDocument::FindKey(const QString& section, const QString& key) const
@@ -155,12 +195,11 @@ bool IniDocument::SetValue(const QString& section, const QString& key, const QSt
     const Line keyLine = ParseLine(key.trimmed() + u'=' + flatValue);
     const std::vector<SectionPart> parts = PartsOf(Fold(section));
     if (!parts.empty()) {
-        const auto point = static_cast<std::ptrdiff_t>(InsertionPoint(parts.front()));
-        m_lines.insert(m_lines.begin() + point, keyLine);
+        InsertLine(InsertionPoint(parts.front()), keyLine);
         return true;
     }
-    m_lines.push_back(ParseLine(u'[' + section.trimmed() + u']'));
-    m_lines.push_back(keyLine);
+    AppendLine(ParseLine(u'[' + section.trimmed() + u']'));
+    AppendLine(keyLine);
     return true;
 }
 
@@ -169,6 +208,7 @@ bool IniDocument::RemoveKey(const QString& section, const QString& key)
     bool removed = false;
     while (const auto index = FindKey(section, key)) {
         m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*index));
+        m_headersIndexed = false;
         removed = true;
     }
     return removed;
@@ -181,6 +221,7 @@ bool IniDocument::RemoveSection(const QString& section)
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
         m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(part->header),
                       m_lines.begin() + static_cast<std::ptrdiff_t>(part->end));
+        m_headersIndexed = false;
     }
     return !parts.empty();
 }

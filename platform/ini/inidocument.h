@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -60,8 +61,17 @@ private:
     std::vector<SectionPart> PartsOf(const QString& foldedSection) const;
     std::optional<std::size_t> FindKey(const QString& section, const QString& key) const;
     std::size_t InsertionPoint(const SectionPart& part) const;
+    void IndexHeaders() const;
+    void InsertLine(std::size_t point, const Line& line);
+    void AppendLine(const Line& line);
 
     std::vector<Line> m_lines;
+    // Where the section headers are, so that a key is found without reading every line (a
+    // descriptor with thousands of sections is written key by key); built when first needed.
+    mutable bool m_headersIndexed = false;
+    mutable std::vector<std::size_t> m_headers; // the line of every header, in order
+    // For each folded section name, where its headers stand in m_headers.
+    mutable QHash<QString, std::vector<std::size_t>> m_headersByName;
 };
 
 } // namespace vardomel

@@ -2,7 +2,10 @@
 
 #include "client/dialogs/uFrmDB2explor.h"
 #include "client/dialogs/uFrmExplor2DB.h"
+#include "data/uTranslate.h"
+#include "platform/core/messageseam.h"
 #include "platform/ui/filedialogseam.h"
+#include "platform/ui/formtranslation.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -85,6 +88,62 @@ TEST_F(BatchWindows, TheImportWindowListsTheDropAndUploadsOnce)
     ASSERT_EQ(DocumentsIn(home).size(), 1u);
     EXPECT_EQ(BodyOf(DocumentsIn(home).begin()->second.DOCID), "loose");
     EXPECT_FALSE(cache().Busy);
+}
+
+// The windows' texts, those set when they are made and those set while the batch runs, go
+// through the program's translation.
+TEST_F(BatchWindows, TheWindowsTextsAreTranslated)
+{
+    InstallTranslator([](const QString& text) { return u'<' + text + u'>'; });
+    vardomel::InstallFormTranslator([](QWidget& window) {
+        window.setWindowTitle(Translate(window.windowTitle()));
+        for (QPushButton* button : window.findChildren<QPushButton*>())
+            button->setText(Translate(button->text()));
+    });
+    const int folder = AddFolder(projectId, "Shown");
+    {
+        TfrmExplor2DB import(cache(), pack(), CachedFolder(folder));
+        EXPECT_EQ(import.windowTitle(), "<Uploading>");
+        EXPECT_EQ(import.findChild<QPushButton*>("btnStartUpl")->text(), "<Upload>");
+        EXPECT_EQ(import.findChild<QPushButton*>("btnSaveLog")->text(), "<Save Report>");
+    }
+    TfrmDB2explor window(cache(), pack(), CachedFolder(folder), target.path(), "Set \"");
+    EXPECT_EQ(window.windowTitle(), "<Downloading >Set \" \"Shown<\" from DB>");
+    auto* exit = window.findChild<QPushButton*>("btnCancel");
+    EXPECT_EQ(exit->text(), "<Exit>");
+    QSignalSpy ended(&window, &TBatchWindow::BatchEnded);
+    window.show();
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_EQ(exit->text(), "<Exit>") << "set again when the batch ends";
+    InstallTranslator({});
+    vardomel::InstallFormTranslator({});
+}
+
+// A report that cannot be saved is not lost in silence: the user is told the file and why.
+TEST_F(BatchWindows, AFailedSaveOfTheReportIsShownWithTheReason)
+{
+    const int folder = AddFolder(projectId, "Shown");
+    TfrmDB2explor window(cache(), pack(), CachedFolder(folder), target.path(), "Set \"");
+    QSignalSpy ended(&window, &TBatchWindow::BatchEnded);
+    window.show();
+    ASSERT_TRUE(ended.wait(20000));
+
+    const QString report = target.filePath("no such folder/report.txt");
+    vardomel::FileDialogSeam::Install(
+        [&](const vardomel::FileDialogSeam::Request&) { return QStringList{report}; });
+    QStringList shown;
+    vardomel::MessageBoxSeam::Install([&](const QString& text, int type, int) {
+        EXPECT_EQ(type, vardomel::MessageBoxSeam::Error);
+        shown << text;
+        return int(vardomel::MessageBoxSeam::AnswerOk);
+    });
+    window.findChild<QPushButton*>("btnSaveLog")->click();
+    vardomel::MessageBoxSeam::Install(nullptr);
+
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(report) && shown[0].contains("No such file or directory"))
+        << shown[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(report));
 }
 
 } // namespace

@@ -7,12 +7,18 @@
 #include "data/uCommandStates.h"
 #include "platform/core/messageseam.h"
 #include "platform/ui/filedialogseam.h"
+#include "platform/ui/twopicturetree.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 
 #include <optional>
 
@@ -124,6 +130,49 @@ TEST_F(WindowCommandsTest, TheTreeTakesDropsOnceTheImportWindowExistsEvenWithout
 
     EXPECT_FALSE(Child<QWidget>("btnNewFolder")->isEnabled());
     EXPECT_TRUE(Child<TExplorerDrop>("DropFoldtree")->IsEnabled());
+}
+
+// Plain files dragged from the desktop onto the tree ("text/uri-list") go to the import
+// window, with the current folder as the target; what is not a file here is left out.
+TEST_F(WindowCommandsTest, PlainFilesDroppedOnTheTreeStartTheirImport)
+{
+    SelectFolder(kContracts);
+    const int contracts = Cache->CurrentFolder.FOLDID;
+    int imports = 0;
+    int importTarget = -1;
+    QStringList importedPaths;
+    WindowFactories factories;
+    factories.BatchImport = [&](QWidget&, const TFOLDER& target, const QStringList& paths) {
+        ++imports;
+        importTarget = target.FOLDID;
+        importedPaths = paths;
+        return false;
+    };
+    Window->SetWindowFactories(std::move(factories));
+    const QStringList files{Dir.filePath(QStringLiteral("letter.txt")),
+                            Dir.filePath(QStringLiteral("scan.pdf"))};
+    for (const QString& path : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("dropped");
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1]),
+                  QUrl::fromLocalFile(Dir.filePath(QStringLiteral("gone.txt"))),
+                  QUrl(QStringLiteral("https://example.org/page.html"))});
+    ASSERT_TRUE(data.hasFormat(QStringLiteral("text/uri-list")));
+
+    auto* tree = Child<vardomel::TwoPictureTree>("trvFolders");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &drop);
+
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(importTarget, contracts);
+    EXPECT_EQ(importedPaths, files);
 }
 
 TEST_F(WindowCommandsTest, DownloadSavesTheBodyThroughTheSeams)

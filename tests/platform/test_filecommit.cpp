@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,78 @@ TEST_F(FileCommitTest, AnUnfinishedCommitIsFinishedByTheNextStart)
     ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
     EXPECT_EQ(Read("FOLDERS.xml"), "new folders");
     EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
+}
+
+// Bodies handed over unflushed, few (flushed one by one) or many (flushed together): each is
+// flushed before the record that names them is written.
+TEST_F(FileCommitTest, UnflushedBodiesAreFlushedBeforeTheRecord)
+{
+    for (const int count : {2, 40}) {
+        SCOPED_TRACE(count);
+        FileCommit commit(dir.path());
+        Write("FOLDERS.xml.a1b2C3", "new folders");
+        commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+        for (int i = 0; i < count; ++i) {
+            const QString temporary = QString("BLOBs/DNT%1.blb.x9Y8z7").arg(i);
+            Write(temporary, QByteArray::number(i));
+            commit.AddReplacement(Path(temporary), Path(QString("BLOBs/DNT%1.blb").arg(i)),
+                                  FileCommit::Flushed::No);
+        }
+        QStringList flushedBeforeRecord;
+        bool recordWritten = false;
+        vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray& path) {
+            if (step == vardomel::FileStep::Write && path.endsWith("commit.rec"))
+                recordWritten = true;
+            if (step == vardomel::FileStep::Flush && !recordWritten)
+                flushedBeforeRecord << QFileInfo(QFile::decodeName(path)).fileName();
+            return 0;
+        });
+        QString error;
+        EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Done) << error.toStdString();
+        vardomel::SetFileFaultHook({});
+
+        EXPECT_TRUE(recordWritten);
+        EXPECT_EQ(flushedBeforeRecord.size(), count);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_TRUE(flushedBeforeRecord.contains(QString("DNT%1.blb.x9Y8z7").arg(i)));
+            EXPECT_EQ(Read(QString("BLOBs/DNT%1.blb").arg(i)), QByteArray::number(i));
+        }
+        EXPECT_EQ(Read("FOLDERS.xml"), "new folders");
+    }
+}
+
+// The flush of the unflushed bodies fails: nothing is decided, every temporary file is gone
+// and the error names the file and the reason.
+TEST_F(FileCommitTest, AFailedFlushOfTheBodiesLeavesNothing)
+{
+    for (const int count : {2, 40}) {
+        SCOPED_TRACE(count);
+        Write("FOLDERS.xml", "old folders");
+        Write("BLOBs/DNT99.blb", "old body");
+        FileCommit commit(dir.path());
+        Write("FOLDERS.xml.a1b2C3", "new folders");
+        commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+        for (int i = 0; i < count; ++i) {
+            const QString temporary = QString("BLOBs/DNT%1.blb.x9Y8z7").arg(i);
+            Write(temporary, "new body");
+            commit.AddReplacement(Path(temporary), Path(QString("BLOBs/DNT%1.blb").arg(i)),
+                                  FileCommit::Flushed::No);
+        }
+        commit.AddRemoval(Path("BLOBs/DNT99.blb"));
+        vardomel::SetFileFaultHook([](vardomel::FileStep step, const QByteArray& path) {
+            return step == vardomel::FileStep::Flush && path.endsWith("DNT1.blb.x9Y8z7") ? EIO : 0;
+        });
+        QString error;
+        EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Failed);
+        vardomel::SetFileFaultHook({});
+
+        EXPECT_TRUE(error.contains("DNT1.blb.x9Y8z7") && error.contains("Input/output error"))
+            << error.toStdString();
+        EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
+        EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
+        EXPECT_EQ(Entries("BLOBs"), (QStringList{"DNT99.blb"}));
+        EXPECT_EQ(Read("BLOBs/DNT99.blb"), "old body");
+    }
 }
 
 } // namespace

@@ -65,4 +65,27 @@ TEST_F(IniFileTest, ABatchWithoutChangesDoesNotCreateTheFile)
     EXPECT_FALSE(QFile::exists(Path()));
 }
 
+// Many changes in one batch, in every order: each key lands at the end of its own section
+// (the first part of a repeated one), also after lines were added or removed above it.
+TEST_F(IniFileTest, ABatchOfChangesKeepsEveryKeyInItsSection)
+{
+    WriteBytes("[A]\na=1\n\n[B]\nb=1\n[a]\nc=1\n");
+    IniFile ini(Path());
+    {
+        IniBatch batch(ini);
+        ini.WriteString("B", "b2", "2");
+        ini.WriteString("A", "a2", "2");
+        ini.WriteString("C", "x", "1");
+        ini.WriteString("A", "c", "3"); // found in the second part of A
+        ini.DeleteKey("A", "a");
+        ini.WriteString("B", "b3", "3");
+        ini.WriteString("C", "y", "2");
+        ini.EraseSection("B");
+        ini.WriteString("A", "a3", "3");
+        ini.WriteString("C", "z", "3");
+        ASSERT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(ReadBytes(), "[A]\na2=2\na3=3\n\n[a]\nc=3\n[C]\nx=1\ny=2\nz=3\n");
+}
+
 } // namespace
