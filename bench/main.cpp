@@ -330,6 +330,15 @@ int Run(const QString& home)
     return failed || missed > 0 ? 1 : 0;
 }
 
+// (a) and (h): the search against loading.
+int RunLoadAndSearch(const QString& home)
+{
+    bool failed = false;
+    double loadSeconds = 0;
+    const int missed = RunLoadBenchmark(home, TableFiles(home), &loadSeconds, &failed);
+    return failed ? 1 : missed | RunSearchBenchmark(home, loadSeconds);
+}
+
 // Every measurement runs, even after a missed target; the status tells whether all met theirs.
 int RunAll(const QString& home, int transferFiles)
 {
@@ -365,13 +374,16 @@ int main(int argc, char** argv)
         return MeasureLoadMemory(args[1]);
     if (args.value(0) == QLatin1String("run") && args.size() == 2)
         return RunAll(args[1], transferFiles);
+    if (args.value(0) == QLatin1String("search") && args.size() == 2)
+        return RunLoadAndSearch(args[1]);
     if (args.value(0) == QLatin1String("transfers") && args.size() == 1)
         return RunTransferBenchmark(transferFiles);
     if (args.value(0) == QLatin1String("batch") && args.size() <= 2)
         return RunBatchBenchmark(args.value(1), transferFiles * 10);
     if (!args.isEmpty())
         return BenchFail(QStringLiteral(
-            "usage: vardomel-bench [generate DIR | run DIR | transfers | batch [DIR]] [--small]"));
+            "usage: vardomel-bench [generate DIR | run DIR | search DIR | transfers | batch [DIR]] "
+            "[--small]"));
 
     QTemporaryDir home;
     std::printf("generating the benchmark archive in %s ...\n", qPrintable(home.path()));

@@ -1,12 +1,20 @@
 #include "data/uSearchResultSet.h"
 
 #include "data/uAttributeValues.h"
+#include "data/uColumnPositions.h"
 #include "data/uDBpack.h"
+#include "data/uDmFiles.h"
+#include "data/uSubtreeRead.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 using vardomel::FieldDef;
@@ -78,6 +86,34 @@ bool FieldAccepts(const FieldDef& field, AttributeDataType type)
     return false;
 }
 
+// What one row is written from, read from the session cache's lists or from the tables.
+struct SearchRowDocument
+{
+    int Id = 0;
+    QString Code;
+    qint64 BodySize = 0;
+    QString BodyExtension;
+};
+
+struct SearchRowAttribute
+{
+    QString Name;
+    AttributeDataType Type = TextAttribute;
+    int Integer = 0;
+    double Real = 0;
+    QString Text;
+    vardomel::TDateTime Date = 0;
+};
+
+struct SearchRowStamp
+{
+    int Label = 0;
+    int Actor = 0;
+    int ResultValue = 0;
+    vardomel::TDateTime Due = 0;
+    vardomel::TDateTime Actual = 0;
+};
+
 template <typename Record, typename Order>
 void SortByOrder(std::vector<const Record*>& records, Order order)
 {
@@ -85,85 +121,48 @@ void SortByOrder(std::vector<const Record*>& records, Order order)
                      [&](const Record* a, const Record* b) { return a->*order < b->*order; });
 }
 
-// The lookups the fill needs, each built in one pass over its list.
-class SearchLookups
-{
-public:
-    explicit SearchLookups(const SearchSources& sources)
-    {
-        for (const auto& document : sources.Documents)
-            if (document)
-                documentsByFolder_[document->DOCFOLDID].push_back(document.get());
-        for (auto& [folder, documents] : documentsByFolder_)
-            SortByOrder(documents, &TDOCUMENT::DOCLOCORDER);
-        for (const auto& attribute : sources.Attributes)
-            if (attribute && attribute->ATRMASTESSNS == kDocumentOwnerKind &&
-                attribute->ATRGRPPAGE == kDocumentAttributePage)
-                attributesByDocument_[attribute->ATRMASTERID].push_back(attribute.get());
-        for (auto& [document, attributes] : attributesByDocument_)
-            SortByOrder(attributes, &TATTRIBUTES::ATRPAGEORDR);
-        for (const auto& stamp : sources.Stamps)
-            if (stamp && stamp->STMASTESSNS == kDocumentOwnerKind)
-                stampsByDocument_[stamp->STMASTERID].push_back(stamp.get());
-        for (auto& [document, stamps] : stampsByDocument_)
-            SortByOrder(stamps, &TSTAMPATTRS::STPAGEORDR);
-    }
-
-    const std::vector<const TDOCUMENT*>& DocumentsOf(int folderId) const
-    {
-        return Of(documentsByFolder_, folderId);
-    }
-    const std::vector<const TATTRIBUTES*>& AttributesOf(int documentId) const
-    {
-        return Of(attributesByDocument_, documentId);
-    }
-    const std::vector<const TSTAMPATTRS*>& StampsOf(int documentId) const
-    {
-        return Of(stampsByDocument_, documentId);
-    }
-
-private:
-    template <typename Record>
-    static const std::vector<const Record*>&
-    Of(const std::unordered_map<int, std::vector<const Record*>>& map, int id)
-    {
-        static const std::vector<const Record*> none;
-        const auto found = map.find(id);
-        return found == map.end() ? none : found->second;
-    }
-
-    std::unordered_map<int, std::vector<const TDOCUMENT*>> documentsByFolder_;
-    std::unordered_map<int, std::vector<const TATTRIBUTES*>> attributesByDocument_;
-    std::unordered_map<int, std::vector<const TSTAMPATTRS*>> stampsByDocument_;
-};
-
 // Writes one result row at a time into the table.
 class ResultRowWriter
 {
 public:
-    ResultRowWriter(Table& table, const SearchSources& sources) : table_(table), sources_(sources)
+    ResultRowWriter(Table& table, const SignatureLookups& signatures)
+        : table_(table), signatures_(signatures)
     {
         for (int field = 0; field < table.Fields().size(); ++field)
             fieldsByName_.insert(table.Fields()[field].name.toCaseFolded(), field);
         general_ = {Column("$0Path"), Column("$0ID"), Column("$0Name"), Column("$0Size"),
                     Column("$0Type")};
+        for (int slot = 1; slot <= 2; ++slot) {
+            const QString n = QString::number(slot);
+            slots_[slot - 1] = {
+                Column(QStringLiteral("$2Act") + n), Column(QStringLiteral("$2Signee") + n),
+                Column(QStringLiteral("$2Due") + n), Column(QStringLiteral("$2Actual") + n)};
+        }
     }
 
-    void Append(const TDOCUMENT& document, const QString& path, const SearchLookups& lookups)
+    void Append(const SearchRowDocument& document, const QString& path,
+                const std::vector<SearchRowAttribute>& attributes,
+                const std::vector<SearchRowStamp>& stamps)
     {
         const int row = table_.AppendRow();
         table_.SetText(row, general_[0], path);
-        table_.SetInteger(row, general_[1], document.DOCID);
-        table_.SetText(row, general_[2], document.DOCCODELOCAL);
+        table_.SetInteger(row, general_[1], document.Id);
+        table_.SetText(row, general_[2], document.Code);
         table_.SetInteger(row, general_[3], qint32(std::min<qint64>(document.BodySize, INT32_MAX)));
         table_.SetText(row, general_[4], document.BodyExtension);
-        for (const TATTRIBUTES* attribute : lookups.AttributesOf(document.DOCID))
-            WriteAttribute(row, *attribute);
-        for (const TSTAMPATTRS* stamp : lookups.StampsOf(document.DOCID))
-            WriteSignature(row, *stamp);
+        for (const SearchRowAttribute& attribute : attributes)
+            WriteAttribute(row, attribute);
+        for (const SearchRowStamp& stamp : stamps)
+            WriteSignature(row, stamp);
     }
 
 private:
+    // The fields of one signature slot.
+    struct SlotFields
+    {
+        int act = -1, signee = -1, due = -1, actual = -1;
+    };
+
     int Column(const char* name) const
     {
         return fieldsByName_.value(QString::fromLatin1(name).toCaseFolded(), -1);
@@ -183,54 +182,251 @@ private:
         return field;
     }
 
-    void WriteAttribute(int row, const TATTRIBUTES& attribute)
+    void WriteAttribute(int row, const SearchRowAttribute& attribute)
     {
-        const int field = AttributeColumn(attribute.ATRPREFKS.str());
+        const int field = AttributeColumn(attribute.Name);
         if (field < 0)
             return;
         const FieldDef& def = table_.Fields()[field];
-        if (!FieldAccepts(def, DataTypeOf(attribute)))
+        if (!FieldAccepts(def, attribute.Type))
             return;
         switch (def.type) {
         case FieldType::Text:
-            table_.SetText(row, field, attribute.ATRSTRING);
+            table_.SetText(row, field, attribute.Text);
             break;
         case FieldType::Integer:
-            table_.SetInteger(row, field, attribute.ATRINTG);
+            table_.SetInteger(row, field, attribute.Integer);
             break;
         case FieldType::Float:
-            table_.SetFloat(row, field, attribute.ATRFLOAT);
+            table_.SetFloat(row, field, attribute.Real);
             break;
         default:
-            table_.SetDateTime(row, field, attribute.ATRDATE);
+            table_.SetDateTime(row, field, attribute.Date);
             break;
         }
     }
 
-    void WriteSignature(int row, const TSTAMPATTRS& stamp)
+    void WriteSignature(int row, const SearchRowStamp& stamp)
     {
-        if (stamp.STLABELID < kFirstSignatureLabel || stamp.STLABELID > kLastSignatureLabel)
+        if (stamp.Label < kFirstSignatureLabel || stamp.Label > kLastSignatureLabel)
             return;
-        const QString slot = QString::number(stamp.STLABELID - kSignatureLabelBase);
-        const int act = Column(QStringLiteral("$2Act") + slot);
-        if (act < 0)
+        const int slot = stamp.Label - kSignatureLabelBase;
+        const SlotFields& fields = slots_[slot - 1];
+        if (fields.act < 0)
             return; // a result set without signature fields
-        if (const TARCHPARAMETERS* action = FindArchParameterByValue(
-                sources_.Parameters, kSignatureActionGroup, stamp.STLABELID - kSignatureLabelBase))
-            table_.SetText(row, act, action->PARANAME);
-        if (const TEMPLOYEE* signee = FindEmployeeById(sources_.Employees, stamp.STACTORID))
-            table_.SetText(row, Column(QStringLiteral("$2Signee") + slot), signee->EMPSHRTNAME);
-        table_.SetDateTime(row, Column(QStringLiteral("$2Due") + slot), stamp.STDUEDATE);
-        if (FindArchParameterByValue(sources_.Parameters, kSignatureResultGroup,
-                                     stamp.STATRVALUEID - kSignatureResultBase))
-            table_.SetDateTime(row, Column(QStringLiteral("$2Actual") + slot), stamp.STACTDATE);
+        if (const auto action = signatures_.ActionNames.constFind(slot);
+            action != signatures_.ActionNames.cend())
+            table_.SetText(row, fields.act, *action);
+        if (const auto signee = signatures_.Signees.constFind(stamp.Actor);
+            signee != signatures_.Signees.cend())
+            table_.SetText(row, fields.signee, *signee);
+        table_.SetDateTime(row, fields.due, stamp.Due);
+        if (signatures_.Results.contains(stamp.ResultValue - kSignatureResultBase))
+            table_.SetDateTime(row, fields.actual, stamp.Actual);
     }
 
     Table& table_;
-    const SearchSources& sources_;
+    const SignatureLookups& signatures_;
     QHash<QString, int> fieldsByName_;
     QHash<QString, int> attributeColumns_;
     std::vector<int> general_;
+    SlotFields slots_[2];
+};
+
+bool Skipped(int lifeState)
+{
+    return lifeState == kAccountingDocumentState || lifeState == TDbpack::kOldVersionState;
+}
+
+// The rows of the session cache's lists, each list grouped in one pass over it.
+class ListRows
+{
+public:
+    explicit ListRows(const SearchSources& sources)
+    {
+        for (const auto& document : sources.Documents)
+            if (document)
+                documentsByFolder_[document->DOCFOLDID].push_back(document.get());
+        for (auto& [folder, documents] : documentsByFolder_)
+            SortByOrder(documents, &TDOCUMENT::DOCLOCORDER);
+        for (const auto& attribute : sources.Attributes)
+            if (attribute && attribute->ATRMASTESSNS == kDocumentOwnerKind &&
+                attribute->ATRGRPPAGE == kDocumentAttributePage)
+                attributesByDocument_[attribute->ATRMASTERID].push_back(attribute.get());
+        for (auto& [document, attributes] : attributesByDocument_)
+            SortByOrder(attributes, &TATTRIBUTES::ATRPAGEORDR);
+        for (const auto& stamp : sources.Stamps)
+            if (stamp && stamp->STMASTESSNS == kDocumentOwnerKind)
+                stampsByDocument_[stamp->STMASTERID].push_back(stamp.get());
+        for (auto& [document, stamps] : stampsByDocument_)
+            SortByOrder(stamps, &TSTAMPATTRS::STPAGEORDR);
+    }
+
+    template <typename Write> void ForEachDocument(int folderId, Write write)
+    {
+        std::vector<SearchRowAttribute> attributes;
+        std::vector<SearchRowStamp> stamps;
+        for (const TDOCUMENT* document : Of(documentsByFolder_, folderId)) {
+            if (Skipped(document->DOCLIFESTUS))
+                continue;
+            attributes.clear();
+            for (const TATTRIBUTES* a : Of(attributesByDocument_, document->DOCID))
+                attributes.push_back({a->ATRPREFKS.str(), DataTypeOf(*a), a->ATRINTG, a->ATRFLOAT,
+                                      a->ATRSTRING.str(), a->ATRDATE});
+            stamps.clear();
+            for (const TSTAMPATTRS* s : Of(stampsByDocument_, document->DOCID))
+                stamps.push_back(
+                    {s->STLABELID, s->STACTORID, s->STATRVALUEID, s->STDUEDATE, s->STACTDATE});
+            write(SearchRowDocument{document->DOCID, document->DOCCODELOCAL.str(),
+                                    document->BodySize, document->BodyExtension},
+                  attributes, stamps);
+        }
+    }
+
+private:
+    template <typename Record>
+    static const std::vector<const Record*>&
+    Of(const std::unordered_map<int, std::vector<const Record*>>& map, int id)
+    {
+        static const std::vector<const Record*> none;
+        const auto found = map.find(id);
+        return found == map.end() ? none : found->second;
+    }
+
+    std::unordered_map<int, std::vector<const TDOCUMENT*>> documentsByFolder_;
+    std::unordered_map<int, std::vector<const TATTRIBUTES*>> attributesByDocument_;
+    std::unordered_map<int, std::vector<const TSTAMPATTRS*>> stampsByDocument_;
+};
+
+// A table's column positions, looked up once.
+template <int Count> struct Columns
+{
+    Columns(const Table& table, const char* const (&names)[Count])
+    {
+        for (int i = 0; i < Count; ++i)
+            at[i] = ColumnPosition(table, names[i]);
+    }
+    int at[Count];
+};
+
+// The rows read from the archive's tables through their indexes, one folder at a time.
+class TableRows
+{
+public:
+    explicit TableRows(TDbpack& pack)
+        : pack_(pack), documents_(pack.Files().TableOf(TdmFiles::DOCUMENTS_FILE)),
+          attributes_(pack.Files().TableOf(TdmFiles::ATTRIBUTES_FILE)),
+          stamps_(pack.Files().TableOf(TdmFiles::STAMPATTRS_FILE)),
+          documentColumns_(documents_,
+                           {"DOCID", "DOCFOLDID", "DOCLOCORDER", "DOCLIFESTUS", "DOCCODELOCAL"}),
+          attributeColumns_(attributes_, {"ATRID", "ATRMASTERID", "ATRMASTESSNS", "ATRGRPPAGE",
+                                          "ATRPAGEORDR", "ATRKIND", "ATRPREFKS", "ATRINTG",
+                                          "ATRFLOAT", "ATRSTRING", "ATRDATE"}),
+          stampColumns_(stamps_, {"STMASTERID", "STMASTESSNS", "STPAGEORDR", "STLABELID",
+                                  "STACTORID", "STATRVALUEID", "STDUEDATE", "STACTDATE"})
+    {
+    }
+
+    template <typename Write> void ForEachDocument(int folderId, Write write)
+    {
+        const auto& c = documentColumns_.at;
+        std::vector<std::pair<int, int>> ordered; // DOCLOCORDER, slot
+        for (const int slot : Slots(documents_, c[1], folderId))
+            ordered.emplace_back(Integer(documents_, slot, c[2]), slot);
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<SearchRowAttribute> attributes;
+        std::vector<SearchRowStamp> stamps;
+        for (const auto& [order, slot] : ordered) {
+            if (Skipped(Integer(documents_, slot, c[3])))
+                continue;
+            SearchRowDocument document;
+            document.Id = Integer(documents_, slot, c[0]);
+            document.Code = Text<decltype(TDOCUMENT::DOCCODELOCAL)>(documents_, slot, c[4]);
+            QString extension;
+            document.BodySize = pack_.DocumentBodySize(document.Id, &extension);
+            document.BodyExtension = decltype(TDOCUMENT::BodyExtension)(extension).str();
+            ReadAttributes(document.Id, attributes);
+            ReadStamps(document.Id, stamps);
+            write(document, attributes, stamps);
+        }
+    }
+
+private:
+    static std::vector<int> Slots(const Table& table, int field, int value)
+    {
+        return field < 0 ? std::vector<int>{} : table.Find(field, value);
+    }
+    static int Integer(const Table& table, int slot, int field)
+    {
+        return field < 0 ? 0 : table.AsInteger(slot, field);
+    }
+    static vardomel::TDateTime Date(const Table& table, int slot, int field)
+    {
+        return field < 0 ? 0 : table.AsDateTime(slot, field);
+    }
+    // A text cut to the width of the record member it stands for.
+    template <typename Member> static QString Text(const Table& table, int slot, int field)
+    {
+        return field < 0 ? QString() : Member(table.AsText(slot, field)).str();
+    }
+
+    // The document's page-2 attributes in ATRPAGEORDR order.
+    void ReadAttributes(int documentId, std::vector<SearchRowAttribute>& list)
+    {
+        const auto& c = attributeColumns_.at;
+        std::vector<std::pair<int, int>> ordered; // ATRPAGEORDR, slot
+        for (const int slot : Slots(attributes_, c[1], documentId))
+            if (Integer(attributes_, slot, c[2]) == kDocumentOwnerKind &&
+                Integer(attributes_, slot, c[3]) == kDocumentAttributePage &&
+                Integer(attributes_, slot, c[0]) >= 0)
+                ordered.emplace_back(Integer(attributes_, slot, c[4]), slot);
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        list.clear();
+        for (const auto& [order, slot] : ordered) {
+            TATTRIBUTES kind;
+            kind.ATRKIND = Integer(attributes_, slot, c[5]);
+            const AttributeDataType type = DataTypeOf(kind);
+            SearchRowAttribute attribute;
+            attribute.Name = Text<decltype(TATTRIBUTES::ATRPREFKS)>(attributes_, slot, c[6]);
+            attribute.Type = type;
+            if (type == IntegerAttribute)
+                attribute.Integer = Integer(attributes_, slot, c[7]);
+            else if (type == MoneyAttribute || type == FloatAttribute)
+                attribute.Real = c[8] < 0 ? 0 : attributes_.AsFloat(slot, c[8]);
+            else if (type == TextAttribute)
+                attribute.Text = Text<decltype(TATTRIBUTES::ATRSTRING)>(attributes_, slot, c[9]);
+            else
+                attribute.Date = Date(attributes_, slot, c[10]);
+            list.push_back(std::move(attribute));
+        }
+    }
+
+    // The document's stamps in STPAGEORDR order.
+    void ReadStamps(int documentId, std::vector<SearchRowStamp>& list)
+    {
+        const auto& c = stampColumns_.at;
+        std::vector<std::pair<int, int>> ordered; // STPAGEORDR, slot
+        for (const int slot : Slots(stamps_, c[0], documentId))
+            if (Integer(stamps_, slot, c[1]) == kDocumentOwnerKind)
+                ordered.emplace_back(Integer(stamps_, slot, c[2]), slot);
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        list.clear();
+        for (const auto& [order, slot] : ordered)
+            list.push_back({Integer(stamps_, slot, c[3]), Integer(stamps_, slot, c[4]),
+                            Integer(stamps_, slot, c[5]), Date(stamps_, slot, c[6]),
+                            Date(stamps_, slot, c[7])});
+    }
+
+    TDbpack& pack_;
+    const Table& documents_;
+    const Table& attributes_;
+    const Table& stamps_;
+    Columns<5> documentColumns_;
+    Columns<11> attributeColumns_;
+    Columns<8> stampColumns_;
 };
 
 } // namespace
@@ -317,20 +513,186 @@ QVector<FieldDef> SearchResultFields(const std::vector<SearchAttributeDefinition
     return fields;
 }
 
+SignatureLookups SignatureLookups::From(const TArchParameterList& parameters,
+                                        const TEmployeeList& employees)
+{
+    SignatureLookups lookups;
+    for (const auto& parameter : parameters) {
+        if (!parameter)
+            continue;
+        if (parameter->PARAGROUP == kSignatureActionGroup &&
+            !lookups.ActionNames.contains(parameter->PARAVALUE))
+            lookups.ActionNames.insert(parameter->PARAVALUE, parameter->PARANAME.str());
+        if (parameter->PARAGROUP == kSignatureResultGroup)
+            lookups.Results.insert(parameter->PARAVALUE);
+    }
+    for (const auto& employee : employees)
+        if (employee && !lookups.Signees.contains(employee->EMPID))
+            lookups.Signees.insert(employee->EMPID, employee->EMPSHRTNAME.str());
+    return lookups;
+}
+
 void FillSearchResultSet(Table& table, const TFolderList& scope, const SearchSources& sources)
 {
-    const SearchLookups lookups(sources);
-    ResultRowWriter writer(table, sources);
+    ListRows rows(sources);
+    const SignatureLookups signatures =
+        SignatureLookups::From(sources.Parameters, sources.Employees);
+    ResultRowWriter writer(table, signatures);
     for (const auto& folder : scope) {
-        const auto& documents = lookups.DocumentsOf(folder->FOLDID);
-        if (documents.empty())
-            continue;
-        const QString path = SearchDocumentPath(scope, folder->FOLDID);
-        for (const TDOCUMENT* document : documents)
-            if (document->DOCLIFESTUS != kAccountingDocumentState &&
-                document->DOCLIFESTUS != TDbpack::kOldVersionState)
-                writer.Append(*document, path, lookups);
+        QString path;
+        rows.ForEachDocument(folder->FOLDID, [&](const SearchRowDocument& document,
+                                                 const std::vector<SearchRowAttribute>& attributes,
+                                                 const std::vector<SearchRowStamp>& stamps) {
+            if (path.isEmpty())
+                path = SearchDocumentPath(scope, folder->FOLDID);
+            writer.Append(document, path, attributes, stamps);
+        });
     }
+}
+
+namespace {
+
+// The values of one row, and of the rows of one folder.
+struct RowValues
+{
+    SearchRowDocument Document;
+    std::vector<SearchRowAttribute> Attributes;
+    std::vector<SearchRowStamp> Stamps;
+};
+
+struct FolderRows
+{
+    int FolderId = 0;
+    std::vector<RowValues> Rows;
+};
+
+// Reads the rows of the scope's folders from the tables on every core, in runs of a few
+// dozen folders, each run by whichever reader is free, and hands the folders to write on the
+// calling thread in scope order, each run as soon as it and the runs before it are read.
+class RowPipeline
+{
+public:
+    using Write = std::function<void(const FolderRows& folder)>;
+
+    RowPipeline(TDbpack& pack, const TFolderList& scope, const std::atomic<bool>* cancelled)
+        : pack_(pack), scope_(scope), cancelled_(cancelled),
+          runs_((scope.size() + kFoldersPerRun - 1) / kFoldersPerRun), read_(runs_.size(), false)
+    {
+    }
+
+    // 0; SubtreeRead::kCancelled or kOtherDbError when it stopped early.
+    int Run(const Write& write)
+    {
+        {
+            const std::size_t readers = std::min<std::size_t>(
+                runs_.size(), std::max(1u, std::thread::hardware_concurrency()));
+            std::vector<std::jthread> threads;
+            for (std::size_t i = 0; i < readers; ++i)
+                threads.emplace_back([this] { ReadRuns(); });
+            WriteRuns(write);
+        }
+        if (failed_)
+            return TDbpack::kOtherDbError;
+        return Stopped() ? SubtreeRead::kCancelled : 0;
+    }
+
+private:
+    static constexpr std::size_t kFoldersPerRun = 32;
+
+    bool Stopped() const { return failed_ || (cancelled_ && cancelled_->load()); }
+
+    void ReadRuns()
+    {
+        try {
+            TableRows rows(pack_);
+            for (std::size_t run = nextRun_++; run < runs_.size() && !Stopped(); run = nextRun_++) {
+                const std::size_t end = std::min(scope_.size(), (run + 1) * kFoldersPerRun);
+                for (std::size_t i = run * kFoldersPerRun; i < end; ++i)
+                    runs_[run].push_back(ReadFolder(rows, scope_[i]->FOLDID));
+                MarkRead(run);
+            }
+        } catch (const std::exception&) {
+            failed_ = true;
+        }
+        MarkRead(runs_.size()); // wakes the writer when this reader stopped early
+    }
+
+    static FolderRows ReadFolder(TableRows& rows, int folderId)
+    {
+        FolderRows folder;
+        folder.FolderId = folderId;
+        rows.ForEachDocument(folderId, [&](const SearchRowDocument& document,
+                                           const auto& attributes, const auto& stamps) {
+            folder.Rows.push_back({document, attributes, stamps});
+        });
+        return folder;
+    }
+
+    void MarkRead(std::size_t run)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (run < read_.size())
+                read_[run] = true;
+        }
+        changed_.notify_all();
+    }
+
+    void WriteRuns(const Write& write)
+    {
+        try {
+            for (std::size_t run = 0; run < runs_.size(); ++run) {
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [&] { return read_[run] || Stopped(); });
+                }
+                if (Stopped())
+                    return;
+                for (const FolderRows& folder : runs_[run])
+                    write(folder);
+                runs_[run] = {}; // written: its values are no longer needed
+            }
+        } catch (const std::exception&) {
+            failed_ = true;
+        }
+    }
+
+    TDbpack& pack_;
+    const TFolderList& scope_;
+    const std::atomic<bool>* cancelled_;
+    std::vector<std::vector<FolderRows>> runs_;
+    std::vector<bool> read_; // guarded by mutex_
+    std::atomic<std::size_t> nextRun_{0};
+    std::atomic<bool> failed_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+} // namespace
+
+int RunSearch(TDbpack& pack, const SearchRequest& request, std::unique_ptr<Table>& result,
+              const std::atomic<bool>* cancelled)
+{
+    TFolderList visible;
+    if (const int read =
+            SubtreeRead(pack, cancelled).ReadVisibleFolders(request.Root.FOLDID, true, visible);
+        read != 0)
+        return read;
+    TFolderList scope;
+    const TFOLDER* root = visible.FindById(request.Root.FOLDID);
+    BuildSearchScope(root ? *root : request.Root, visible, scope);
+    auto table = std::make_unique<Table>(request.Fields);
+    ResultRowWriter writer(*table, request.Signatures);
+    const int read = RowPipeline(pack, scope, cancelled).Run([&](const FolderRows& folder) {
+        const QString path =
+            folder.Rows.empty() ? QString() : SearchDocumentPath(scope, folder.FolderId);
+        for (const RowValues& row : folder.Rows)
+            writer.Append(row.Document, path, row.Attributes, row.Stamps);
+    });
+    if (read != 0)
+        return read;
+    result = std::move(table);
+    return 0;
 }
 
 bool IsSearchResultSet(const Table& table, QString* reason)
