@@ -264,22 +264,20 @@ public:
 
     template <typename Write> void ForEachDocument(int folderId, Write write)
     {
-        std::vector<SearchRowAttribute> attributes;
-        std::vector<SearchRowStamp> stamps;
         for (const TDOCUMENT* document : Of(documentsByFolder_, folderId)) {
             if (Skipped(document->DOCLIFESTUS))
                 continue;
-            attributes.clear();
+            std::vector<SearchRowAttribute> attributes;
             for (const TATTRIBUTES* a : Of(attributesByDocument_, document->DOCID))
                 attributes.push_back({a->ATRPREFKS.str(), DataTypeOf(*a), a->ATRINTG, a->ATRFLOAT,
                                       a->ATRSTRING.str(), a->ATRDATE});
-            stamps.clear();
+            std::vector<SearchRowStamp> stamps;
             for (const TSTAMPATTRS* s : Of(stampsByDocument_, document->DOCID))
                 stamps.push_back(
                     {s->STLABELID, s->STACTORID, s->STATRVALUEID, s->STDUEDATE, s->STACTDATE});
             write(SearchRowDocument{document->DOCID, document->DOCCODELOCAL.str(),
                                     document->BodySize, document->BodyExtension},
-                  attributes, stamps);
+                  std::move(attributes), std::move(stamps));
         }
     }
 
@@ -333,10 +331,7 @@ public:
         std::vector<std::pair<int, int>> ordered; // DOCLOCORDER, slot
         for (const int slot : Slots(documents_, c[1], folderId))
             ordered.emplace_back(Integer(documents_, slot, c[2]), slot);
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<SearchRowAttribute> attributes;
-        std::vector<SearchRowStamp> stamps;
+        SortByFirst(ordered);
         for (const auto& [order, slot] : ordered) {
             if (Skipped(Integer(documents_, slot, c[3])))
                 continue;
@@ -346,9 +341,11 @@ public:
             QString extension;
             document.BodySize = pack_.DocumentBodySize(document.Id, &extension);
             document.BodyExtension = decltype(TDOCUMENT::BodyExtension)(extension).str();
+            std::vector<SearchRowAttribute> attributes;
+            std::vector<SearchRowStamp> stamps;
             ReadAttributes(document.Id, attributes);
             ReadStamps(document.Id, stamps);
-            write(document, attributes, stamps);
+            write(std::move(document), std::move(attributes), std::move(stamps));
         }
     }
 
@@ -371,25 +368,45 @@ private:
         return field < 0 ? QString() : Member(table.AsText(slot, field)).str();
     }
 
+    static void SortByFirst(std::vector<std::pair<int, int>>& pairs)
+    {
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
+    // An attribute's name: a few names recur on every document, so each is made once.
+    QString AttributeName(int slot, int field)
+    {
+        if (field < 0)
+            return {};
+        const std::string_view bytes = attributes_.TextBytes(slot, field);
+        const QByteArray key = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+        if (const auto known = names_.constFind(key); known != names_.cend())
+            return *known;
+        const QString name = Text<decltype(TATTRIBUTES::ATRPREFKS)>(attributes_, slot, field);
+        names_.insert(QByteArray(bytes.data(), qsizetype(bytes.size())), name);
+        return name;
+    }
+
     // The document's page-2 attributes in ATRPAGEORDR order.
     void ReadAttributes(int documentId, std::vector<SearchRowAttribute>& list)
     {
         const auto& c = attributeColumns_.at;
-        std::vector<std::pair<int, int>> ordered; // ATRPAGEORDR, slot
+        ordered_.clear(); // ATRPAGEORDR, slot
         for (const int slot : Slots(attributes_, c[1], documentId))
             if (Integer(attributes_, slot, c[2]) == kDocumentOwnerKind &&
                 Integer(attributes_, slot, c[3]) == kDocumentAttributePage &&
                 Integer(attributes_, slot, c[0]) >= 0)
-                ordered.emplace_back(Integer(attributes_, slot, c[4]), slot);
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+                ordered_.emplace_back(Integer(attributes_, slot, c[4]), slot);
+        SortByFirst(ordered_);
         list.clear();
-        for (const auto& [order, slot] : ordered) {
+        list.reserve(ordered_.size());
+        for (const auto& [order, slot] : ordered_) {
             TATTRIBUTES kind;
             kind.ATRKIND = Integer(attributes_, slot, c[5]);
             const AttributeDataType type = DataTypeOf(kind);
             SearchRowAttribute attribute;
-            attribute.Name = Text<decltype(TATTRIBUTES::ATRPREFKS)>(attributes_, slot, c[6]);
+            attribute.Name = AttributeName(slot, c[6]);
             attribute.Type = type;
             if (type == IntegerAttribute)
                 attribute.Integer = Integer(attributes_, slot, c[7]);
@@ -407,14 +424,13 @@ private:
     void ReadStamps(int documentId, std::vector<SearchRowStamp>& list)
     {
         const auto& c = stampColumns_.at;
-        std::vector<std::pair<int, int>> ordered; // STPAGEORDR, slot
+        ordered_.clear(); // STPAGEORDR, slot
         for (const int slot : Slots(stamps_, c[0], documentId))
             if (Integer(stamps_, slot, c[1]) == kDocumentOwnerKind)
-                ordered.emplace_back(Integer(stamps_, slot, c[2]), slot);
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+                ordered_.emplace_back(Integer(stamps_, slot, c[2]), slot);
+        SortByFirst(ordered_);
         list.clear();
-        for (const auto& [order, slot] : ordered)
+        for (const auto& [order, slot] : ordered_)
             list.push_back({Integer(stamps_, slot, c[3]), Integer(stamps_, slot, c[4]),
                             Integer(stamps_, slot, c[5]), Date(stamps_, slot, c[6]),
                             Date(stamps_, slot, c[7])});
@@ -427,6 +443,8 @@ private:
     Columns<5> documentColumns_;
     Columns<11> attributeColumns_;
     Columns<8> stampColumns_;
+    std::vector<std::pair<int, int>> ordered_; // an order key and a slot, for the sorts
+    QHash<QByteArray, QString> names_;
 };
 
 } // namespace
@@ -552,44 +570,34 @@ void FillSearchResultSet(Table& table, const TFolderList& scope, const SearchSou
 
 namespace {
 
-// The values of one row, and of the rows of one folder.
-struct RowValues
-{
-    SearchRowDocument Document;
-    std::vector<SearchRowAttribute> Attributes;
-    std::vector<SearchRowStamp> Stamps;
-};
-
-struct FolderRows
-{
-    int FolderId = 0;
-    std::vector<RowValues> Rows;
-};
-
-// Reads the rows of the scope's folders from the tables on every core, in runs of a few
-// dozen folders, each run by whichever reader is free, and hands the folders to write on the
-// calling thread in scope order, each run as soon as it and the runs before it are read.
+// Builds the result rows of the scope's folders on every core: the folders are taken in runs
+// of a few dozen, each run by whichever thread is free, which reads their rows from the tables
+// and writes them into a table of the run's own. The calling thread appends the runs' tables
+// to the result in scope order, each as soon as it and the runs before it are done.
 class RowPipeline
 {
 public:
-    using Write = std::function<void(const FolderRows& folder)>;
-
-    RowPipeline(TDbpack& pack, const TFolderList& scope, const std::atomic<bool>* cancelled)
-        : pack_(pack), scope_(scope), cancelled_(cancelled),
-          runs_((scope.size() + kFoldersPerRun - 1) / kFoldersPerRun), read_(runs_.size(), false)
+    RowPipeline(TDbpack& pack, const SearchRequest& request, const TFolderList& scope,
+                const std::atomic<bool>* cancelled)
+        : pack_(pack), request_(request), scope_(scope), cancelled_(cancelled),
+          runs_((scope.size() + kFoldersPerRun - 1) / kFoldersPerRun), done_(runs_.size(), false)
     {
+        // Worked out here, since the scope's id lookup is not for several threads at once.
+        for (const auto& folder : scope)
+            paths_.push_back(SearchDocumentPath(scope, folder->FOLDID));
     }
 
-    // 0; SubtreeRead::kCancelled or kOtherDbError when it stopped early.
-    int Run(const Write& write)
+    // 0 with the rows appended to result; SubtreeRead::kCancelled or kOtherDbError when it
+    // stopped early.
+    int Run(Table& result)
     {
         {
-            const std::size_t readers = std::min<std::size_t>(
+            const std::size_t builders = std::min<std::size_t>(
                 runs_.size(), std::max(1u, std::thread::hardware_concurrency()));
             std::vector<std::jthread> threads;
-            for (std::size_t i = 0; i < readers; ++i)
-                threads.emplace_back([this] { ReadRuns(); });
-            WriteRuns(write);
+            for (std::size_t i = 0; i < builders; ++i)
+                threads.emplace_back([this] { BuildRuns(); });
+            AppendRuns(result);
         }
         if (failed_)
             return TDbpack::kOtherDbError;
@@ -601,56 +609,51 @@ private:
 
     bool Stopped() const { return failed_ || (cancelled_ && cancelled_->load()); }
 
-    void ReadRuns()
+    void BuildRuns()
     {
         try {
             TableRows rows(pack_);
             for (std::size_t run = nextRun_++; run < runs_.size() && !Stopped(); run = nextRun_++) {
+                auto table = std::make_unique<Table>(request_.Fields);
+                ResultRowWriter writer(*table, request_.Signatures);
                 const std::size_t end = std::min(scope_.size(), (run + 1) * kFoldersPerRun);
                 for (std::size_t i = run * kFoldersPerRun; i < end; ++i)
-                    runs_[run].push_back(ReadFolder(rows, scope_[i]->FOLDID));
-                MarkRead(run);
+                    rows.ForEachDocument(
+                        scope_[i]->FOLDID,
+                        [&](const auto& document, const auto& attributes, const auto& stamps) {
+                            writer.Append(document, paths_[i], attributes, stamps);
+                        });
+                runs_[run] = std::move(table);
+                MarkDone(run);
             }
         } catch (const std::exception&) {
             failed_ = true;
         }
-        MarkRead(runs_.size()); // wakes the writer when this reader stopped early
+        MarkDone(runs_.size()); // wakes the appending thread when this one stopped early
     }
 
-    static FolderRows ReadFolder(TableRows& rows, int folderId)
-    {
-        FolderRows folder;
-        folder.FolderId = folderId;
-        rows.ForEachDocument(folderId, [&](const SearchRowDocument& document,
-                                           const auto& attributes, const auto& stamps) {
-            folder.Rows.push_back({document, attributes, stamps});
-        });
-        return folder;
-    }
-
-    void MarkRead(std::size_t run)
+    void MarkDone(std::size_t run)
     {
         {
             const std::lock_guard lock(mutex_);
-            if (run < read_.size())
-                read_[run] = true;
+            if (run < done_.size())
+                done_[run] = true;
         }
         changed_.notify_all();
     }
 
-    void WriteRuns(const Write& write)
+    void AppendRuns(Table& result)
     {
         try {
             for (std::size_t run = 0; run < runs_.size(); ++run) {
                 {
                     std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [&] { return read_[run] || Stopped(); });
+                    changed_.wait(lock, [&] { return done_[run] || Stopped(); });
                 }
                 if (Stopped())
                     return;
-                for (const FolderRows& folder : runs_[run])
-                    write(folder);
-                runs_[run] = {}; // written: its values are no longer needed
+                result.AppendRowsOf(*runs_[run]);
+                runs_[run].reset();
             }
         } catch (const std::exception&) {
             failed_ = true;
@@ -658,10 +661,12 @@ private:
     }
 
     TDbpack& pack_;
+    const SearchRequest& request_;
     const TFolderList& scope_;
     const std::atomic<bool>* cancelled_;
-    std::vector<std::vector<FolderRows>> runs_;
-    std::vector<bool> read_; // guarded by mutex_
+    std::vector<QString> paths_;
+    std::vector<std::unique_ptr<Table>> runs_;
+    std::vector<bool> done_; // guarded by mutex_
     std::atomic<std::size_t> nextRun_{0};
     std::atomic<bool> failed_{false};
     std::mutex mutex_;
@@ -682,13 +687,7 @@ int RunSearch(TDbpack& pack, const SearchRequest& request, std::unique_ptr<Table
     const TFOLDER* root = visible.FindById(request.Root.FOLDID);
     BuildSearchScope(root ? *root : request.Root, visible, scope);
     auto table = std::make_unique<Table>(request.Fields);
-    ResultRowWriter writer(*table, request.Signatures);
-    const int read = RowPipeline(pack, scope, cancelled).Run([&](const FolderRows& folder) {
-        const QString path =
-            folder.Rows.empty() ? QString() : SearchDocumentPath(scope, folder.FolderId);
-        for (const RowValues& row : folder.Rows)
-            writer.Append(row.Document, path, row.Attributes, row.Stamps);
-    });
+    const int read = RowPipeline(pack, request, scope, cancelled).Run(*table);
     if (read != 0)
         return read;
     result = std::move(table);
