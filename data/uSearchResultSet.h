@@ -14,8 +14,9 @@
 
 class TDbpack;
 
-// The search result set: one flat row per document of a folder subtree, built from the
-// session cache alone in one pass over it.
+// The search result set: one flat row per document of a folder subtree, built in one pass
+// over the session cache's lists (FillSearchResultSet) or over the archive's tables
+// (RunSearch, as the search window does it).
 //
 // Fields, in this order:
 //   "$0Path", "$0ID", "$0Name", "$0Size", "$0Type"   where the document lies, what it is;

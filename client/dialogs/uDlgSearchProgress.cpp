@@ -40,11 +40,13 @@ TdlgSearchProgress::TdlgSearchProgress(QWidget* owner) : QDialog(owner)
 // dialog, then waits for it.
 TdlgSearchProgress::~TdlgSearchProgress()
 {
-    cancelled_ = true;
+    *cancelled_ = true;
 }
 
 int TdlgSearchProgress::Run(QWidget* owner, bool& busy, Work work)
 {
+    if (busy)
+        return kCancelled; // someone else's work runs; its flag stays
     BusyScope busyWhileWorking(busy);
     auto dialog = std::unique_ptr<TdlgSearchProgress>(new TdlgSearchProgress(owner));
     dialog->Start(std::move(work));
@@ -58,13 +60,14 @@ void TdlgSearchProgress::Start(Work work)
 {
     auto outcome = std::make_shared<int>(kCancelled);
     BackgroundJob::Start(
-        *this, [this, outcome, work = std::move(work)] { *outcome = work(cancelled_); },
+        *this,
+        [cancelled = cancelled_, outcome, work = std::move(work)] { *outcome = work(*cancelled); },
         [this, outcome] { WorkEnded(*outcome); });
 }
 
 void TdlgSearchProgress::WorkEnded(int result)
 {
-    if (cancelled_)
+    if (*cancelled_)
         return;
     result_ = result;
     accept();
@@ -72,7 +75,7 @@ void TdlgSearchProgress::WorkEnded(int result)
 
 void TdlgSearchProgress::btnCancelClick()
 {
-    cancelled_ = true;
+    *cancelled_ = true;
     result_ = kCancelled;
     QDialog::reject();
 }

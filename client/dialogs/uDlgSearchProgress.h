@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QPushButton;
 
@@ -21,7 +22,8 @@ public:
 
     // Runs work on a worker with the dialog shown modally over owner; busy is set until the
     // worker has ended. Returns the work's result, or kCancelled when the user cancelled (the
-    // work's result is then dropped, even when it had ended).
+    // work's result is then dropped, even when it had ended). While busy is already set,
+    // nothing runs and the answer is kCancelled.
     static int Run(QWidget* owner, bool& busy, Work work);
 
     ~TdlgSearchProgress() override;
@@ -36,7 +38,8 @@ private:
     void Start(Work work);
     void WorkEnded(int result);
 
-    std::atomic<bool> cancelled_{false};
+    // Shared with the worker, which may still look at it while the dialog is destroyed.
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
     int result_ = kCancelled;
     QPushButton* btnCancel = nullptr;
 };
