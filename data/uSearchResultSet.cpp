@@ -121,6 +121,12 @@ void SortByOrder(std::vector<const Record*>& records, Order order)
                      [&](const Record* a, const Record* b) { return a->*order < b->*order; });
 }
 
+// The name of the result field that takes the attributes of a name.
+QString AttributeFieldName(const QString& attributeName)
+{
+    return (QStringLiteral("$1") + attributeName).left(kAttributeFieldNameLength);
+}
+
 // Writes one result row at a time into the table.
 class ResultRowWriter
 {
@@ -176,8 +182,7 @@ private:
         if (const auto known = attributeColumns_.constFind(attributeName);
             known != attributeColumns_.cend())
             return *known;
-        const int field =
-            Column((QStringLiteral("$1") + attributeName).left(kAttributeFieldNameLength));
+        const int field = Column(AttributeFieldName(attributeName));
         attributeColumns_.insert(attributeName, field);
         return field;
     }
@@ -311,7 +316,8 @@ template <int Count> struct Columns
 class TableRows
 {
 public:
-    explicit TableRows(TDbpack& pack)
+    // Only attributes that have a field among fields are read.
+    TableRows(TDbpack& pack, const QVector<FieldDef>& fields)
         : pack_(pack), documents_(pack.Files().TableOf(TdmFiles::DOCUMENTS_FILE)),
           attributes_(pack.Files().TableOf(TdmFiles::ATTRIBUTES_FILE)),
           stamps_(pack.Files().TableOf(TdmFiles::STAMPATTRS_FILE)),
@@ -323,6 +329,8 @@ public:
           stampColumns_(stamps_, {"STMASTERID", "STMASTESSNS", "STPAGEORDR", "STLABELID",
                                   "STACTORID", "STATRVALUEID", "STDUEDATE", "STACTDATE"})
     {
+        for (const FieldDef& field : fields)
+            fieldNames_.insert(field.name.toCaseFolded());
     }
 
     template <typename Write> void ForEachDocument(int folderId, Write write)
@@ -374,18 +382,26 @@ private:
                          [](const auto& a, const auto& b) { return a.first < b.first; });
     }
 
-    // An attribute's name: a few names recur on every document, so each is made once.
-    QString AttributeName(int slot, int field)
+    // An attribute's name, and whether the result set has a field for it: a few names recur
+    // on every document, so each is looked at once.
+    struct AttributeName
     {
+        QString Name;
+        bool HasField = false;
+    };
+    const AttributeName& NameOf(int slot, int field)
+    {
+        static const AttributeName none;
         if (field < 0)
-            return {};
+            return none;
         const std::string_view bytes = attributes_.TextBytes(slot, field);
         const QByteArray key = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
         if (const auto known = names_.constFind(key); known != names_.cend())
             return *known;
-        const QString name = Text<decltype(TATTRIBUTES::ATRPREFKS)>(attributes_, slot, field);
-        names_.insert(QByteArray(bytes.data(), qsizetype(bytes.size())), name);
-        return name;
+        AttributeName name;
+        name.Name = Text<decltype(TATTRIBUTES::ATRPREFKS)>(attributes_, slot, field);
+        name.HasField = fieldNames_.contains(AttributeFieldName(name.Name).toCaseFolded());
+        return *names_.insert(QByteArray(bytes.data(), qsizetype(bytes.size())), name);
     }
 
     // The document's page-2 attributes in ATRPAGEORDR order.
@@ -402,11 +418,14 @@ private:
         list.clear();
         list.reserve(ordered_.size());
         for (const auto& [order, slot] : ordered_) {
+            const AttributeName& name = NameOf(slot, c[6]);
+            if (!name.HasField)
+                continue; // the row would not show it
             TATTRIBUTES kind;
             kind.ATRKIND = Integer(attributes_, slot, c[5]);
             const AttributeDataType type = DataTypeOf(kind);
             SearchRowAttribute attribute;
-            attribute.Name = AttributeName(slot, c[6]);
+            attribute.Name = name.Name;
             attribute.Type = type;
             if (type == IntegerAttribute)
                 attribute.Integer = Integer(attributes_, slot, c[7]);
@@ -444,7 +463,8 @@ private:
     Columns<11> attributeColumns_;
     Columns<8> stampColumns_;
     std::vector<std::pair<int, int>> ordered_; // an order key and a slot, for the sorts
-    QHash<QByteArray, QString> names_;
+    QSet<QString> fieldNames_;                 // case-folded
+    QHash<QByteArray, AttributeName> names_;
 };
 
 } // namespace
@@ -612,7 +632,7 @@ private:
     void BuildRuns()
     {
         try {
-            TableRows rows(pack_);
+            TableRows rows(pack_, request_.Fields);
             for (std::size_t run = nextRun_++; run < runs_.size() && !Stopped(); run = nextRun_++) {
                 auto table = std::make_unique<Table>(request_.Fields);
                 ResultRowWriter writer(*table, request_.Signatures);
