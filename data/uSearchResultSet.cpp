@@ -707,7 +707,12 @@ int RunSearch(TDbpack& pack, const SearchRequest& request, std::unique_ptr<Table
     const TFOLDER* root = visible.FindById(request.Root.FOLDID);
     BuildSearchScope(root ? *root : request.Root, visible, scope);
     auto table = std::make_unique<Table>(request.Fields);
-    const int read = RowPipeline(pack, request, scope, cancelled).Run(*table);
+    int read = 0;
+    try {
+        read = RowPipeline(pack, request, scope, cancelled).Run(*table);
+    } catch (const std::exception&) {
+        return TDbpack::kOtherDbError; // no thread could be started
+    }
     if (read != 0)
         return read;
     result = std::move(table);

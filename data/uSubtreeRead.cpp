@@ -91,7 +91,11 @@ int SubtreeRead::Read(int folderId, bool withFolder, FolderLists lists)
     std::vector<const TFOLDER*> folders;
     for (std::size_t i = firstFolder; i < lists.Folders.size(); ++i)
         folders.push_back(lists.Folders[i].get());
-    return ReadAttachedRows(folders, lists);
+    try {
+        return ReadAttachedRows(folders, lists);
+    } catch (const std::exception&) {
+        return TDbpack::kOtherDbError; // no thread could be started
+    }
 }
 
 int SubtreeRead::ReadVisibleFolders(int folderId, bool withFolder, TFolderList& list)
