@@ -332,6 +332,15 @@ int Run(const QString& home)
     return failed || missed > 0 ? 1 : 0;
 }
 
+// (a) and (h): the search against loading.
+int RunLoadAndSearch(const QString& home)
+{
+    bool failed = false;
+    double loadSeconds = 0;
+    const int missed = RunLoadBenchmark(home, TableFiles(home), &loadSeconds, &failed);
+    return failed ? 1 : missed | RunSearchBenchmark(home, loadSeconds);
+}
+
 // Every measurement runs, even after a missed target; the status tells whether all met theirs.
 int RunAll(const QString& home, int transferFiles)
 {
@@ -369,6 +378,8 @@ int main(int argc, char** argv)
         return MeasureLoadMemory(args[1]);
     if (args.value(0) == QLatin1String("run") && args.size() == 2)
         return RunAll(args[1], transferFiles);
+    if (args.value(0) == QLatin1String("search") && args.size() == 2)
+        return RunLoadAndSearch(args[1]);
     if (args.value(0) == QLatin1String("transfers") && args.size() == 1)
         return RunTransferBenchmark(transferFiles);
     if (args.value(0) == QLatin1String("batch") && args.size() <= 2)
@@ -377,7 +388,8 @@ int main(int argc, char** argv)
         return RunPasteBenchmarkAlone(args[1]);
     if (!args.isEmpty())
         return BenchFail(QStringLiteral(
-            "usage: vardomel-bench [generate DIR | run DIR | transfers | batch [DIR] | paste DIR] "
+            "usage: vardomel-bench [generate DIR | run DIR | search DIR | transfers | batch [DIR] | "
+            "paste DIR] "
             "[--small]"));
 
     QTemporaryDir home;

@@ -22,9 +22,9 @@ constexpr int kSearchingEmployee = 101; // USER0
 
 struct SearchTimes
 {
-    double readSubtree = 0; // the session cache's reload of the subtree
-    double buildResult = 0; // the result set built from the cache
-    double Total() const { return readSubtree + buildResult; }
+    double prepare = 0; // on the window's thread: what the search takes from the session cache
+    double run = 0;     // on the worker: the subtree read and the result set built
+    double Total() const { return prepare + run; }
 };
 
 // The result set of the whole tree, as Search builds it; its row count, -1 when the root
@@ -34,23 +34,21 @@ int SearchLibrary(Session& session, std::unique_ptr<vardomel::Table>& result, Se
     TfrmArchParameters& cache = *session.cache;
     QElapsedTimer timer;
     timer.start();
-    cache.LoadFolderChildren(kSearchRoot);
-    cache.LoadSubtree(kSearchRoot);
-    times.readSubtree = timer.nsecsElapsed() / 1e9;
-    timer.restart();
     const TFOLDER* root = FindFolderById(cache.FolderCache, kSearchRoot);
     if (!root)
         return -1;
-    TFolderList scope;
-    BuildSearchScope(*root, cache.FolderCache, scope);
+    SearchRequest request;
+    request.Root.CopyFolder(*root);
     const int library = LibraryOfFolder(*root, &cache.FolderCache);
-    result = std::make_unique<vardomel::Table>(SearchResultFields(
+    request.Fields = SearchResultFields(
         SearchAttributeDefinitions(cache.ParameterCache, kRootAttributeGroup),
-        SearchAttributeDefinitions(cache.ParameterCache, AttributeGroupOf(library)), true));
-    FillSearchResultSet(*result, scope,
-                        {cache.DocumentCache, cache.AttributeCache, cache.StampCache,
-                         cache.EmployeeCache, cache.ParameterCache});
-    times.buildResult = timer.nsecsElapsed() / 1e9;
+        SearchAttributeDefinitions(cache.ParameterCache, AttributeGroupOf(library)), true);
+    request.Signatures = SignatureLookups::From(cache.ParameterCache, cache.EmployeeCache);
+    times.prepare = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    if (RunSearch(cache.Dbpack(), request, result) != 0)
+        return -1;
+    times.run = timer.nsecsElapsed() / 1e9;
     return result->RowCount();
 }
 
@@ -131,13 +129,12 @@ int RunSearchBenchmark(const QString& home, double loadSeconds)
         if (times.Total() < best.Total())
             best = times;
     }
-    std::printf("search: %d documents in the result set; %.3f s reading the subtree into the "
-                "session cache, %.3f s building the result set\n",
-                rows, best.readSubtree, best.buildResult);
+    std::printf("search: %d documents in the result set; %.3f s taking what it needs from the "
+                "session cache, %.3f s reading the subtree and building the result set\n",
+                rows, best.prepare, best.run);
     const bool met = PrintRatio("(h) search the whole tree / load all tables", best.Total(),
                                 loadSeconds, 0.5, "s");
-    PrintFigure("    of it the result set from the cache / load", best.buildResult, loadSeconds,
-                "s");
+    PrintFigure("    of it on the window's thread / load", best.prepare, loadSeconds, "s");
     ReportGridActions(*result);
     return met ? 0 : 1;
 }

@@ -165,6 +165,24 @@ public:
     // The logged-on employee's rights code, 200 .. 231, on a folder (kind 1) or document
     // (kind 2) governed by the group governingOwner. Never fails: a missing row gives 200.
     int AccessRights(int objectId, int kind, int governingOwner);
+    // The logged-on employee's rights on many documents, each code as AccessRights gives it:
+    // what depends only on the governing group is worked out once per group. A document
+    // takes its owner groups from its folder's record (read with its rights).
+    class DocumentRights
+    {
+    public:
+        explicit DocumentRights(TDbpack& pack);
+        ~DocumentRights();
+        DocumentRights(const DocumentRights&) = delete;
+        DocumentRights& operator=(const DocumentRights&) = delete;
+        // Sets OwnerHere, GoverningOwner and RightsCode of a document of the folder.
+        void Fill(TDOCUMENT& document, const TFOLDER& folder);
+
+    private:
+        struct Groups;
+        TDbpack& pack_;
+        std::unique_ptr<Groups> groups_;
+    };
     // Appends the visible folders among folderId's parent, folderId and its siblings, and
     // folderId's children (a missing folderId reads the smallest folder id instead), and sets
     // the library id: 0, kArchiveEmpty, or kArchiveIntegrity with libraryId -1.
@@ -226,6 +244,21 @@ public:
     std::unique_ptr<TOWNERS> ReadOwnerRow(vardomel::ClientDataSet& dataSet);
     std::unique_ptr<TOWNERSHIPS> ReadOwnershipRow(vardomel::ClientDataSet& dataSet);
     std::unique_ptr<TTEAMS> ReadTeamRow(vardomel::ClientDataSet& dataSet);
+    // The same from a table's slot, for reads that walk tables through their indexes. The
+    // folder and document readers leave the rights to the caller (FillFolderRights,
+    // DocumentRights).
+    std::unique_ptr<TATTRIBUTES> ReadAttributeAt(const vardomel::Table& table, int slot);
+    std::unique_ptr<TSTAMPATTRS> ReadStampAt(const vardomel::Table& table, int slot);
+    std::unique_ptr<TTEAMS> ReadTeamAt(const vardomel::Table& table, int slot);
+    std::unique_ptr<TOWNERS> ReadOwnerAt(const vardomel::Table& table, int slot);
+    std::unique_ptr<TOWNERSHIPS> ReadOwnershipAt(const vardomel::Table& table, int slot);
+    std::unique_ptr<TFOLDER> ReadFolderAt(const vardomel::Table& table, int slot);
+    std::unique_ptr<TDOCUMENT> ReadDocumentAt(const vardomel::Table& table, int slot);
+    // The size of a document's body and the extension its body row registers, as the document
+    // readers cache them: 0 and no extension when there is no body.
+    qint64 DocumentBodySize(int documentId, QString* extension);
+    // The owner groups and rights code of a folder record, as the folder row reader sets them.
+    void FillFolderRights(TFOLDER& folder);
 
     // ---- row writers and one-row operations ----
 

@@ -24,10 +24,13 @@ constexpr int kTemplateShortcut = 1524;
 class RowReader
 {
 public:
-    explicit RowReader(ClientDataSet& dataSet)
-        : table_(*dataSet.GetTable()),
-          slot_(dataSet.Active() && !dataSet.Eof() ? dataSet.CurrentSlot() : -1)
+    explicit RowReader(ClientDataSet& dataSet) : RowReader(*dataSet.GetTable(), SlotOf(dataSet)) {}
+    RowReader(const Table& table, int slot) : table_(table), slot_(slot) {}
+
+    // The data set's current slot, or -1 past its last row.
+    static int SlotOf(ClientDataSet& dataSet)
     {
+        return dataSet.Active() && !dataSet.Eof() ? dataSet.CurrentSlot() : -1;
     }
 
     bool OnRow() const { return slot_ >= 0; }
@@ -146,10 +149,25 @@ TDbpack::BodyInfo TDbpack::ReadBody(const QString& bodyFile, int bodyTable, cons
 
 // ---- row readers ----
 
-std::unique_ptr<TATTRIBUTES> TDbpack::ReadAttributeRow(ClientDataSet& dataSet)
+qint64 TDbpack::DocumentBodySize(int documentId, QString* extension)
+{
+    BodyInfo body = ReadBody(BodyFiles::DocumentBodyFile(BlobFolder, documentId),
+                             TdmFiles::TEXTDOCS_FILE, "TEXTDOCSID", "TEXTEXTENT", documentId);
+    if (extension)
+        *extension = std::move(body.extension);
+    return body.size;
+}
+
+void TDbpack::FillFolderRights(TFOLDER& folder)
+{
+    FillAccessRights(folder.FOLDID, kFolderKind, folder.OwnerHere, folder.GoverningOwner,
+                     folder.RightsCode);
+}
+
+std::unique_ptr<TATTRIBUTES> TDbpack::ReadAttributeAt(const Table& table, int slot)
 {
     auto a = std::make_unique<TATTRIBUTES>();
-    const RowReader row(dataSet);
+    const RowReader row(table, slot);
     if (!row.OnRow())
         return a;
     row.Read("ATRID", a->ATRID);
@@ -169,10 +187,15 @@ std::unique_ptr<TATTRIBUTES> TDbpack::ReadAttributeRow(ClientDataSet& dataSet)
     return a;
 }
 
-std::unique_ptr<TSTAMPATTRS> TDbpack::ReadStampRow(ClientDataSet& dataSet)
+std::unique_ptr<TATTRIBUTES> TDbpack::ReadAttributeRow(ClientDataSet& dataSet)
+{
+    return ReadAttributeAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
+}
+
+std::unique_ptr<TSTAMPATTRS> TDbpack::ReadStampAt(const Table& table, int slot)
 {
     auto s = std::make_unique<TSTAMPATTRS>();
-    const RowReader row(dataSet);
+    const RowReader row(table, slot);
     if (!row.OnRow())
         return s;
     row.Read("STATTRID", s->STATTRID);
@@ -192,14 +215,26 @@ std::unique_ptr<TSTAMPATTRS> TDbpack::ReadStampRow(ClientDataSet& dataSet)
     return s;
 }
 
-std::unique_ptr<TFOLDER> TDbpack::ReadFolderRow(ClientDataSet& dataSet)
+std::unique_ptr<TSTAMPATTRS> TDbpack::ReadStampRow(ClientDataSet& dataSet)
+{
+    return ReadStampAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
+}
+
+std::unique_ptr<TFOLDER> TDbpack::ReadFolderAt(const Table& table, int slot)
 {
     auto f = std::make_unique<TFOLDER>();
-    const RowReader row(dataSet);
+    const RowReader row(table, slot);
     if (!row.OnRow())
         return f;
     ReadFolderColumns(row, *f, kFolderColumns);
-    FillAccessRights(f->FOLDID, kFolderKind, f->OwnerHere, f->GoverningOwner, f->RightsCode);
+    return f;
+}
+
+std::unique_ptr<TFOLDER> TDbpack::ReadFolderRow(ClientDataSet& dataSet)
+{
+    auto f = ReadFolderAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
+    if (RowReader::SlotOf(dataSet) >= 0)
+        FillFolderRights(*f);
     return f;
 }
 
@@ -216,22 +251,28 @@ std::unique_ptr<TFOLDER> TDbpack::ReadTemplateRow(ClientDataSet& dataSet)
     return f;
 }
 
-std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentRow(ClientDataSet& dataSet)
+std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentAt(const Table& table, int slot)
 {
     auto d = std::make_unique<TDOCUMENT>();
-    const RowReader row(dataSet);
+    const RowReader row(table, slot);
     if (!row.OnRow())
         return d;
     ReadDocumentColumns(row, *d, kDocumentColumns);
-    FillAccessRights(d->DOCID, kDocumentKind, d->OwnerHere, d->GoverningOwner, d->RightsCode);
-    const BodyInfo body = ReadBody(BodyFiles::DocumentBodyFile(BlobFolder, d->DOCID),
-                                   TdmFiles::TEXTDOCS_FILE, "TEXTDOCSID", "TEXTEXTENT", d->DOCID);
-    d->BodySize = body.size;
-    d->BodyExtension = body.extension;
+    QString extension;
+    d->BodySize = DocumentBodySize(d->DOCID, &extension);
+    d->BodyExtension = extension;
     const BodyInfo thumb = ReadBody(BodyFiles::ThumbnailFile(BlobFolder, d->DOCID),
                                     TdmFiles::TXTHUMBS_FILE, "THMBID", "THMBEXTENT", d->DOCID);
     d->ThumbSize = thumb.size;
     d->ThumbExtension = thumb.extension;
+    return d;
+}
+
+std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentRow(ClientDataSet& dataSet)
+{
+    auto d = ReadDocumentAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
+    if (RowReader::SlotOf(dataSet) >= 0)
+        FillAccessRights(d->DOCID, kDocumentKind, d->OwnerHere, d->GoverningOwner, d->RightsCode);
     return d;
 }
 
@@ -324,10 +365,10 @@ std::unique_ptr<TSHOWTYPE> TDbpack::ReadShowTypeRow(ClientDataSet& dataSet)
     return s;
 }
 
-std::unique_ptr<TOWNERS> TDbpack::ReadOwnerRow(ClientDataSet& dataSet)
+std::unique_ptr<TOWNERS> TDbpack::ReadOwnerAt(const Table& table, int slot)
 {
     auto o = std::make_unique<TOWNERS>();
-    const RowReader row(dataSet);
+    const RowReader row(table, slot);
     if (!row.OnRow())
         return o;
     row.Read("WRID", o->WRID);
@@ -343,10 +384,15 @@ std::unique_ptr<TOWNERS> TDbpack::ReadOwnerRow(ClientDataSet& dataSet)
     return o;
 }
 
-std::unique_ptr<TOWNERSHIPS> TDbpack::ReadOwnershipRow(ClientDataSet& dataSet)
+std::unique_ptr<TOWNERS> TDbpack::ReadOwnerRow(ClientDataSet& dataSet)
+{
+    return ReadOwnerAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
+}
+
+std::unique_ptr<TOWNERSHIPS> TDbpack::ReadOwnershipAt(const Table& table, int slot)
 {
     auto o = std::make_unique<TOWNERSHIPS>();
-    const RowReader row(dataSet);
+    const RowReader row(table, slot);
     if (!row.OnRow())
         return o;
     row.Read("WSMASTERID", o->WSMASTERID);
@@ -357,10 +403,15 @@ std::unique_ptr<TOWNERSHIPS> TDbpack::ReadOwnershipRow(ClientDataSet& dataSet)
     return o;
 }
 
-std::unique_ptr<TTEAMS> TDbpack::ReadTeamRow(ClientDataSet& dataSet)
+std::unique_ptr<TOWNERSHIPS> TDbpack::ReadOwnershipRow(ClientDataSet& dataSet)
+{
+    return ReadOwnershipAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
+}
+
+std::unique_ptr<TTEAMS> TDbpack::ReadTeamAt(const Table& table, int slot)
 {
     auto t = std::make_unique<TTEAMS>();
-    const RowReader row(dataSet);
+    const RowReader row(table, slot);
     if (!row.OnRow())
         return t;
     row.Read("TMID", t->TMID);
@@ -372,4 +423,9 @@ std::unique_ptr<TTEAMS> TDbpack::ReadTeamRow(ClientDataSet& dataSet)
     row.Read("TMWHOID", t->TMWHOID);
     row.ReadDateTime("TMWHEN", t->TMWHEN);
     return t;
+}
+
+std::unique_ptr<TTEAMS> TDbpack::ReadTeamRow(ClientDataSet& dataSet)
+{
+    return ReadTeamAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
 }

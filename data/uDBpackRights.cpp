@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <unordered_map>
 
 using vardomel::Table;
 
@@ -164,73 +165,117 @@ int TDbpack::FindOwners(int objectId, int kind, int& ownerHere, int& governingOw
     }
 }
 
+namespace {
+
+// What the employee's rights on every object of one governing group rest on: either a code
+// the category or the group decides alone, or the employee's standing in the group.
+struct GroupStanding
+{
+    std::optional<int> decided;
+    Standing standing;
+    int groupFolder = -1;
+
+    static GroupStanding Decided(int code)
+    {
+        GroupStanding group;
+        group.decided = code;
+        return group;
+    }
+};
+
+GroupStanding StandingInGroup(TdmFiles& files, int me, int governingOwner)
+{
+    const Lookup employees(files.TableOf(TdmFiles::EMPLOYEES_FILE));
+    const int employeeSlot = employees.FirstSlot("EMPID", me);
+    if (employeeSlot < 0)
+        return GroupStanding::Decided(TDbpack::kNoRights);
+    const int category = employees.Integer(employeeSlot, "EMPMGR");
+    if (category == kCategoryNoAccess)
+        return GroupStanding::Decided(TDbpack::kNoRights);
+    if (category == kCategoryReadOnly)
+        return GroupStanding::Decided(kReadOnlyCode);
+
+    const Lookup owners(files.TableOf(TdmFiles::OWNERS_FILE));
+    const int groupSlot = owners.FirstSlot("WRID", governingOwner);
+    if (groupSlot < 0)
+        return GroupStanding::Decided(TDbpack::kNoRights);
+    GroupStanding group;
+    group.groupFolder = owners.Integer(groupSlot, "WRMASTER");
+    if ((category == kCategoryLibrarian || category == kCategoryLibrarianToo) &&
+        group.groupFolder >= kFirstOrdinaryFolder) {
+        // Librarians hold everything below the first level of a library or system folder.
+        const Lookup folders(files.TableOf(TdmFiles::FOLDERS_FILE));
+        const int slot = folders.FirstSlot("FOLDID", group.groupFolder);
+        group.decided = slot >= 0 && folders.Integer(slot, "FOLDMASTERID") < kFirstOrdinaryFolder
+                            ? kFullCode
+                            : TDbpack::kNoRights;
+        return group;
+    }
+    Standing& standing = group.standing;
+    standing.owner = owners.Integer(groupSlot, "WREMPID") == me;
+    standing.othersLevel = owners.Integer(groupSlot, "WRGFA");
+    standing.membersLevel = owners.Integer(groupSlot, "WRLFA");
+    const Lookup ownerships(files.TableOf(TdmFiles::OWNERSHIPS_FILE));
+    for (const int slot : ownerships.Slots("WSMASTESSNS", me)) {
+        if (ownerships.Integer(slot, "WSWRID") == governingOwner) {
+            standing.member = true;
+            break;
+        }
+    }
+    return group;
+}
+
+// The employee's team row on one object, added to the standing.
+void AddTeamStanding(TdmFiles& files, int me, int objectId, int kind, Standing& standing)
+{
+    const Lookup teams(files.TableOf(TdmFiles::TEAMS_FILE));
+    for (const int slot : teams.Slots("TMMASTERID", objectId)) {
+        if (teams.Integer(slot, "TMEMPID") == me && teams.Integer(slot, "TMMASTESSNS") == kind) {
+            standing.team = true;
+            standing.teamLevel = std::max(teams.Integer(slot, "TMPFA"), TDbpack::kNoRights);
+            break;
+        }
+    }
+}
+
+LockState DocumentLock(int lifeState, int lockedBy, int me)
+{
+    LockState lock;
+    lock.locked = lifeState == kLockedForEditing;
+    lock.mine = lock.locked && lockedBy == me;
+    return lock;
+}
+
+} // namespace
+
 int TDbpack::AccessRights(int objectId, int kind, int governingOwner)
 {
     if (kind != kFolderObject && kind != kDocumentObject)
         return kNoRights;
     try {
         const int me = CurrentEmployee;
-        const Lookup employees(files_.TableOf(TdmFiles::EMPLOYEES_FILE));
-        const int employeeSlot = employees.FirstSlot("EMPID", me);
-        if (employeeSlot < 0)
-            return kNoRights;
-        const int category = employees.Integer(employeeSlot, "EMPMGR");
-        if (category == kCategoryNoAccess)
-            return kNoRights;
-        if (category == kCategoryReadOnly)
-            return kReadOnlyCode;
-
-        const Lookup owners(files_.TableOf(TdmFiles::OWNERS_FILE));
-        const Lookup folders(files_.TableOf(TdmFiles::FOLDERS_FILE));
-        const int groupSlot = owners.FirstSlot("WRID", governingOwner);
-        if (groupSlot < 0)
-            return kNoRights;
-        const int groupFolder = owners.Integer(groupSlot, "WRMASTER");
-
-        if ((category == kCategoryLibrarian || category == kCategoryLibrarianToo) &&
-            groupFolder >= kFirstOrdinaryFolder) {
-            // Librarians hold everything below the first level of a library or system folder.
-            const int slot = folders.FirstSlot("FOLDID", groupFolder);
-            return slot >= 0 && folders.Integer(slot, "FOLDMASTERID") < kFirstOrdinaryFolder
-                       ? kFullCode
-                       : kNoRights;
-        }
-
-        Standing standing;
-        standing.owner = owners.Integer(groupSlot, "WREMPID") == me;
-        standing.othersLevel = owners.Integer(groupSlot, "WRGFA");
-        standing.membersLevel = owners.Integer(groupSlot, "WRLFA");
-        const Lookup ownerships(files_.TableOf(TdmFiles::OWNERSHIPS_FILE));
-        for (const int slot : ownerships.Slots("WSMASTESSNS", me)) {
-            if (ownerships.Integer(slot, "WSWRID") == governingOwner) {
-                standing.member = true;
-                break;
-            }
-        }
-        const Lookup teams(files_.TableOf(TdmFiles::TEAMS_FILE));
-        for (const int slot : teams.Slots("TMMASTERID", objectId)) {
-            if (teams.Integer(slot, "TMEMPID") == me &&
-                teams.Integer(slot, "TMMASTESSNS") == kind) {
-                standing.team = true;
-                standing.teamLevel = std::max(teams.Integer(slot, "TMPFA"), kNoRights);
-                break;
-            }
-        }
+        const GroupStanding group = StandingInGroup(files_, me, governingOwner);
+        if (group.decided)
+            return *group.decided;
+        Standing standing = group.standing;
+        AddTeamStanding(files_, me, objectId, kind, standing);
 
         LockState lock;
         if (kind == kFolderObject) {
+            const Lookup folders(files_.TableOf(TdmFiles::FOLDERS_FILE));
             const int slot = folders.FirstSlot("FOLDID", objectId);
             if (slot < 0)
                 return kNoRights;
             lock.locked = folders.Integer(slot, "FOLDLIFESTTUS") == kLockedForEditing;
             lock.mine = lock.locked && folders.Integer(slot, "FOLDTWHOID") == me;
-            if (groupFolder == objectId) {
+            if (group.groupFolder == objectId) {
                 // A folder carrying its own group: the owner of the group above may do all.
                 bool parentOwner = false;
                 int parentHere = -1;
                 int parentGroup = -1;
                 if (FindOwners(folders.Integer(slot, "FOLDMASTERID"), kFolderObject, parentHere,
                                parentGroup) == 0) {
+                    const Lookup owners(files_.TableOf(TdmFiles::OWNERS_FILE));
                     const int parentSlot = owners.FirstSlot("WRID", parentGroup);
                     if (parentSlot < 0)
                         return kNoRights;
@@ -243,12 +288,54 @@ int TDbpack::AccessRights(int objectId, int kind, int governingOwner)
             const int slot = documents.FirstSlot("DOCID", objectId);
             if (slot < 0)
                 return kNoRights;
-            lock.locked = documents.Integer(slot, "DOCLIFESTUS") == kLockedForEditing;
-            lock.mine = lock.locked && documents.Integer(slot, "DOCWHOID") == me;
+            lock = DocumentLock(documents.Integer(slot, "DOCLIFESTUS"),
+                                documents.Integer(slot, "DOCWHOID"), me);
         }
         return BitsOfObject(standing, lock).Code();
     } catch (const std::exception&) {
         return kNoRights;
+    }
+}
+
+struct TDbpack::DocumentRights::Groups
+{
+    std::unordered_map<int, GroupStanding> byOwner;
+};
+
+TDbpack::DocumentRights::DocumentRights(TDbpack& pack)
+    : pack_(pack), groups_(std::make_unique<Groups>())
+{
+}
+
+TDbpack::DocumentRights::~DocumentRights() = default;
+
+void TDbpack::DocumentRights::Fill(TDOCUMENT& document, const TFOLDER& folder)
+{
+    document.OwnerHere = folder.OwnerHere;
+    document.GoverningOwner = folder.GoverningOwner;
+    document.RightsCode = kNoRights;
+    if (!pack_.ComputesRights() || folder.GoverningOwner < 0)
+        return;
+    try {
+        const int me = pack_.CurrentEmployee;
+        auto known = groups_->byOwner.find(folder.GoverningOwner);
+        if (known == groups_->byOwner.end())
+            known = groups_->byOwner
+                        .emplace(folder.GoverningOwner,
+                                 StandingInGroup(pack_.files_, me, folder.GoverningOwner))
+                        .first;
+        const GroupStanding& group = known->second;
+        if (group.decided) {
+            document.RightsCode = *group.decided;
+            return;
+        }
+        Standing standing = group.standing;
+        AddTeamStanding(pack_.files_, me, document.DOCID, kDocumentObject, standing);
+        document.RightsCode =
+            BitsOfObject(standing, DocumentLock(document.DOCLIFESTUS, document.DOCWHOID, me))
+                .Code();
+    } catch (const std::exception&) {
+        document.RightsCode = kNoRights;
     }
 }
 

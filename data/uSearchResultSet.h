@@ -3,13 +3,20 @@
 #include "data/uRecordLists.h"
 #include "platform/dataset/table.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
-// The search result set: one flat row per document of a folder subtree, built from the
-// session cache alone in one pass over it.
+class TDbpack;
+
+// The search result set: one flat row per document of a folder subtree, built in one pass
+// over the session cache's lists (FillSearchResultSet) or over the archive's tables
+// (RunSearch, as the search window does it).
 //
 // Fields, in this order:
 //   "$0Path", "$0ID", "$0Name", "$0Size", "$0Type"   where the document lies, what it is;
@@ -54,12 +61,42 @@ struct SearchSources
     const TArchParameterList& Parameters;
 };
 
+// What the signature cells are looked up in: the action names of group 22 by slot, the
+// values of group 23 (a signature with one of them has a result) and the employees' short
+// names, each taken in one pass over the session cache's lists.
+struct SignatureLookups
+{
+    static SignatureLookups From(const TArchParameterList& parameters,
+                                 const TEmployeeList& employees);
+
+    QHash<int, QString> ActionNames;
+    QSet<int> Results;
+    QHash<int, QString> Signees;
+};
+
 // Appends one row per document of the scope's folders (in scope order, each folder's
 // documents in DOCLOCORDER order), leaving out accounting documents (life state 1500) and
 // stored versions (1546). The table holds the fields of SearchResultFields; attribute and
 // signature cells are written only when the table has such fields.
 void FillSearchResultSet(vardomel::Table& table, const TFolderList& scope,
                          const SearchSources& sources);
+
+// A search over the archive's tables, as the search window runs it on a worker thread:
+// what it needs from the session cache is copied in before it starts.
+struct SearchRequest
+{
+    TFOLDER Root; // the current folder
+    QVector<vardomel::FieldDef> Fields;
+    SignatureLookups Signatures;
+};
+
+// The result set of the root's subtree, built as FillSearchResultSet builds it from the cache,
+// but read straight from the tables through their indexes: the folders the employee may see,
+// each with its documents, their attributes and stamps. Only reads the tables. 0 with *result
+// set; SubtreeRead::kCancelled when *cancelled was set, or an archive error, with *result
+// untouched.
+int RunSearch(TDbpack& pack, const SearchRequest& request, std::unique_ptr<vardomel::Table>& result,
+              const std::atomic<bool>* cancelled = nullptr);
 
 // Whether a table read from a file is a result set: the five general fields first with
 // their types, and every other field an attribute ("$1") or signature ("$2") field. When it

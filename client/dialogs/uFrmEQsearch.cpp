@@ -2,6 +2,7 @@
 
 #include "client/common/program.h"
 #include "client/common/uListViews.h"
+#include "client/dialogs/uDlgSearchProgress.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
 #include "data/uAttributeGroups.h"
@@ -131,9 +132,6 @@ void TfrmEQsearch::FormCreate()
     dxDBGrid1->SetBandWidth(1, bandWidth);
     dxDBGrid1->SetBandWidth(2, bandWidth);
 
-    if (const TFOLDER* root = FindFolderById(cache_.FolderCache, cache_.CurrentFolder.FOLDID))
-        BuildSearchScope(*root, cache_.FolderCache, scope_);
-
     const int library = LibraryOfFolder(cache_.CurrentFolder, &cache_.FolderCache);
     sharedDefinitions_ = SearchAttributeDefinitions(cache_.ParameterCache, kRootAttributeGroup);
     libraryDefinitions_ =
@@ -150,15 +148,31 @@ void TfrmEQsearch::showEvent(QShowEvent* event)
 
 // ---- the result set ----
 
-void TfrmEQsearch::BuildLocalData()
+bool TfrmEQsearch::BuildLocalData()
 {
+    SearchRequest request;
+    const TFOLDER* root = FindFolderById(cache_.FolderCache, cache_.CurrentFolder.FOLDID);
+    request.Root.CopyFolder(root ? *root : cache_.CurrentFolder);
+    request.Fields = SearchResultFields(sharedDefinitions_, libraryDefinitions_, !IsCrp());
+    request.Signatures = SignatureLookups::From(cache_.ParameterCache, cache_.EmployeeCache);
+    std::unique_ptr<vardomel::Table> result;
+    TDbpack& pack = cache_.Dbpack();
+    const int outcome =
+        TdlgSearchProgress::Run(parentWidget(), cache_.Busy,
+                                [&pack, &request, &result](const std::atomic<bool>& cancelled) {
+                                    return RunSearch(pack, request, result, &cancelled);
+                                });
+    if (outcome == TdlgSearchProgress::kCancelled)
+        return false;
+    if (outcome < 0 || !result) {
+        pack.ShowError(outcome);
+        return false;
+    }
     setWindowTitle(Tr("Folder \"") + cache_.CurrentFolder.FOLDCODE.str() + QLatin1Char('"'));
     dxDBGrid1->SetTable(nullptr);
-    xdb_.DefineLocalData(SearchResultFields(sharedDefinitions_, libraryDefinitions_, !IsCrp()));
-    FillSearchResultSet(xdb_.LocalTable(), scope_,
-                        {cache_.DocumentCache, cache_.AttributeCache, cache_.StampCache,
-                         cache_.EmployeeCache, cache_.ParameterCache});
+    xdb_.AdoptLocalData(std::move(result));
     BuildColumns();
+    return true;
 }
 
 void TfrmEQsearch::BuildColumns()
@@ -255,9 +269,7 @@ std::function<int(QWidget&, SearchStart)> SearchWindowFactory()
             return -1;
         TfrmEQsearch window(*program.frmArchParameters, *program.AboutBox, *program.dmXdb,
                             *program.LvwSubs, &owner);
-        if (start == SearchStart::Search)
-            window.BuildLocalData();
-        else if (window.LoadDataset() < 0)
+        if (start == SearchStart::Search ? !window.BuildLocalData() : window.LoadDataset() < 0)
             return -1;
         return vardomel::ModalSeam::Run(window);
     };

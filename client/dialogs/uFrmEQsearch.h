@@ -37,14 +37,15 @@ public:
                  QWidget* parent = nullptr);
     ~TfrmEQsearch() override;
 
-    // Fills LocalData from the scope list and builds the columns.
-    void BuildLocalData();
+    // Builds the result set of the current folder's subtree on a worker, with a progress
+    // dialog the user may cancel, then puts it into LocalData and builds the columns. False,
+    // with LocalData and the grid left as they were, when the search was cancelled or failed.
+    bool BuildLocalData();
     // Lets the user pick a result set file and loads it: 0 loaded, -1 cancelled or refused
     // (the grid keeps what it showed).
     int LoadDataset();
     void BuildColumns();
 
-    const TFolderList& ScopeList() const { return scope_; }
     vardomel::DataGrid& Grid() { return *dxDBGrid1; }
 
     // ---- handlers (the layout, view and report commands are the grid tools') ----
@@ -70,7 +71,6 @@ private:
     TdmXdb& xdb_;
     const TLvwSubs& lvwSubs_;
     std::unique_ptr<TGridTools> tools_;
-    TFolderList scope_;
     std::vector<SearchAttributeDefinition> sharedDefinitions_;
     std::vector<SearchAttributeDefinition> libraryDefinitions_;
     bool filterDataset_ = true;

@@ -75,7 +75,7 @@ struct ObjectWindowOutcome
 // How the search window (TfrmEQsearch) starts.
 enum class SearchStart
 {
-    Search,       // BuildLocalData over the cached subtree of the current folder
+    Search,       // BuildLocalData over the subtree of the current folder
     LoadSnapshot, // LoadDataset of a saved result set
 };
 

@@ -387,7 +387,6 @@ void TfrmARCHIVE::btnFindClick()
     if (folderId < 0)
         return;
     cache.LoadFolderChildren(folderId);
-    cache.LoadSubtree(folderId);
     const int result = factories_.Search(*this, SearchStart::Search);
     ShowFoundObject(result);
 }

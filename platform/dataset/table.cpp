@@ -371,6 +371,14 @@ QString Table::AsText(int slot, int field) const
     return {};
 }
 
+std::string_view Table::TextBytes(int slot, int field) const
+{
+    const Column& column = d->CheckedColumn(slot, field);
+    if (column.type != FieldType::Text)
+        ThrowConversion(d->fields[field], "text bytes");
+    return column.nulls.Get(slot) ? std::string_view() : column.Text(slot);
+}
+
 bool Table::AsBoolean(int slot, int field) const
 {
     const Column& column = d->CheckedColumn(slot, field);
@@ -534,6 +542,34 @@ void Table::SetBoolean(int slot, int field, bool value)
 int Table::AppendRow()
 {
     return d->AppendRow();
+}
+
+void Table::AppendRowsOf(const Table& other)
+{
+    if (other.d->columns.size() != d->columns.size())
+        throw DataSetError("The rows to append have other columns");
+    for (std::size_t field = 0; field < d->columns.size(); ++field)
+        if (other.d->columns[field].type != d->columns[field].type)
+            throw DataSetError("The rows to append have other columns");
+    if (other.d->liveCount == other.d->slotCount) {
+        // No deleted rows: whole columns at once.
+        if (qint64(d->slotCount) + other.d->slotCount > std::numeric_limits<int>::max())
+            throw DataSetError("Table is full");
+        for (std::size_t field = 0; field < d->columns.size(); ++field)
+            d->columns[field].AppendAll(other.d->columns[field]);
+        d->slotCount += other.d->slotCount;
+        d->liveCount += other.d->liveCount;
+        d->live.ResizeSet(std::size_t(d->slotCount));
+        ++d->changeCount;
+    } else {
+        for (int from = other.NextLiveSlot(0); from < other.SlotCount();
+             from = other.NextLiveSlot(from + 1)) {
+            const int to = d->AppendRow();
+            for (std::size_t field = 0; field < d->columns.size(); ++field)
+                d->columns[field].CopyCell(other.d->columns[field], from, to);
+        }
+    }
+    d->RebuildIndexes();
 }
 
 void Table::DeleteRow(int slot)

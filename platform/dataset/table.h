@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace vardomel {
@@ -115,6 +116,9 @@ public:
     TDateTime AsDateTime(int slot, int field) const; // null reads as 0.0
     QString AsText(int slot, int field) const;       // null reads as empty
     bool AsBoolean(int slot, int field) const;       // null reads as false
+    // The UTF-8 bytes of a text cell, without making a string of them (null and empty read
+    // as empty); valid until the table changes. Only for text columns.
+    std::string_view TextBytes(int slot, int field) const;
     // Reads of another type convert as the platform did (integer column as text gives its
     // decimal digits, text as integer parses or throws DataSetError, ...).
 
@@ -126,6 +130,9 @@ public:
     void SetBoolean(int slot, int field, bool value);
 
     int AppendRow(); // a new live row of nulls at the end; returns its slot
+    // Appends copies of the other table's live rows, in their order. The other table must
+    // have the same column types in the same order (DataSetError otherwise).
+    void AppendRowsOf(const Table& other);
     void DeleteRow(int slot);
     void Clear(); // removes every row, keeps the columns
 

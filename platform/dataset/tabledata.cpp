@@ -216,11 +216,44 @@ void Column::CopyCell(const Column& source, int from, int to)
     case FieldType::Text:
         if (isNull)
             ReleaseText(to);
+        else if (&source == this)
+            StoreText(to, std::string(source.Text(from))); // the view would alias this pool
         else
-            StoreText(to, std::string(source.Text(from))); // the view may alias this pool
+            StoreText(to, source.Text(from));
         break;
     }
     nulls.Set(to, isNull);
+}
+
+void Column::AppendAll(const Column& source)
+{
+    for (std::size_t i = 0; i < source.nulls.Size(); ++i)
+        nulls.PushBack(source.nulls.Get(i));
+    const auto append = [](auto& target, const auto& from) {
+        target.insert(target.end(), from.begin(), from.end());
+    };
+    switch (type) {
+    case FieldType::Integer:
+        return append(ints, source.ints);
+    case FieldType::Float:
+        return append(reals, source.reals);
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return append(times, source.times);
+    case FieldType::Boolean:
+        return append(bools, source.bools);
+    case FieldType::Text: {
+        if (pool.size() + source.pool.size() > std::numeric_limits<quint32>::max())
+            throw DataSetError("Text column storage exceeds 4 GiB");
+        const auto base = static_cast<quint32>(pool.size());
+        pool.append(source.pool);
+        poolGarbage += source.poolGarbage;
+        for (const quint32 offset : source.textOffsets)
+            textOffsets.push_back(base + offset);
+        append(textLengths, source.textLengths);
+        return;
+    }
+    }
 }
 
 // ---- HashIndex ----

@@ -109,6 +109,8 @@ struct Column
     void MoveCell(int from, int to); // within this column; `from` keeps no text
     // Copies cell `from` of `source` (same type; may be this column) into this column's cell `to`.
     void CopyCell(const Column& source, int from, int to);
+    // Appends every cell of another column of the same type, in slot order.
+    void AppendAll(const Column& source);
 };
 
 // Hash index on one integer column: key -> chain of slots in ascending order (doubly linked

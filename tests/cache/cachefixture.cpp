@@ -114,3 +114,26 @@ const TDOCUMENT* CachedDocument(const TfrmArchParameters& cache, const QString& 
     }
     return nullptr;
 }
+
+void DemoFoldersTest::SetUp()
+{
+    ASSERT_TRUE(session.IsValid());
+    ASSERT_TRUE(session.LogOn("MANAGER", "keller1"));
+    domain = session.FolderId("NORDA", vardomel::mkarchive::kMainLibraryId);
+    contracts = session.FolderId("Contracts", domain);
+    contracts2024 = session.FolderId("2024", contracts);
+    ASSERT_GT(contracts2024, 0);
+}
+
+void LoadNeighbourhoodsBelow(TfrmArchParameters& cache, int folderId)
+{
+    std::vector<int> children;
+    for (const auto& folder : cache.FolderCache) {
+        if (folder->FOLDMASTERID == folderId && folder->FOLDID != folderId)
+            children.push_back(folder->FOLDID);
+    }
+    for (int child : children) {
+        cache.LoadFolderChildren(child);
+        LoadNeighbourhoodsBelow(cache, child);
+    }
+}

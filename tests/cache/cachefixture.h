@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
@@ -64,3 +66,21 @@ public:
     std::unique_ptr<TfrmArchParameters> Cache;
     std::unique_ptr<TlpkgArch> Package;
 };
+
+// The demo archive with the manager logged on and the ids of the drawers the tests walk.
+class DemoFoldersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+
+    TfrmArchParameters& cache() { return *session.Cache; }
+
+    DemoSession session;
+    int domain = -1;
+    int contracts = -1;
+    int contracts2024 = -1;
+};
+
+// Loads each cached child's neighbourhood and then its subtree, depth first, as browsing the
+// tree folder by folder does.
+void LoadNeighbourhoodsBelow(TfrmArchParameters& cache, int folderId);

@@ -26,26 +26,7 @@ int FoldersWithId(const TFolderList& folders, int id)
                              [id](const auto& folder) { return folder->FOLDID == id; }));
 }
 
-class SessionCache : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(session.IsValid());
-        ASSERT_TRUE(session.LogOn("MANAGER", "keller1"));
-        domain = session.FolderId("NORDA", kMainLibraryId);
-        contracts = session.FolderId("Contracts", domain);
-        contracts2024 = session.FolderId("2024", contracts);
-        ASSERT_GT(contracts2024, 0);
-    }
-
-    TfrmArchParameters& cache() { return *session.Cache; }
-
-    DemoSession session;
-    int domain = -1;
-    int contracts = -1;
-    int contracts2024 = -1;
-};
+using SessionCache = DemoFoldersTest;
 
 TEST_F(SessionCache, LoadRootFoldersCachesTheDatabankTheLibraryAndTheirChildren)
 {
@@ -132,20 +113,6 @@ CachedIds IdsOf(const TfrmArchParameters& cache)
     for (const auto& r : cache.OwnershipCache)
         ids.Memberships.insert(r->WSMASTERID * 1000 + r->WSWRID);
     return ids;
-}
-
-// Loads each cached child's neighbourhood and then its subtree, depth first.
-void LoadNeighbourhoodsBelow(TfrmArchParameters& cache, int folderId)
-{
-    std::vector<int> children;
-    for (const auto& folder : cache.FolderCache) {
-        if (folder->FOLDMASTERID == folderId && folder->FOLDID != folderId)
-            children.push_back(folder->FOLDID);
-    }
-    for (int child : children) {
-        cache.LoadFolderChildren(child);
-        LoadNeighbourhoodsBelow(cache, child);
-    }
 }
 
 TEST_F(SessionCache, LoadSubtreeLoadsWhatTheNeighbourhoodReadsLoad)

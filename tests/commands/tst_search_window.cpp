@@ -4,9 +4,10 @@
 
 #include "commandsfixture.h"
 
+#include "client/common/program.h"
+#include "client/dialogs/uDlgSearchProgress.h"
 #include "client/dialogs/uDlgsave.h"
 #include "client/dialogs/uFrmEQsearch.h"
-#include "client/common/program.h"
 #include "data/About.h"
 #include "platform/core/messageseam.h"
 #include "platform/ini/inifile.h"
@@ -47,6 +48,10 @@ protected:
                 if (!SaveTarget.isEmpty())
                     save->SetMemoLines({SaveDialogLines.value(0), SaveTarget});
                 return SaveDialogAnswer;
+            }
+            if (auto* progress = qobject_cast<TdlgSearchProgress*>(&dialog)) {
+                ++ProgressRuns;
+                return InProgress(*progress);
             }
             auto* search = qobject_cast<TfrmEQsearch*>(&dialog);
             if (!search)
@@ -104,6 +109,11 @@ protected:
     }
 
     std::function<void(TfrmEQsearch&)> InSearch = [](TfrmEQsearch&) {};
+    // While the search runs: by default the progress dialog waits for its end.
+    std::function<int(TdlgSearchProgress&)> InProgress = [](TdlgSearchProgress& progress) {
+        return progress.exec();
+    };
+    int ProgressRuns = 0;
     int SearchRuns = 0;
     int SaveDialogAnswer = QDialog::Accepted;
     QString SaveTarget;
@@ -195,6 +205,39 @@ TEST_F(SearchWindowTest, AFileThatIsNoResultSetIsRefusedByNameAndTheGridKeepsIts
     OpenAnswer = refused[0];
     Click("btnRestoreData");
     EXPECT_EQ(SearchRuns, 1);
+}
+
+TEST_F(SearchWindowTest, ACancelledSearchShowsNothingAndKeepsThePreviousResultSet)
+{
+    SearchContracts();
+    const vardomel::Table& previous = vardomel::Program().dmXdb->LocalTable();
+    const int previousRows = previous.RowCount();
+    ASSERT_GT(previousRows, 0);
+
+    InProgress = [](TdlgSearchProgress& progress) {
+        progress.findChild<QPushButton*>("btnCancel")->click();
+        return progress.result();
+    };
+    Click("btnFind");
+    EXPECT_EQ(ProgressRuns, 2);
+    EXPECT_EQ(SearchRuns, 1) << "no window after a cancel";
+    EXPECT_EQ(&vardomel::Program().dmXdb->LocalTable(), &previous);
+    EXPECT_EQ(previous.RowCount(), previousRows);
+    EXPECT_FALSE(Cache->Busy);
+}
+
+TEST_F(SearchWindowTest, WhileTheSearchRunsTheSessionIsBusyAndCommandsAreRefused)
+{
+    InProgress = [&](TdlgSearchProgress& progress) {
+        EXPECT_TRUE(Cache->Busy);
+        Click("btnFind"); // refused: no second search starts
+        Click("btnRestoreData");
+        EXPECT_EQ(ProgressRuns, 1);
+        EXPECT_TRUE(OpenProposals.isEmpty()) << "Load snapshot refused too";
+        return progress.exec();
+    };
+    SearchContracts();
+    EXPECT_FALSE(Cache->Busy);
 }
 
 TEST_F(SearchWindowTest, LayoutsAreSavedListedAndDeletedWithoutTouchingOtherSettings)

@@ -4,6 +4,7 @@
 #include "admin/uAdminWindowFactories.h"
 #include "admin/ufrmDomainAdm.h"
 #include "client/common/program.h"
+#include "client/dialogs/uDlgSearchProgress.h"
 #include "client/shell/uWindowFactories.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
@@ -234,6 +235,9 @@ int ProgramInLanguage::RunModal(QDialog& dialog)
     // Shown, as exec() shows it, so that what a window does when shown (translating itself
     // among others) is done.
     ShownWindows.append(dialog.objectName());
+    // A progress dialog waits for its work's end, as the user does.
+    if (qobject_cast<TdlgSearchProgress*>(&dialog))
+        return dialog.exec();
     dialog.setResult(QDialog::Rejected);
     dialog.show();
     const auto step = steps_.find(dialog.objectName());

@@ -133,3 +133,50 @@ TEST(Table, DeletedRowsAreNotSavedAndClearKeepsColumns)
     EXPECT_EQ(table.RowCount(), 0);
     EXPECT_EQ(table.Fields().size(), 4);
 }
+
+// Rows appended from another table keep every cell and null, in order, whether the other
+// table has deleted rows or not, and the target's index follows.
+TEST(Table, AppendRowsOfCopiesEveryLiveRowAndKeepsTheIndex)
+{
+    const auto fill = [](Table& table, int first, int count) {
+        for (int i = 0; i < count; ++i) {
+            const int slot = table.AppendRow();
+            table.SetInteger(slot, 0, first + i);
+            table.SetInteger(slot, 1, (first + i) % 2);
+            if (i % 3 != 0)
+                table.SetText(slot, 2, QString::fromUtf8("ä%1").arg(first + i));
+            table.SetDateTime(slot, 3, EncodeDate(2020, 1, 1 + i));
+        }
+    };
+    const auto rows = [](const Table& table) {
+        QStringList cells;
+        for (int slot = table.NextLiveSlot(0); slot < table.SlotCount();
+             slot = table.NextLiveSlot(slot + 1))
+            for (int field = 0; field < 4; ++field)
+                cells << (table.IsNull(slot, field) ? "<null>" : table.AsText(slot, field));
+        return cells;
+    };
+    for (const bool withDeletedRow : {false, true}) {
+        Table target(Columns());
+        target.AddIndex(u"MASTER");
+        fill(target, 1, 4);
+        target.SetText(0, 2, "longer"); // garbage in the target's text pool
+        Table source(Columns());
+        fill(source, 10, 5);
+        if (withDeletedRow)
+            source.DeleteRow(1);
+
+        const QStringList expected = rows(target) + rows(source);
+        target.AppendRowsOf(source);
+        EXPECT_EQ(rows(target), expected) << withDeletedRow;
+        EXPECT_EQ(target.RowCount(), withDeletedRow ? 8 : 9);
+        std::vector<int> odd;
+        for (int slot = 0; slot < target.SlotCount(); ++slot)
+            if (target.AsInteger(slot, 1) == 1)
+                odd.push_back(slot);
+        EXPECT_EQ(target.Find(1, 1), odd) << withDeletedRow;
+    }
+    Table other({FieldDef{"ID", FieldType::Text, 0, {}, {}}});
+    Table target(Columns());
+    EXPECT_THROW(target.AppendRowsOf(other), DataSetError);
+}

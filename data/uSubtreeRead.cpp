@@ -1,0 +1,242 @@
+#include "data/uSubtreeRead.h"
+
+#include "data/uColumnPositions.h"
+#include "data/uDmFiles.h"
+#include "data/uRecordLists.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
+
+using vardomel::Table;
+
+namespace {
+
+// The slots whose column holds value, through the column's index; none when the table
+// lacks the column.
+std::vector<int> SlotsWith(const Table& table, const char* column, int value)
+{
+    const int field = ColumnPosition(table, column);
+    return field < 0 ? std::vector<int>{} : table.Find(field, value);
+}
+
+// Whether the row's owner kind column holds kind (the detail filter of the folder reads).
+bool OfKind(const Table& table, int slot, const char* kindColumn, int kind)
+{
+    const int field = ColumnPosition(table, kindColumn);
+    return field >= 0 && table.AsInteger(slot, field) == kind;
+}
+
+// Ids of the folders from first on that hang below parentId, in FOLDLOCORDER order.
+std::vector<int> ChildIdsInOrder(const TFolderList& folders, std::size_t first, int parentId)
+{
+    std::vector<const TFOLDER*> children;
+    for (std::size_t i = first; i < folders.size(); ++i) {
+        const TFOLDER* folder = folders[i].get();
+        if (folder && folder->FOLDMASTERID == parentId && folder->FOLDID != parentId)
+            children.push_back(folder);
+    }
+    std::stable_sort(children.begin(), children.end(), [](const TFOLDER* a, const TFOLDER* b) {
+        return a->FOLDLOCORDER < b->FOLDLOCORDER;
+    });
+    std::vector<int> ids;
+    ids.reserve(children.size());
+    for (const TFOLDER* child : children)
+        ids.push_back(child->FOLDID);
+    return ids;
+}
+
+} // namespace
+
+void SubtreeLists::MergeInto(FolderLists target) &&
+{
+    MergeFolderList(std::move(Folders), target.Folders);
+    MergeDocumentList(std::move(Documents), target.Documents);
+    MergeStampList(std::move(Stamps), target.Stamps);
+    MergeAttributeList(std::move(Attributes), target.Attributes);
+    MergeOwnerList(std::move(Owners), target.Owners);
+    MergeTeamList(std::move(Teams), target.Teams);
+    MergeOwnershipList(std::move(Ownerships), target.Ownerships);
+}
+
+void SubtreeLists::AppendTo(FolderLists target) &&
+{
+    const auto append = [](auto& source, auto& list) {
+        for (auto& record : source.TakeRecords())
+            list.push_back(std::move(record));
+    };
+    append(Folders, target.Folders);
+    append(Documents, target.Documents);
+    append(Stamps, target.Stamps);
+    append(Attributes, target.Attributes);
+    append(Owners, target.Owners);
+    append(Teams, target.Teams);
+    append(Ownerships, target.Ownerships);
+}
+
+SubtreeRead::SubtreeRead(TDbpack& pack, const std::atomic<bool>* cancelled)
+    : pack_(pack), cancelled_(cancelled)
+{
+}
+
+int SubtreeRead::Read(int folderId, bool withFolder, FolderLists lists)
+{
+    const std::size_t firstFolder = lists.Folders.size();
+    const int walked = ReadVisibleFolders(folderId, withFolder, lists.Folders);
+    if (walked != 0)
+        return walked;
+    std::vector<const TFOLDER*> folders;
+    for (std::size_t i = firstFolder; i < lists.Folders.size(); ++i)
+        folders.push_back(lists.Folders[i].get());
+    try {
+        return ReadAttachedRows(folders, lists);
+    } catch (const std::exception&) {
+        return TDbpack::kOtherDbError; // no thread could be started
+    }
+}
+
+int SubtreeRead::ReadVisibleFolders(int folderId, bool withFolder, TFolderList& list)
+{
+    try {
+        const Table& folders = pack_.Files().TableOf(TdmFiles::FOLDERS_FILE);
+        const int idField = ColumnPosition(folders, "FOLDID");
+        if (idField < 0)
+            return TDbpack::kOtherDbError;
+        if (withFolder) {
+            const int slot = folders.FindFirst(idField, folderId);
+            if (slot < 0)
+                return TDbpack::kMissingRecord;
+            AppendIfVisible(folders, slot, list);
+        }
+        // Depth first: each folder's children are read once, then walked in their order.
+        QSet<int> visited;
+        std::vector<int> pending{folderId};
+        while (!pending.empty()) {
+            if (Cancelled())
+                return kCancelled;
+            const int parent = pending.back();
+            pending.pop_back();
+            if (visited.contains(parent))
+                continue; // a parent chain that loops back
+            visited.insert(parent);
+            if (folders.FindFirst(idField, parent) < 0)
+                continue;
+            const std::size_t firstChild = list.size();
+            for (const int slot : SlotsWith(folders, "FOLDMASTERID", parent))
+                AppendIfVisible(folders, slot, list);
+            const std::vector<int> children = ChildIdsInOrder(list, firstChild, parent);
+            pending.insert(pending.end(), children.rbegin(), children.rend());
+        }
+        return 0;
+    } catch (const std::exception&) {
+        return TDbpack::kOtherDbError;
+    }
+}
+
+void SubtreeRead::AppendIfVisible(const Table& folders, int slot, TFolderList& list)
+{
+    auto folder = pack_.ReadFolderAt(folders, slot);
+    if (folder->FOLDID <= 0)
+        return;
+    pack_.FillFolderRights(*folder);
+    if (folder->RightsCode > TDbpack::kNoRights)
+        list.push_back(std::move(folder));
+}
+
+// The folders are read in runs of a few dozen, each run by whichever thread is free, into
+// lists of its own; the runs are then appended in their order, so the lists come out as one
+// thread would have filled them.
+int SubtreeRead::ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists)
+{
+    const std::size_t runs = (folders.size() + kFoldersPerRun - 1) / kFoldersPerRun;
+    std::vector<SubtreeLists> read(runs);
+    std::atomic<std::size_t> nextRun{0};
+    std::atomic<int> failure{0};
+    const auto readRuns = [&] {
+        TDbpack::DocumentRights rights(pack_);
+        for (std::size_t run = nextRun++; run < runs && !Cancelled(); run = nextRun++) {
+            try {
+                const std::size_t end = std::min(folders.size(), (run + 1) * kFoldersPerRun);
+                for (std::size_t i = run * kFoldersPerRun; i < end; ++i)
+                    ReadAttached(*folders[i], rights, read[run].Refs());
+            } catch (const std::exception&) {
+                failure = TDbpack::kOtherDbError;
+            }
+        }
+    };
+    {
+        const unsigned helpers =
+            std::min<std::size_t>(runs, std::max(1u, std::thread::hardware_concurrency())) -
+            (runs > 0);
+        std::vector<std::jthread> threads;
+        for (unsigned i = 0; i < helpers; ++i)
+            threads.emplace_back(readRuns);
+        readRuns();
+    }
+    if (Cancelled())
+        return kCancelled;
+    if (failure != 0)
+        return failure;
+    for (SubtreeLists& run : read)
+        std::move(run).AppendTo(lists);
+    return 0;
+}
+
+void SubtreeRead::ReadAttached(const TFOLDER& folder, TDbpack::DocumentRights& rights,
+                               FolderLists lists)
+{
+    ReadHangingOn(folder.FOLDID, TDbpack::kFolderObject, lists);
+    ReadOwnerGroups(folder.FOLDID, lists);
+    ReadDocuments(folder, rights, lists);
+}
+
+void SubtreeRead::ReadOwnerGroups(int folderId, FolderLists lists)
+{
+    const Table& owners = pack_.Files().TableOf(TdmFiles::OWNERS_FILE);
+    const Table& ownerships = pack_.Files().TableOf(TdmFiles::OWNERSHIPS_FILE);
+    for (const int slot : SlotsWith(owners, "WRMASTER", folderId)) {
+        auto group = pack_.ReadOwnerAt(owners, slot);
+        const int groupId = group->WRID;
+        lists.Owners.push_back(std::move(group));
+        for (const int member : SlotsWith(ownerships, "WSWRID", groupId))
+            lists.Ownerships.push_back(pack_.ReadOwnershipAt(ownerships, member));
+    }
+}
+
+void SubtreeRead::ReadDocuments(const TFOLDER& folder, TDbpack::DocumentRights& rights,
+                                FolderLists lists)
+{
+    const Table& documents = pack_.Files().TableOf(TdmFiles::DOCUMENTS_FILE);
+    const std::size_t first = lists.Documents.size();
+    for (const int slot : SlotsWith(documents, "DOCFOLDID", folder.FOLDID)) {
+        auto document = pack_.ReadDocumentAt(documents, slot);
+        rights.Fill(*document, folder);
+        lists.Documents.push_back(std::move(document));
+    }
+    for (std::size_t i = first; i < lists.Documents.size(); ++i)
+        ReadHangingOn(lists.Documents[i]->DOCID, TDbpack::kDocumentObject, lists);
+}
+
+void SubtreeRead::ReadHangingOn(int objectId, int kind, FolderLists lists)
+{
+    TdmFiles& files = pack_.Files();
+    const Table& attributes = files.TableOf(TdmFiles::ATTRIBUTES_FILE);
+    for (const int slot : SlotsWith(attributes, "ATRMASTERID", objectId)) {
+        if (!OfKind(attributes, slot, "ATRMASTESSNS", kind))
+            continue;
+        auto attribute = pack_.ReadAttributeAt(attributes, slot);
+        if (attribute->ATRID >= 0)
+            lists.Attributes.push_back(std::move(attribute));
+    }
+    const Table& stamps = files.TableOf(TdmFiles::STAMPATTRS_FILE);
+    for (const int slot : SlotsWith(stamps, "STMASTERID", objectId))
+        if (OfKind(stamps, slot, "STMASTESSNS", kind))
+            lists.Stamps.push_back(pack_.ReadStampAt(stamps, slot));
+    const Table& teams = files.TableOf(TdmFiles::TEAMS_FILE);
+    for (const int slot : SlotsWith(teams, "TMMASTERID", objectId))
+        if (OfKind(teams, slot, "TMMASTESSNS", kind))
+            lists.Teams.push_back(pack_.ReadTeamAt(teams, slot));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "data/ulpkgArch.h"
+
+#include <atomic>
+#include <vector>
+
+class TDbpack;
+
+// The records a folder read fills, in lists of their own until they are merged into the
+// session caches.
+struct SubtreeLists
+{
+    TFolderList Folders;
+    TDocumentList Documents;
+    TStampList Stamps;
+    TAttributeList Attributes;
+    TOwnerList Owners;
+    TTeamList Teams;
+    TOwnershipList Ownerships;
+
+    FolderLists Refs()
+    {
+        return {Folders, Documents, Stamps, Attributes, Owners, Teams, Ownerships};
+    }
+
+    // Moves the records over: a read is merged once and then dropped.
+    void MergeInto(FolderLists target) &&;
+    // Moves the records to the ends of the target lists, as they are.
+    void AppendTo(FolderLists target) &&;
+};
+
+// Reads the visible folders below folderId, depth first, each with what hangs on it: its
+// attributes, stamps, teams, owner groups with their memberships, and its documents with
+// their attributes, stamps and teams. With withFolder, folderId's own row and what hangs on
+// it come first. The tables are walked through their indexes, each row read once; a
+// folder's owner groups are worked out once for all its documents, and the folders' rows are
+// read on every core.
+//
+// Only reads the tables. Returns 0; kCancelled when *cancelled was set during the read, or an
+// archive error; the lists then hold part of the read and are to be dropped.
+class SubtreeRead
+{
+public:
+    static constexpr int kCancelled = 1;
+
+    SubtreeRead(TDbpack& pack, const std::atomic<bool>* cancelled = nullptr);
+    int Read(int folderId, bool withFolder, FolderLists lists);
+    // The folders alone, with their rights, in the order Read gives them.
+    int ReadVisibleFolders(int folderId, bool withFolder, TFolderList& list);
+
+private:
+    // Folders read by one thread at a time.
+    static constexpr std::size_t kFoldersPerRun = 32;
+
+    // The folder row at slot, when the employee may see it.
+    void AppendIfVisible(const vardomel::Table& folders, int slot, TFolderList& list);
+    // What hangs on each folder, read on every core.
+    int ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists);
+    void ReadAttached(const TFOLDER& folder, TDbpack::DocumentRights& rights, FolderLists lists);
+    void ReadOwnerGroups(int folderId, FolderLists lists);
+    void ReadDocuments(const TFOLDER& folder, TDbpack::DocumentRights& rights, FolderLists lists);
+    // The attributes, stamps and teams of a folder (kind 1) or document (kind 2).
+    void ReadHangingOn(int objectId, int kind, FolderLists lists);
+    bool Cancelled() const { return cancelled_ && cancelled_->load(std::memory_order_relaxed); }
+
+    TDbpack& pack_;
+    const std::atomic<bool>* cancelled_;
+};
