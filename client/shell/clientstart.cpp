@@ -46,13 +46,22 @@ int StartClient(ProgramStartup& startup, ClientWindows* windows)
     windows->viewer = std::make_unique<TfrmBrlndVewer>(*program.frmArchParameters,
                                                        *program.lpkgArch, *program.AboutBox);
     WindowFactoriesOfProgram().Viewer = ViewerWindowFactory(windows->viewer.get());
-    windows->clipboard =
-        std::make_unique<TfrmShowClip>(*program.frmArchParameters, *program.LvwSubs);
-    WindowFactoriesOfProgram().Clipboard = ClipboardWindowFactory(windows->clipboard.get());
+    // The clipboard window lists its entries through the main window's translation objects, so
+    // it is made once they exist: at the main window's first call for it (a translation while
+    // the main window starts) or right after the main window.
+    const auto clipboard = [windows]() -> ClipboardWindow* {
+        ProgramObjects& objects = Program();
+        if (!windows->clipboard && objects.frmArchParameters && objects.LvwSubs)
+            windows->clipboard =
+                std::make_unique<TfrmShowClip>(*objects.frmArchParameters, *objects.LvwSubs);
+        return windows->clipboard.get();
+    };
+    WindowFactoriesOfProgram().Clipboard = clipboard;
 
     // After the session cache and the session holder: the window's translation objects
     // work on their language list and language index.
     windows->main = std::make_unique<TfrmARCHIVE>();
+    clipboard();
 
     windows->main->show(); // its first showing closes the splash window
     return StartupOk;
