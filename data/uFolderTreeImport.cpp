@@ -38,6 +38,12 @@ QString WithoutExtension(const QString& fileName)
     return fileName.left(fileName.size() - ExtensionOf(fileName).size());
 }
 
+// The extension as uploads store it in the body rows: upper case, without the dot.
+QString StoredExtension(const QString& fileName)
+{
+    return ExtensionOf(fileName).mid(1).trimmed().toUpper();
+}
+
 // A name the descriptor may give for a thumbnail: one file name, no directory part.
 bool PlainFileName(const QString& name)
 {
@@ -273,7 +279,7 @@ void TFolderTreeImport::ImportFile(int folderId, const QString& directory, const
         log_.Step(QStringLiteral(": NEW_DOCMNT Error # %1").arg(id));
         return;
     }
-    const QString extension = Checked(ExtensionOf(name), 10, QStringLiteral("Extension"));
+    const QString extension = Checked(StoredExtension(name), 10, QStringLiteral("Extension"));
     const int bodySize = dbpack_.FileToDocumentBody(Who(), id, path, extension);
     if (bodySize < 0)
         log_.Step(QStringLiteral(": BUFFER_TOBLOB Error # %1").arg(bodySize));
@@ -309,7 +315,8 @@ int TFolderTreeImport::StoreThumbnail(int documentId, const QString& directory,
                   Quoted(thumbnailName));
         return 0;
     }
-    const QString extension = Checked(ExtensionOf(thumbnailName), 10, QStringLiteral("Extension"));
+    const QString extension =
+        Checked(StoredExtension(thumbnailName), 10, QStringLiteral("Extension"));
     const int copied = dbpack_.FileToThumbnail(Who(), documentId, info.filePath(), extension);
     if (copied < 0) {
         log_.Step(QStringLiteral(": Thumb2BLOB Error # %1").arg(copied));

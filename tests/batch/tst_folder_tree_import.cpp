@@ -59,8 +59,9 @@ TEST_F(FolderTreeImport, AReimportedExportGivesTheSameTreeRowsBodiesAndThumbnail
     EXPECT_EQ(copy.DOCLOCORDER, 1);
     EXPECT_EQ(BodyOf(copy.DOCID), "current");
     EXPECT_EQ(ThumbnailOf(copy.DOCID), "picture");
-    EXPECT_EQ(copy.BodyExtension.str(), ".doc");
-    EXPECT_EQ(copy.ThumbExtension.str(), ".jpg");
+    // Stored as uploads store them: upper case, no dot.
+    EXPECT_EQ(copy.BodyExtension.str(), "DOC");
+    EXPECT_EQ(copy.ThumbExtension.str(), "JPG");
     EXPECT_EQ(BodyOf(documents.at("Plain").DOCID), "plain text");
     EXPECT_EQ(BodyOf(documents.at("Hollow").DOCID), "");
     EXPECT_EQ(ThumbnailOf(documents.at("Hollow").DOCID), "t");
@@ -145,7 +146,7 @@ TEST_F(FolderTreeImport, APlainTreeSkipsHiddenEntriesAndLinksAndKeepsOddNames)
         codes << code;
     EXPECT_EQ(codes, QStringList({"a b;$(x) & 'q'", "archive.tar", "empty"}));
     EXPECT_EQ(BodyOf(documents.at("a b;$(x) & 'q'").DOCID), "shell");
-    EXPECT_EQ(documents.at("archive.tar").BodyExtension.str(), ".gz");
+    EXPECT_EQ(documents.at("archive.tar").BodyExtension.str(), "GZ");
     EXPECT_EQ(documents.at("empty").BodySize, 0);
     EXPECT_EQ(BodyOf(documents.at("empty").DOCID), "");
     const auto deeper = FoldersBelow(plain.FOLDID);
