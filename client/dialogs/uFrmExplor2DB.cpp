@@ -13,9 +13,20 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDirectoryColumnWidth = 250;
+// A drop is mostly one directory or a few files: the list keeps to a few rows, so the
+// log below it, which grows with every file, gets the height of the window.
+constexpr int kDroppedRowsShown = 5;
+
+int HeightForRows(const QTreeWidget& list, int rows)
+{
+    const int row = std::max(list.fontMetrics().height(), list.iconSize().height()) + 4;
+    return rows * row + 2 * list.frameWidth();
+}
 
 void AddItems(QTreeWidget& list, const QStringList& paths, QStyle::StandardPixmap icon)
 {
@@ -35,7 +46,7 @@ TfrmExplor2DB::TfrmExplor2DB(TfrmArchParameters& cache, TDbpack& dbpack, const T
 {
     setObjectName(QStringLiteral("frmExplor2DB"));
     setWindowTitle(QStringLiteral("Uploading"));
-    resize(626, 450);
+    resize(626, 520);
 
     lbTopDir = new QLabel(this);
     lbTopDir->setObjectName(QStringLiteral("lbTopDir"));
@@ -47,16 +58,16 @@ TfrmExplor2DB::TfrmExplor2DB(TfrmArchParameters& cache, TDbpack& dbpack, const T
     lvwDirFiles->setHeaderHidden(true);
     lvwDirFiles->setColumnWidth(0, kDirectoryColumnWidth);
     lvwDirFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvwDirFiles->setMaximumHeight(HeightForRows(*lvwDirFiles, kDroppedRowsShown));
     btnStartUpl = new QPushButton(QStringLiteral("Upload"), this);
     btnStartUpl->setObjectName(QStringLiteral("btnStartUpl"));
 
     TopLayout().addWidget(lbTopDir);
     TopLayout().addWidget(lvwDirFiles);
-    TopLayout().addWidget(lbTopFlder);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnStartUpl);
-    buttons->addStretch();
-    TopLayout().addLayout(buttons);
+    auto* targetRow = new QHBoxLayout;
+    targetRow->addWidget(lbTopFlder, 1);
+    targetRow->addWidget(btnStartUpl);
+    TopLayout().addLayout(targetRow);
 
     connect(btnStartUpl, &QPushButton::clicked, this, &TfrmExplor2DB::btnStartUplClick);
     vardomel::TranslateWindow(*this);

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -88,6 +89,29 @@ TEST_F(BatchWindows, TheImportWindowListsTheDropAndUploadsOnce)
     ASSERT_EQ(DocumentsIn(home).size(), 1u);
     EXPECT_EQ(BodyOf(DocumentsIn(home).begin()->second.DOCID), "loose");
     EXPECT_FALSE(cache().Busy);
+}
+
+// The log grows with every file while the dropped list holds a few names: at the window's own
+// size the log shows a screenful of lines, and more than the list does.
+TEST_F(BatchWindows, TheImportLogGetsTheWindowsHeight)
+{
+    QTemporaryDir source;
+    QStringList dropped;
+    for (int i = 0; i < 12; ++i) {
+        dropped << source.filePath(QStringLiteral("dir%1").arg(i));
+        QDir().mkpath(dropped.back());
+    }
+    TfrmExplor2DB window(cache(), pack(), CachedFolder(AddFolder(projectId, "Home")));
+    window.ShowDroppedItems(dropped);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto* memo = window.findChild<QPlainTextEdit*>("memLog");
+    const auto* list = window.findChild<QTreeWidget*>("lvwDirFiles");
+    EXPECT_GE(memo->viewport()->height() / memo->fontMetrics().lineSpacing(), 12)
+        << "log " << memo->height() << " of window " << window.height();
+    EXPECT_GT(memo->height(), list->height());
+    EXPECT_GE(list->viewport()->height(), 3 * list->fontMetrics().height());
 }
 
 // The windows' texts, those set when they are made and those set while the batch runs, go
