@@ -23,6 +23,8 @@
 #include <QShowEvent>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace vardomel::admin {
 
 TfrmARCHIVE::TfrmARCHIVE(QWidget* parent)
@@ -207,9 +209,25 @@ void TfrmARCHIVE::ShowStatus(const StatusTexts& status)
     statusPanels_[0]->setText(status.Panel0);
     statusPanels_[1]->setText(status.Panel1);
     statusPanels_[2]->setText(status.Panel2);
+    FitStatusPanels();
     // The logon dialog follows at once: show the texts before it.
     for (QLabel* panel : statusPanels_)
         panel->repaint();
+}
+
+// The panels before the last keep their widths unless a text needs more: the logon details
+// and a long short name are shown whole. The last panel takes what is left.
+void TfrmARCHIVE::FitStatusPanels()
+{
+    for (size_t i = 0; i + 1 < statusPanels_.size(); ++i) {
+        QLabel* panel = statusPanels_[i];
+        // Measured here: a label's own hint grows with the fixed width it was given last.
+        // A framed label indents its text by half an "x".
+        const QFontMetrics metrics = panel->fontMetrics();
+        const int needed = metrics.horizontalAdvance(panel->text()) + 2 * panel->frameWidth() +
+                           metrics.horizontalAdvance(QLatin1Char('x'));
+        panel->setFixedWidth(std::max(StatusPanelWidths[i], needed));
+    }
 }
 
 void TfrmARCHIVE::ShowConnected(bool connected)

@@ -73,6 +73,7 @@ private:
 
     void ShowStatus(const StatusTexts& status);
     // Log on enabled while nobody is logged on, Log off while someone is.
+    void FitStatusPanels();
     void ShowConnected(bool connected);
     void EnableWindowCommands();
     bool Busy() const;

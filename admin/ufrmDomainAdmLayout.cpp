@@ -32,6 +32,34 @@ ValueListEditor* Editor(const char* name, QWidget* parent)
     return editor;
 }
 
+// A button of the status row: the row holds six captions in a window of fixed width, so each
+// button may give up the style's spare width, never its caption. Its least width is read when
+// the layout asks, so a translated caption counts.
+class StatusButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    QSize minimumSizeHint() const override
+    {
+        const int margins = 2 * (style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this) +
+                                 style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this));
+        QString caption = text();
+        caption.remove(QLatin1Char('&'));
+        return {fontMetrics().horizontalAdvance(caption) + margins,
+                QPushButton::minimumSizeHint().height()};
+    }
+};
+
+QPushButton* StatusBarButton(const char* name, const char* caption, QWidget* parent)
+{
+    auto* button = new StatusButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return button;
+}
+
 } // namespace
 
 void TfrmDomainAdm::BuildComponents()
@@ -116,12 +144,12 @@ QWidget* TfrmDomainAdm::BuildStatusBar()
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    btnRefrash = NamedButton("btnRefrash", "Refresh ", bar);
-    btnUsage = NamedButton("btnUsage", "Storage", bar);
-    btnPayments = NamedButton("btnPayments", "Payment log", bar);
-    btnPlanEdit = NamedButton("btnPlanEdit", "Payment plans", bar);
-    btnCustomer = NamedButton("btnCustomer", "Customer info", bar);
-    btnCancel = NamedButton("btnCancel", "Exit", bar);
+    btnRefrash = StatusBarButton("btnRefrash", "Refresh ", bar);
+    btnUsage = StatusBarButton("btnUsage", "Storage", bar);
+    btnPayments = StatusBarButton("btnPayments", "Payment log", bar);
+    btnPlanEdit = StatusBarButton("btnPlanEdit", "Payment plans", bar);
+    btnCustomer = StatusBarButton("btnCustomer", "Customer info", bar);
+    btnCancel = StatusBarButton("btnCancel", "Exit", bar);
     btnCancel->setToolTip(QStringLiteral("Close window"));
     for (QPushButton* button :
          {btnRefrash, btnUsage, btnPayments, btnPlanEdit, btnCustomer, btnCancel})

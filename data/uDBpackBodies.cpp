@@ -262,7 +262,7 @@ qint64 ReadAll(int from, qint64 expected, QByteArray& content, TDbpack::CopyProg
 }
 
 // Where a body's row lives: the data set it is written through, its columns and the table
-// code that saves it.
+// code that saves it. A template body's row also names its template document.
 struct BodyRowKind
 {
     const char* dataSet;
@@ -270,14 +270,15 @@ struct BodyRowKind
     const char* sizeColumn;
     const char* extensionColumn;
     int tableCode;
+    const char* ownerColumn = nullptr;
 };
 
 constexpr BodyRowKind kDocumentBodyRow{"TEXTDOCSW", "TEXTDOCSID", "TEXTDOCSIZE", "TEXTEXTENT",
                                        TDbpack::DOCUMENTS_CODE};
 constexpr BodyRowKind kThumbnailRow{"TXTHUMBS", "THMBID", "THMBSIZE", "THMBEXTENT",
                                     TDbpack::DOCUMENTS_CODE};
-constexpr BodyRowKind kTemplateBodyRow{"TEMPLBODIES", "TMBDID", "TMBDSIZE", "TMBDEXTENT",
-                                       TDbpack::TEMPLDOCS_CODE};
+constexpr BodyRowKind kTemplateBodyRow{"TEMPLBODIES",           "TMBDID", "TMBDSIZE", "TMBDEXTENT",
+                                       TDbpack::TEMPLDOCS_CODE, "TMDCID"};
 
 // Updates the body row of id, or appends one, with the size and extension.
 void WriteBodyRow(TdmFiles& files, const BodyRowKind& kind, int id, int size,
@@ -294,6 +295,8 @@ void WriteBodyRow(TdmFiles& files, const BodyRowKind& kind, int id, int size,
     }
     rows.SetInteger(QLatin1String(kind.sizeColumn), size);
     rows.SetText(QLatin1String(kind.extensionColumn), extension);
+    if (kind.ownerColumn && rows.GetTable()->FieldIndex(QString::fromLatin1(kind.ownerColumn)) >= 0)
+        rows.SetInteger(QLatin1String(kind.ownerColumn), id);
     rows.Post();
 }
 

@@ -276,6 +276,7 @@ void TemplateBodyRow(TdmFiles& files, const TDOCUMENT& d)
                                            std::numeric_limits<qint32>::max());
     row.Set("TMBDSIZE", int(size));
     row.SetText("TMBDEXTENT", d.BodyExtension);
+    row.Set("TMDCID", d.DOCID);
 }
 
 void EmployeeColumns(RowWriter& row, const TEMPLOYEE& e)

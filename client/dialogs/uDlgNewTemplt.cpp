@@ -53,11 +53,12 @@ void TdlgNewTemplt::BuildComponents()
     setObjectName(QStringLiteral("dlgNewTemplt"));
     setFixedSize(kWidth, kHeight);
     auto* layout = new QVBoxLayout(this);
-    lbSelctFrst = new QLabel(this);
+    // The two steps are named in every mode; the archive mode sets the same texts again.
+    lbSelctFrst = new QLabel(QStringLiteral("1. Select Folder or Document"), this);
     lbSelctFrst->setObjectName(QStringLiteral("lbSelctFrst"));
     cbxActKind = new QComboBox(this);
     cbxActKind->setObjectName(QStringLiteral("cbxActKind"));
-    lbSelctSecnd = new QLabel(this);
+    lbSelctSecnd = new QLabel(QStringLiteral("2. Select Proper Template"), this);
     lbSelctSecnd->setObjectName(QStringLiteral("lbSelctSecnd"));
     lbxTemplates = new QListWidget(this);
     lbxTemplates->setObjectName(QStringLiteral("lbxTemplates"));
@@ -72,6 +73,7 @@ void TdlgNewTemplt::BuildComponents()
     layout->addWidget(cbxActKind);
     layout->addWidget(lbSelctSecnd);
     layout->addWidget(lbxTemplates, 1);
+    layout->addStretch(0); // keeps the controls at the top while the list is hidden
     layout->addWidget(buttons);
 
     connect(cbxActKind, &QComboBox::activated, this, [this] { cbxActKindChange(); });
@@ -100,7 +102,7 @@ void TdlgNewTemplt::SetActions(const QStringList& actions)
 void TdlgNewTemplt::FinishPreparing()
 {
     btnOk->setEnabled(false);
-    lbxTemplates->hide();
+    ShowTemplateList(false);
     Filling = false;
 }
 
@@ -185,6 +187,13 @@ void TdlgNewTemplt::PrepareForTemplates()
     FinishPreparing();
 }
 
+// The second step's prompt stands over the list and goes with it.
+void TdlgNewTemplt::ShowTemplateList(bool visible)
+{
+    lbSelctSecnd->setVisible(visible);
+    lbxTemplates->setVisible(visible);
+}
+
 void TdlgNewTemplt::ShowList(const std::vector<TemplateEntry>& entries)
 {
     lbxTemplates->clear();
@@ -199,15 +208,15 @@ void TdlgNewTemplt::cbxActKindChange()
     const int action = cbxActKind->currentIndex();
     if (Mode == 1) {
         btnOk->setEnabled(action >= 0);
-        lbxTemplates->hide();
+        ShowTemplateList(false);
     } else if (Mode == 2 || Mode == 3) {
         const bool listed = action == 1 || action == 3;
-        lbxTemplates->setVisible(listed);
+        ShowTemplateList(listed);
         btnOk->setEnabled(!listed);
         if (listed)
             ShowList(action == 1 ? FolderTemplates : DocumentTemplates);
     } else if (Mode == kArchiveMode) {
-        lbxTemplates->show();
+        ShowTemplateList(true);
         if (action == 0)
             ShowList(FolderTemplates);
         else if (action == 1)

@@ -71,6 +71,7 @@ private:
     void FormCreate();
     void SetActions(const QStringList& actions);
     void FinishPreparing();
+    void ShowTemplateList(bool visible);
     void ShowList(const std::vector<TemplateEntry>& entries);
     // Adds the holder's top templates (1511) and document templates (1512).
     void AddTemplatesOf(int holderId);

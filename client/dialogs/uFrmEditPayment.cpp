@@ -16,6 +16,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 using namespace vardomel;
 
 namespace {
@@ -93,14 +95,21 @@ void TfrmEditPayment::BuildComponents()
     auto* body = new QHBoxLayout;
     auto* fields = new QGridLayout;
     fields->setVerticalSpacing(2);
+    // The last row holds the two longest texts, the record's time and the user's name: its
+    // two fields share the row's width, each edit spanning two grid columns.
+    constexpr int kFieldCount = int(std::size(kShownFields));
+    constexpr int kLastRow = (kFieldCount - 1) / kShownColumns;
+    static_assert(kFieldCount - kLastRow * kShownColumns == 2, "two fields in the last row");
     int index = 0;
     for (const char* field : kShownFields) {
         auto* edit = NamedEdit((QByteArray("db") + field).constData(), false, this);
         edit->setReadOnly(true);
         const int row = index / kShownColumns;
-        const int column = (index % kShownColumns) * 2;
+        const int place = index % kShownColumns;
+        const bool wide = row == kLastRow;
+        const int column = wide ? place * 3 : place * 2;
         fields->addWidget(new QLabel(QString::fromLatin1(field), this), row, column);
-        fields->addWidget(edit, row, column + 1);
+        fields->addWidget(edit, row, column + 1, 1, wide ? 2 : 1);
         shown_[QString::fromLatin1(field)] = edit;
         ++index;
     }

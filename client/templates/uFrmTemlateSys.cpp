@@ -96,8 +96,10 @@ void TfrmTemlateSys::BuildComponents()
     left->addWidget(trvTemplates, 1);
     left->addLayout(treeButtons);
 
-    body->addLayout(left, 1);
-    body->addWidget(BuildRightSide(), 1);
+    // The right side takes the larger share: its two attribute lists stand side by side and
+    // show names with their type.
+    body->addLayout(left, 2);
+    body->addWidget(BuildRightSide(), 3);
     layout->addLayout(body, 1);
     layout->addWidget(BuildStatusBar());
 }
@@ -134,6 +136,8 @@ QWidget* TfrmTemlateSys::BuildAttributesPage()
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("tabAttributes"));
     auto* grid = new QHBoxLayout(page);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setSpacing(2);
     auto* included = new QVBoxLayout;
     included->addWidget(vardomel::NamedLabel("lbIncluded", "Included", page));
     lbxAttrs = NamedList("lbxAttrs", page);

@@ -198,6 +198,28 @@ TEST_F(ShortNameTest, UserPanelKeepsAFullShortNameAndCutsTheTextAt38Characters)
     EXPECT_EQ(Window->StatusPanelText(0).size(), 38);
 }
 
+// A panel keeps its width while its text fits and grows to show a longer one whole.
+TEST_F(ShortNameTest, StatusPanelsShowTheirTextsWhole)
+{
+    EditEmployee("ADMIN", "EMPSHRTNAME", QStringLiteral("Archive administrator of NORDA 1"));
+    StartProgram();
+    LogOn("ADMIN", "admin");
+    ASSERT_TRUE(Cache->Connected());
+
+    Window->statusBar()->layout()->activate();
+    for (const char* name : {"StatBarPanel0", "StatBarPanel1"}) {
+        const auto* panel = Child<QLabel>(name);
+        const int frame = panel->frameWidth();
+        EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(panel->text()) + 2 * frame)
+            << name << ": " << panel->text().toStdString();
+    }
+
+    Trigger("btnDisconnect");
+    Window->statusBar()->layout()->activate();
+    EXPECT_EQ(Child<QLabel>("StatBarPanel0")->width(), 150);
+    EXPECT_EQ(Child<QLabel>("StatBarPanel1")->width(), 300);
+}
+
 TEST_F(AdminWindowTest, LogonKeepsTheLastConnectionInTheAdministrationSection)
 {
     const QString clientSection =

@@ -17,8 +17,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 
 using namespace vardomel;
@@ -170,6 +172,33 @@ TEST_F(PaymentsWindowTest, APlanAndAPaymentAreSavedWithTheSummaryOfTheCurrentPer
     EXPECT_EQ(document.at("DOCEXTNID"), "50");
     EXPECT_EQ(document.at("DOCNAMELOCAL"), "40");
     EXPECT_EQ(document.at("DOCCODELOCAL"), "Domain profile");
+}
+
+// The record's time and the user's name are the longest texts of a saved row.
+TEST_F(PaymentsWindowTest, TheFieldsOfASavedRowShowTheirTextsWhole)
+{
+    Open();
+    int checked = 0;
+    Payments->RunEditor = [&](TfrmEditPayment& editor) {
+        Enter(editor, {QDate(2026, 11, 1), 3, "40", "20", "100"}, true);
+        ASSERT_FALSE(In<QLineEdit>(editor, "dbRecordDate")->text().isEmpty());
+        ASSERT_FALSE(In<QLineEdit>(editor, "dbUserName")->text().isEmpty());
+        editor.show();
+        editor.layout()->activate();
+        EXPECT_EQ(editor.size(), TfrmEditPayment::FixedSize);
+        for (const QLineEdit* field : editor.findChildren<QLineEdit*>()) {
+            if (!field->objectName().startsWith(QLatin1String("db")))
+                continue;
+            ++checked;
+            const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            const int horizontalMargin = 2; // the line edit's own, each side
+            EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(field->text()) +
+                                          2 * (frame + horizontalMargin))
+                << field->objectName().toStdString() << ": " << field->text().toStdString();
+        }
+    };
+    Payments->dxDBGrid1DblClick(TfrmPayments::ItemCommand::Edit);
+    EXPECT_EQ(checked, 17);
 }
 
 TEST_F(PaymentsWindowTest, PeriodsAddedOutOfOrderAreRenumberedInStartOrder)

@@ -203,6 +203,30 @@ TEST_F(BodyFilesTest, EmptyUploadWritesAnEmptyBodyAndAZeroRow)
     EXPECT_EQ(rows.at(7), (std::pair<int, QString>{0, "TXT"}));
 }
 
+// A template body's row names its template document, like the rows the archive already holds;
+// an older row without that column gets it on the next upload.
+TEST_F(BodyFilesTest, TemplateBodyRowsNameTheirTemplateDocument)
+{
+    archive.AddRow("TEMPLBODIES", {{"TMBDID", 8}, {"TMBDSIZE", 5}, {"TMBDEXTENT", "OLD"}});
+    Load();
+    for (const int id : {7, 8}) {
+        WriteFile(Buffer(), Pattern(42, 't'));
+        ASSERT_EQ(pack->BufferToTemplateBody(1, id, "TXT"), 42);
+    }
+    Table rows;
+    QString error;
+    ASSERT_TRUE(rows.LoadFromFile(archive.TablePath("TEMPLBODIES"), &error)) << error.toStdString();
+    const int key = rows.RequireField(u"TMBDID");
+    const int owner = rows.RequireField(u"TMDCID");
+    int seen = 0;
+    for (int slot = rows.NextLiveSlot(0); slot < rows.SlotCount();
+         slot = rows.NextLiveSlot(slot + 1), ++seen) {
+        ASSERT_FALSE(rows.IsNull(slot, owner)) << rows.AsInteger(slot, key);
+        EXPECT_EQ(rows.AsInteger(slot, owner), rows.AsInteger(slot, key));
+    }
+    EXPECT_EQ(seen, 2);
+}
+
 TEST_F(BodyFilesTest, FailedCopiesKeepTheTargetAndGiveTheirCodes)
 {
     Load();

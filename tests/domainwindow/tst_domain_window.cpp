@@ -9,6 +9,9 @@
 #include "platform/ui/valuelisteditor.h"
 
 #include <QDialog>
+#include <QLayout>
+#include <QPushButton>
+#include <QStyle>
 
 #include <gmock/gmock.h>
 
@@ -68,6 +71,21 @@ TEST_F(DomainWindowTest, TheEditorsCarryTheirKeysAndTheEntriesToLaterWindowsStay
     for (const char* name : {"btnRefrash", "btnUsage", "btnPayments", "btnPlanEdit", "btnCustomer",
                              "btnCancel", "btnClear"})
         EXPECT_TRUE(IsEnabled(name)) << name;
+}
+
+TEST_F(DomainWindowTest, TheButtonsOfTheStatusRowShowTheirCaptionsWhole)
+{
+    Domains->layout()->activate();
+    for (const char* name :
+         {"btnRefrash", "btnUsage", "btnPayments", "btnPlanEdit", "btnCustomer", "btnCancel"}) {
+        const auto* button = Domains->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        EXPECT_GE(button->width(),
+                  button->fontMetrics().horizontalAdvance(button->text()) + 2 * frame)
+            << name;
+    }
+    EXPECT_EQ(Domains->size(), vardomel::admin::TfrmDomainAdm::FixedSize);
 }
 
 struct LoginCase

@@ -341,6 +341,7 @@ TEST_F(Paste, DocumentIntoTemplateLandsOnTemplatePages)
     EXPECT_EQ(copy.Int("TMDCWHOID"), 55); // the logged-on employee
     EXPECT_EQ(Blob(QStringLiteral("SHL%1.blb").arg(copyId)), "abc");
     EXPECT_EQ(Row("TEMPLBODIES", "TMBDID", copyId).Int("TMBDSIZE"), 3);
+    EXPECT_EQ(Row("TEMPLBODIES", "TMBDID", copyId).Int("TMDCID"), copyId);
     EXPECT_EQ(Blob(QStringLiteral("THB%1.blb").arg(copyId)), "<missing>");
     const auto attributes = RowsWhere("ATTRIBUTES", "ATRMASTERID", copyId);
     ASSERT_EQ(attributes.size(), 1u);

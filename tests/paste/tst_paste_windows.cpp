@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -174,6 +175,45 @@ TEST_F(PasteWindowsTest, TemplateModesByActionAndNeverTheTemplateItself)
     for (const auto& document : Cache->TemplateDocumentCache)
         planCached |= document->DOCFOLDID == project->FOLDID;
     EXPECT_TRUE(planCached) << "the fixture has a document inside the template";
+}
+
+// Every mode names its first step over the actions, right at the top, and names the second
+// step together with the list it stands for.
+TEST_F(PasteWindowsTest, EveryModeNamesItsStepsAboveItsControls)
+{
+    struct Case
+    {
+        int mode, listAction;
+    };
+    for (const Case c :
+         {Case{1, -1}, Case{2, 1}, Case{3, 3}, Case{TdlgNewTemplt::kArchiveMode, 0}}) {
+        SCOPED_TRACE(c.mode);
+        TdlgNewTemplt chooser(*Cache);
+        chooser.Mode = c.mode;
+        chooser.HolderFolder.FOLDID = 11; // the main library
+        if (c.mode == TdlgNewTemplt::kArchiveMode)
+            chooser.PrepareForArchive();
+        else
+            chooser.PrepareForTemplates();
+        chooser.show();
+        chooser.layout()->activate();
+
+        EXPECT_TRUE(chooser.lbSelctFrst->isVisible());
+        EXPECT_EQ(chooser.lbSelctFrst->text(), "1. Select Folder or Document");
+        const int gap =
+            chooser.cbxActKind->geometry().top() - chooser.lbSelctFrst->geometry().bottom();
+        EXPECT_LT(gap, 20) << "the actions follow their prompt";
+        EXPECT_LT(chooser.lbSelctFrst->geometry().top(), 20) << "the prompt opens the dialog";
+        EXPECT_FALSE(chooser.lbSelctSecnd->isVisible()) << "no second step before an action";
+
+        if (c.listAction >= 0) {
+            chooser.cbxActKind->setCurrentIndex(c.listAction);
+            chooser.cbxActKindChange();
+            EXPECT_TRUE(chooser.lbxTemplates->isVisible());
+            EXPECT_TRUE(chooser.lbSelctSecnd->isVisible());
+            EXPECT_EQ(chooser.lbSelctSecnd->text(), "2. Select Proper Template");
+        }
+    }
 }
 
 TEST_F(PasteWindowsTest, NewDocumentFromTheLetterTemplate)

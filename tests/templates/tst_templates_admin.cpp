@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -131,6 +132,14 @@ TEST_F(AdminTemplatesTest, AnIndexOfTheRootOffersOnlyTheSharedDefinitions)
         EXPECT_EQ(window.TemplateFolder.FOLDMASTERID, kMainLibrary);
         EXPECT_EQ(ListTexts(*window.lbxPars),
                   (QStringList{"Contract no. (Text)", "Customer (Text)"}));
+
+        // The window keeps its size; the lists are wide enough for these names whole.
+        window.show();
+        window.layout()->activate();
+        for (const QListWidget* list : {window.lbxPars, window.lbxAttrs})
+            EXPECT_GE(list->viewport()->width(), window.lbxPars->sizeHintForColumn(0))
+                << list->objectName().toStdString();
+        EXPECT_EQ(window.size(), QSize(TfrmTemlateSys::kWidth, TfrmTemlateSys::kHeight));
     };
     Trigger("mnuTemplates");
 }

@@ -345,7 +345,8 @@ TEST_F(WritersTest, ANewTemplateDocumentGetsAnEmptyBodyRow)
     Load();
     const int id = pack->NewTemplateDocument(kActing, 5, 1, 1, "T", "Letter", 1, 1512, -1);
     ASSERT_EQ(id, 101);
-    ExpectColumns(DiskRow("TEMPLBODIES", "TMBDID", 101), {{"TMBDSIZE", 0}, {"TMBDEXTENT", ""}});
+    ExpectColumns(DiskRow("TEMPLBODIES", "TMBDID", 101),
+                  {{"TMBDSIZE", 0}, {"TMBDEXTENT", ""}, {"TMDCID", 101}});
 }
 
 TEST_F(WritersTest, UpdatingATemplateDocumentKeepsItsBodyRow)
@@ -358,7 +359,7 @@ TEST_F(WritersTest, UpdatingATemplateDocumentKeepsItsBodyRow)
 
     EXPECT_EQ(DiskRow("TEMPLDOCS", "TMDCID", 300).value("TMDCNAME"), "new");
     ExpectColumns(DiskRow("TEMPLBODIES", "TMBDID", 300),
-                  {{"TMBDSIZE", 5120}, {"TMBDEXTENT", ".docx"}});
+                  {{"TMBDSIZE", 5120}, {"TMBDEXTENT", ".docx"}, {"TMDCID", 300}});
     EXPECT_EQ(DiskRows("TEMPLBODIES").size(), 1u);
 }
 
