@@ -4,12 +4,14 @@
 #include "client/common/program.h"
 #include "data/uArchParameters.h"
 #include "data/uLangConsts.h"
+#include "platform/core/datetime.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -285,6 +287,92 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ProgramWindows>& info) {
         return std::string(info.param.Program == ProgramKind::Client ? "Client" : "Admin");
     });
+
+// The texts the main window makes itself from the language: its status bar and the client's
+// captions above the document list and the details.
+QStringList MadeTexts(const QMainWindow& window)
+{
+    QStringList texts;
+    const auto add = [&texts](const QLabel& label) {
+        texts.append(label.objectName() + QLatin1Char('=') + label.text());
+    };
+    if (const auto* bar = window.findChild<QStatusBar*>())
+        for (const QLabel* panel : bar->findChildren<QLabel*>())
+            add(*panel);
+    for (const char* caption : {"pnlDocs1Caption", "pnlAttrs1Caption"})
+        if (const auto* label = window.findChild<QLabel*>(QLatin1String(caption)))
+            add(*label);
+    return texts;
+}
+
+struct SessionSteps
+{
+    ProgramKind Program;
+    const char* Login;
+    const char* Password;
+};
+
+// A logged-on session, with the client's demo document selected.
+void StartSession(ProgramInLanguage& program, const SessionSteps& steps)
+{
+    program.LogOn(steps.Login, steps.Password);
+    ASSERT_TRUE(vardomel::Program().frmArchParameters->Connected());
+    if (steps.Program == ProgramKind::Client)
+        ASSERT_TRUE(program.SelectDemoDocument());
+}
+
+class SwitchedTexts : public ::testing::TestWithParam<SessionSteps>
+{
+protected:
+    // What each language shows when it was chosen before the user logged on, and after the
+    // user logged off again.
+    void MakeReferences()
+    {
+        for (int language = 0; language < TLangConsts::LanguageCount; ++language) {
+            ProgramInLanguage program(GetParam().Program);
+            ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+            program.SwitchLanguage(language);
+            StartSession(program, GetParam());
+            LoggedOn.push_back(MadeTexts(program.MainWindow()));
+            program.LogOff();
+            LoggedOff.push_back(MadeTexts(program.MainWindow()));
+        }
+    }
+
+    vardomel::ScopedClock clock{vardomel::EncodeDateTime(2026, 3, 4, 9, 8, 7)};
+    std::vector<QStringList> LoggedOn;
+    std::vector<QStringList> LoggedOff;
+};
+
+TEST_P(SwitchedTexts, AfterASwitchEqualWhatTheLanguageShowsWhenChosenFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeReferences());
+    ProgramInLanguage program(GetParam().Program);
+    ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+    program.SwitchLanguage(0);
+    StartSession(program, GetParam());
+    // each language once, and back to English at the end
+    const int languages[] = {1, 2, 3, 4, 5, 0};
+    for (const int language : languages) {
+        SCOPED_TRACE(language);
+        program.SwitchLanguage(language);
+        EXPECT_EQ(MadeTexts(program.MainWindow()), LoggedOn.at(language));
+    }
+    program.LogOff();
+    for (const int language : languages) {
+        SCOPED_TRACE(language);
+        program.SwitchLanguage(language);
+        EXPECT_EQ(MadeTexts(program.MainWindow()), LoggedOff.at(language));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, SwitchedTexts,
+                         ::testing::Values(SessionSteps{ProgramKind::Client, "MANAGER", "keller1"},
+                                           SessionSteps{ProgramKind::Admin, "ADMIN", "admin"}),
+                         [](const ::testing::TestParamInfo<SessionSteps>& info) {
+                             return std::string(
+                                 info.param.Program == ProgramKind::Client ? "Client" : "Admin");
+                         });
 
 } // namespace
 
