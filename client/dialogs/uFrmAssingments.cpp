@@ -55,7 +55,7 @@ TfrmAssingments::TfrmAssingments(TfrmArchParameters& cache, const TfrmPics& pics
     : QDialog(parent), cache_(cache), pics_(pics), lvwSubs_(lvwSubs), access_(cache)
 {
     setObjectName(QStringLiteral("frmAssingments"));
-    setWindowTitle(QStringLiteral("Access management"));
+    setWindowTitle(Tr("Access management"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedHeight(kHeight);
     setMinimumWidth(kMinWidth);

@@ -102,6 +102,21 @@ bool IsATranslation(const QString& text, const QStringList& dictionary)
     return false;
 }
 
+// True when the dictionary has an entry for the text (its key, letter case ignored) whose
+// translation is another text: the text should not be shown as it stands.
+bool HasOtherTranslation(const QString& text, const QStringList& dictionary)
+{
+    const QString key = QLatin1Char('<') + text + QLatin1Char('>');
+    for (const QString& entry : dictionary) {
+        const QString english = EnglishTextOf(entry);
+        if (english.size() + 2 != key.size() || !entry.startsWith(key, Qt::CaseInsensitive))
+            continue;
+        const QString translation = entry.mid(english.size() + 4).chopped(1).trimmed();
+        return !translation.isEmpty() && translation != text.trimmed();
+    }
+    return false;
+}
+
 struct Run
 {
     ProgramKind Program;
@@ -143,6 +158,10 @@ TEST_P(WindowsInEveryLanguage, EveryWindowOpensAndNoTextMissesItsEntryByATypo)
         EXPECT_TRUE(opening.Open(program));
         EXPECT_TRUE(program.WasShown(QLatin1String(opening.Window)));
     }
+    for (const auto& [window, caption] : program.ShownCaptions)
+        EXPECT_FALSE(HasOtherTranslation(caption, program.Dictionary()))
+            << window.toStdString() << " shows the caption \"" << caption.toStdString()
+            << "\" untranslated";
 
     for (const QString& line : program.LangConsts().UntranslatedTexts) {
         const QString text = EnglishTextOf(line);
