@@ -5,19 +5,25 @@
 #include "data/uArchParameters.h"
 #include "data/uLangConsts.h"
 #include "platform/core/datetime.h"
+#include "platform/ui/formtranslation.h"
+#include "platform/ui/valuelisteditor.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -306,6 +312,70 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ProgramWindows>& info) {
         return std::string(info.param.Program == ProgramKind::Client ? "Client" : "Admin");
     });
+
+// What the translated captions leave of the room of the parts beside them.
+struct Room
+{
+    int TreeWidth = 0;        // the access window's folder tree, inside
+    int TreeEntriesWidth = 0; // what its widest entry needs, the demo document opened
+    bool AccessFits = false;  // the access window is as wide as its layout needs
+    int NarrowestValue = 0;   // the narrowest value column of the users window's lists
+    bool KeysWhole = false;   // and their key columns show every key whole
+    int UsersWindowWidth = 0;
+};
+
+Room RoomIn(int language)
+{
+    Room room;
+    ProgramInLanguage program(ProgramKind::Client);
+    EXPECT_TRUE(program.Started()) << program.Error().toStdString();
+    if (!program.Started())
+        return room;
+    program.SwitchLanguage(language);
+    program.LogOn("MANAGER", "keller1");
+    program.WhenShown(QStringLiteral("frmAssingments"), [&room](QDialog& window) {
+        window.layout()->activate();
+        const auto& tree = *window.findChild<QTreeWidget*>(QStringLiteral("trvFolders"));
+        room.TreeWidth = tree.viewport()->width();
+        room.TreeEntriesWidth = tree.header()->sectionSize(0);
+        room.AccessFits = vardomel::LayoutMinimumSize(window).width() <= window.width();
+    });
+    EXPECT_TRUE(program.SelectDemoDocument() && program.Trigger("mniAssingments"));
+    program.WhenShown(QStringLiteral("frmEmpAdmin"), [&room](QDialog& window) {
+        window.layout()->activate();
+        room.UsersWindowWidth = window.width();
+        room.NarrowestValue = std::numeric_limits<int>::max();
+        room.KeysWhole = true;
+        for (const char* name : {"ledDpt", "ledEmp", "ledUser"}) {
+            const QTableWidget& grid =
+                *window.findChild<vardomel::ValueListEditor*>(QLatin1String(name))->Grid();
+            // what the value column shows of itself
+            room.NarrowestValue =
+                std::min(room.NarrowestValue, grid.viewport()->width() - grid.columnWidth(0));
+            for (int row = 0; row < grid.rowCount(); ++row)
+                room.KeysWhole = room.KeysWhole &&
+                                 grid.fontMetrics().horizontalAdvance(grid.item(row, 0)->text()) <
+                                     grid.columnWidth(0);
+        }
+    });
+    EXPECT_TRUE(program.Trigger("mniEmpAdmin"));
+    return room;
+}
+
+TEST(TranslatedCaptions, LeaveTheAccessTreeAndTheUsersValuesTheirRoom)
+{
+    // narrower, a value shows hardly a word
+    constexpr int usableValueWidth = 100;
+    for (int language = 0; language < TLangConsts::LanguageCount; ++language) {
+        SCOPED_TRACE(language);
+        const Room room = RoomIn(language);
+        EXPECT_GE(room.TreeWidth, room.TreeEntriesWidth) << "tree entries cut short";
+        EXPECT_TRUE(room.AccessFits);
+        EXPECT_GE(room.NarrowestValue, usableValueWidth);
+        EXPECT_TRUE(room.KeysWhole);
+        EXPECT_LE(room.UsersWindowWidth, 1024) << "wider than the screen";
+    }
+}
 
 // The texts the main window makes itself from the language: its status bar and the client's
 // captions above the document list and the details.
