@@ -103,7 +103,7 @@ void TfrmARCHIVE::FormShow()
         lvwSubs_->BuildReverseDictionary();
         lvwSubs_->TranslateForm(*this);
     }
-    statusPanels_[0]->setText(NotConnectedStatus().Panel0);
+    ShowStatus(&NotConnectedStatus);
 }
 
 void TfrmARCHIVE::closeEvent(QCloseEvent* event)
@@ -162,19 +162,19 @@ void TfrmARCHIVE::btnConnectClick()
     ProgramObjects& program = Program();
     if (!cache || Busy() || !Road())
         return;
-    ShowStatus(LogonRoad::ConnectingStatus());
+    ShowStatus(&LogonRoad::ConnectingStatus);
     {
         TdlgLogon dialog(*cache, *program.lpkgArch, *program.AboutBox, this);
         ModalSeam::Run(dialog);
     }
     if (!cache->Connected()) {
         ShowConnected(false);
-        ShowStatus(LoggedOffStatus());
+        ShowStatus(&LoggedOffStatus);
         cache->ClearSessionCaches();
         return;
     }
     ShowConnected(true);
-    ShowStatus(LoggedOnStatus(LogonDetailsOf(*cache)));
+    ShowStatus([details = LogonDetailsOf(*cache)] { return LoggedOnStatus(details); });
     cache->LoadRootFolders(); // the libraries and domains windows work on it
     if (!IsAuthorisedCategory(cache->CurrentEmployee.EMPMGR)) {
         MessageBoxSeam::Show(NotAuthorisedMessage(), MessageBoxSeam::Error, MessageBoxSeam::Abort);
@@ -190,11 +190,13 @@ void TfrmARCHIVE::btnDisconnectClick()
         return;
     Program().lpkgArch->Disconnect();
     if (!cache->Connected()) {
-        ShowStatus(LoggedOffStatus());
+        ShowStatus(&LoggedOffStatus);
         ShowConnected(false);
         return;
     }
-    ShowStatus(ReturnedStatus(LogonDetailsOf(*cache), Clock::Now()));
+    ShowStatus([details = LogonDetailsOf(*cache), now = Clock::Now()] {
+        return ReturnedStatus(details, now);
+    });
     ShowConnected(true);
 }
 
@@ -204,8 +206,10 @@ void TfrmARCHIVE::btnChngPasClick()
         road->ChangePassword(); // does nothing while busy
 }
 
-void TfrmARCHIVE::ShowStatus(const StatusTexts& status)
+void TfrmARCHIVE::ShowStatus(const StatusMaker& make)
 {
+    statusMaker_ = make;
+    const StatusTexts status = make();
     statusPanels_[0]->setText(status.Panel0);
     statusPanels_[1]->setText(status.Panel1);
     statusPanels_[2]->setText(status.Panel2);
@@ -287,15 +291,18 @@ void TfrmARCHIVE::mnuDbBeforeDropDown(QObject* sender)
 }
 
 // Only the main window is translated here: other windows, the About window among them,
-// translate themselves when they are shown.
+// translate themselves when they are shown. The status bar's texts are made again.
 void TfrmARCHIVE::mnuNLSClick(QObject* sender)
 {
     TAboutBox* holder = Program().AboutBox;
     if (!holder)
         return;
     const int language = ChosenLanguage(sender, holder->LanguageIndex);
-    if (language >= 0)
-        SwitchLanguage(*holder, *lvwSubs_, language, [this] { lvwSubs_->TranslateForm(*this); });
+    if (language < 0)
+        return;
+    SwitchLanguage(*holder, *lvwSubs_, language, [this] { lvwSubs_->TranslateForm(*this); });
+    if (statusMaker_)
+        ShowStatus(statusMaker_);
 }
 
 } // namespace vardomel::admin

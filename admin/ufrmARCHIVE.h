@@ -71,7 +71,8 @@ private:
     void mnuDbBeforeDropDown(QObject* sender);
     void mnuNLSClick(QObject* sender);
 
-    void ShowStatus(const StatusTexts& status);
+    // Shows what make makes, and makes it again after each language switch.
+    void ShowStatus(const StatusMaker& make);
     // Log on enabled while nobody is logged on, Log off while someone is.
     void FitStatusPanels();
     void ShowConnected(bool connected);
@@ -82,6 +83,7 @@ private:
 
     AdminWindowFactories factories_;
     bool shownOnce_ = false;
+    StatusMaker statusMaker_;
 
     // The translation objects, published in vardomel::Program() while the window lives; the
     // own language list, dictionary and index stand in while there is no session holder.

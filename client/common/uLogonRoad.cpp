@@ -59,6 +59,11 @@ QString LogonRoad::AdministratorNotice()
 
 // ---- status texts ----
 
+StatusTexts LogonRoad::NotConnectedStatus()
+{
+    return {Tr("Not connected"), QString(), QString()};
+}
+
 StatusTexts LogonRoad::ConnectingStatus()
 {
     return {Tr("Connecting..."), Tr("Please, wait..."), QString()};
@@ -88,10 +93,10 @@ StatusTexts LogonRoad::LoggedOnStatus() const
     return {user.left(kLoggedOnUserTextLength), OpenLogonText(cache_.LogonTime), CategoryText()};
 }
 
-StatusTexts LogonRoad::ReturnedStatus() const
+StatusTexts LogonRoad::ReturnedStatus(double when) const
 {
-    return {Tr("User: ") + cache_.CurrentEmployee.EMPSHRTNAME.str(),
-            OpenLogonText(vardomel::Clock::Now()), CategoryText()};
+    return {Tr("User: ") + cache_.CurrentEmployee.EMPSHRTNAME.str(), OpenLogonText(when),
+            CategoryText()};
 }
 
 // ---- the commands ----
@@ -113,7 +118,7 @@ LogonRoad::Outcome LogonRoad::Connect(const StatusDisplay& showStatus)
         refusedLogin_ = dialog.RefusedLogin();
     }
     if (!cache_.Connected())
-        return {true, false, false, DisconnectedStatus()};
+        return {true, false, false, &DisconnectedStatus};
 
     if (IsAdministratorCategory(cache_.CurrentEmployee.EMPMGR)) {
         vardomel::MessageBoxSeam::ShowNotice(AdministratorNotice());
@@ -123,7 +128,7 @@ LogonRoad::Outcome LogonRoad::Connect(const StatusDisplay& showStatus)
         return loggedOff;
     }
     cache_.LoadRootFolders();
-    return {true, true, false, LoggedOnStatus()};
+    return {true, true, false, [this] { return LoggedOnStatus(); }};
 }
 
 LogonRoad::Outcome LogonRoad::Disconnect()
@@ -132,9 +137,10 @@ LogonRoad::Outcome LogonRoad::Disconnect()
         return {};
     package_.Disconnect();
     if (cache_.Connected())
-        return {true, true, false, ReturnedStatus()};
+        return {true, true, false,
+                [this, when = vardomel::Clock::Now()] { return ReturnedStatus(when); }};
     cache_.ClearSessionCaches();
-    return {true, false, false, DisconnectedStatus()};
+    return {true, false, false, &DisconnectedStatus};
 }
 
 bool LogonRoad::ChangePassword()

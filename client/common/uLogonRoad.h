@@ -21,6 +21,10 @@ struct StatusTexts
     friend bool operator==(const StatusTexts&, const StatusTexts&) = default;
 };
 
+// Makes the status bar's texts in the language in use when it is called, so that a window can
+// make them again after a language switch.
+using StatusMaker = std::function<StatusTexts()>;
+
 // The road behind the client main window's Log on, Log off and Change password commands.
 // The window's handlers call it and show what it answers: the status texts, and whether a
 // user is logged on (Log on / Log off enabling, pnlAll visible). The window keeps its own
@@ -35,7 +39,7 @@ public:
         bool Ran = false;                  // false: busy, nothing happened and nothing to show
         bool Connected = false;            // a user is logged on afterwards
         bool AdministratorRefused = false; // the user logged on was logged off again
-        StatusTexts Status;
+        StatusMaker Status;                // what the status bar shows now; empty when !Ran
     };
     using StatusDisplay = std::function<void(const StatusTexts&)>;
 
@@ -52,13 +56,14 @@ public:
     static QString AdministratorNotice();
 
     // ---- status texts ----
+    static StatusTexts NotConnectedStatus(); // started, nobody has logged on yet
     static StatusTexts ConnectingStatus();   // while the logon dialog is open
     static StatusTexts DisconnectedStatus(); // logon failed or log-off done
     // Logged on: the user's short name (at most 38 characters in all), the open logon with
     // LogonTime, the category's name.
     StatusTexts LoggedOnStatus() const;
-    // Log-off cancelled: as logged on, with the full short name and the current time.
-    StatusTexts ReturnedStatus() const;
+    // Log-off cancelled at that time: as logged on, with the full short name.
+    StatusTexts ReturnedStatus(double when) const;
 
     // Log on: shows ConnectingStatus through showStatus, runs the logon dialog and, when a
     // user is logged on, loads the root folders. An administrator category gets the plain

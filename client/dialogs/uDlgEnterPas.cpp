@@ -1,5 +1,6 @@
 #include "client/dialogs/uDlgEnterPas.h"
 
+#include "data/uTranslate.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/namedwidgets.h"
 
@@ -11,7 +12,7 @@
 TdlgEnterPas::TdlgEnterPas(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgEnterPas"));
-    setWindowTitle(QStringLiteral("Enter Password"));
+    setWindowTitle(Translate(QStringLiteral("Enter Password")));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setMinimumWidth(kMinimumWidth);

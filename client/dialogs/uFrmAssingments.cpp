@@ -5,6 +5,7 @@
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
 #include "data/uRecordLists.h"
+#include "platform/ui/formtranslation.h"
 #include "platform/ui/namedwidgets.h"
 #include "platform/ui/twopicturetree.h"
 #include "platform/ui/valuelisteditor.h"
@@ -29,6 +30,9 @@ using vardomel::TwoPictureTree;
 using vardomel::ValueListEditor;
 
 constexpr int kStartWidth = 640;
+// The folder tree keeps this much of the width however much the translated captions on its
+// right ask for: the window grows instead.
+constexpr int kTreeMinWidth = 280;
 constexpr int kMemberList = 11;
 constexpr int kFirstDrawerPicture = 4;
 constexpr int kSystemState = 1500;
@@ -55,7 +59,7 @@ TfrmAssingments::TfrmAssingments(TfrmArchParameters& cache, const TfrmPics& pics
     : QDialog(parent), cache_(cache), pics_(pics), lvwSubs_(lvwSubs), access_(cache)
 {
     setObjectName(QStringLiteral("frmAssingments"));
-    setWindowTitle(QStringLiteral("Access management"));
+    setWindowTitle(Tr("Access management"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedHeight(kHeight);
     setMinimumWidth(kMinWidth);
@@ -111,6 +115,7 @@ QWidget* TfrmAssingments::BuildTreePane()
     trvFolders = new TwoPictureTree(pane);
     trvFolders->setObjectName(QStringLiteral("trvFolders"));
     trvFolders->setHeaderHidden(true);
+    trvFolders->setMinimumWidth(kTreeMinWidth);
     // Deep nodes scroll into view rather than being cut short when a translation leaves the
     // tree less room.
     trvFolders->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -363,6 +368,7 @@ void TfrmAssingments::ShowAccess()
     ShowMembers();
     FillTeamEditor();
     UpdateButtons();
+    vardomel::GrowToLayoutWidth(*this); // the captions name the object, in its length
 }
 
 QString TfrmAssingments::FolderWord(const TFOLDER& folder) const

@@ -2,6 +2,7 @@
 
 #include "client/common/uListViews.h"
 #include "data/uArchParameters.h"
+#include "platform/ui/formtranslation.h"
 #include "platform/ui/namedwidgets.h"
 #include "platform/ui/twopicturetree.h"
 #include "platform/ui/valuelisteditor.h"
@@ -42,6 +43,8 @@ QGroupBox* Panel(const char* name, const char* caption, QWidget* parent)
 
 constexpr int kRowHeight = 21;
 constexpr int kKeyColumnWidth = 112;
+// Room kept for a value however long the translated keys are.
+constexpr int kMinimumValueWidth = 120;
 
 // A list tall enough for its rows, so that none hides behind a scroll bar.
 vardomel::ValueListEditor* ValueList(const char* name, int rows, QWidget* parent)
@@ -54,6 +57,7 @@ vardomel::ValueListEditor* ValueList(const char* name, int rows, QWidget* parent
     grid.verticalHeader()->setMinimumSectionSize(kRowHeight);
     grid.verticalHeader()->setDefaultSectionSize(kRowHeight);
     grid.setColumnWidth(vardomel::ValueListEditor::KeyColumn, kKeyColumnWidth);
+    list->SetMinimumValueWidth(kMinimumValueWidth);
     grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setFixedHeight(rows * kRowHeight + 2 * grid.frameWidth());
@@ -264,12 +268,16 @@ void TfrmEmpAdmin::FormCreate()
     CutDepartment.InitDeptment();
     CutEmployee.InitEmployee();
     setWindowTitle(Tr("Department, employee and user administration"));
+    // The translated row keys widen the key columns too: the window grows for them as for its
+    // translated captions, so that the values keep their room.
+    const vardomel::FixedSizeNeeds neededInEnglish = vardomel::NeedsOf(*this);
     lvwSubs_.TranslateForm(*this);
 
     ReplaceRows(*ledUser, {Tr("Category"), Tr("Log in name/password")});
     ReplaceRows(*ledEmp,
                 {Tr("Short name"), Tr("Long name"), Tr("Position"), Tr("Address"), Tr("Phone")});
     ReplaceRows(*ledDpt, {Tr("Short name"), Tr("Long name")});
+    vardomel::GrowFixedSizesToNeeds(*this, neededInEnglish);
 
     categories_ = GrantableCategories(cache_.ParameterCache, Category());
     QStringList names;

@@ -149,7 +149,7 @@ void TfrmViewSettings::FormCreate()
     selected_->InitShowType();
     filling_ = false;
     gridFilling_ = false;
-    setWindowTitle(QStringLiteral("Viewers and Editors settings"));
+    setWindowTitle(Tr(QStringLiteral("Viewers and Editors settings")));
     vardomel::TranslateWindow(*this);
 }
 

@@ -10,6 +10,7 @@
 #include "data/uLocData.h"
 #include "data/uTranslate.h"
 #include "data/ulpkgArch.h"
+#include "platform/core/datetime.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/screenseam.h"
 #include "platform/ui/twopicturetree.h"
@@ -193,7 +194,7 @@ void TfrmARCHIVE::FormShow()
         lvwSubs_->BuildReverseDictionary();
         lvwSubs_->TranslateForm(*this);
     }
-    statusPanels_[0]->setText(Translate(QStringLiteral("Not connected")));
+    ShowStatus(&LogonRoad::NotConnectedStatus);
 }
 
 void TfrmARCHIVE::resizeEvent(QResizeEvent* event)
@@ -245,7 +246,9 @@ bool TfrmARCHIVE::FormClose()
     docsFilling_ = 0;
     treeFilling_ = 0;
     if (logonRoad_)
-        ShowStatus(logonRoad_->ReturnedStatus());
+        ShowStatus([road = logonRoad_.get(), when = vardomel::Clock::Now()] {
+            return road->ReturnedStatus(when);
+        });
     HighlightActivePane();
     ShowFolderTree();
     RefreshCommands();
@@ -273,6 +276,13 @@ void TfrmARCHIVE::RefreshCommands()
 
 void TfrmARCHIVE::ShowStatus(const StatusTexts& status)
 {
+    ShowStatus([status] { return status; });
+}
+
+void TfrmARCHIVE::ShowStatus(const StatusMaker& make)
+{
+    statusMaker_ = make;
+    const StatusTexts status = make();
     statusPanels_[0]->setText(status.Panel0);
     statusPanels_[1]->setText(status.Panel1);
     statusPanels_[2]->setText(status.Panel2);
@@ -352,6 +362,7 @@ void TfrmARCHIVE::ShowLogonOutcome(const LogonRoad::Outcome& outcome)
             docsFilling_ = 0;
         }
         pnlDocs1Caption->clear();
+        detailSubject_ = DetailSubject::None;
         pnlAttrs1Caption->clear();
         foldersRead_.clear();
     }

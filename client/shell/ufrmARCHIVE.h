@@ -145,7 +145,10 @@ public:
     // The command refresh: the command states, then the drop target follows New.
     void RefreshCommands();
 
+    // Shows the texts as given; a language switch leaves them as they are.
     void ShowStatus(const StatusTexts& status);
+    // Shows what make makes, and makes it again after each language switch.
+    void ShowStatus(const StatusMaker& make);
     QString StatusPanelText(int panel) const;
     QString DocumentPaneCaptionText() const;
     QString DetailPaneCaptionText() const;
@@ -201,6 +204,8 @@ private:
     void SetPaneColour(QWidget& panel, const QColor& colour);
     void SetPaneBorder(QWidget& panel, int width);
     PaneCaptionSources CaptionSources() const;
+    void ShowDocumentPaneCaption();
+    void ShowDetailCaption();
 
     // ---- logon ----
     LogonRoad* Road();
@@ -235,6 +240,9 @@ private:
     std::vector<RecordRef> SelectedRows(const QTreeWidget& list) const;
     const TDOCUMENT* SingleSelectedVersion() const;
     void TranslateProgramWindows();
+    // The texts the window makes itself from the language (status bar, pane captions), made
+    // again in the language now in use.
+    void RemakeLanguageTexts();
 
     void btnExitClick();
     void btnMoveUpClick(QObject* sender);
@@ -286,6 +294,15 @@ private:
     bool treeRestoring_ = false; // the tree is being rebuilt: expanding reads nothing
     QSet<int> foldersRead_;      // folders this session has read with their children
     int timesShown_ = 0;
+    StatusMaker statusMaker_;
+    // What the detail pane's caption names: nothing, CurrentFolder or CurrentDocument.
+    enum class DetailSubject
+    {
+        None,
+        Folder,
+        Document
+    };
+    DetailSubject detailSubject_ = DetailSubject::None;
 
     // Controls reached by the handlers; all are owned by the window.
     QWidget* pnlToolBar = nullptr;

@@ -511,6 +511,18 @@ void TfrmARCHIVE::mnuNLSClick(QObject* sender)
     if (language < 0)
         return;
     SwitchLanguage(*holder, *lvwSubs_, language, [this] { TranslateProgramWindows(); });
+    RemakeLanguageTexts();
+}
+
+void TfrmARCHIVE::RemakeLanguageTexts()
+{
+    if (statusMaker_)
+        ShowStatus(statusMaker_);
+    const TfrmArchParameters* cache = Cache();
+    if (!cache || !cache->Connected())
+        return;
+    ShowDocumentPaneCaption();
+    ShowDetailCaption();
 }
 
 void TfrmARCHIVE::btnChngPasClick()

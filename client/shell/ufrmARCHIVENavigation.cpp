@@ -199,9 +199,7 @@ void TfrmARCHIVE::ShowDocuments()
     TfrmArchParameters* cache = Cache();
     if (!cache)
         return;
-    pnlDocs1Caption->setText(cache->CurrentFolder.FOLDID < 0
-                                 ? QString()
-                                 : DocumentPaneCaption(cache->CurrentFolder, CaptionSources()));
+    ShowDocumentPaneCaption();
     docsFilling_ = 1;
     QTreeWidgetItem* selected =
         lvwSubs_->FillDocumentList(lvwDocs, nullptr, FillSourcesOf(*cache), 1,
@@ -213,6 +211,24 @@ void TfrmARCHIVE::ShowDocuments()
     docsFilling_ = 0;
     lvwDocs->FitColumnsToContents();
     ShowDetails();
+}
+
+void TfrmARCHIVE::ShowDocumentPaneCaption()
+{
+    const TFOLDER& folder = Cache()->CurrentFolder;
+    pnlDocs1Caption->setText(folder.FOLDID < 0 ? QString()
+                                               : DocumentPaneCaption(folder, CaptionSources()));
+}
+
+void TfrmARCHIVE::ShowDetailCaption()
+{
+    const TfrmArchParameters& cache = *Cache();
+    QString caption;
+    if (detailSubject_ == DetailSubject::Folder && cache.CurrentFolder.FOLDID >= 0)
+        caption = FolderDetailCaption(cache.CurrentFolder, CaptionSources());
+    else if (detailSubject_ == DetailSubject::Document && cache.CurrentDocument.DOCID >= 0)
+        caption = DocumentDetailCaption(cache.CurrentDocument, cache.ParameterCache);
+    pnlAttrs1Caption->setText(caption);
 }
 
 void TfrmARCHIVE::ShowDetails()
@@ -230,8 +246,8 @@ void TfrmARCHIVE::ShowFolderDetails()
 {
     const TfrmArchParameters& cache = *Cache();
     const TFOLDER& folder = cache.CurrentFolder;
-    pnlAttrs1Caption->setText(folder.FOLDID < 0 ? QString()
-                                                : FolderDetailCaption(folder, CaptionSources()));
+    detailSubject_ = DetailSubject::Folder;
+    ShowDetailCaption();
     const FillSources sources = FillSourcesOf(cache);
     lvwSubs_->FillAttributeList(lvwAttrs, sources, folder, kFirstAttributePage);
     lvwSubs_->FillSignatureList(lvwVisas, sources, folder, kSignaturePage, kArchiveSignatures);
@@ -251,8 +267,8 @@ void TfrmARCHIVE::ShowDocumentDetails()
 {
     const TfrmArchParameters& cache = *Cache();
     const TDOCUMENT& document = cache.CurrentDocument;
-    pnlAttrs1Caption->setText(
-        document.DOCID < 0 ? QString() : DocumentDetailCaption(document, cache.ParameterCache));
+    detailSubject_ = DetailSubject::Document;
+    ShowDetailCaption();
     const FillSources sources = FillSourcesOf(cache);
     lvwSubs_->FillAttributeList(lvwAttrs, sources, document, kFirstAttributePage);
     lvwSubs_->FillSignatureList(lvwVisas, sources, document, kSignaturePage, kArchiveSignatures);

@@ -36,7 +36,10 @@ QSize LayoutMinimumSize(const QWidget& window)
     if (!layout)
         return {};
     // A layout keeps the sizes of the panels in it until it is next run; a caption changed
-    // inside a panel does not reach it before then.
+    // inside a panel does not reach it before then, nor at all while the window was never
+    // shown (its controls do not tell their layouts of changes then).
+    for (QLayout* nested : window.findChildren<QLayout*>())
+        nested->invalidate();
     for (QWidget* panel : window.findChildren<QWidget*>())
         if (panel->layout())
             panel->updateGeometry();
@@ -76,6 +79,14 @@ void GrowFixedSizesToNeeds(QWidget& window, const FixedSizeNeeds& before)
     // keep the room they had.
     if (qobject_cast<QDialog*>(&window))
         window.resize(window.size() + more);
+}
+
+void GrowToLayoutWidth(QWidget& window)
+{
+    window.ensurePolished(); // the style's sizes count, also before the window is first shown
+    const int needed = LayoutMinimumSize(window).width();
+    if (needed > window.width() && needed <= window.maximumWidth())
+        window.resize(needed, window.height());
 }
 
 } // namespace vardomel

@@ -38,4 +38,8 @@ FixedSizeNeeds NeedsOf(QWidget& window);
 // windows and panels of free size are left alone.
 void GrowFixedSizesToNeeds(QWidget& window, const FixedSizeNeeds& before);
 
+// A window whose width is free grows to the width its layout needs at the least, for captions
+// it sets after it was made (longer in some languages than in others). It never shrinks.
+void GrowToLayoutWidth(QWidget& window);
+
 } // namespace vardomel

@@ -288,6 +288,21 @@ ValueListEditor::~ValueListEditor()
 
 // ---- look and options ----
 
+void ValueListEditor::SetMinimumValueWidth(int width)
+{
+    minimumValueWidth_ = width;
+    updateGeometry();
+}
+
+QSize ValueListEditor::minimumSizeHint() const
+{
+    QSize hint = QWidget::minimumSizeHint();
+    if (minimumValueWidth_ > 0)
+        hint.setWidth(std::max(hint.width(), grid_->columnWidth(KeyColumn) + minimumValueWidth_ +
+                                                 2 * grid_->frameWidth()));
+    return hint;
+}
+
 void ValueListEditor::SetKeyCaption(const QString& caption)
 {
     grid_->horizontalHeaderItem(KeyColumn)->setText(caption);
@@ -363,8 +378,10 @@ void ValueListEditor::WidenKeyColumnToKeys()
         if (const QTableWidgetItem* key = grid_->item(row, KeyColumn))
             widest = std::max(widest, grid_->fontMetrics().horizontalAdvance(key->text()));
     const int wanted = widest + kCellPadding;
-    if (wanted > grid_->columnWidth(KeyColumn))
+    if (wanted > grid_->columnWidth(KeyColumn)) {
         grid_->setColumnWidth(KeyColumn, wanted);
+        updateGeometry(); // the minimum size follows the key column
+    }
 }
 
 int ValueListEditor::AppendRow(const QString& key, const QString& value, const QVariant& data)

@@ -73,6 +73,11 @@ public:
     // added, and a user's edit of a key into a used one is refused.
     void SetUniqueKeys(bool unique) { uniqueKeys_ = unique; }
     bool UniqueKeys() const { return uniqueKeys_; }
+    // The value column keeps at least this width beside the key column, however wide the keys
+    // make that: the editor asks its layout for the room (0, the default: no such claim).
+    void SetMinimumValueWidth(int width);
+    int MinimumValueWidth() const { return minimumValueWidth_; }
+    QSize minimumSizeHint() const override;
 
     // ---- rows ----
     int RowCount() const;
@@ -158,6 +163,7 @@ private:
     SelectCellHandler selectCellHandler_;
     QList<PendingEdit> pendingEdits_;
     int lastCurrentRow_ = -1;
+    int minimumValueWidth_ = 0;
 };
 
 } // namespace vardomel

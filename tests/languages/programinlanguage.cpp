@@ -152,6 +152,11 @@ void ProgramInLanguage::LogOn(const char* login, const char* password)
     Trigger(kind_ == ProgramKind::Client ? "mniConnect" : "mnuConnect");
 }
 
+void ProgramInLanguage::LogOff()
+{
+    Trigger(kind_ == ProgramKind::Client ? "mniDisconnect" : "mnuDisconnect");
+}
+
 bool ProgramInLanguage::Trigger(const char* name)
 {
     if (auto* button = mainWindow_->findChild<QToolButton*>(QLatin1String(name))) {
@@ -240,6 +245,7 @@ int ProgramInLanguage::RunModal(QDialog& dialog)
         return dialog.exec();
     dialog.setResult(QDialog::Rejected);
     dialog.show();
+    ShownCaptions[dialog.objectName()] = dialog.windowTitle();
     const auto step = steps_.find(dialog.objectName());
     if (step != steps_.end()) {
         const std::function<void(QDialog&)> run = std::move(step->second);

@@ -50,6 +50,8 @@ public:
     void SwitchLanguage(int index);
     // Log on from the main window, answering the logon dialog with login and password.
     void LogOn(const char* login, const char* password);
+    // Log off from the main window.
+    void LogOff();
     // Presses the main window's tool button or chooses its menu item of that name; false when
     // there is none.
     bool Trigger(const char* name);
@@ -64,6 +66,8 @@ public:
 
     // The modal windows run so far, by name, in order.
     QStringList ShownWindows;
+    // The caption each of them showed, by name (the last one shown of a name).
+    std::map<QString, QString> ShownCaptions;
     int BoxesShown = 0;
 
 private:

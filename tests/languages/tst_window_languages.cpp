@@ -4,18 +4,26 @@
 #include "client/common/program.h"
 #include "data/uArchParameters.h"
 #include "data/uLangConsts.h"
+#include "platform/core/datetime.h"
+#include "platform/ui/formtranslation.h"
+#include "platform/ui/valuelisteditor.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -100,6 +108,21 @@ bool IsATranslation(const QString& text, const QStringList& dictionary)
     return false;
 }
 
+// True when the dictionary has an entry for the text (its key, letter case ignored) whose
+// translation is another text: the text should not be shown as it stands.
+bool HasOtherTranslation(const QString& text, const QStringList& dictionary)
+{
+    const QString key = QLatin1Char('<') + text + QLatin1Char('>');
+    for (const QString& entry : dictionary) {
+        const QString english = EnglishTextOf(entry);
+        if (english.size() + 2 != key.size() || !entry.startsWith(key, Qt::CaseInsensitive))
+            continue;
+        const QString translation = entry.mid(english.size() + 4).chopped(1).trimmed();
+        return !translation.isEmpty() && translation != text.trimmed();
+    }
+    return false;
+}
+
 struct Run
 {
     ProgramKind Program;
@@ -141,6 +164,10 @@ TEST_P(WindowsInEveryLanguage, EveryWindowOpensAndNoTextMissesItsEntryByATypo)
         EXPECT_TRUE(opening.Open(program));
         EXPECT_TRUE(program.WasShown(QLatin1String(opening.Window)));
     }
+    for (const auto& [window, caption] : program.ShownCaptions)
+        EXPECT_FALSE(HasOtherTranslation(caption, program.Dictionary()))
+            << window.toStdString() << " shows the caption \"" << caption.toStdString()
+            << "\" untranslated";
 
     for (const QString& line : program.LangConsts().UntranslatedTexts) {
         const QString text = EnglishTextOf(line);
@@ -285,6 +312,156 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ProgramWindows>& info) {
         return std::string(info.param.Program == ProgramKind::Client ? "Client" : "Admin");
     });
+
+// What the translated captions leave of the room of the parts beside them.
+struct Room
+{
+    int TreeWidth = 0;        // the access window's folder tree, inside
+    int TreeEntriesWidth = 0; // what its widest entry needs, the demo document opened
+    bool AccessFits = false;  // the access window is as wide as its layout needs
+    int NarrowestValue = 0;   // the narrowest value column of the users window's lists
+    bool KeysWhole = false;   // and their key columns show every key whole
+    int UsersWindowWidth = 0;
+};
+
+Room RoomIn(int language)
+{
+    Room room;
+    ProgramInLanguage program(ProgramKind::Client);
+    EXPECT_TRUE(program.Started()) << program.Error().toStdString();
+    if (!program.Started())
+        return room;
+    program.SwitchLanguage(language);
+    program.LogOn("MANAGER", "keller1");
+    program.WhenShown(QStringLiteral("frmAssingments"), [&room](QDialog& window) {
+        window.layout()->activate();
+        const auto& tree = *window.findChild<QTreeWidget*>(QStringLiteral("trvFolders"));
+        room.TreeWidth = tree.viewport()->width();
+        room.TreeEntriesWidth = tree.header()->sectionSize(0);
+        room.AccessFits = vardomel::LayoutMinimumSize(window).width() <= window.width();
+    });
+    EXPECT_TRUE(program.SelectDemoDocument() && program.Trigger("mniAssingments"));
+    program.WhenShown(QStringLiteral("frmEmpAdmin"), [&room](QDialog& window) {
+        window.layout()->activate();
+        room.UsersWindowWidth = window.width();
+        room.NarrowestValue = std::numeric_limits<int>::max();
+        room.KeysWhole = true;
+        for (const char* name : {"ledDpt", "ledEmp", "ledUser"}) {
+            const QTableWidget& grid =
+                *window.findChild<vardomel::ValueListEditor*>(QLatin1String(name))->Grid();
+            // what the value column shows of itself
+            room.NarrowestValue =
+                std::min(room.NarrowestValue, grid.viewport()->width() - grid.columnWidth(0));
+            for (int row = 0; row < grid.rowCount(); ++row)
+                room.KeysWhole = room.KeysWhole &&
+                                 grid.fontMetrics().horizontalAdvance(grid.item(row, 0)->text()) <
+                                     grid.columnWidth(0);
+        }
+    });
+    EXPECT_TRUE(program.Trigger("mniEmpAdmin"));
+    return room;
+}
+
+TEST(TranslatedCaptions, LeaveTheAccessTreeAndTheUsersValuesTheirRoom)
+{
+    // narrower, a value shows hardly a word
+    constexpr int usableValueWidth = 100;
+    for (int language = 0; language < TLangConsts::LanguageCount; ++language) {
+        SCOPED_TRACE(language);
+        const Room room = RoomIn(language);
+        EXPECT_GE(room.TreeWidth, room.TreeEntriesWidth) << "tree entries cut short";
+        EXPECT_TRUE(room.AccessFits);
+        EXPECT_GE(room.NarrowestValue, usableValueWidth);
+        EXPECT_TRUE(room.KeysWhole);
+        EXPECT_LE(room.UsersWindowWidth, 1024) << "wider than the screen";
+    }
+}
+
+// The texts the main window makes itself from the language: its status bar and the client's
+// captions above the document list and the details.
+QStringList MadeTexts(const QMainWindow& window)
+{
+    QStringList texts;
+    const auto add = [&texts](const QLabel& label) {
+        texts.append(label.objectName() + QLatin1Char('=') + label.text());
+    };
+    if (const auto* bar = window.findChild<QStatusBar*>())
+        for (const QLabel* panel : bar->findChildren<QLabel*>())
+            add(*panel);
+    for (const char* caption : {"pnlDocs1Caption", "pnlAttrs1Caption"})
+        if (const auto* label = window.findChild<QLabel*>(QLatin1String(caption)))
+            add(*label);
+    return texts;
+}
+
+struct SessionSteps
+{
+    ProgramKind Program;
+    const char* Login;
+    const char* Password;
+};
+
+// A logged-on session, with the client's demo document selected.
+void StartSession(ProgramInLanguage& program, const SessionSteps& steps)
+{
+    program.LogOn(steps.Login, steps.Password);
+    ASSERT_TRUE(vardomel::Program().frmArchParameters->Connected());
+    if (steps.Program == ProgramKind::Client)
+        ASSERT_TRUE(program.SelectDemoDocument());
+}
+
+class SwitchedTexts : public ::testing::TestWithParam<SessionSteps>
+{
+protected:
+    // What each language shows when it was chosen before the user logged on, and after the
+    // user logged off again.
+    void MakeReferences()
+    {
+        for (int language = 0; language < TLangConsts::LanguageCount; ++language) {
+            ProgramInLanguage program(GetParam().Program);
+            ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+            program.SwitchLanguage(language);
+            StartSession(program, GetParam());
+            LoggedOn.push_back(MadeTexts(program.MainWindow()));
+            program.LogOff();
+            LoggedOff.push_back(MadeTexts(program.MainWindow()));
+        }
+    }
+
+    vardomel::ScopedClock clock{vardomel::EncodeDateTime(2026, 3, 4, 9, 8, 7)};
+    std::vector<QStringList> LoggedOn;
+    std::vector<QStringList> LoggedOff;
+};
+
+TEST_P(SwitchedTexts, AfterASwitchEqualWhatTheLanguageShowsWhenChosenFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeReferences());
+    ProgramInLanguage program(GetParam().Program);
+    ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+    program.SwitchLanguage(0);
+    StartSession(program, GetParam());
+    // each language once, and back to English at the end
+    const int languages[] = {1, 2, 3, 4, 5, 0};
+    for (const int language : languages) {
+        SCOPED_TRACE(language);
+        program.SwitchLanguage(language);
+        EXPECT_EQ(MadeTexts(program.MainWindow()), LoggedOn.at(language));
+    }
+    program.LogOff();
+    for (const int language : languages) {
+        SCOPED_TRACE(language);
+        program.SwitchLanguage(language);
+        EXPECT_EQ(MadeTexts(program.MainWindow()), LoggedOff.at(language));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, SwitchedTexts,
+                         ::testing::Values(SessionSteps{ProgramKind::Client, "MANAGER", "keller1"},
+                                           SessionSteps{ProgramKind::Admin, "ADMIN", "admin"}),
+                         [](const ::testing::TestParamInfo<SessionSteps>& info) {
+                             return std::string(
+                                 info.param.Program == ProgramKind::Client ? "Client" : "Admin");
+                         });
 
 } // namespace
 

@@ -116,7 +116,7 @@ TEST_F(LogonRoadTest, ConnectShowsTheWaitingStatusThenLogsOnWithTheUsersStatus)
     EXPECT_TRUE(outcome.Ran);
     EXPECT_TRUE(outcome.Connected);
     EXPECT_FALSE(outcome.AdministratorRefused);
-    EXPECT_EQ(outcome.Status, AnnaStatus(QStringLiteral("User: "), logonTime));
+    EXPECT_EQ(outcome.Status(), AnnaStatus(QStringLiteral("User: "), logonTime));
     EXPECT_FALSE(Cache->FolderCache.empty()) << "the root folders are loaded";
     EXPECT_TRUE(Notices.isEmpty());
 }
@@ -151,7 +151,7 @@ TEST_F(LogonRoadTest, AdministratorCategoriesAreRefusedWithThePlainNotice)
         EXPECT_EQ(Notices,
                   QStringList{QStringLiteral(
                       "This program is not for the User with administraion privileges .")});
-        EXPECT_EQ(outcome.Status, kDisconnected);
+        EXPECT_EQ(outcome.Status(), kDisconnected);
         EXPECT_EQ(Cache->CurrentEmployee.EMPID, -1);
         EXPECT_TRUE(Cache->EmployeeCache.empty());
         EXPECT_TRUE(Cache->FolderCache.empty());
@@ -166,7 +166,7 @@ TEST_F(LogonRoadTest, FailedLogonShowsNoConnectionAndIdle)
         road->Connect([&](const StatusTexts& status) { shown.push_back(status); });
     EXPECT_TRUE(outcome.Ran);
     EXPECT_FALSE(outcome.Connected);
-    EXPECT_EQ(outcome.Status, kDisconnected);
+    EXPECT_EQ(outcome.Status(), kDisconnected);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, QStringLiteral("Clent Error: CLNT_LOGIN"));
     // Shown at the refusal already, while the dialog could still be open for another try.
@@ -212,7 +212,7 @@ TEST_F(LogonRoadTest, LogOffWithoutOpenedDocumentsEmptiesTheSession)
     const LogonRoad::Outcome outcome = road->Disconnect();
     EXPECT_TRUE(outcome.Ran);
     EXPECT_FALSE(outcome.Connected);
-    EXPECT_EQ(outcome.Status, kDisconnected);
+    EXPECT_EQ(outcome.Status(), kDisconnected);
     EXPECT_TRUE(shownDialogs.isEmpty());
     EXPECT_TRUE(Dbpack->Disconnected);
     EXPECT_TRUE(Cache->FolderCache.empty());
@@ -235,7 +235,7 @@ TEST_F(LogonRoadTest, IgnoreInTheOpenedDocumentsWindowCompletesTheLogOff)
     const LogonRoad::Outcome outcome = road->Disconnect();
     EXPECT_EQ(shownDialogs, QStringList{QStringLiteral("TfrmDocsOpend")});
     EXPECT_FALSE(outcome.Connected);
-    EXPECT_EQ(outcome.Status, kDisconnected);
+    EXPECT_EQ(outcome.Status(), kDisconnected);
     EXPECT_TRUE(Cache->OpenedDocuments.empty());
     EXPECT_TRUE(Cache->DocumentCache.empty());
 }
@@ -252,7 +252,7 @@ TEST_F(LogonRoadTest, ReturnToAnOpenedDocumentCancelsTheLogOff)
     EXPECT_EQ(shownDialogs, QStringList{QStringLiteral("TfrmDocsOpend")});
     EXPECT_TRUE(outcome.Connected);
     EXPECT_FALSE(Dbpack->Disconnected);
-    EXPECT_EQ(outcome.Status, AnnaStatus(QStringLiteral("User: "), returnTime));
+    EXPECT_EQ(outcome.Status(), AnnaStatus(QStringLiteral("User: "), returnTime));
     EXPECT_EQ(Cache->CurrentDocument.DOCID, 7001);
     EXPECT_EQ(Cache->CurrentFolder.FOLDID, 5001);
     EXPECT_EQ(Cache->OpenedDocuments.size(), 1u);

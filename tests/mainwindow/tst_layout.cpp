@@ -138,8 +138,8 @@ TEST_F(MainWindowTest, WorkAreaPanelsListsAndStatusBarArePresent)
 
     // A text longer than its panel widens the panel rather than being cut off.
     const QString logonLine = "... as: ANNA/..@DesktopFiles on 12 Dec 2026 16:17:14 and more";
-    Window->ShowStatus({"User: A. Berg", logonLine, "Category: Senior user"});
     Window->show();
+    Window->ShowStatus({"User: A. Berg", logonLine, "Category: Senior user"});
     QCoreApplication::processEvents();
     EXPECT_GE(panels[1]->contentsRect().width(),
               panels[1]->fontMetrics().horizontalAdvance(logonLine));
