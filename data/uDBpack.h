@@ -254,6 +254,8 @@ public:
     std::unique_ptr<TOWNERSHIPS> ReadOwnershipAt(const vardomel::Table& table, int slot);
     std::unique_ptr<TFOLDER> ReadFolderAt(const vardomel::Table& table, int slot);
     std::unique_ptr<TDOCUMENT> ReadDocumentAt(const vardomel::Table& table, int slot);
+    // ReadDocumentAt with the rights ReadDocumentRow gives the document.
+    std::unique_ptr<TDOCUMENT> ReadDocumentWithRightsAt(const vardomel::Table& table, int slot);
     // The size of a document's body and the extension its body row registers, as the document
     // readers cache them: 0 and no extension when there is no body.
     qint64 DocumentBodySize(int documentId, QString* extension);

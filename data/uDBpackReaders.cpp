@@ -268,12 +268,17 @@ std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentAt(const Table& table, int slot)
     return d;
 }
 
-std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentRow(ClientDataSet& dataSet)
+std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentWithRightsAt(const Table& table, int slot)
 {
-    auto d = ReadDocumentAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
-    if (RowReader::SlotOf(dataSet) >= 0)
+    auto d = ReadDocumentAt(table, slot);
+    if (slot >= 0)
         FillAccessRights(d->DOCID, kDocumentKind, d->OwnerHere, d->GoverningOwner, d->RightsCode);
     return d;
+}
+
+std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentRow(ClientDataSet& dataSet)
+{
+    return ReadDocumentWithRightsAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
 }
 
 std::unique_ptr<TDOCUMENT> TDbpack::ReadTemplateDocumentRow(ClientDataSet& dataSet)

@@ -316,4 +316,47 @@ TEST_F(AccessRights, RowReadersCarryOwnersAndRightsOfTheLoggedOnEmployee)
     EXPECT_EQ(documents[3]->RightsCode, 203);
 }
 
+// The folder tree works a document's rights out from its folder's groups; they must be those
+// the single-row reader gives the document.
+TEST_F(AccessRights, FolderTreeDocumentsCarryTheRightsOfTheRowReader)
+{
+    AddEmployee(kMe, 1302);
+    AddFolder(1, 0);
+    AddFolder(150, 1);
+    AddFolder(160, 150);
+    AddFolder(170, 150);
+    AddGroup(5, 1, kSomeoneElse, 200, 200);
+    AddGroup(50, 150, kSomeoneElse, 210, 230);
+    AddGroup(70, 170, kMe, 200, 200);
+    AddMember(kMe, 50);
+    AddDocument(7001, 160);
+    AddDocument(7002, 160, kLocked, kMe);
+    AddDocument(7003, 160, kLocked, kSomeoneElse);
+    AddDocument(7004, 160);
+    AddTeam(7004, 2, kMe, 230);
+    AddDocument(7005, 170, kLocked, kSomeoneElse);
+    AddDocument(7150, 150);
+    Load();
+
+    TFolderList folders;
+    TDocumentList documents;
+    TStampList stamps;
+    TAttributeList attributes;
+    TOwnerList owners;
+    TTeamList teams;
+    TOwnershipList ownerships;
+    int library = 0;
+    ASSERT_GE(pack->GetFolderTree(folders, documents, stamps, attributes, owners, teams, ownerships,
+                                  160, library),
+              0);
+    ASSERT_EQ(documents.size(), 6u);
+    for (const auto& listed : documents) {
+        TDocumentList single;
+        ASSERT_EQ(pack->GetDocument(single, listed->DOCID), 1);
+        EXPECT_EQ(listed->OwnerHere, single[0]->OwnerHere) << listed->DOCID;
+        EXPECT_EQ(listed->GoverningOwner, single[0]->GoverningOwner) << listed->DOCID;
+        EXPECT_EQ(listed->RightsCode, single[0]->RightsCode) << listed->DOCID;
+    }
+}
+
 } // namespace
