@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 using vardomel::TreeItemKey;
 using vardomel::TwoPictureItem;
@@ -50,19 +51,30 @@ QTreeWidgetItem* AddNode(QTreeWidget& tree, QTreeWidgetItem* parent, const NodeL
     return item;
 }
 
-// A row not yet in the view; each cell takes the alignment of its column's header. Built
-// apart, its cells cost the view nothing until it is inserted.
-std::unique_ptr<QTreeWidgetItem> MakeRow(const QTreeWidget& view, const RowLook& row,
-                                         TreeItemKey key)
+// The alignments of the view's header cells, which the cells of its rows take.
+std::vector<Qt::Alignment> HeaderAlignments(const QTreeWidget& view)
+{
+    QTreeWidgetItem* header = view.headerItem();
+    if (!header)
+        return {};
+    std::vector<Qt::Alignment> alignments(std::size_t(std::max(view.columnCount(), 0)));
+    for (std::size_t column = 1; column < alignments.size(); ++column)
+        alignments[column] = Qt::Alignment(header->textAlignment(int(column)));
+    return alignments;
+}
+
+// A row not yet in the view; each cell but the first takes the alignment of its column's
+// header (HeaderAlignments, read once for all the rows of a fill). Built apart, its cells
+// cost the view nothing until it is inserted.
+std::unique_ptr<QTreeWidgetItem> MakeRow(const std::vector<Qt::Alignment>& alignments,
+                                         const RowLook& row, TreeItemKey key)
 {
     auto item = std::make_unique<TwoPictureItem>();
     item->setText(0, row.Caption);
     for (int cell = 0; cell < row.Cells.size(); ++cell)
         item->setText(cell + 1, row.Cells.at(cell));
-    if (QTreeWidgetItem* header = view.headerItem()) {
-        for (int column = 1; column < view.columnCount(); ++column)
-            item->setTextAlignment(column, Qt::Alignment(header->textAlignment(column)));
-    }
+    for (std::size_t column = 1; column < alignments.size(); ++column)
+        item->setTextAlignment(int(column), alignments[column]);
     TwoPictureTree::SetKey(item.get(), key);
     SetPictures(*item, row.StateIndex, row.ImageIndex);
     return item;
@@ -71,7 +83,7 @@ std::unique_ptr<QTreeWidgetItem> MakeRow(const QTreeWidget& view, const RowLook&
 // Appends a row.
 QTreeWidgetItem* AddRow(QTreeWidget& view, const RowLook& row, TreeItemKey key)
 {
-    QTreeWidgetItem* item = MakeRow(view, row, key).release();
+    QTreeWidgetItem* item = MakeRow(HeaderAlignments(view), row, key).release();
     view.addTopLevelItem(item);
     return item;
 }
@@ -438,6 +450,7 @@ QTreeWidgetItem* TLvwSubs::FillDocumentList(QTreeWidget* view, QLabel* caption,
     FolderDocumentsView(rowsFolder, documents, rows, kept);
 
     // The rows go in at once.
+    const std::vector<Qt::Alignment> alignments = HeaderAlignments(*view);
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(rows.size()));
     QTreeWidgetItem* selected = nullptr;
@@ -445,7 +458,7 @@ QTreeWidgetItem* TLvwSubs::FillDocumentList(QTreeWidget* view, QLabel* caption,
         const TDOCUMENT* document = RecordOfItem(row, documents);
         if (!document || !kept(*document))
             continue;
-        items << MakeRow(*view, DocumentRowLook(*document, listKind, cache.EmployeeCache),
+        items << MakeRow(alignments, DocumentRowLook(*document, listKind, cache.EmployeeCache),
                          KeyOf(RecordKind::Document, document->DOCID))
                      .release();
         if (document->DOCID == selectDocumentId)

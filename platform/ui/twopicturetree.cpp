@@ -345,6 +345,21 @@ namespace {
 constexpr int kMeasureEveryRowUpTo = 200;
 constexpr std::size_t kLongestTextsMeasured = 16;
 
+// Visits the item and the items below it, depth first, as QTreeWidgetItemIterator does but
+// without its bookkeeping for each of thousands of rows.
+template <typename Visit> void VisitItems(QTreeWidgetItem* item, Visit& visit)
+{
+    visit(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        VisitItems(item->child(i), visit);
+}
+
+template <typename Visit> void ForEachItem(const QTreeWidget& tree, Visit visit)
+{
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        VisitItems(tree.topLevelItem(i), visit);
+}
+
 } // namespace
 
 TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(int column)
@@ -352,21 +367,21 @@ TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(int column)
     ColumnScan scan;
     std::vector<std::pair<qsizetype, QTreeWidgetItem*>> longest; // a min-heap by length
     const auto shorter = [](const auto& a, const auto& b) { return a.first > b.first; };
-    for (QTreeWidgetItemIterator it(this); *it; ++it) {
-        const QString text = (*it)->text(column);
+    ForEachItem(*this, [&](QTreeWidgetItem* item) {
+        const QString text = item->text(column);
         if (text.trimmed().isEmpty())
-            continue;
+            return;
         scan.Numbers = true;
         scan.AllNumbers = scan.AllNumbers && IsNumberText(text);
         if (longest.size() < kLongestTextsMeasured || text.size() > longest.front().first) {
-            longest.emplace_back(text.size(), *it);
+            longest.emplace_back(text.size(), item);
             std::push_heap(longest.begin(), longest.end(), shorter);
             if (longest.size() > kLongestTextsMeasured) {
                 std::pop_heap(longest.begin(), longest.end(), shorter);
                 longest.pop_back();
             }
         }
-    }
+    });
     for (const auto& entry : longest)
         scan.LongestTexts.push_back(entry.second);
     return scan;
@@ -421,12 +436,12 @@ void TwoPictureTree::AlignCells(int column, Qt::Alignment alignment)
     bool changed = false;
     {
         const QSignalBlocker quiet(model());
-        for (QTreeWidgetItemIterator it(this); *it; ++it) {
-            if (CellAlignment(**it, column) != alignment) {
-                (*it)->setTextAlignment(column, alignment);
+        ForEachItem(*this, [&](QTreeWidgetItem* item) {
+            if (CellAlignment(*item, column) != alignment) {
+                item->setTextAlignment(column, alignment);
                 changed = true;
             }
-        }
+        });
     }
     if (changed)
         viewport()->update();
