@@ -2,6 +2,7 @@
 
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
+#include "data/uSubtreeRead.h"
 
 #include <gtest/gtest.h>
 
@@ -338,19 +339,13 @@ TEST_F(AccessRights, FolderTreeDocumentsCarryTheRightsOfTheRowReader)
     AddDocument(7150, 150);
     Load();
 
-    TFolderList folders;
-    TDocumentList documents;
-    TStampList stamps;
-    TAttributeList attributes;
-    TOwnerList owners;
-    TTeamList teams;
-    TOwnershipList ownerships;
+    SubtreeLists read;
     int library = 0;
-    ASSERT_GE(pack->GetFolderTree(folders, documents, stamps, attributes, owners, teams, ownerships,
-                                  160, library),
+    ASSERT_GE(pack->GetFolderTree(read.Folders, read.Documents, read.Stamps, read.Attributes,
+                                  read.Owners, read.Teams, read.Ownerships, 160, library),
               0);
-    ASSERT_EQ(documents.size(), 6u);
-    for (const auto& listed : documents) {
+    ASSERT_EQ(read.Documents.size(), 6u);
+    for (const auto& listed : read.Documents) {
         TDocumentList single;
         ASSERT_EQ(pack->GetDocument(single, listed->DOCID), 1);
         EXPECT_EQ(listed->OwnerHere, single[0]->OwnerHere) << listed->DOCID;
