@@ -796,9 +796,11 @@ private:
     // fails or while a RightsSkipped scope is open.
     void FillAccessRights(int objectId, int ownerKind, int& ownerHere, int& governingOwner,
                           int& rightsCode);
-    // Size of a body file and the extension its body row (in the table file at bodyTable)
-    // registers; size 0 and no extension when the file is missing or empty or has no row.
-    BodyInfo ReadBody(const QString& bodyFile, int bodyTable, const char* keyColumn,
+    // Size of a body file (bodyFile(BlobFolder, id)) and the extension its body row (in the
+    // table file at bodyTable) registers; size 0 and no extension when the file is missing or
+    // empty or has no row. The file's path is made only for a registered body.
+    using BodyFileOf = QString (*)(const QString& blobFolder, int id);
+    BodyInfo ReadBody(BodyFileOf bodyFile, int bodyTable, const char* keyColumn,
                       const char* extensionColumn, int id);
 
     template <typename List, typename Reader>
