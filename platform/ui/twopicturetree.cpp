@@ -369,7 +369,7 @@ TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(int column)
     const auto shorter = [](const auto& a, const auto& b) { return a.first > b.first; };
     ForEachItem(*this, [&](QTreeWidgetItem* item) {
         const QString text = item->text(column);
-        if (text.trimmed().isEmpty())
+        if (QStringView(text).trimmed().isEmpty())
             return;
         scan.Numbers = true;
         scan.AllNumbers = scan.AllNumbers && IsNumberText(text);
