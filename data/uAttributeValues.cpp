@@ -9,23 +9,6 @@
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-const QString kTimeFormat = QStringLiteral("HH:mm:ss");
-
-struct DateAndTime
-{
-    QDate Date;
-    QTime Time;
-};
-
-// Built from the calendar parts, so that no time-zone rule can move a stored value.
-std::optional<DateAndTime> Decode(vardomel::TDateTime value)
-{
-    int year, month, day, hour, minute, second, millisecond;
-    if (!vardomel::DecodeDateTime(value, &year, &month, &day, &hour, &minute, &second,
-                                  &millisecond))
-        return std::nullopt;
-    return DateAndTime{QDate(year, month, day), QTime(hour, minute, second, millisecond)};
-}
 
 vardomel::TDateTime TimeOfDay(const QTime& time)
 {
@@ -55,26 +38,91 @@ AttributeInput Store(Member& member, const std::optional<Value>& parsed, const c
 
 } // namespace
 
+namespace {
+
+// The calendar parts of a stored value; false outside the calendar.
+struct DateTimeParts
+{
+    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+};
+
+std::optional<DateTimeParts> PartsOf(vardomel::TDateTime value)
+{
+    DateTimeParts p;
+    if (!vardomel::DecodeDateTime(value, &p.Year, &p.Month, &p.Day, &p.Hour, &p.Minute, &p.Second,
+                                  &p.Millisecond))
+        return std::nullopt;
+    return p;
+}
+
+// Writes the number with at least that many digits, zeros first. Lists show these texts by
+// the ten thousand, where the general date formatter would take most of a fill's time.
+QChar* PutDigits(QChar* out, int value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+        out[i] = QChar(u'0' + value % 10);
+    return out + digits;
+}
+
+// yyyy-MM-dd (the decoded year lies in 1..9999).
+QChar* PutDate(QChar* out, const DateTimeParts& p)
+{
+    out = PutDigits(out, p.Year, 4);
+    *out++ = u'-';
+    out = PutDigits(out, p.Month, 2);
+    *out++ = u'-';
+    return PutDigits(out, p.Day, 2);
+}
+
+// HH:mm:ss
+QChar* PutTime(QChar* out, const DateTimeParts& p)
+{
+    out = PutDigits(out, p.Hour, 2);
+    *out++ = u':';
+    out = PutDigits(out, p.Minute, 2);
+    *out++ = u':';
+    return PutDigits(out, p.Second, 2);
+}
+
+constexpr int kDateLength = 10;
+constexpr int kTimeLength = 8;
+
+} // namespace
+
 QString FixedDateText(vardomel::TDateTime value)
 {
-    const auto parts = Decode(value);
-    return parts ? parts->Date.toString(kDateFormat) : QString();
+    const auto parts = PartsOf(value);
+    if (!parts)
+        return {};
+    QString text(kDateLength, Qt::Uninitialized);
+    PutDate(text.data(), *parts);
+    return text;
 }
 
 QString FixedTimeText(vardomel::TDateTime value)
 {
-    const auto parts = Decode(value);
-    return parts ? parts->Time.toString(kTimeFormat) : QString();
+    const auto parts = PartsOf(value);
+    if (!parts)
+        return {};
+    QString text(kTimeLength, Qt::Uninitialized);
+    PutTime(text.data(), *parts);
+    return text;
 }
 
 QString FixedDateTimeText(vardomel::TDateTime value)
 {
-    const auto parts = Decode(value);
+    const auto parts = PartsOf(value);
     if (!parts)
         return {};
-    QString text = parts->Date.toString(kDateFormat);
-    if (parts->Time != QTime(0, 0))
-        text += QLatin1Char(' ') + parts->Time.toString(kTimeFormat);
+    // The time is left out only at midnight exactly, milliseconds included.
+    const bool midnight =
+        parts->Hour == 0 && parts->Minute == 0 && parts->Second == 0 && parts->Millisecond == 0;
+    QString text(midnight ? kDateLength : kDateLength + 1 + kTimeLength, Qt::Uninitialized);
+    QChar* out = PutDate(text.data(), *parts);
+    if (!midnight) {
+        *out++ = u' ';
+        PutTime(out, *parts);
+    }
     return text;
 }
 

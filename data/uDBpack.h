@@ -254,6 +254,8 @@ public:
     std::unique_ptr<TOWNERSHIPS> ReadOwnershipAt(const vardomel::Table& table, int slot);
     std::unique_ptr<TFOLDER> ReadFolderAt(const vardomel::Table& table, int slot);
     std::unique_ptr<TDOCUMENT> ReadDocumentAt(const vardomel::Table& table, int slot);
+    // ReadDocumentAt with the rights ReadDocumentRow gives the document.
+    std::unique_ptr<TDOCUMENT> ReadDocumentWithRightsAt(const vardomel::Table& table, int slot);
     // The size of a document's body and the extension its body row registers, as the document
     // readers cache them: 0 and no extension when there is no body.
     qint64 DocumentBodySize(int documentId, QString* extension);
@@ -794,9 +796,11 @@ private:
     // fails or while a RightsSkipped scope is open.
     void FillAccessRights(int objectId, int ownerKind, int& ownerHere, int& governingOwner,
                           int& rightsCode);
-    // Size of a body file and the extension its body row (in the table file at bodyTable)
-    // registers; size 0 and no extension when the file is missing or empty or has no row.
-    BodyInfo ReadBody(const QString& bodyFile, int bodyTable, const char* keyColumn,
+    // Size of a body file (bodyFile(BlobFolder, id)) and the extension its body row (in the
+    // table file at bodyTable) registers; size 0 and no extension when the file is missing or
+    // empty or has no row. The file's path is made only for a registered body.
+    using BodyFileOf = QString (*)(const QString& blobFolder, int id);
+    BodyInfo ReadBody(BodyFileOf bodyFile, int bodyTable, const char* keyColumn,
                       const char* extensionColumn, int id);
 
     template <typename List, typename Reader>

@@ -1,6 +1,7 @@
 #include "data/uDBpack.h"
 
 #include "data/uDmFiles.h"
+#include "data/uSubtreeRead.h"
 
 #include <QSet>
 
@@ -157,41 +158,18 @@ int TDbpack::GetFolderTree(TFolderList& folders, TDocumentList& documents, TStam
     const int status = GetFolderWithChildren(folders, folderId, libraryId);
     if (status < 0)
         return status;
-    AppendGuard guard(folders, documents, stamps, attributes, owners, teams, ownerships);
-    try {
-        RightsForced rights(rightsSkipDepth_);
-        auto dataSet = [this](const char* name) -> ClientDataSet& {
-            return files_.DataSet(QString::fromLatin1(name));
-        };
-        ClientDataSet& current = dataSet("FOLDERS1");
-        ClientDataSet& groups = dataSet("OWNERS2");
-        ClientDataSet& folderDocuments = dataSet("DOCUMENTS2");
-        // Only the folders this call listed: every one of them is visible.
-        for (std::size_t i = firstNewFolder; i < folders.size(); ++i) {
-            if (!current.Locate(QStringLiteral("FOLDID"), folders[i]->FOLDID))
-                continue;
-            GetAttributes(dataSet("ATTRIBUTES2"), attributes);
-            GetStamps(dataSet("STAMPATTRS2"), stamps);
-            GetTeams(dataSet("TEAMS2"), teams);
-
-            GetOwners(groups, owners);
-            for (groups.First(); !groups.Eof(); groups.Next())
-                GetOwnerships(dataSet("OWNERSHIPS2"), ownerships);
-
-            GetDocuments(folderDocuments, documents);
-            for (folderDocuments.First(); !folderDocuments.Eof(); folderDocuments.Next()) {
-                GetAttributes(dataSet("ATTRIBUTES3"), attributes);
-                GetStamps(dataSet("STAMPATTRS3"), stamps);
-                GetTeams(dataSet("TEAMS3"), teams);
-            }
-        }
+    RightsForced rights(rightsSkipDepth_);
+    // Only the folders this call listed: every one of them is visible. What hangs on them is
+    // read through the tables' indexes and appended only when all of it was read.
+    std::vector<const TFOLDER*> listed;
+    for (std::size_t i = firstNewFolder; i < folders.size(); ++i)
+        listed.push_back(folders[i].get());
+    if (SubtreeRead(*this).ReadAttached(
+            listed, {folders, documents, stamps, attributes, owners, teams, ownerships}) == 0)
         return status;
-    } catch (const std::exception&) {
-        guard.Rollback();
-        folders.erase(folders.begin() + std::ptrdiff_t(firstNewFolder), folders.end());
-        libraryId = -1;
-        return kOtherDbError;
-    }
+    folders.erase(folders.begin() + std::ptrdiff_t(firstNewFolder), folders.end());
+    libraryId = -1;
+    return kOtherDbError;
 }
 
 // ---- single rows ----
@@ -226,18 +204,18 @@ int TDbpack::GetFolder(TFolderList& list, int folderId)
 
 namespace {
 
-// Appends a record for every row of the data set whose integer column passes keep, reading
-// only the rows kept; leaves the data set at its end.
+// Appends a record for every live row of the table, in table order, whose integer column
+// passes keep, reading only the rows kept. The rows are walked by slot, not through a data
+// set: a cursor's bookkeeping for each of hundreds of thousands of rows would cost more than
+// the rows that are kept.
 template <typename List, typename Read, typename Keep>
-int ReadRowsWhere(ClientDataSet& dataSet, const Table& table, const QString& column, List& list,
-                  Read read, Keep keep)
+int ReadRowsWhere(const Table& table, const QString& column, List& list, Read read, Keep keep)
 {
-    // The column is read by its position: a look-up by name for each of hundreds of
-    // thousands of rows would cost more than the rows that are kept.
     const int field = table.RequireField(column);
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-        if (keep(table.AsInteger(dataSet.CurrentSlot(), field)))
-            list.push_back(read(dataSet));
+    for (int slot = table.NextLiveSlot(0); slot < table.SlotCount();
+         slot = table.NextLiveSlot(slot + 1)) {
+        if (keep(table.AsInteger(slot, field)))
+            list.push_back(read(table, slot));
     }
     return 0;
 }
@@ -304,9 +282,8 @@ int TDbpack::GetTemplateAttributes(TAttributeList& list, int /*employeeId*/)
     AppendGuard guard(list);
     try {
         return ReadRowsWhere(
-            files_.DataSet(QStringLiteral("ATTRIBUTES")), files_.TableOf(TdmFiles::ATTRIBUTES_FILE),
-            QStringLiteral("ATRMASTESSNS"), list,
-            [this](ClientDataSet& ds) { return ReadAttributeRow(ds); },
+            files_.TableOf(TdmFiles::ATTRIBUTES_FILE), QStringLiteral("ATRMASTESSNS"), list,
+            [this](const Table& table, int slot) { return ReadAttributeAt(table, slot); },
             [](int kind) { return kind == kTemplateFolderKind || kind == kTemplateDocumentKind; });
     } catch (const std::exception&) {
         guard.Rollback();
@@ -319,9 +296,8 @@ int TDbpack::GetTemplateStamps(TStampList& list, int /*employeeId*/)
     AppendGuard guard(list);
     try {
         return ReadRowsWhere(
-            files_.DataSet(QStringLiteral("STAMPATTRS")), files_.TableOf(TdmFiles::STAMPATTRS_FILE),
-            QStringLiteral("STMASTESSNS"), list,
-            [this](ClientDataSet& ds) { return ReadStampRow(ds); },
+            files_.TableOf(TdmFiles::STAMPATTRS_FILE), QStringLiteral("STMASTESSNS"), list,
+            [this](const Table& table, int slot) { return ReadStampAt(table, slot); },
             [](int kind) { return kind == kTemplateFolderKind; });
     } catch (const std::exception&) {
         guard.Rollback();
@@ -334,9 +310,9 @@ int TDbpack::GetSystemDocuments(TDocumentList& list, int /*unused*/)
     AppendGuard guard(list);
     try {
         return ReadRowsWhere(
-            files_.DataSet(QStringLiteral("DOCUMENTS")), files_.TableOf(TdmFiles::DOCUMENTS_FILE),
-            QStringLiteral("DOCFOLDID"), list,
-            [this](ClientDataSet& ds) { return ReadDocumentRow(ds); }, InSystemFolder);
+            files_.TableOf(TdmFiles::DOCUMENTS_FILE), QStringLiteral("DOCFOLDID"), list,
+            [this](const Table& table, int slot) { return ReadDocumentWithRightsAt(table, slot); },
+            InSystemFolder);
     } catch (const std::exception&) {
         guard.Rollback();
         return kOtherDbError;

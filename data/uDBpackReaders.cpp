@@ -126,7 +126,7 @@ qint64 OwnBodyFileSize(const QString& path)
 
 // ---- computed members ----
 
-TDbpack::BodyInfo TDbpack::ReadBody(const QString& bodyFile, int bodyTable, const char* keyColumn,
+TDbpack::BodyInfo TDbpack::ReadBody(BodyFileOf bodyFile, int bodyTable, const char* keyColumn,
                                     const char* extensionColumn, int id)
 {
     BodyInfo body;
@@ -138,7 +138,7 @@ TDbpack::BodyInfo TDbpack::ReadBody(const QString& bodyFile, int bodyTable, cons
     const int slot = table.FindFirst(keyField, id);
     if (slot < 0)
         return body; // a file that no row registers is no body
-    const qint64 size = OwnBodyFileSize(bodyFile);
+    const qint64 size = OwnBodyFileSize(bodyFile(BlobFolder, id));
     if (size < 1)
         return body;
     body.size = size;
@@ -151,8 +151,8 @@ TDbpack::BodyInfo TDbpack::ReadBody(const QString& bodyFile, int bodyTable, cons
 
 qint64 TDbpack::DocumentBodySize(int documentId, QString* extension)
 {
-    BodyInfo body = ReadBody(BodyFiles::DocumentBodyFile(BlobFolder, documentId),
-                             TdmFiles::TEXTDOCS_FILE, "TEXTDOCSID", "TEXTEXTENT", documentId);
+    BodyInfo body = ReadBody(BodyFiles::DocumentBodyFile, TdmFiles::TEXTDOCS_FILE, "TEXTDOCSID",
+                             "TEXTEXTENT", documentId);
     if (extension)
         *extension = std::move(body.extension);
     return body.size;
@@ -261,19 +261,24 @@ std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentAt(const Table& table, int slot)
     QString extension;
     d->BodySize = DocumentBodySize(d->DOCID, &extension);
     d->BodyExtension = extension;
-    const BodyInfo thumb = ReadBody(BodyFiles::ThumbnailFile(BlobFolder, d->DOCID),
-                                    TdmFiles::TXTHUMBS_FILE, "THMBID", "THMBEXTENT", d->DOCID);
+    const BodyInfo thumb = ReadBody(BodyFiles::ThumbnailFile, TdmFiles::TXTHUMBS_FILE, "THMBID",
+                                    "THMBEXTENT", d->DOCID);
     d->ThumbSize = thumb.size;
     d->ThumbExtension = thumb.extension;
     return d;
 }
 
-std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentRow(ClientDataSet& dataSet)
+std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentWithRightsAt(const Table& table, int slot)
 {
-    auto d = ReadDocumentAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
-    if (RowReader::SlotOf(dataSet) >= 0)
+    auto d = ReadDocumentAt(table, slot);
+    if (slot >= 0)
         FillAccessRights(d->DOCID, kDocumentKind, d->OwnerHere, d->GoverningOwner, d->RightsCode);
     return d;
+}
+
+std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentRow(ClientDataSet& dataSet)
+{
+    return ReadDocumentWithRightsAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
 }
 
 std::unique_ptr<TDOCUMENT> TDbpack::ReadTemplateDocumentRow(ClientDataSet& dataSet)
@@ -285,8 +290,8 @@ std::unique_ptr<TDOCUMENT> TDbpack::ReadTemplateDocumentRow(ClientDataSet& dataS
     ReadDocumentColumns(row, *d, kTemplateDocumentColumns);
     if (d->DOCLIFESTUS == kTemplateShortcut)
         return d; // a shortcut has no body of its own
-    const BodyInfo body = ReadBody(BodyFiles::TemplateBodyFile(BlobFolder, d->DOCID),
-                                   TdmFiles::TEMPLBODIES_FILE, "TMBDID", "TMBDEXTENT", d->DOCID);
+    const BodyInfo body = ReadBody(BodyFiles::TemplateBodyFile, TdmFiles::TEMPLBODIES_FILE,
+                                   "TMBDID", "TMBDEXTENT", d->DOCID);
     d->BodySize = body.size;
     d->BodyExtension = body.extension;
     d->OwnerHere = -1;

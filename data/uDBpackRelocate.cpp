@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using vardomel::Clock;
@@ -121,12 +122,18 @@ bool SwapWithNeighbour(const std::vector<Record*>& siblings, const Record* objec
 // the list order among equals, and numbers them 1..n.
 template <typename Record> void Renumber(std::vector<Record*>& records, int Record::*order)
 {
-    std::stable_sort(records.begin(), records.end(), [order](const Record* a, const Record* b) {
-        return OrderKey(a->*order) < OrderKey(b->*order);
-    });
-    int next = 1;
+    // Each key is made once, not at every comparison.
+    std::vector<std::pair<QString, Record*>> keyed;
+    keyed.reserve(records.size());
     for (Record* record : records)
-        record->*order = next++;
+        keyed.emplace_back(OrderKey(record->*order), record);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    int next = 1;
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        records[i] = keyed[i].second;
+        records[i]->*order = next++;
+    }
 }
 
 // Writes the order of each record into its existing row; rows that are gone are skipped.

@@ -158,13 +158,39 @@ void SortDisplayStrings(TDisplayStrings& strings)
                      });
 }
 
+namespace {
+
+// The number as printf's "%.Nd" writes it: a minus sign for a negative number, then at least
+// that many digits, zeros first. Views key thousands of rows this way at a time.
+QString ZeroPadded(int value, int digits)
+{
+    qint64 magnitude = value < 0 ? -qint64(value) : qint64(value);
+    char reversed[24];
+    int count = 0;
+    do {
+        reversed[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    while (count < digits)
+        reversed[count++] = '0';
+    QString text(count + (value < 0 ? 1 : 0), Qt::Uninitialized);
+    QChar* out = text.data();
+    if (value < 0)
+        *out++ = QLatin1Char('-');
+    while (count > 0)
+        *out++ = QLatin1Char(reversed[--count]);
+    return text;
+}
+
+} // namespace
+
 QString OrderKey(int value)
 {
-    return QString::asprintf("%.5d", value);
+    return ZeroPadded(value, 5);
 }
 QString IdKey(int value)
 {
-    return QString::asprintf("%.7d", value);
+    return ZeroPadded(value, 7);
 }
 
 TFOLDER* RecordOfItem(const DisplayItem& item, const TFolderList& list)
@@ -618,10 +644,17 @@ void LibraryNameList(const TArchParameterList& list, TDisplayStrings& strings, i
 void FolderDocumentsView(const TFOLDER& folder, const TDocumentList& documents,
                          TDisplayStrings& strings)
 {
+    FolderDocumentsView(folder, documents, strings, [](const TDOCUMENT&) { return true; });
+}
+
+void FolderDocumentsView(const TFOLDER& folder, const TDocumentList& documents,
+                         TDisplayStrings& strings,
+                         const std::function<bool(const TDOCUMENT&)>& keep)
+{
     const int folderId = folder.FOLDID;
     FillView(
         documents, strings, RecordKind::Document, &TDOCUMENT::DOCID,
-        [folderId](const TDOCUMENT& d) { return d.DOCFOLDID == folderId; },
+        [folderId, &keep](const TDOCUMENT& d) { return d.DOCFOLDID == folderId && keep(d); },
         [](const TDOCUMENT& d) { return OrderKey(d.DOCLOCORDER); });
     // Order keys hold digits and a sign only, which have no case: the plain comparison puts
     // them in the caseless order at a fraction of its cost, for folders of many thousands.

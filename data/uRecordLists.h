@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // Routines over the record lists of the session cache and of single operations: free,
@@ -180,6 +181,11 @@ void LibraryNameList(const TArchParameterList& list, TDisplayStrings& strings, i
                      int value);
 void FolderDocumentsView(const TFOLDER& folder, const TDocumentList& documents,
                          TDisplayStrings& strings);
+// The same view of only the documents that pass keep, in the order the full view gives them;
+// the documents left out cost no key and no sorting.
+void FolderDocumentsView(const TFOLDER& folder, const TDocumentList& documents,
+                         TDisplayStrings& strings,
+                         const std::function<bool(const TDOCUMENT&)>& keep);
 void SubfoldersView(const TFOLDER& folder, const TFolderList& folders, TDisplayStrings& strings);
 // Left unsorted: the folders with the folder's FOLDMASTERID, itself included.
 void SiblingFoldersView(const TFOLDER& folder, const TFolderList& folders,

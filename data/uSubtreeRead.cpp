@@ -51,6 +51,15 @@ std::vector<int> ChildIdsInOrder(const TFolderList& folders, std::size_t first, 
 
 } // namespace
 
+int SubtreeRead::ReadAttached(const std::vector<const TFOLDER*>& folders, FolderLists lists)
+{
+    try {
+        return ReadAttachedRows(folders, lists);
+    } catch (const std::exception&) {
+        return TDbpack::kOtherDbError; // no thread could be started
+    }
+}
+
 void SubtreeLists::MergeInto(FolderLists target) &&
 {
     MergeFolderList(std::move(Folders), target.Folders);
@@ -91,11 +100,7 @@ int SubtreeRead::Read(int folderId, bool withFolder, FolderLists lists)
     std::vector<const TFOLDER*> folders;
     for (std::size_t i = firstFolder; i < lists.Folders.size(); ++i)
         folders.push_back(lists.Folders[i].get());
-    try {
-        return ReadAttachedRows(folders, lists);
-    } catch (const std::exception&) {
-        return TDbpack::kOtherDbError; // no thread could be started
-    }
+    return ReadAttached(folders, lists);
 }
 
 int SubtreeRead::ReadVisibleFolders(int folderId, bool withFolder, TFolderList& list)

@@ -48,6 +48,10 @@ public:
     int Read(int folderId, bool withFolder, FolderLists lists);
     // The folders alone, with their rights, in the order Read gives them.
     int ReadVisibleFolders(int folderId, bool withFolder, TFolderList& list);
+    // What hangs on the folders (read with their rights), appended folder by folder in the
+    // order Read gives it; the folder list itself is left alone. 0, or an archive error with
+    // nothing appended.
+    int ReadAttached(const std::vector<const TFOLDER*>& folders, FolderLists lists);
 
 private:
     // Folders read by one thread at a time.

@@ -28,7 +28,10 @@ QString FloatText(double value)
 
 QString OrderText(int order)
 {
-    return QStringLiteral("%1").arg(order, 3);
+    QString text = QString::number(order);
+    if (text.size() < 3)
+        text.prepend(QString(3 - text.size(), QLatin1Char(' ')));
+    return text;
 }
 
 QString DateText(vardomel::TDateTime value)

@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 using vardomel::TreeItemKey;
+using vardomel::TwoPictureItem;
 using vardomel::TwoPictureTree;
 
 namespace {
@@ -44,24 +46,35 @@ void SetNode(QTreeWidgetItem& item, const NodeLook& look, TreeItemKey key)
 QTreeWidgetItem* AddNode(QTreeWidget& tree, QTreeWidgetItem* parent, const NodeLook& look,
                          TreeItemKey key)
 {
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
+    auto* item = parent ? new TwoPictureItem(parent) : new TwoPictureItem(&tree);
     SetNode(*item, look, key);
     return item;
 }
 
-// A row not yet in the view; each cell takes the alignment of its column's header. Built
-// apart, its cells cost the view nothing until it is inserted.
-std::unique_ptr<QTreeWidgetItem> MakeRow(const QTreeWidget& view, const RowLook& row,
-                                         TreeItemKey key)
+// The alignments of the view's header cells, which the cells of its rows take.
+std::vector<Qt::Alignment> HeaderAlignments(const QTreeWidget& view)
 {
-    auto item = std::make_unique<QTreeWidgetItem>();
+    QTreeWidgetItem* header = view.headerItem();
+    if (!header)
+        return {};
+    std::vector<Qt::Alignment> alignments(std::size_t(std::max(view.columnCount(), 0)));
+    for (std::size_t column = 1; column < alignments.size(); ++column)
+        alignments[column] = Qt::Alignment(header->textAlignment(int(column)));
+    return alignments;
+}
+
+// A row not yet in the view; each cell but the first takes the alignment of its column's
+// header (HeaderAlignments, read once for all the rows of a fill). Built apart, its cells
+// cost the view nothing until it is inserted.
+std::unique_ptr<QTreeWidgetItem> MakeRow(const std::vector<Qt::Alignment>& alignments,
+                                         const RowLook& row, TreeItemKey key)
+{
+    auto item = std::make_unique<TwoPictureItem>();
     item->setText(0, row.Caption);
     for (int cell = 0; cell < row.Cells.size(); ++cell)
         item->setText(cell + 1, row.Cells.at(cell));
-    if (QTreeWidgetItem* header = view.headerItem()) {
-        for (int column = 1; column < view.columnCount(); ++column)
-            item->setTextAlignment(column, Qt::Alignment(header->textAlignment(column)));
-    }
+    for (std::size_t column = 1; column < alignments.size(); ++column)
+        item->setTextAlignment(int(column), alignments[column]);
     TwoPictureTree::SetKey(item.get(), key);
     SetPictures(*item, row.StateIndex, row.ImageIndex);
     return item;
@@ -70,7 +83,7 @@ std::unique_ptr<QTreeWidgetItem> MakeRow(const QTreeWidget& view, const RowLook&
 // Appends a row.
 QTreeWidgetItem* AddRow(QTreeWidget& view, const RowLook& row, TreeItemKey key)
 {
-    QTreeWidgetItem* item = MakeRow(view, row, key).release();
+    QTreeWidgetItem* item = MakeRow(HeaderAlignments(view), row, key).release();
     view.addTopLevelItem(item);
     return item;
 }
@@ -148,7 +161,8 @@ void ApplyColumns(QTreeWidget& view, const ColumnSet& columns)
 class FolderTreeIndex
 {
 public:
-    explicit FolderTreeIndex(const FillSources& cache)
+    // The documents are indexed only for a tree that shows them.
+    FolderTreeIndex(const FillSources& cache, bool withDocuments)
     {
         for (const auto& folder : cache.FolderCache) {
             if (folder)
@@ -159,6 +173,8 @@ public:
                              [](const TFOLDER* a, const TFOLDER* b) {
                                  return a->FOLDLOCORDER < b->FOLDLOCORDER;
                              });
+        if (!withDocuments)
+            return;
         for (const auto& document : cache.DocumentCache) {
             if (document)
                 documents_[document->DOCFOLDID].push_back(document.get());
@@ -227,7 +243,7 @@ struct FolderTreeFill
 
     std::unique_ptr<QTreeWidgetItem> MakeRoot(const TFOLDER& folder)
     {
-        auto root = std::make_unique<QTreeWidgetItem>();
+        std::unique_ptr<QTreeWidgetItem> root = std::make_unique<TwoPictureItem>();
         QTreeWidgetItem* node = root.get();
         SetNode(*node, FolderRootLook(folder, TreeKind), KeyOf(RecordKind::Folder, folder.FOLDID));
         const bool wanted = TreeKind == TreeKinds::SystemFolders
@@ -352,8 +368,10 @@ void TLvwSubs::AddFolderNodes(QTreeWidget& tree, const FillSources& cache, const
                               QTreeWidgetItem*& nodeToSelect, int treeKind, int wantedId,
                               int selectType, QTreeWidgetItem* parent) const
 {
-    FolderTreeFill fill{tree,     cache,      FolderTreeIndex(cache), treeKind,
-                        wantedId, selectType, nodeToSelect,           {}};
+    FolderTreeFill fill{
+        tree,         cache,    FolderTreeIndex(cache, TreeShowsDocuments(treeKind)),
+        treeKind,     wantedId, selectType,
+        nodeToSelect, {}};
     fill.AddFolder(folder, parent);
 }
 
@@ -423,18 +441,24 @@ QTreeWidgetItem* TLvwSubs::FillDocumentList(QTreeWidget* view, QLabel* caption,
         f.FOLDID = plans ? 100 : folderId;
         return f;
     }();
+    const auto kept = [&](const TDOCUMENT& document) {
+        return DocumentRowKept(document, listKind, cache.CurrentDocument.DOCID, selectDocumentId);
+    };
+    // A folder may hold thousands of documents, of which a list of versions keeps a few:
+    // the others are left out before they are keyed and sorted.
     TDisplayStrings rows;
-    FolderDocumentsView(rowsFolder, documents, rows);
+    FolderDocumentsView(rowsFolder, documents, rows, kept);
 
-    // The rows go in at once: a folder may hold thousands of documents.
+    // The rows go in at once.
+    const std::vector<Qt::Alignment> alignments = HeaderAlignments(*view);
     QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(rows.size()));
     QTreeWidgetItem* selected = nullptr;
     for (const DisplayItem& row : rows) {
         const TDOCUMENT* document = RecordOfItem(row, documents);
-        if (!document ||
-            !DocumentRowKept(*document, listKind, cache.CurrentDocument.DOCID, selectDocumentId))
+        if (!document || !kept(*document))
             continue;
-        items << MakeRow(*view, DocumentRowLook(*document, listKind, cache.EmployeeCache),
+        items << MakeRow(alignments, DocumentRowLook(*document, listKind, cache.EmployeeCache),
                          KeyOf(RecordKind::Document, document->DOCID))
                      .release();
         if (document->DOCID == selectDocumentId)

@@ -13,6 +13,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace vardomel {
 
@@ -62,6 +64,56 @@ private:
 };
 
 } // namespace
+
+const std::optional<TwoPictureItem::OwnValue>* TwoPictureItem::OwnSlot(int column, int role) const
+{
+    if (role == Qt::TextAlignmentRole)
+        return column >= 0 && std::size_t(column) < alignments_.size()
+                   ? &alignments_[std::size_t(column)]
+                   : nullptr;
+    if (column != 0 || role < KindRole || role >= KindRole + kOwnRoles)
+        return nullptr;
+    return &own_[std::size_t(role - KindRole)];
+}
+
+std::optional<TwoPictureItem::OwnValue>* TwoPictureItem::OwnSlot(int column, int role)
+{
+    if (role == Qt::TextAlignmentRole && column >= 0 && std::size_t(column) >= alignments_.size())
+        alignments_.resize(std::size_t(column) + 1);
+    return const_cast<std::optional<OwnValue>*>(std::as_const(*this).OwnSlot(column, role));
+}
+
+QVariant TwoPictureItem::data(int column, int role) const
+{
+    if (const std::optional<OwnValue>* slot = OwnSlot(column, role); slot && *slot) {
+        if ((*slot)->Flags)
+            return QVariant::fromValue(Qt::Alignment((*slot)->Value));
+        return (*slot)->Value;
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+void TwoPictureItem::setData(int column, int role, const QVariant& value)
+{
+    std::optional<OwnValue>* slot = OwnSlot(column, role);
+    // A key or picture arrives as a number, an alignment as a number or flags; anything else,
+    // or a cleared value, is kept by the item itself.
+    const bool flags =
+        role == Qt::TextAlignmentRole && value.metaType() == QMetaType::fromType<Qt::Alignment>();
+    if (!slot || !(flags || value.typeId() == QMetaType::Int)) {
+        if (slot)
+            slot->reset();
+        QTreeWidgetItem::setData(column, role, value);
+        return;
+    }
+    const OwnValue stored{flags ? int(value.value<Qt::Alignment>()) : value.toInt(), flags};
+    if (*slot == stored)
+        return;
+    *slot = stored;
+    // As the item's own values do, a change reaches a view unless its model is silenced.
+    if (const QTreeWidget* view = treeWidget(); view && !view->model()->signalsBlocked())
+        emitDataChanged();
+}
 
 TwoPictureTree::TwoPictureTree(QWidget* parent) : QTreeWidget(parent)
 {
@@ -118,7 +170,8 @@ void TwoPictureTree::SetStateImages(const ImageList* stateImages)
 QTreeWidgetItem* TwoPictureTree::AddItem(QTreeWidgetItem* parent, const QString& text,
                                          TreeItemKey key, int stateIndex, int imageIndex)
 {
-    auto* item = new QTreeWidgetItem(QStringList{text});
+    auto* item = new TwoPictureItem;
+    item->setText(0, text);
     SetKey(item, key);
     SetStateIndex(item, stateIndex);
     SetImageIndex(item, imageIndex);
@@ -252,10 +305,37 @@ void TwoPictureTree::ConnectItemSignals(const QItemSelectionModel& vetoing)
     Q_UNUSED(connected);
 }
 
+namespace {
+
+// IsNumberText for a text of ASCII characters only; none when it holds others, whose
+// digits and blanks the regular expression knows.
+std::optional<bool> IsAsciiNumberText(QStringView text)
+{
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto blank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    qsizetype at = 0;
+    if (at < text.size() && (text[at] == u'+' || text[at] == u'-'))
+        ++at;
+    bool number = at < text.size() && digit(text[at].unicode());
+    for (; at < text.size(); ++at) {
+        const char16_t c = text[at].unicode();
+        if (c >= 0x80)
+            return std::nullopt;
+        number = number && (digit(c) || blank(c) || c == u'.' || c == u',');
+    }
+    return number;
+}
+
+} // namespace
+
 bool TwoPictureTree::IsNumberText(const QString& text)
 {
+    // Lists ask this of every cell: the common ASCII text is read without the expression.
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (const std::optional<bool> ascii = IsAsciiNumberText(trimmed))
+        return *ascii;
     static const QRegularExpression number(QStringLiteral("^[+-]?\\d[\\d\\s.,]*$"));
-    return number.match(text.trimmed()).hasMatch();
+    return number.match(trimmed.toString()).hasMatch();
 }
 
 namespace {
@@ -265,6 +345,21 @@ namespace {
 constexpr int kMeasureEveryRowUpTo = 200;
 constexpr std::size_t kLongestTextsMeasured = 16;
 
+// Visits the item and the items below it, depth first, as QTreeWidgetItemIterator does but
+// without its bookkeeping for each of thousands of rows.
+template <typename Visit> void VisitItems(QTreeWidgetItem* item, Visit& visit)
+{
+    visit(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        VisitItems(item->child(i), visit);
+}
+
+template <typename Visit> void ForEachItem(const QTreeWidget& tree, Visit visit)
+{
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        VisitItems(tree.topLevelItem(i), visit);
+}
+
 } // namespace
 
 TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(int column)
@@ -272,21 +367,21 @@ TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(int column)
     ColumnScan scan;
     std::vector<std::pair<qsizetype, QTreeWidgetItem*>> longest; // a min-heap by length
     const auto shorter = [](const auto& a, const auto& b) { return a.first > b.first; };
-    for (QTreeWidgetItemIterator it(this); *it; ++it) {
-        const QString text = (*it)->text(column);
-        if (text.trimmed().isEmpty())
-            continue;
+    ForEachItem(*this, [&](QTreeWidgetItem* item) {
+        const QString text = item->text(column);
+        if (QStringView(text).trimmed().isEmpty())
+            return;
         scan.Numbers = true;
         scan.AllNumbers = scan.AllNumbers && IsNumberText(text);
         if (longest.size() < kLongestTextsMeasured || text.size() > longest.front().first) {
-            longest.emplace_back(text.size(), *it);
+            longest.emplace_back(text.size(), item);
             std::push_heap(longest.begin(), longest.end(), shorter);
             if (longest.size() > kLongestTextsMeasured) {
                 std::pop_heap(longest.begin(), longest.end(), shorter);
                 longest.pop_back();
             }
         }
-    }
+    });
     for (const auto& entry : longest)
         scan.LongestTexts.push_back(entry.second);
     return scan;
@@ -320,6 +415,20 @@ void TwoPictureTree::FitLongColumn(int column, std::vector<QTreeWidgetItem*> mea
     header()->resizeSection(column, std::max(ContentsWidth(column, measured), headerWidth));
 }
 
+namespace {
+
+// A cell's alignment as textAlignment reads it, without the type system's conversion of
+// flags to a number, which for every cell of a long list would take long.
+Qt::Alignment CellAlignment(const QTreeWidgetItem& item, int column)
+{
+    const QVariant value = item.data(column, Qt::TextAlignmentRole);
+    if (value.metaType() == QMetaType::fromType<Qt::Alignment>())
+        return value.value<Qt::Alignment>();
+    return Qt::Alignment(value.toInt());
+}
+
+} // namespace
+
 void TwoPictureTree::AlignCells(int column, Qt::Alignment alignment)
 {
     // A change of alignment moves no row and sizes no column: the view hears of the cells
@@ -327,12 +436,12 @@ void TwoPictureTree::AlignCells(int column, Qt::Alignment alignment)
     bool changed = false;
     {
         const QSignalBlocker quiet(model());
-        for (QTreeWidgetItemIterator it(this); *it; ++it) {
-            if (Qt::Alignment((*it)->textAlignment(column)) != alignment) {
-                (*it)->setTextAlignment(column, alignment);
+        ForEachItem(*this, [&](QTreeWidgetItem* item) {
+            if (CellAlignment(*item, column) != alignment) {
+                item->setTextAlignment(column, alignment);
                 changed = true;
             }
-        }
+        });
     }
     if (changed)
         viewport()->update();

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace vardomel {
@@ -19,6 +20,40 @@ struct TreeItemKey
     int Kind = 0;
     int Id = -1;
     friend bool operator==(const TreeItemKey&, const TreeItemKey&) = default;
+};
+
+// An item of a picture tree that keeps its key, its pictures and its cells' alignments in
+// plain members, not among the item's role values: lists of thousands of rows set and read
+// these for every row, and the values would cost a search and a conversion each time. It
+// reads and writes through data and setData like any item.
+class TwoPictureItem : public QTreeWidgetItem
+{
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 1;
+
+    TwoPictureItem() : QTreeWidgetItem(Type) {}
+    explicit TwoPictureItem(QTreeWidgetItem* parent) : QTreeWidgetItem(parent, Type) {}
+    explicit TwoPictureItem(QTreeWidget* view) : QTreeWidgetItem(view, Type) {}
+
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
+
+private:
+    // A number, or alignment flags (as setTextAlignment writes them), read back as written.
+    struct OwnValue
+    {
+        int Value = 0;
+        bool Flags = false;
+        friend bool operator==(const OwnValue&, const OwnValue&) = default;
+    };
+    // The key and picture roles of column 0; each unset until written.
+    static constexpr int kOwnRoles = 5;
+    std::array<std::optional<OwnValue>, kOwnRoles> own_;
+    // Text alignments by column; unset ones are kept by the item as usual.
+    std::vector<std::optional<OwnValue>> alignments_;
+
+    std::optional<OwnValue>* OwnSlot(int column, int role);
+    const std::optional<OwnValue>* OwnSlot(int column, int role) const;
 };
 
 // A read-only tree whose items show up to two pictures before their text: a state picture

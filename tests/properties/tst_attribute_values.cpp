@@ -158,4 +158,16 @@ TEST(FixedTexts, ReadBackWhatTheyShow)
     EXPECT_EQ(FixedDateText(-1e9), QString()); // outside the calendar
 }
 
+TEST(FixedTexts, PadEveryPartAndShowATimeOfMillisecondsAlone)
+{
+    EXPECT_EQ(FixedDateTimeText(EncodeDateTime(7, 2, 3, 4, 5, 6)), "0007-02-03 04:05:06");
+    EXPECT_EQ(FixedDateTimeText(EncodeDateTime(9999, 12, 31, 23, 59, 59)), "9999-12-31 23:59:59");
+    EXPECT_EQ(FixedDateText(EncodeDate(1, 1, 1)), "0001-01-01");
+    EXPECT_EQ(FixedTimeText(EncodeDate(2024, 3, 1)), "00:00:00");
+    // Only midnight exactly leaves the time out.
+    const TDateTime oneMillisecond = EncodeDateTime(2024, 3, 1, 0, 0, 0, 1);
+    EXPECT_EQ(FixedDateTimeText(oneMillisecond), "2024-03-01 00:00:00");
+    EXPECT_EQ(FixedTimeText(oneMillisecond), "00:00:00");
+}
+
 } // namespace

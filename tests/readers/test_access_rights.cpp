@@ -2,6 +2,7 @@
 
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
+#include "data/uSubtreeRead.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,43 @@ TEST_F(AccessRights, RowReadersCarryOwnersAndRightsOfTheLoggedOnEmployee)
     }
     ASSERT_EQ(pack->GetDocument(documents, 7001), 1);
     EXPECT_EQ(documents[3]->RightsCode, 203);
+}
+
+// The folder tree works a document's rights out from its folder's groups; they must be those
+// the single-row reader gives the document.
+TEST_F(AccessRights, FolderTreeDocumentsCarryTheRightsOfTheRowReader)
+{
+    AddEmployee(kMe, 1302);
+    AddFolder(1, 0);
+    AddFolder(150, 1);
+    AddFolder(160, 150);
+    AddFolder(170, 150);
+    AddGroup(5, 1, kSomeoneElse, 200, 200);
+    AddGroup(50, 150, kSomeoneElse, 210, 230);
+    AddGroup(70, 170, kMe, 200, 200);
+    AddMember(kMe, 50);
+    AddDocument(7001, 160);
+    AddDocument(7002, 160, kLocked, kMe);
+    AddDocument(7003, 160, kLocked, kSomeoneElse);
+    AddDocument(7004, 160);
+    AddTeam(7004, 2, kMe, 230);
+    AddDocument(7005, 170, kLocked, kSomeoneElse);
+    AddDocument(7150, 150);
+    Load();
+
+    SubtreeLists read;
+    int library = 0;
+    ASSERT_GE(pack->GetFolderTree(read.Folders, read.Documents, read.Stamps, read.Attributes,
+                                  read.Owners, read.Teams, read.Ownerships, 160, library),
+              0);
+    ASSERT_EQ(read.Documents.size(), 6u);
+    for (const auto& listed : read.Documents) {
+        TDocumentList single;
+        ASSERT_EQ(pack->GetDocument(single, listed->DOCID), 1);
+        EXPECT_EQ(listed->OwnerHere, single[0]->OwnerHere) << listed->DOCID;
+        EXPECT_EQ(listed->GoverningOwner, single[0]->GoverningOwner) << listed->DOCID;
+        EXPECT_EQ(listed->RightsCode, single[0]->RightsCode) << listed->DOCID;
+    }
 }
 
 } // namespace

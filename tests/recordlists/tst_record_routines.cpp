@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace recordfactory;
 
 namespace {
@@ -264,6 +266,15 @@ TEST(SortedViews, OrderKeysAreFiveDigitTextAndSortAsText)
               (std::vector<QString>{"-00001", "00003", "00020", "100000", "99999"}));
     EXPECT_EQ(Ids(strings), (std::vector<int>{4, 2, 1, 3, 6}));
     EXPECT_EQ(strings[0].Record.Kind, RecordKind::Folder);
+}
+
+TEST(SortedViews, KeysAreWhatPrintfWrites)
+{
+    for (const int value : {0, 7, -7, 12345, 123456, -99999, std::numeric_limits<int>::max(),
+                            std::numeric_limits<int>::min()}) {
+        EXPECT_EQ(OrderKey(value), QString::asprintf("%.5d", value)) << value;
+        EXPECT_EQ(IdKey(value), QString::asprintf("%.7d", value)) << value;
+    }
 }
 
 TEST(SortedViews, EqualKeysKeepListOrder)

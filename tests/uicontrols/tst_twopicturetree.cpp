@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using vardomel::ImageList;
 using vardomel::TreeItemKey;
 using vardomel::TwoPictureTree;
@@ -71,6 +73,62 @@ TEST_F(TwoPictureTreeTest, ShowsStatePictureThenImageThenSelectedImage)
     EXPECT_EQ(At(normal, 24, 8), QColor(Qt::blue));
     EXPECT_EQ(At(tree.PicturesOf(folder, true), 24, 8), QColor(Qt::magenta));
     EXPECT_EQ(TwoPictureTree::SelectedIndex(library), 1); // starts as the image
+}
+
+// A picture item keeps some roles in members of its own; it must answer as a plain item does.
+TEST(TwoPictureItems, AnswerAsAPlainItemDoes)
+{
+    struct Write
+    {
+        int Column;
+        int Role;
+        QVariant Value;
+    };
+    const int kind = Qt::UserRole + 1;
+    const int image = Qt::UserRole + 4;
+    const std::vector<Write> writes = {
+        {0, kind, 2},
+        {0, image, 5},
+        {0, image, 7}, // overwritten
+        {2, Qt::TextAlignmentRole, QVariant::fromValue(Qt::Alignment(Qt::AlignRight))},
+        {1, Qt::TextAlignmentRole, int(Qt::AlignHCenter | Qt::AlignVCenter)},
+        {0, Qt::UserRole + 3, QStringLiteral("not a number")},
+        {1, kind, 9}, // another column: not a key
+        {0, Qt::UserRole + 5, 3},
+        {0, Qt::UserRole + 5, QVariant()}, // cleared
+        {1, Qt::DisplayRole, QStringLiteral("Size")},
+    };
+    vardomel::TwoPictureItem picture;
+    QTreeWidgetItem plain;
+    for (const Write& write : writes) {
+        picture.setData(write.Column, write.Role, write.Value);
+        plain.setData(write.Column, write.Role, write.Value);
+    }
+    for (int column = 0; column < 4; ++column) {
+        for (const int role : {kind, Qt::UserRole + 2, Qt::UserRole + 3, image, Qt::UserRole + 5,
+                               int(Qt::TextAlignmentRole), int(Qt::DisplayRole)}) {
+            const QVariant mine = picture.data(column, role);
+            const QVariant theirs = plain.data(column, role);
+            EXPECT_EQ(mine.isValid(), theirs.isValid()) << column << " " << role;
+            EXPECT_EQ(mine.toString(), theirs.toString()) << column << " " << role;
+            EXPECT_EQ(mine.toInt(), theirs.toInt()) << column << " " << role;
+        }
+    }
+    EXPECT_EQ(TwoPictureTree::KeyOf(&picture), TwoPictureTree::KeyOf(&plain));
+    EXPECT_EQ(picture.textAlignment(2) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+TEST_F(TwoPictureTreeTest, AChangedPictureReachesTheViewOnce)
+{
+    ASSERT_NE(dynamic_cast<vardomel::TwoPictureItem*>(folder), nullptr);
+    QSignalSpy changed(tree.model(), &QAbstractItemModel::dataChanged);
+    TwoPictureTree::SetImageIndex(folder, 2);
+    EXPECT_EQ(changed.count(), 1);
+    TwoPictureTree::SetImageIndex(folder, 2);
+    folder->setTextAlignment(0, Qt::AlignLeft);
+    folder->setTextAlignment(0, Qt::AlignLeft);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(TwoPictureTree::ImageIndex(folder), 2);
 }
 
 TEST_F(TwoPictureTreeTest, MissingPicturesShowNothingAndNeverCrash)
