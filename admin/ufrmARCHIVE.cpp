@@ -19,8 +19,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -219,19 +221,40 @@ void TfrmARCHIVE::ShowStatus(const StatusMaker& make)
         panel->repaint();
 }
 
+namespace {
+
+// Measured here: a label's own hint grows with the fixed width it was given last. A framed
+// label indents its text by half an "x".
+int WidthShowingText(const QLabel& panel)
+{
+    const QFontMetrics metrics = panel.fontMetrics();
+    return metrics.horizontalAdvance(panel.text()) + 2 * panel.frameWidth() +
+           metrics.horizontalAdvance(QLatin1Char('x'));
+}
+
+} // namespace
+
 // The panels before the last keep their widths unless a text needs more: the logon details
 // and a long short name are shown whole. The last panel takes what is left.
 void TfrmARCHIVE::FitStatusPanels()
 {
     for (size_t i = 0; i + 1 < statusPanels_.size(); ++i) {
         QLabel* panel = statusPanels_[i];
-        // Measured here: a label's own hint grows with the fixed width it was given last.
-        // A framed label indents its text by half an "x".
-        const QFontMetrics metrics = panel->fontMetrics();
-        const int needed = metrics.horizontalAdvance(panel->text()) + 2 * panel->frameWidth() +
-                           metrics.horizontalAdvance(QLatin1Char('x'));
-        panel->setFixedWidth(std::max(StatusPanelWidths[i], needed));
+        panel->setFixedWidth(std::max(StatusPanelWidths[i], WidthShowingText(*panel)));
     }
+    WidenForLastStatusPanel();
+}
+
+// At its first size the window is narrower than its panels, and the last one takes what is
+// left: the window grows (never shrinks) until that panel's text shows whole too.
+void TfrmARCHIVE::WidenForLastStatusPanel()
+{
+    if (!isVisible())
+        return;
+    QLabel* last = statusPanels_.back();
+    statusBar()->layout()->activate();
+    if (const int missing = WidthShowingText(*last) - last->width(); missing > 0)
+        resize(width() + missing, height());
 }
 
 void TfrmARCHIVE::ShowConnected(bool connected)

@@ -75,6 +75,7 @@ private:
     void ShowStatus(const StatusMaker& make);
     // Log on enabled while nobody is logged on, Log off while someone is.
     void FitStatusPanels();
+    void WidenForLastStatusPanel();
     void ShowConnected(bool connected);
     void EnableWindowCommands();
     bool Busy() const;

@@ -207,7 +207,8 @@ TEST_F(ShortNameTest, StatusPanelsShowTheirTextsWhole)
     ASSERT_TRUE(Cache->Connected());
 
     Window->statusBar()->layout()->activate();
-    for (const char* name : {"StatBarPanel0", "StatBarPanel1"}) {
+    // the last panel too: the window grows from its first size until its text shows whole
+    for (const char* name : {"StatBarPanel0", "StatBarPanel1", "StatBarPanel2"}) {
         const auto* panel = Child<QLabel>(name);
         const int frame = panel->frameWidth();
         EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(panel->text()) + 2 * frame)
