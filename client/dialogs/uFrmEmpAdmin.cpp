@@ -45,6 +45,7 @@ constexpr int kRowHeight = 21;
 constexpr int kKeyColumnWidth = 112;
 // Room kept for a value however long the translated keys are.
 constexpr int kMinimumValueWidth = 120;
+constexpr int kTreeMinimumWidth = 222; // its width in English
 
 // A list tall enough for its rows, so that none hides behind a scroll bar.
 vardomel::ValueListEditor* ValueList(const char* name, int rows, QWidget* parent)
@@ -149,6 +150,10 @@ void TfrmEmpAdmin::BuildTreeSide()
     tvwDEPART->setObjectName(QStringLiteral("tvwDEPART"));
     tvwDEPART->setHeaderHidden(true);
     tvwDEPART->SetImages(userImages_);
+    // The tree keeps this much however much room the translated keys on its right ask for,
+    // and names longer than that scroll into view rather than being cut short.
+    tvwDEPART->setMinimumWidth(kTreeMinimumWidth);
+    tvwDEPART->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     pnlClip = Panel("pnlClip", "Clipboard", this);
     pnlClip->setCheckable(true);

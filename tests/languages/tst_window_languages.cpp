@@ -322,6 +322,8 @@ struct Room
     int NarrowestValue = 0;   // the narrowest value column of the users window's lists
     bool KeysWhole = false;   // and their key columns show every key whole
     int UsersWindowWidth = 0;
+    int UsersTreeWidth = 0;        // the users window's department tree, inside
+    int UsersTreeEntriesWidth = 0; // what its widest entry needs
 };
 
 Room RoomIn(int language)
@@ -344,6 +346,12 @@ Room RoomIn(int language)
     program.WhenShown(QStringLiteral("frmEmpAdmin"), [&room](QDialog& window) {
         window.layout()->activate();
         room.UsersWindowWidth = window.width();
+        auto& tree = *window.findChild<QTreeWidget*>(QStringLiteral("tvwDEPART"));
+        tree.expandAll();
+        room.UsersTreeWidth = tree.viewport()->width();
+        tree.header()->setStretchLastSection(false); // to read what the entries need
+        tree.resizeColumnToContents(0);
+        room.UsersTreeEntriesWidth = tree.columnWidth(0);
         room.NarrowestValue = std::numeric_limits<int>::max();
         room.KeysWhole = true;
         for (const char* name : {"ledDpt", "ledEmp", "ledUser"}) {
@@ -374,6 +382,7 @@ TEST(TranslatedCaptions, LeaveTheAccessTreeAndTheUsersValuesTheirRoom)
         EXPECT_GE(room.NarrowestValue, usableValueWidth);
         EXPECT_TRUE(room.KeysWhole);
         EXPECT_LE(room.UsersWindowWidth, 1024) << "wider than the screen";
+        EXPECT_GE(room.UsersTreeWidth, room.UsersTreeEntriesWidth) << "department tree cut short";
     }
 }
 
