@@ -415,8 +415,9 @@ void StartSession(ProgramInLanguage& program, const SessionSteps& steps)
 {
     program.LogOn(steps.Login, steps.Password);
     ASSERT_TRUE(vardomel::Program().frmArchParameters->Connected());
-    if (steps.Program == ProgramKind::Client)
+    if (steps.Program == ProgramKind::Client) {
         ASSERT_TRUE(program.SelectDemoDocument());
+    }
 }
 
 class SwitchedTexts : public ::testing::TestWithParam<SessionSteps>
