@@ -115,6 +115,25 @@ void TwoPictureItem::setData(int column, int role, const QVariant& value)
         emitDataChanged();
 }
 
+Qt::Alignment TwoPictureItem::CellAlignment(int column) const
+{
+    if (const std::optional<OwnValue>* slot = OwnSlot(column, Qt::TextAlignmentRole); slot && *slot)
+        return Qt::Alignment((*slot)->Value);
+    return Qt::Alignment(QTreeWidgetItem::data(column, Qt::TextAlignmentRole).toInt());
+}
+
+bool TwoPictureItem::SetCellAlignmentQuietly(int column, Qt::Alignment alignment)
+{
+    std::optional<OwnValue>* slot = OwnSlot(column, Qt::TextAlignmentRole);
+    if (!slot)
+        return false;
+    const OwnValue stored{int(alignment), true};
+    if (*slot == stored)
+        return false;
+    *slot = stored;
+    return true;
+}
+
 TwoPictureTree::TwoPictureTree(QWidget* parent) : QTreeWidget(parent)
 {
     setColumnCount(1);
@@ -356,8 +375,10 @@ template <typename Visit> void VisitItems(QTreeWidgetItem* item, Visit& visit)
 
 template <typename Visit> void ForEachItem(const QTreeWidget& tree, Visit visit)
 {
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        VisitItems(tree.topLevelItem(i), visit);
+    // The root's children, unlike topLevelItem, are read without a cast of the model.
+    const QTreeWidgetItem* root = tree.invisibleRootItem();
+    for (int i = 0; i < root->childCount(); ++i)
+        VisitItems(root->child(i), visit);
 }
 
 } // namespace
@@ -421,6 +442,8 @@ namespace {
 // flags to a number, which for every cell of a long list would take long.
 Qt::Alignment CellAlignment(const QTreeWidgetItem& item, int column)
 {
+    if (item.type() == TwoPictureItem::Type)
+        return static_cast<const TwoPictureItem&>(item).CellAlignment(column);
     const QVariant value = item.data(column, Qt::TextAlignmentRole);
     if (value.metaType() == QMetaType::fromType<Qt::Alignment>())
         return value.value<Qt::Alignment>();
@@ -437,7 +460,11 @@ void TwoPictureTree::AlignCells(int column, Qt::Alignment alignment)
     {
         const QSignalBlocker quiet(model());
         ForEachItem(*this, [&](QTreeWidgetItem* item) {
-            if (CellAlignment(*item, column) != alignment) {
+            if (item->type() == TwoPictureItem::Type) {
+                changed = static_cast<TwoPictureItem*>(item)->SetCellAlignmentQuietly(column,
+                                                                                      alignment) ||
+                          changed;
+            } else if (CellAlignment(*item, column) != alignment) {
                 item->setTextAlignment(column, alignment);
                 changed = true;
             }

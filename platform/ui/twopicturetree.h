@@ -38,6 +38,13 @@ public:
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
 
+    // The column's text alignment as textAlignment reads it, and a way to set it that tells
+    // no view: for a fill or a realignment of thousands of rows, which brings the view up to
+    // date once at the end. They skip the conversions through QVariant.
+    Qt::Alignment CellAlignment(int column) const;
+    // False when the cell already had that alignment.
+    bool SetCellAlignmentQuietly(int column, Qt::Alignment alignment);
+
 private:
     // A number, or alignment flags (as setTextAlignment writes them), read back as written.
     struct OwnValue
