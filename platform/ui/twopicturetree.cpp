@@ -65,6 +65,27 @@ private:
 
 } // namespace
 
+namespace {
+
+// A key or picture number of column 0; a picture item's is read and written without a
+// QVariant, which in lists of thousands of rows counts.
+int NumberOf(const QTreeWidgetItem& item, int role, int fallback)
+{
+    if (item.type() == TwoPictureItem::Type)
+        return static_cast<const TwoPictureItem&>(item).OwnNumber(role, fallback);
+    return IntOr(item.data(0, role), fallback);
+}
+
+void SetNumber(QTreeWidgetItem& item, int role, int value)
+{
+    if (item.type() == TwoPictureItem::Type)
+        static_cast<TwoPictureItem&>(item).SetOwnNumber(role, value);
+    else
+        item.setData(0, role, value);
+}
+
+} // namespace
+
 const std::optional<TwoPictureItem::OwnValue>* TwoPictureItem::OwnSlot(int column, int role) const
 {
     if (role == Qt::TextAlignmentRole)
@@ -106,13 +127,32 @@ void TwoPictureItem::setData(int column, int role, const QVariant& value)
         QTreeWidgetItem::setData(column, role, value);
         return;
     }
-    const OwnValue stored{flags ? int(value.value<Qt::Alignment>()) : value.toInt(), flags};
-    if (*slot == stored)
+    Store(*slot, {flags ? int(value.value<Qt::Alignment>()) : value.toInt(), flags});
+}
+
+void TwoPictureItem::Store(std::optional<OwnValue>& slot, OwnValue value)
+{
+    if (slot == value)
         return;
-    *slot = stored;
+    slot = value;
     // As the item's own values do, a change reaches a view unless its model is silenced.
     if (const QTreeWidget* view = treeWidget(); view && !view->model()->signalsBlocked())
         emitDataChanged();
+}
+
+int TwoPictureItem::OwnNumber(int role, int fallback) const
+{
+    if (const std::optional<OwnValue>* slot = OwnSlot(0, role); slot && *slot)
+        return (*slot)->Value;
+    return IntOr(QTreeWidgetItem::data(0, role), fallback);
+}
+
+void TwoPictureItem::SetOwnNumber(int role, int value)
+{
+    if (std::optional<OwnValue>* slot = OwnSlot(0, role))
+        Store(*slot, {value, false});
+    else
+        QTreeWidgetItem::setData(0, role, value);
 }
 
 Qt::Alignment TwoPictureItem::CellAlignment(int column) const
@@ -206,43 +246,43 @@ TreeItemKey TwoPictureTree::KeyOf(const QTreeWidgetItem* item)
 {
     if (!item)
         return {};
-    return {IntOr(item->data(0, KindRole), 0), IntOr(item->data(0, IdRole), -1)};
+    return {NumberOf(*item, KindRole, 0), NumberOf(*item, IdRole, -1)};
 }
 
 void TwoPictureTree::SetKey(QTreeWidgetItem* item, TreeItemKey key)
 {
-    item->setData(0, KindRole, key.Kind);
-    item->setData(0, IdRole, key.Id);
+    SetNumber(*item, KindRole, key.Kind);
+    SetNumber(*item, IdRole, key.Id);
 }
 
 int TwoPictureTree::StateIndex(const QTreeWidgetItem* item)
 {
-    return item ? IntOr(item->data(0, StateIndexRole), -1) : -1;
+    return item ? NumberOf(*item, StateIndexRole, -1) : -1;
 }
 
 void TwoPictureTree::SetStateIndex(QTreeWidgetItem* item, int index)
 {
-    item->setData(0, StateIndexRole, index);
+    SetNumber(*item, StateIndexRole, index);
 }
 
 int TwoPictureTree::ImageIndex(const QTreeWidgetItem* item)
 {
-    return item ? IntOr(item->data(0, ImageIndexRole), -1) : -1;
+    return item ? NumberOf(*item, ImageIndexRole, -1) : -1;
 }
 
 void TwoPictureTree::SetImageIndex(QTreeWidgetItem* item, int index)
 {
-    item->setData(0, ImageIndexRole, index);
+    SetNumber(*item, ImageIndexRole, index);
 }
 
 int TwoPictureTree::SelectedIndex(const QTreeWidgetItem* item)
 {
-    return item ? IntOr(item->data(0, SelectedIndexRole), -1) : -1;
+    return item ? NumberOf(*item, SelectedIndexRole, -1) : -1;
 }
 
 void TwoPictureTree::SetSelectedIndex(QTreeWidgetItem* item, int index)
 {
-    item->setData(0, SelectedIndexRole, index);
+    SetNumber(*item, SelectedIndexRole, index);
 }
 
 QTreeWidgetItem* TwoPictureTree::FindItem(TreeItemKey key) const

@@ -45,6 +45,11 @@ public:
     // False when the cell already had that alignment.
     bool SetCellAlignmentQuietly(int column, Qt::Alignment alignment);
 
+    // Column 0's key and picture numbers (the tree's roles) without a QVariant; a number
+    // written another way, or never, reads as data does, fallback when it is no number.
+    int OwnNumber(int role, int fallback) const;
+    void SetOwnNumber(int role, int value);
+
 private:
     // A number, or alignment flags (as setTextAlignment writes them), read back as written.
     struct OwnValue
@@ -60,6 +65,8 @@ private:
     std::vector<std::optional<OwnValue>> alignments_;
 
     std::optional<OwnValue>* OwnSlot(int column, int role);
+    // Stores the value and, like the item's own values, tells a view whose model listens.
+    void Store(std::optional<OwnValue>& slot, OwnValue value);
     const std::optional<OwnValue>* OwnSlot(int column, int role) const;
 };
 
