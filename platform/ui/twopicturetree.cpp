@@ -423,15 +423,24 @@ template <typename Visit> void ForEachItem(const QTreeWidget& tree, Visit visit)
 
 } // namespace
 
-TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(int column)
+std::vector<QTreeWidgetItem*> TwoPictureTree::AllItems() const
+{
+    std::vector<QTreeWidgetItem*> items;
+    items.reserve(std::size_t(topLevelItemCount()));
+    ForEachItem(*this, [&](QTreeWidgetItem* item) { items.push_back(item); });
+    return items;
+}
+
+TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(const std::vector<QTreeWidgetItem*>& items,
+                                                      int column)
 {
     ColumnScan scan;
     std::vector<std::pair<qsizetype, QTreeWidgetItem*>> longest; // a min-heap by length
     const auto shorter = [](const auto& a, const auto& b) { return a.first > b.first; };
-    ForEachItem(*this, [&](QTreeWidgetItem* item) {
+    for (QTreeWidgetItem* item : items) {
         const QString text = item->text(column);
         if (QStringView(text).trimmed().isEmpty())
-            return;
+            continue;
         scan.Numbers = true;
         scan.AllNumbers = scan.AllNumbers && IsNumberText(text);
         if (longest.size() < kLongestTextsMeasured || text.size() > longest.front().first) {
@@ -442,7 +451,7 @@ TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(int column)
                 longest.pop_back();
             }
         }
-    });
+    }
     for (const auto& entry : longest)
         scan.LongestTexts.push_back(entry.second);
     return scan;
@@ -492,14 +501,15 @@ Qt::Alignment CellAlignment(const QTreeWidgetItem& item, int column)
 
 } // namespace
 
-void TwoPictureTree::AlignCells(int column, Qt::Alignment alignment)
+void TwoPictureTree::AlignCells(const std::vector<QTreeWidgetItem*>& items, int column,
+                                Qt::Alignment alignment)
 {
     // A change of alignment moves no row and sizes no column: the view hears of the cells
     // at once, not cell by cell, which in a list of thousands of rows would take long.
     bool changed = false;
     {
         const QSignalBlocker quiet(model());
-        ForEachItem(*this, [&](QTreeWidgetItem* item) {
+        for (QTreeWidgetItem* item : items) {
             if (item->type() == TwoPictureItem::Type) {
                 changed = static_cast<TwoPictureItem*>(item)->SetCellAlignmentQuietly(column,
                                                                                       alignment) ||
@@ -508,7 +518,7 @@ void TwoPictureTree::AlignCells(int column, Qt::Alignment alignment)
                 item->setTextAlignment(column, alignment);
                 changed = true;
             }
-        });
+        }
     }
     if (changed)
         viewport()->update();
@@ -523,11 +533,12 @@ void TwoPictureTree::FitColumnsToContents()
         for (int column = 0; column < columns - 1; ++column)
             header()->setSectionResizeMode(column, QHeaderView::Interactive);
     }
+    const std::vector<QTreeWidgetItem*> items = AllItems();
     for (int column = 0; column < columns; ++column) {
-        const ColumnScan scan = ScanColumn(column);
+        const ColumnScan scan = ScanColumn(items, column);
         const Qt::Alignment alignment =
             (scan.Numbers && scan.AllNumbers ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        AlignCells(column, alignment);
+        AlignCells(items, column, alignment);
         if (QTreeWidgetItem* header = headerItem())
             header->setTextAlignment(column, alignment);
         if (column == columns - 1)

@@ -153,8 +153,11 @@ private:
         bool AllNumbers = true;
         std::vector<QTreeWidgetItem*> LongestTexts;
     };
-    ColumnScan ScanColumn(int column);
-    void AlignCells(int column, Qt::Alignment alignment);
+    // Every item, depth first: walked once for all the columns' scans and alignments.
+    std::vector<QTreeWidgetItem*> AllItems() const;
+    static ColumnScan ScanColumn(const std::vector<QTreeWidgetItem*>& items, int column);
+    void AlignCells(const std::vector<QTreeWidgetItem*>& items, int column,
+                    Qt::Alignment alignment);
     // The widest of the items' cells in the column, as the view would draw them.
     int ContentsWidth(int column, const std::vector<QTreeWidgetItem*>& items) const;
     // Sizes the column to the widest of these rows, the rows in view and the header.
