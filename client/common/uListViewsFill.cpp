@@ -4,6 +4,7 @@
 #include "data/uAttributeValues.h"
 
 #include <algorithm>
+#include <array>
 
 // ---- shared texts ----
 
@@ -28,10 +29,21 @@ QString FloatText(double value)
 
 QString OrderText(int order)
 {
-    QString text = QString::number(order);
-    if (text.size() < 3)
-        text.prepend(QString(3 - text.size(), QLatin1Char(' ')));
-    return text;
+    // Every row of a document list shows one: the digits are written straight into the padded
+    // text, without formatting a number and inserting the padding after it.
+    constexpr qsizetype kWidth = 3;
+    std::array<QChar, 16> digits{};
+    qsizetype start = qsizetype(digits.size());
+    long long magnitude = order < 0 ? -static_cast<long long>(order) : order;
+    do {
+        digits[std::size_t(--start)] = QChar(u'0' + char16_t(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (order < 0)
+        digits[std::size_t(--start)] = QLatin1Char('-');
+    while (qsizetype(digits.size()) - start < kWidth)
+        digits[std::size_t(--start)] = QLatin1Char(' ');
+    return QString(digits.data() + start, qsizetype(digits.size()) - start);
 }
 
 QString DateText(vardomel::TDateTime value)

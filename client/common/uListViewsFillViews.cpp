@@ -70,11 +70,12 @@ std::unique_ptr<QTreeWidgetItem> MakeRow(const std::vector<Qt::Alignment>& align
                                          const RowLook& row, TreeItemKey key)
 {
     auto item = std::make_unique<TwoPictureItem>();
-    item->setText(0, row.Caption);
-    for (int cell = 0; cell < row.Cells.size(); ++cell)
+    // The last column first: the item grows its cells once, not once per cell.
+    for (int cell = int(row.Cells.size()) - 1; cell >= 0; --cell)
         item->setText(cell + 1, row.Cells.at(cell));
-    for (std::size_t column = 1; column < alignments.size(); ++column)
-        item->setTextAlignment(int(column), alignments[column]);
+    item->setText(0, row.Caption);
+    for (std::size_t column = alignments.size(); column-- > 1;)
+        item->SetCellAlignmentQuietly(int(column), alignments[column]);
     TwoPictureTree::SetKey(item.get(), key);
     SetPictures(*item, row.StateIndex, row.ImageIndex);
     return item;

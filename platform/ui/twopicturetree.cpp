@@ -65,6 +65,27 @@ private:
 
 } // namespace
 
+namespace {
+
+// A key or picture number of column 0; a picture item's is read and written without a
+// QVariant, which in lists of thousands of rows counts.
+int NumberOf(const QTreeWidgetItem& item, int role, int fallback)
+{
+    if (item.type() == TwoPictureItem::Type)
+        return static_cast<const TwoPictureItem&>(item).OwnNumber(role, fallback);
+    return IntOr(item.data(0, role), fallback);
+}
+
+void SetNumber(QTreeWidgetItem& item, int role, int value)
+{
+    if (item.type() == TwoPictureItem::Type)
+        static_cast<TwoPictureItem&>(item).SetOwnNumber(role, value);
+    else
+        item.setData(0, role, value);
+}
+
+} // namespace
+
 const std::optional<TwoPictureItem::OwnValue>* TwoPictureItem::OwnSlot(int column, int role) const
 {
     if (role == Qt::TextAlignmentRole)
@@ -106,13 +127,51 @@ void TwoPictureItem::setData(int column, int role, const QVariant& value)
         QTreeWidgetItem::setData(column, role, value);
         return;
     }
-    const OwnValue stored{flags ? int(value.value<Qt::Alignment>()) : value.toInt(), flags};
-    if (*slot == stored)
+    Store(*slot, {flags ? int(value.value<Qt::Alignment>()) : value.toInt(), flags});
+}
+
+void TwoPictureItem::Store(std::optional<OwnValue>& slot, OwnValue value)
+{
+    if (slot == value)
         return;
-    *slot = stored;
+    slot = value;
     // As the item's own values do, a change reaches a view unless its model is silenced.
     if (const QTreeWidget* view = treeWidget(); view && !view->model()->signalsBlocked())
         emitDataChanged();
+}
+
+int TwoPictureItem::OwnNumber(int role, int fallback) const
+{
+    if (const std::optional<OwnValue>* slot = OwnSlot(0, role); slot && *slot)
+        return (*slot)->Value;
+    return IntOr(QTreeWidgetItem::data(0, role), fallback);
+}
+
+void TwoPictureItem::SetOwnNumber(int role, int value)
+{
+    if (std::optional<OwnValue>* slot = OwnSlot(0, role))
+        Store(*slot, {value, false});
+    else
+        QTreeWidgetItem::setData(0, role, value);
+}
+
+Qt::Alignment TwoPictureItem::CellAlignment(int column) const
+{
+    if (const std::optional<OwnValue>* slot = OwnSlot(column, Qt::TextAlignmentRole); slot && *slot)
+        return Qt::Alignment((*slot)->Value);
+    return Qt::Alignment(QTreeWidgetItem::data(column, Qt::TextAlignmentRole).toInt());
+}
+
+bool TwoPictureItem::SetCellAlignmentQuietly(int column, Qt::Alignment alignment)
+{
+    std::optional<OwnValue>* slot = OwnSlot(column, Qt::TextAlignmentRole);
+    if (!slot)
+        return false;
+    const OwnValue stored{int(alignment), true};
+    if (*slot == stored)
+        return false;
+    *slot = stored;
+    return true;
 }
 
 TwoPictureTree::TwoPictureTree(QWidget* parent) : QTreeWidget(parent)
@@ -187,43 +246,43 @@ TreeItemKey TwoPictureTree::KeyOf(const QTreeWidgetItem* item)
 {
     if (!item)
         return {};
-    return {IntOr(item->data(0, KindRole), 0), IntOr(item->data(0, IdRole), -1)};
+    return {NumberOf(*item, KindRole, 0), NumberOf(*item, IdRole, -1)};
 }
 
 void TwoPictureTree::SetKey(QTreeWidgetItem* item, TreeItemKey key)
 {
-    item->setData(0, KindRole, key.Kind);
-    item->setData(0, IdRole, key.Id);
+    SetNumber(*item, KindRole, key.Kind);
+    SetNumber(*item, IdRole, key.Id);
 }
 
 int TwoPictureTree::StateIndex(const QTreeWidgetItem* item)
 {
-    return item ? IntOr(item->data(0, StateIndexRole), -1) : -1;
+    return item ? NumberOf(*item, StateIndexRole, -1) : -1;
 }
 
 void TwoPictureTree::SetStateIndex(QTreeWidgetItem* item, int index)
 {
-    item->setData(0, StateIndexRole, index);
+    SetNumber(*item, StateIndexRole, index);
 }
 
 int TwoPictureTree::ImageIndex(const QTreeWidgetItem* item)
 {
-    return item ? IntOr(item->data(0, ImageIndexRole), -1) : -1;
+    return item ? NumberOf(*item, ImageIndexRole, -1) : -1;
 }
 
 void TwoPictureTree::SetImageIndex(QTreeWidgetItem* item, int index)
 {
-    item->setData(0, ImageIndexRole, index);
+    SetNumber(*item, ImageIndexRole, index);
 }
 
 int TwoPictureTree::SelectedIndex(const QTreeWidgetItem* item)
 {
-    return item ? IntOr(item->data(0, SelectedIndexRole), -1) : -1;
+    return item ? NumberOf(*item, SelectedIndexRole, -1) : -1;
 }
 
 void TwoPictureTree::SetSelectedIndex(QTreeWidgetItem* item, int index)
 {
-    item->setData(0, SelectedIndexRole, index);
+    SetNumber(*item, SelectedIndexRole, index);
 }
 
 QTreeWidgetItem* TwoPictureTree::FindItem(TreeItemKey key) const
@@ -356,21 +415,32 @@ template <typename Visit> void VisitItems(QTreeWidgetItem* item, Visit& visit)
 
 template <typename Visit> void ForEachItem(const QTreeWidget& tree, Visit visit)
 {
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        VisitItems(tree.topLevelItem(i), visit);
+    // The root's children, unlike topLevelItem, are read without a cast of the model.
+    const QTreeWidgetItem* root = tree.invisibleRootItem();
+    for (int i = 0; i < root->childCount(); ++i)
+        VisitItems(root->child(i), visit);
 }
 
 } // namespace
 
-TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(int column)
+std::vector<QTreeWidgetItem*> TwoPictureTree::AllItems() const
+{
+    std::vector<QTreeWidgetItem*> items;
+    items.reserve(std::size_t(topLevelItemCount()));
+    ForEachItem(*this, [&](QTreeWidgetItem* item) { items.push_back(item); });
+    return items;
+}
+
+TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(const std::vector<QTreeWidgetItem*>& items,
+                                                      int column)
 {
     ColumnScan scan;
     std::vector<std::pair<qsizetype, QTreeWidgetItem*>> longest; // a min-heap by length
     const auto shorter = [](const auto& a, const auto& b) { return a.first > b.first; };
-    ForEachItem(*this, [&](QTreeWidgetItem* item) {
+    for (QTreeWidgetItem* item : items) {
         const QString text = item->text(column);
         if (QStringView(text).trimmed().isEmpty())
-            return;
+            continue;
         scan.Numbers = true;
         scan.AllNumbers = scan.AllNumbers && IsNumberText(text);
         if (longest.size() < kLongestTextsMeasured || text.size() > longest.front().first) {
@@ -381,7 +451,7 @@ TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(int column)
                 longest.pop_back();
             }
         }
-    });
+    }
     for (const auto& entry : longest)
         scan.LongestTexts.push_back(entry.second);
     return scan;
@@ -421,6 +491,8 @@ namespace {
 // flags to a number, which for every cell of a long list would take long.
 Qt::Alignment CellAlignment(const QTreeWidgetItem& item, int column)
 {
+    if (item.type() == TwoPictureItem::Type)
+        return static_cast<const TwoPictureItem&>(item).CellAlignment(column);
     const QVariant value = item.data(column, Qt::TextAlignmentRole);
     if (value.metaType() == QMetaType::fromType<Qt::Alignment>())
         return value.value<Qt::Alignment>();
@@ -429,19 +501,24 @@ Qt::Alignment CellAlignment(const QTreeWidgetItem& item, int column)
 
 } // namespace
 
-void TwoPictureTree::AlignCells(int column, Qt::Alignment alignment)
+void TwoPictureTree::AlignCells(const std::vector<QTreeWidgetItem*>& items, int column,
+                                Qt::Alignment alignment)
 {
     // A change of alignment moves no row and sizes no column: the view hears of the cells
     // at once, not cell by cell, which in a list of thousands of rows would take long.
     bool changed = false;
     {
         const QSignalBlocker quiet(model());
-        ForEachItem(*this, [&](QTreeWidgetItem* item) {
-            if (CellAlignment(*item, column) != alignment) {
+        for (QTreeWidgetItem* item : items) {
+            if (item->type() == TwoPictureItem::Type) {
+                changed = static_cast<TwoPictureItem*>(item)->SetCellAlignmentQuietly(column,
+                                                                                      alignment) ||
+                          changed;
+            } else if (CellAlignment(*item, column) != alignment) {
                 item->setTextAlignment(column, alignment);
                 changed = true;
             }
-        });
+        }
     }
     if (changed)
         viewport()->update();
@@ -456,11 +533,12 @@ void TwoPictureTree::FitColumnsToContents()
         for (int column = 0; column < columns - 1; ++column)
             header()->setSectionResizeMode(column, QHeaderView::Interactive);
     }
+    const std::vector<QTreeWidgetItem*> items = AllItems();
     for (int column = 0; column < columns; ++column) {
-        const ColumnScan scan = ScanColumn(column);
+        const ColumnScan scan = ScanColumn(items, column);
         const Qt::Alignment alignment =
             (scan.Numbers && scan.AllNumbers ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        AlignCells(column, alignment);
+        AlignCells(items, column, alignment);
         if (QTreeWidgetItem* header = headerItem())
             header->setTextAlignment(column, alignment);
         if (column == columns - 1)

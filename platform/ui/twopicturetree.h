@@ -38,6 +38,18 @@ public:
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
 
+    // The column's text alignment as textAlignment reads it, and a way to set it that tells
+    // no view: for a fill or a realignment of thousands of rows, which brings the view up to
+    // date once at the end. They skip the conversions through QVariant.
+    Qt::Alignment CellAlignment(int column) const;
+    // False when the cell already had that alignment.
+    bool SetCellAlignmentQuietly(int column, Qt::Alignment alignment);
+
+    // Column 0's key and picture numbers (the tree's roles) without a QVariant; a number
+    // written another way, or never, reads as data does, fallback when it is no number.
+    int OwnNumber(int role, int fallback) const;
+    void SetOwnNumber(int role, int value);
+
 private:
     // A number, or alignment flags (as setTextAlignment writes them), read back as written.
     struct OwnValue
@@ -53,6 +65,8 @@ private:
     std::vector<std::optional<OwnValue>> alignments_;
 
     std::optional<OwnValue>* OwnSlot(int column, int role);
+    // Stores the value and, like the item's own values, tells a view whose model listens.
+    void Store(std::optional<OwnValue>& slot, OwnValue value);
     const std::optional<OwnValue>* OwnSlot(int column, int role) const;
 };
 
@@ -139,8 +153,11 @@ private:
         bool AllNumbers = true;
         std::vector<QTreeWidgetItem*> LongestTexts;
     };
-    ColumnScan ScanColumn(int column);
-    void AlignCells(int column, Qt::Alignment alignment);
+    // Every item, depth first: walked once for all the columns' scans and alignments.
+    std::vector<QTreeWidgetItem*> AllItems() const;
+    static ColumnScan ScanColumn(const std::vector<QTreeWidgetItem*>& items, int column);
+    void AlignCells(const std::vector<QTreeWidgetItem*>& items, int column,
+                    Qt::Alignment alignment);
     // The widest of the items' cells in the column, as the view would draw them.
     int ContentsWidth(int column, const std::vector<QTreeWidgetItem*>& items) const;
     // Sizes the column to the widest of these rows, the rows in view and the header.

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <limits>
+
 namespace {
 
 using vardomel::EncodeDateTime;
@@ -46,8 +48,14 @@ TEST_F(DocumentRowTest, CellsPerListKind)
 
 TEST_F(DocumentRowTest, OrderNumbersAreRightAlignedInThreeCharacters)
 {
-    for (auto [order, text] :
-         {std::pair{7, "  7"}, {0, "  0"}, {42, " 42"}, {1234, "1234"}, {-5, " -5"}}) {
+    for (auto [order, text] : {std::pair{7, "  7"},
+                               {0, "  0"},
+                               {42, " 42"},
+                               {100, "100"},
+                               {1234, "1234"},
+                               {-5, " -5"},
+                               {-42, "-42"},
+                               {std::numeric_limits<int>::min(), "-2147483648"}}) {
         document.DOCLOCORDER = order;
         EXPECT_EQ(DocumentRowLook(document, 1, employees).Caption, text);
     }

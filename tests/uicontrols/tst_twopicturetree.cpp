@@ -131,6 +131,28 @@ TEST_F(TwoPictureTreeTest, AChangedPictureReachesTheViewOnce)
     EXPECT_EQ(TwoPictureTree::ImageIndex(folder), 2);
 }
 
+// Fills set alignments straight on the items: they read back as setTextAlignment's do, and
+// the view hears nothing until the filler tells it.
+TEST_F(TwoPictureTreeTest, QuietAlignmentsReadAsWrittenAndTellNoView)
+{
+    auto* item = dynamic_cast<vardomel::TwoPictureItem*>(folder);
+    ASSERT_NE(item, nullptr);
+    QTreeWidgetItem plain;
+    plain.setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    QSignalSpy changed(tree.model(), &QAbstractItemModel::dataChanged);
+    EXPECT_EQ(item->CellAlignment(3), Qt::Alignment());
+    EXPECT_TRUE(item->SetCellAlignmentQuietly(3, Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_FALSE(item->SetCellAlignmentQuietly(3, Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(item->CellAlignment(3), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(item->textAlignment(3), plain.textAlignment(3));
+    EXPECT_EQ(item->data(3, Qt::TextAlignmentRole).metaType(),
+              plain.data(3, Qt::TextAlignmentRole).metaType());
+    item->setTextAlignment(3, Qt::AlignLeft);
+    EXPECT_EQ(item->CellAlignment(3), Qt::AlignLeft);
+    EXPECT_EQ(changed.count(), 1);
+}
+
 TEST_F(TwoPictureTreeTest, MissingPicturesShowNothingAndNeverCrash)
 {
     struct Case
