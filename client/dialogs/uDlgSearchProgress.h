@@ -10,8 +10,8 @@ class QPushButton;
 
 // The progress dialog of a search: the search runs on a worker thread while the dialog shows
 // that it is working, and the user may cancel it. The session's busy flag is set for as long
-// as the worker runs, so that the windows refuse their commands meanwhile; the dialog runs
-// its own modal loop, never a processEvents() of the caller.
+// as the worker runs, so that the windows refuse their commands meanwhile. Input reaches
+// only the dialog, through its own modal loop.
 class TdlgSearchProgress : public QDialog
 {
     Q_OBJECT

@@ -546,15 +546,21 @@ int Table::AppendRow()
 
 void Table::AppendRowsOf(const Table& other)
 {
+    // Everything is checked before the first row moves, so a refusal leaves this table as it
+    // was.
     if (other.d->columns.size() != d->columns.size())
         throw DataSetError("The rows to append have other columns");
-    for (std::size_t field = 0; field < d->columns.size(); ++field)
-        if (other.d->columns[field].type != d->columns[field].type)
+    for (std::size_t field = 0; field < d->columns.size(); ++field) {
+        const Column& column = d->columns[field];
+        if (other.d->columns[field].type != column.type)
             throw DataSetError("The rows to append have other columns");
+        if (!column.CanAppendAll(other.d->columns[field]))
+            throw DataSetError("Text column storage exceeds 4 GiB");
+    }
+    if (qint64(d->slotCount) + other.d->slotCount > std::numeric_limits<int>::max())
+        throw DataSetError("Table is full");
     if (other.d->liveCount == other.d->slotCount) {
         // No deleted rows: whole columns at once.
-        if (qint64(d->slotCount) + other.d->slotCount > std::numeric_limits<int>::max())
-            throw DataSetError("Table is full");
         for (std::size_t field = 0; field < d->columns.size(); ++field)
             d->columns[field].AppendAll(other.d->columns[field]);
         d->slotCount += other.d->slotCount;

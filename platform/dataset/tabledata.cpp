@@ -225,6 +225,12 @@ void Column::CopyCell(const Column& source, int from, int to)
     nulls.Set(to, isNull);
 }
 
+bool Column::CanAppendAll(const Column& source) const
+{
+    return type != FieldType::Text ||
+           pool.size() + source.pool.size() <= std::numeric_limits<quint32>::max();
+}
+
 void Column::AppendAll(const Column& source)
 {
     for (std::size_t i = 0; i < source.nulls.Size(); ++i)
@@ -243,8 +249,6 @@ void Column::AppendAll(const Column& source)
     case FieldType::Boolean:
         return append(bools, source.bools);
     case FieldType::Text: {
-        if (pool.size() + source.pool.size() > std::numeric_limits<quint32>::max())
-            throw DataSetError("Text column storage exceeds 4 GiB");
         const auto base = static_cast<quint32>(pool.size());
         pool.append(source.pool);
         poolGarbage += source.poolGarbage;

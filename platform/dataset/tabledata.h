@@ -109,7 +109,10 @@ struct Column
     void MoveCell(int from, int to); // within this column; `from` keeps no text
     // Copies cell `from` of `source` (same type; may be this column) into this column's cell `to`.
     void CopyCell(const Column& source, int from, int to);
-    // Appends every cell of another column of the same type, in slot order.
+    // Whether every cell of source (same type) fits into this column's storage.
+    bool CanAppendAll(const Column& source) const;
+    // Appends every cell of another column of the same type, in slot order; check
+    // CanAppendAll first.
     void AppendAll(const Column& source);
 };
 
