@@ -100,6 +100,10 @@ public:
     int FlushDirtyTables();
     // Whether some table's rows differ from its file.
     bool HasDirtyTables() const;
+    // In a journaled archive (TdmFiles::Journaled), writes the files of the tables the journal
+    // holds changes of and removes the journal; the archive's files are then plain table files
+    // again. Done when the archive is closed. Returns 0 or kSaveFailed.
+    int WriteTableFiles();
     // The text of the failed save of the last operation (names the file and the system's
     // reason); empty when its save did not fail.
     const QString& LastSaveError() const { return lastSaveError_; }
@@ -810,6 +814,10 @@ private:
     // True, with LastFileError() naming it, for a body file that is a link or a special file.
     bool RefusedBodyFile(const QString& path);
     int CommitChanges();
+    bool JournalWantsFolding();
+    int CommitTableFiles();
+    int CommitToJournal();
+    int FinishedCommit(vardomel::FileCommit::Result result, const QString& error);
     bool PrepareFile(int fileListPosition);
     void RollBack();
 

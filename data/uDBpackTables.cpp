@@ -97,7 +97,14 @@ TDbpack::TDbpack(TdmFiles& files)
     QDir().mkpath(BlobFolder);
 }
 
-TDbpack::~TDbpack() = default;
+TDbpack::~TDbpack()
+{
+    // A journaled archive is left with its table files whole. Changes no operation committed
+    // are not written with them: then the journal stays, for the next start.
+    if (files_.Loaded() && files_.Journaled() && pendingFiles_.JournalSize() > 0 &&
+        !HasDirtyTables())
+        WriteTableFiles();
+}
 
 // ---- units of work ----
 
@@ -175,10 +182,27 @@ bool TDbpack::HasDirtyTables() const
 int TDbpack::CommitChanges()
 {
     lastSaveError_.clear();
+    if (files_.Loaded() && files_.Journaled() && !JournalWantsFolding())
+        return CommitToJournal();
+    return CommitTableFiles();
+}
+
+// The journal is folded into the table files once reading it at a start would cost more than
+// a fair share of reading the tables, or when it cannot take another record.
+bool TDbpack::JournalWantsFolding()
+{
+    return !pendingFiles_.JournalAppendable() ||
+           pendingFiles_.JournalSize() > files_.LoadedTableBytes() / 4;
+}
+
+// Writes the file of every table whose rows changed (and, in a journaled archive, of every
+// table the journal holds changes of, and removes the journal).
+int TDbpack::CommitTableFiles()
+{
     std::vector<int> written;
     if (files_.Loaded()) {
         for (int position = 1; position <= TdmFiles::FileCount; ++position) {
-            if (!files_.DiffersFromFile(position))
+            if (!files_.DiffersFromFile(position) && !files_.InJournal(position))
                 continue;
             if (!PrepareFile(position)) {
                 RollBack();
@@ -186,6 +210,8 @@ int TDbpack::CommitChanges()
             }
             written.push_back(position);
         }
+        if (files_.Journaled() && pendingFiles_.JournalSize() > 0)
+            pendingFiles_.AddRemoval(vardomel::FileCommit::JournalPath(files_.TableFolder()));
     }
     QString error;
     const auto result = pendingFiles_.Commit(&error);
@@ -196,12 +222,49 @@ int TDbpack::CommitChanges()
     }
     // Decided: memory holds the committed state, also while the files wait for the rest.
     for (int position : written)
-        files_.MarkWritten(position);
+        files_.MarkWrittenInFull(position);
+    return FinishedCommit(result, error);
+}
+
+// Appends what the tables' rows changed to the journal, instead of writing their files.
+int TDbpack::CommitToJournal()
+{
+    std::vector<int> changed;
+    std::vector<vardomel::JournalRecord::TableChanges> changes;
+    for (int position = 1; position <= TdmFiles::FileCount; ++position) {
+        if (!files_.DiffersFromFile(position))
+            continue;
+        changed.push_back(position);
+        changes.push_back(
+            {files_.FileList().value(position), files_.TableOf(position).TakeRecordedChanges()});
+    }
+    QString error;
+    const auto result = pendingFiles_.CommitToJournal(changes, &error);
+    if (result == vardomel::FileCommit::Result::Failed) {
+        lastSaveError_ = error;
+        RollBack();
+        return kSaveFailed;
+    }
+    for (int position : changed)
+        files_.MarkJournaled(position);
+    return FinishedCommit(result, error);
+}
+
+int TDbpack::FinishedCommit(vardomel::FileCommit::Result result, const QString& error)
+{
     if (result == vardomel::FileCommit::Result::Unfinished) {
         lastSaveError_ = error;
         return kSaveFailed;
     }
     return 0;
+}
+
+int TDbpack::WriteTableFiles()
+{
+    if (!files_.Loaded() || !files_.Journaled() || scopeDepth_ > 0)
+        return 0;
+    lastSaveError_.clear();
+    return CommitTableFiles();
 }
 
 // Writes a changed table to a flushed temporary file that the commit puts in place.

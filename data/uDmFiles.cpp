@@ -5,6 +5,7 @@
 #include "platform/core/filecommit.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -15,6 +16,8 @@
 using vardomel::ClientDataSet;
 using vardomel::DataSetError;
 using vardomel::FieldType;
+using vardomel::FileCommit;
+using vardomel::JournalRecord;
 using vardomel::Table;
 
 namespace {
@@ -106,6 +109,7 @@ TdmFiles::TdmFiles(const QString& programFolder) : fileList_(BuildFileList(progr
 {
     tables_.resize(FileCount + 1);
     diskChangeCounts_.resize(FileCount + 1);
+    inJournal_.resize(FileCount + 1);
     for (int position = 1; position <= FileCount; ++position)
         tables_[position] = std::make_unique<Table>();
 }
@@ -131,8 +135,9 @@ bool TdmFiles::DataModuleCreate(QString* error)
     DataModuleDestroy();
     if (!FinishInterruptedSave(error))
         return false;
-    if (!LoadTables(error))
+    if (!LoadTables(error) || !ApplyJournal(0, error))
         return false;
+    StartJournal();
     for (int position = 1; position <= FileCount; ++position) {
         if (!TableSchema::CheckColumns(FilePath(position), tables_[position]->Fields(), error))
             return false;
@@ -158,6 +163,8 @@ void TdmFiles::DataModuleDestroy()
     dataSetsByName_.clear();
     dataSetNamesByFile_.clear();
     loaded_ = false;
+    journaled_ = false;
+    std::fill(inJournal_.begin(), inJournal_.end(), 0);
 }
 
 QString TdmFiles::FilePath(int fileListPosition) const
@@ -214,7 +221,82 @@ bool TdmFiles::LoadTable(int position, QString* error)
 
 bool TdmFiles::ReloadTable(int fileListPosition, QString* error)
 {
-    return LoadTable(fileListPosition, error);
+    if (!LoadTable(fileListPosition, error) || !ApplyJournal(fileListPosition, error))
+        return false;
+    tables_[fileListPosition]->SetChangeRecording(journaled_);
+    return true;
+}
+
+// Applies the journal's changes to the tables just read (to one table when onlyPosition is
+// not 0); they then hold what the last completed operation left.
+bool TdmFiles::ApplyJournal(int onlyPosition, QString* error)
+{
+    std::vector<JournalRecord> records;
+    if (!FileCommit::ReadJournal(TableFolder(), &records, error))
+        return false;
+    const QString journal = FileCommit::JournalPath(TableFolder());
+    for (const JournalRecord& record : records) {
+        for (const JournalRecord::TableChanges& changes : record.tables) {
+            const int position = PositionOfFile(changes.table);
+            if (position < 1) {
+                if (error)
+                    *error = QStringLiteral("The journal of saves \"%1\" names an unknown table "
+                                            "\"%2\"")
+                                 .arg(journal, changes.table);
+                return false;
+            }
+            if (onlyPosition != 0 && position != onlyPosition)
+                continue;
+            QString problem;
+            if (!tables_[position]->ApplyChanges(
+                    std::string_view(changes.changes.constData(), changes.changes.size()),
+                    &problem)) {
+                if (error)
+                    *error = QStringLiteral("The journal of saves \"%1\" does not fit \"%2\": %3")
+                                 .arg(journal, FilePath(position), problem);
+                return false;
+            }
+            inJournal_[position] = 1;
+        }
+    }
+    for (int position = 1; position <= FileCount; ++position) {
+        if (onlyPosition == 0 || position == onlyPosition)
+            diskChangeCounts_[position] = tables_[position]->ChangeCount();
+    }
+    return true;
+}
+
+int TdmFiles::PositionOfFile(const QString& fileName) const
+{
+    for (int position = 1; position <= FileCount; ++position) {
+        if (fileList_.value(position) == fileName)
+            return position;
+    }
+    return -1;
+}
+
+void TdmFiles::StartJournal()
+{
+    loadedTableBytes_ = 0;
+    for (int position = 1; position <= FileCount; ++position)
+        loadedTableBytes_ += QFileInfo(FilePath(position)).size();
+    journaled_ = loadedTableBytes_ >= journalFromBytes_ ||
+                 QFileInfo::exists(FileCommit::JournalPath(TableFolder()));
+    for (int position = 1; position <= FileCount; ++position)
+        tables_[position]->SetChangeRecording(journaled_);
+}
+
+void TdmFiles::MarkJournaled(int fileListPosition)
+{
+    MarkWritten(fileListPosition);
+    inJournal_[fileListPosition] = 1;
+}
+
+void TdmFiles::MarkWrittenInFull(int fileListPosition)
+{
+    MarkWritten(fileListPosition);
+    tables_[fileListPosition]->MarkWrittenToFile();
+    inJournal_[fileListPosition] = 0;
 }
 
 bool TdmFiles::DiffersFromFile(int fileListPosition) const

@@ -70,11 +70,31 @@ public:
     // Names of the data sets over one file, the file's own table first.
     QStringList DataSetNamesOf(int fileListPosition) const;
 
-    // Reads one file again into its table; the data sets over it stay valid.
+    // Reads one file again into its table, with the journal's changes of it; the data sets
+    // over it stay valid.
     bool ReloadTable(int fileListPosition, QString* error);
     // Whether the table's rows changed since it was read or marked written.
     bool DiffersFromFile(int fileListPosition) const;
     void MarkWritten(int fileListPosition);
+
+    // ---- the journal ----
+    // An archive whose table files together reach this size (or that has a journal) is
+    // journaled: a commit appends the tables' changes to the journal of saves instead of
+    // rewriting their files (see vardomel::FileCommit::CommitToJournal), and the table files
+    // are written when the journal grows large and when the program closes the archive.
+    static constexpr qint64 kJournalFromBytes = 8 * 1024 * 1024;
+    // Set before DataModuleCreate (tests journal small archives with 0).
+    void SetJournalFromBytes(qint64 bytes) { journalFromBytes_ = bytes; }
+    bool Journaled() const { return journaled_; }
+    // The size of the table files when they were loaded.
+    qint64 LoadedTableBytes() const { return loadedTableBytes_; }
+    // Whether the journal holds changes of the table: its file must be written before the
+    // journal is removed.
+    bool InJournal(int fileListPosition) const { return inJournal_[fileListPosition]; }
+    // The table's changes were appended to the journal, so its file and memory agree again.
+    void MarkJournaled(int fileListPosition);
+    // The table's file was written with every row: the journal no longer holds changes of it.
+    void MarkWrittenInFull(int fileListPosition);
 
 private:
     // Loads the table files side by side; the failure reported is the first in list order, as
@@ -83,6 +103,9 @@ private:
     bool LoadTable(int position, QString* error);
     bool CreateDataSets(QString* error);
     void IndexTable(int position);
+    bool ApplyJournal(int onlyPosition, QString* error);
+    int PositionOfFile(const QString& fileName) const;
+    void StartJournal();
 
     QStringList fileList_;
     std::vector<std::unique_ptr<vardomel::Table>> tables_; // index = file list position
@@ -91,6 +114,10 @@ private:
     QHash<QString, vardomel::ClientDataSet*> dataSetsByName_;
     QHash<int, QStringList> dataSetNamesByFile_;
     bool loaded_ = false;
+    qint64 journalFromBytes_ = kJournalFromBytes;
+    bool journaled_ = false;
+    qint64 loadedTableBytes_ = 0;
+    std::vector<char> inJournal_;
 };
 
 // The second data module: one free data set, LocalData, that the search and payments

@@ -1,6 +1,7 @@
 #include "platform/core/filecommit.h"
 
 #include "platform/core/atomicfile.h"
+#include "platform/core/commitjournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,27 +41,9 @@ bool IsRegularFile(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// A name read from a record: a file of the folder or of one of its direct subfolders, never
-// a way out of it.
-bool IsSafeRelativeName(const QString& name)
-{
-    const QStringList parts = name.split(QLatin1Char('/'));
-    if (parts.size() > 2)
-        return false;
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return false;
-    }
-    return true;
-}
+using RecordEntries = FileCommit::Entries;
 
-// What a record asks for, as absolute paths.
-struct RecordEntries
-{
-    QStringList temporaries;
-    QStringList targets;
-    QStringList removals;
-};
+constexpr auto kJournalName = "commit.jrn";
 
 QString FormatRecord(const QDir& folder, const RecordEntries& entries)
 {
@@ -150,9 +133,9 @@ QStringList FoldersOf(const QStringList& paths)
     return folders;
 }
 
-// The steps after the decision: renames, folder flushes, removals, the record's deletion.
-// Each step can be repeated: a temporary file already renamed is gone, a removed file is
-// missing. False with errno set when a step fails.
+// The steps after the decision: renames, folder flushes, removals, the record's deletion (a
+// journal's record stays: recordPath is empty). Each step can be repeated: a temporary file
+// already renamed is gone, a removed file is missing. False with errno set when a step fails.
 bool ApplyRecord(const QString& recordPath, const RecordEntries& entries)
 {
     for (qsizetype i = 0; i < entries.targets.size(); ++i) {
@@ -168,12 +151,16 @@ bool ApplyRecord(const QString& recordPath, const RecordEntries& entries)
         if (!RemoveFile(QFile::encodeName(removal)) && errno != ENOENT)
             return false;
     }
-    return RemoveFile(QFile::encodeName(recordPath)) || errno == ENOENT;
+    return recordPath.isEmpty() || RemoveFile(QFile::encodeName(recordPath)) || errno == ENOENT;
 }
 
-// Finishes the record at recordPath when there is one.
-bool FinishRecord(const QString& recordPath, const QString& folder, QString* error)
+// Finishes the record at recordPath when there is one; *finished tells whether it was a
+// decided record.
+bool FinishRecord(const QString& recordPath, const QString& folder, QString* error,
+                  bool* finished = nullptr)
 {
+    if (finished)
+        *finished = false;
     if (!Exists(recordPath))
         return true;
     QFile file(recordPath);
@@ -195,7 +182,74 @@ bool FinishRecord(const QString& recordPath, const QString& folder, QString* err
                          .arg(recordPath, SystemReason(errno));
         return false;
     }
+    if (finished)
+        *finished = true;
     return true;
+}
+
+RecordEntries AbsoluteEntries(const QDir& folder, const JournalRecord& record)
+{
+    RecordEntries entries;
+    for (const QString& name : record.temporaries)
+        entries.temporaries << folder.filePath(name);
+    for (const QString& name : record.targets)
+        entries.targets << folder.filePath(name);
+    for (const QString& name : record.removals)
+        entries.removals << folder.filePath(name);
+    return entries;
+}
+
+enum class JournalRead
+{
+    None,
+    Read,
+    Failed
+};
+
+// Reads the journal of folder; *wholeSize is the size of its whole records.
+JournalRead ReadJournalFile(const QString& folder, std::vector<JournalRecord>* records,
+                            qint64* wholeSize, QString* error)
+{
+    const QString path = FileCommit::JournalPath(folder);
+    if (!Exists(path))
+        return JournalRead::None;
+    QFile file(path);
+    QString problem;
+    if (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly))
+        problem = IsRegularFile(path) ? file.errorString() : QStringLiteral("not a file");
+    else {
+        const QByteArray bytes = file.readAll();
+        if (DecodeJournal(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                          records, wholeSize, &problem) != JournalState::Invalid)
+            return JournalRead::Read;
+    }
+    if (error)
+        *error = QStringLiteral("The journal of saves \"%1\" cannot be read: %2").arg(path, problem);
+    return JournalRead::Failed;
+}
+
+// After a crash: cuts off a record cut short, and finishes the last record's renames and
+// removals (only the last one can be unfinished: each commit finishes the one before it).
+bool RecoverJournal(const QString& folder, bool lastRecordIsDone, QString* error)
+{
+    std::vector<JournalRecord> records;
+    qint64 wholeSize = 0;
+    const JournalRead read = ReadJournalFile(folder, &records, &wholeSize, error);
+    if (read != JournalRead::Read)
+        return read == JournalRead::None;
+    const QString path = FileCommit::JournalPath(folder);
+    const QByteArray encoded = QFile::encodeName(path);
+    bool cut = true;
+    if (records.empty())
+        cut = RemoveFile(encoded) || errno == ENOENT;
+    else if (QFileInfo(path).size() != wholeSize)
+        cut = ::truncate(encoded.constData(), wholeSize) == 0;
+    if (cut && !records.empty() && !lastRecordIsDone)
+        cut = ApplyRecord({}, AbsoluteEntries(QDir(folder), records.back()));
+    if (!cut && error)
+        *error = QStringLiteral("Cannot finish the interrupted save recorded in \"%1\": %2")
+                     .arg(path, SystemReason(errno));
+    return cut;
 }
 
 void RemoveStrayTemporaries(const QString& folder)
@@ -335,37 +389,17 @@ FileCommit::Result FileCommit::Commit(QString* error)
     if (IsEmpty())
         return Result::Done;
     const QString recordPath = RecordPath(folder_);
-    // A record left by an earlier commit is finished first: it must not be overwritten.
-    if (!FinishRecord(recordPath, folder_, error) || !TargetsReplaceable(error) ||
-        !FlushUnflushed(error)) {
-        Discard();
-        return Result::Failed;
-    }
-
-    RecordEntries entries;
-    for (const Replacement& replacement : replacements_) {
-        entries.temporaries << replacement.temporary;
-        entries.targets << replacement.target;
-    }
-    entries.removals = removals_;
-
-    // The temporary files' entries in other folders reach the disk before the record that
-    // names them; those beside the record go with the record's own flush.
-    for (const QString& folder : FoldersOf(entries.temporaries)) {
-        if (QDir(folder) != QDir(folder_) && !SyncFolder(folder)) {
-            if (error)
-                *error = QStringLiteral("Cannot flush the folder \"%1\": %2")
-                             .arg(folder, SystemReason(errno));
-            Discard();
-            return Result::Failed;
-        }
-    }
-
-    if (!WriteRecord(recordPath, FormatRecord(QDir(folder_), entries).toUtf8(), error)) {
+    const RecordEntries entries = Collect();
+    if (!Prepare(error) || !SyncTemporaryFolders(entries, error) ||
+        !WriteRecord(recordPath, FormatRecord(QDir(folder_), entries).toUtf8(), error)) {
         Discard();
         return Result::Failed;
     }
     // Decided: from here on the temporary files belong to the record.
+    if (removalSet_.contains(JournalPath(folder_))) {
+        journalSize_ = 0;
+        journalAppendable_ = true;
+    }
     Forget();
     // A second try gets past a passing fault.
     if (ApplyRecord(recordPath, entries) || ApplyRecord(recordPath, entries))
@@ -374,6 +408,144 @@ FileCommit::Result FileCommit::Commit(QString* error)
         *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
                      .arg(recordPath, SystemReason(errno));
     return Result::Unfinished;
+}
+
+FileCommit::Result FileCommit::CommitToJournal(
+    const std::vector<JournalRecord::TableChanges>& tables, QString* error)
+{
+    if (IsEmpty() && tables.empty())
+        return Result::Done;
+    const RecordEntries entries = Collect();
+    JournalRecord record;
+    record.tables = tables;
+    const QDir folder(folder_);
+    for (qsizetype i = 0; i < entries.targets.size(); ++i) {
+        record.temporaries << folder.relativeFilePath(entries.temporaries[i]);
+        record.targets << folder.relativeFilePath(entries.targets[i]);
+    }
+    for (const QString& removal : entries.removals)
+        record.removals << folder.relativeFilePath(removal);
+    if (!Prepare(error) || !SyncTemporaryFolders(entries, error) ||
+        !AppendToJournal(EncodeJournalRecord(record), error)) {
+        Discard();
+        return Result::Failed;
+    }
+    Forget();
+    if (ApplyRecord({}, entries) || ApplyRecord({}, entries))
+        return Result::Done;
+    unfinishedJournalRecord_ = entries;
+    if (error)
+        *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
+                     .arg(JournalPath(folder_), SystemReason(errno));
+    return Result::Unfinished;
+}
+
+qint64 FileCommit::JournalSize()
+{
+    if (journalSize_ < 0) {
+        struct stat info;
+        journalSize_ = ::lstat(QFile::encodeName(JournalPath(folder_)).constData(), &info) == 0
+                           ? qint64(info.st_size)
+                           : 0;
+    }
+    return journalSize_;
+}
+
+// What any commit does before it is decided: an earlier commit that is not finished is
+// finished first (its record must not be overwritten), and the temporary files are checked
+// and flushed.
+bool FileCommit::Prepare(QString* error)
+{
+    return FinishRecord(RecordPath(folder_), folder_, error) && FinishJournalRecord(error) &&
+           TargetsReplaceable(error) && FlushUnflushed(error);
+}
+
+FileCommit::Entries FileCommit::Collect() const
+{
+    RecordEntries entries;
+    for (const Replacement& replacement : replacements_) {
+        entries.temporaries << replacement.temporary;
+        entries.targets << replacement.target;
+    }
+    entries.removals = removals_;
+    return entries;
+}
+
+// The temporary files' entries in other folders reach the disk before the record that names
+// them; those beside the record go with the record's own flush.
+bool FileCommit::SyncTemporaryFolders(const Entries& entries, QString* error) const
+{
+    for (const QString& folder : FoldersOf(entries.temporaries)) {
+        if (QDir(folder) != QDir(folder_) && !SyncFolder(folder)) {
+            if (error)
+                *error = QStringLiteral("Cannot flush the folder \"%1\": %2")
+                             .arg(folder, SystemReason(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileCommit::FinishJournalRecord(QString* error)
+{
+    const RecordEntries& entries = unfinishedJournalRecord_;
+    if (entries.targets.isEmpty() && entries.removals.isEmpty())
+        return true;
+    if (!ApplyRecord({}, entries)) {
+        if (error)
+            *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
+                         .arg(JournalPath(folder_), SystemReason(errno));
+        return false;
+    }
+    unfinishedJournalRecord_ = {};
+    return true;
+}
+
+// Appends the record and flushes it: once this returns true the commit is decided. A record
+// that fails is cut off again, so the journal never holds half a record before a whole one.
+bool FileCommit::AppendToJournal(const QByteArray& record, QString* error)
+{
+    const QString path = JournalPath(folder_);
+    const QByteArray encoded = QFile::encodeName(path);
+    if (!journalAppendable_) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": an earlier save could not be cut off")
+                         .arg(path);
+        return false;
+    }
+    const bool existed = Exists(path);
+    const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const off_t size = fd < 0 ? 0 : ::lseek(fd, 0, SEEK_END);
+    const QByteArray bytes = size == 0 ? JournalHeader() + record : record;
+    int cause = fd < 0 ? errno : (size < 0 ? errno : InjectedFileFault(FileStep::Write, encoded));
+    for (qsizetype written = 0; cause == 0 && written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n > 0)
+            written += n;
+        else if (n < 0 && errno != EINTR)
+            cause = errno;
+        else if (n == 0)
+            cause = ENOSPC;
+    }
+    if (cause == 0) {
+        cause = InjectedFileFault(FileStep::Flush, encoded);
+        if (cause == 0 && ::fdatasync(fd) != 0)
+            cause = errno;
+    }
+    if (cause == 0 && !existed && !SyncFolder(folder_))
+        cause = errno;
+    if (cause != 0 && fd >= 0 && size >= 0 && ::ftruncate(fd, size) != 0)
+        journalAppendable_ = false;
+    if (fd >= 0 && ::close(fd) != 0 && cause == 0)
+        cause = errno;
+    if (cause == 0) {
+        journalSize_ = qint64(size) + bytes.size();
+        return true;
+    }
+    journalSize_ = -1;
+    if (error)
+        *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, SystemReason(cause));
+    return false;
 }
 
 // A target that is a folder or another non-file cannot be renamed over: found out before
@@ -408,14 +580,29 @@ bool FileCommit::FlushUnflushed(QString* error) const
     return false;
 }
 
+QString FileCommit::JournalPath(const QString& folder)
+{
+    return QDir(folder).filePath(QLatin1String(kJournalName));
+}
+
 bool FileCommit::Recover(const QString& folder, const QStringList& subfolders, QString* error)
 {
-    if (!FinishRecord(RecordPath(folder), folder, error))
+    // A decided record comes after every journal record: the commits before it were finished.
+    bool recordFinished = false;
+    if (!FinishRecord(RecordPath(folder), folder, error, &recordFinished) ||
+        !RecoverJournal(folder, recordFinished, error))
         return false;
     RemoveStrayTemporaries(folder);
     for (const QString& subfolder : subfolders)
         RemoveStrayTemporaries(QDir(folder).filePath(subfolder));
     return true;
+}
+
+bool FileCommit::ReadJournal(const QString& folder, std::vector<JournalRecord>* records,
+                             QString* error)
+{
+    qint64 wholeSize = 0;
+    return ReadJournalFile(folder, records, &wholeSize, error) != JournalRead::Failed;
 }
 
 } // namespace vardomel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/commitjournal.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -28,6 +30,12 @@ namespace vardomel {
 //     replace<TAB>BLOBs/DNT12.blb.b0Pq7z<TAB>BLOBs/DNT12.blb
 //     remove<TAB>BLOBs/DNT13.blb
 //     end
+//
+// A commit can instead be decided by a record appended to the folder's journal, "commit.jrn"
+// (CommitToJournal): besides the same entries it holds the changes of the tables the commit
+// changed, so their files need not be written. The journal's records stay: the table files
+// and the journal together hold the tables (ReadJournal), until a commit that writes the
+// table files removes the journal as one of its removals.
 class FileCommit
 {
 public:
@@ -37,6 +45,14 @@ public:
     ~FileCommit(); // discards what was not committed
     FileCommit(const FileCommit&) = delete;
     FileCommit& operator=(const FileCommit&) = delete;
+
+    // What a commit puts in place, as absolute paths.
+    struct Entries
+    {
+        QStringList temporaries;
+        QStringList targets;
+        QStringList removals;
+    };
 
     // Whether a temporary file handed over is already on the disk.
     enum class Flushed
@@ -67,14 +83,29 @@ public:
     // Writes the record and puts everything in place; *error names the file and the system's
     // reason when the result is not Done.
     Result Commit(QString* error);
+    // Appends a record of the table changes and of what was handed over to the journal,
+    // flushes it, then puts everything in place. Results as Commit.
+    Result CommitToJournal(const std::vector<JournalRecord::TableChanges>& tables,
+                           QString* error);
+    // The journal's size in bytes; 0 when there is none.
+    qint64 JournalSize();
+    // False once a failed append could not be cut off the journal again: the next commit must
+    // write the table files and remove the journal.
+    bool JournalAppendable() const { return journalAppendable_; }
     // Removes the temporary files and forgets the removals.
     void Discard();
 
     static QString RecordPath(const QString& folder);
-    // Finishes a commit that was decided but not completed (a record is present), then
-    // removes the temporary files no record names, in folder and in the given subfolders.
-    // False with *error naming the record when it cannot be read or finished.
+    static QString JournalPath(const QString& folder);
+    // Finishes a commit that was decided but not completed (a record is present, or the
+    // journal's last record), cuts off a journal record that was cut short, then removes the
+    // temporary files no record names, in folder and in the given subfolders. False with
+    // *error naming the record or journal when it cannot be read or finished.
     static bool Recover(const QString& folder, const QStringList& subfolders, QString* error);
+    // The records of the folder's journal, in order (none when there is no journal). False
+    // with *error naming the journal when it cannot be read.
+    static bool ReadJournal(const QString& folder, std::vector<JournalRecord>* records,
+                            QString* error);
     // True for the names this layer gives its temporary files ("FOLDERS.xml.a8Xk2Q").
     static bool IsTemporaryName(const QString& fileName);
 
@@ -86,6 +117,11 @@ private:
         Flushed flushed;
     };
 
+    bool Prepare(QString* error);
+    Entries Collect() const;
+    bool SyncTemporaryFolders(const Entries& entries, QString* error) const;
+    bool AppendToJournal(const QByteArray& record, QString* error);
+    bool FinishJournalRecord(QString* error);
     bool TargetsReplaceable(QString* error) const;
     bool FlushUnflushed(QString* error) const;
     void DropReplacementOf(const QString& target);
@@ -96,6 +132,10 @@ private:
     QHash<QString, qsizetype> replacementOf_; // target -> index in replacements_
     QStringList removals_;
     QSet<QString> removalSet_;
+    qint64 journalSize_ = -1; // -1 until known
+    bool journalAppendable_ = true;
+    // A journal record whose renames or removals failed: finished before the next commit.
+    Entries unfinishedJournalRecord_;
 };
 
 } // namespace vardomel

@@ -3,10 +3,12 @@
 #include "platform/core/atomicfile.h"
 #include "platform/dataset/datapacket.h"
 #include "platform/dataset/packetscanner.h"
+#include "platform/dataset/tablechanges.h"
 #include "platform/dataset/tabledata.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -44,8 +46,83 @@ struct Table::Impl : detail::TableData
         if (index && !column.nulls.Get(slot))
             index->Insert(slot, column.ints[slot]);
         ++changeCount;
+        if (recording)
+            RecordCell(slot, field);
     }
+
+    // ---- change recording ----
+    bool recording = false;
+    QByteArray changeLog;
+    // Where the rows stand in the table's file: slots below writtenSlots were written as
+    // row fileRowOf[slot] (slot itself when empty); later slots follow the writtenRows rows.
+    std::vector<int> fileRowOf;
+    int writtenSlots = 0;
+    int writtenRows = 0;
+
+    int FileRow(int slot) const
+    {
+        if (slot < writtenSlots)
+            return fileRowOf.empty() ? slot : fileRowOf[std::size_t(slot)];
+        return slot - writtenSlots + writtenRows;
+    }
+    void ForgetFileRows() // the slots are the file's rows again
+    {
+        fileRowOf.clear();
+        writtenSlots = 0;
+        writtenRows = 0;
+    }
+    void StartLogFromFile()
+    {
+        changeLog.clear();
+        ForgetFileRows();
+    }
+    void Put(const void* bytes, std::size_t size)
+    {
+        changeLog.append(static_cast<const char*>(bytes), qsizetype(size));
+    }
+    template <typename Number> void PutNumber(Number value) { Put(&value, sizeof value); }
+    void RecordCell(int slot, int field);
+    void RecordAppend(int slot)
+    {
+        changeLog.append(detail::kChangeAppend);
+        PutNumber(quint32(FileRow(slot)));
+    }
+    void RecordDelete(int slot)
+    {
+        changeLog.append(detail::kChangeDelete);
+        PutNumber(quint32(FileRow(slot)));
+    }
+    bool ApplyChange(detail::ChangeReader& reader, QString* error);
+    bool ApplyCell(detail::ChangeReader& reader, QString* error);
 };
+
+void Table::Impl::RecordCell(int slot, int field)
+{
+    const Column& column = columns[std::size_t(field)];
+    changeLog.append(detail::kChangeCell);
+    PutNumber(quint32(FileRow(slot)));
+    PutNumber(quint16(field));
+    const bool null = column.nulls.Get(slot);
+    PutNumber(quint8(null ? 1 : 0));
+    if (null)
+        return;
+    switch (column.type) {
+    case FieldType::Integer:
+        return PutNumber(column.ints[std::size_t(slot)]);
+    case FieldType::Float:
+        return PutNumber(column.reals[std::size_t(slot)]);
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return PutNumber(column.times[std::size_t(slot)]);
+    case FieldType::Boolean:
+        return PutNumber(column.bools[std::size_t(slot)]);
+    case FieldType::Text: {
+        const std::string_view text = column.Text(slot);
+        PutNumber(quint32(text.size()));
+        return Put(text.data(), text.size());
+    }
+    }
+}
 
 QString TypeDescription(FieldType type)
 {
@@ -191,12 +268,15 @@ bool Table::LoadFromFile(const QString& path, QString* error)
                            : LoadFromBytes(bytes, path, error);
     if (mapped)
         file.unmap(mapped);
+    d->StartLogFromFile();
     return ok;
 }
 
 bool Table::LoadFromBytes(const QByteArray& packet, const QString& sourceName, QString* error)
 {
-    return detail::ReadDataPacket(packet, sourceName, *d, error);
+    const bool ok = detail::ReadDataPacket(packet, sourceName, *d, error);
+    d->StartLogFromFile();
+    return ok;
 }
 
 bool Table::SaveToFile(const QString& path, QString* error, FolderSync folderSync) const
@@ -541,7 +621,10 @@ void Table::SetBoolean(int slot, int field, bool value)
 
 int Table::AppendRow()
 {
-    return d->AppendRow();
+    const int slot = d->AppendRow();
+    if (d->recording)
+        d->RecordAppend(slot);
+    return slot;
 }
 
 void Table::AppendRowsOf(const Table& other)
@@ -559,6 +642,7 @@ void Table::AppendRowsOf(const Table& other)
     }
     if (qint64(d->slotCount) + other.d->slotCount > std::numeric_limits<int>::max())
         throw DataSetError("Table is full");
+    const int firstNewSlot = d->slotCount;
     if (other.d->liveCount == other.d->slotCount) {
         // No deleted rows: whole columns at once.
         for (std::size_t field = 0; field < d->columns.size(); ++field)
@@ -576,18 +660,227 @@ void Table::AppendRowsOf(const Table& other)
         }
     }
     d->RebuildIndexes();
+    if (d->recording) {
+        for (int slot = d->NextLiveSlot(firstNewSlot); slot < d->slotCount;
+             slot = d->NextLiveSlot(slot + 1)) {
+            d->RecordAppend(slot);
+            for (int field = 0; field < int(d->columns.size()); ++field) {
+                if (!d->columns[std::size_t(field)].nulls.Get(slot))
+                    d->RecordCell(slot, field);
+            }
+        }
+    }
 }
 
 void Table::DeleteRow(int slot)
 {
     if (!IsLive(slot))
         throw DataSetError("No such row");
+    if (d->recording)
+        d->RecordDelete(slot);
     d->DeleteRow(slot);
 }
 
 void Table::Clear()
 {
     d->ClearRows();
+    if (d->recording)
+        d->changeLog.append(detail::kChangeClear);
+    d->ForgetFileRows();
+}
+
+// ---- change recording ----
+
+void Table::SetChangeRecording(bool on)
+{
+    d->recording = on;
+    if (!on)
+        d->changeLog.clear();
+}
+
+bool Table::ChangeRecording() const
+{
+    return d->recording;
+}
+
+QByteArray Table::TakeRecordedChanges()
+{
+    return std::exchange(d->changeLog, QByteArray());
+}
+
+void Table::MarkWrittenToFile()
+{
+    d->changeLog.clear();
+    d->ForgetFileRows();
+    if (d->liveCount == d->slotCount)
+        return;
+    d->fileRowOf.resize(std::size_t(d->slotCount));
+    int row = 0;
+    for (int slot = 0; slot < d->slotCount; ++slot) {
+        d->fileRowOf[std::size_t(slot)] = row;
+        if (d->live.Get(slot))
+            ++row;
+    }
+    d->writtenSlots = d->slotCount;
+    d->writtenRows = d->liveCount;
+}
+
+bool Table::ApplyChanges(std::string_view changes, QString* error)
+{
+    if (!d->fileRowOf.empty() || d->writtenSlots != d->writtenRows) {
+        if (error)
+            *error = QStringLiteral("the table has changed since its file was read");
+        return false;
+    }
+    const bool recording = std::exchange(d->recording, false);
+    detail::ChangeReader reader(changes);
+    bool ok = true;
+    while (ok && !reader.AtEnd())
+        ok = d->ApplyChange(reader, error);
+    d->recording = recording;
+    return ok;
+}
+
+namespace {
+
+bool Refuse(QString* error, const detail::ChangeReader& reader, const char* what)
+{
+    if (error)
+        *error = QStringLiteral("%1 at byte %2 of the changes")
+                     .arg(QLatin1String(what))
+                     .arg(reader.Position());
+    return false;
+}
+
+// The range of dates a table file can hold: years 1 to 9999.
+bool IsStorableTime(qint64 milliseconds, FieldType type)
+{
+    static const qint64 first = (detail::DaysFromCivil(1, 1, 1) - detail::EpochDays()) * 86400000;
+    static const qint64 last =
+        (detail::DaysFromCivil(9999, 12, 31) - detail::EpochDays() + 1) * 86400000 - 1;
+    if (milliseconds < first || milliseconds > last)
+        return false;
+    return type != FieldType::Date || milliseconds % 86400000 == 0;
+}
+
+// Texts a table file can hold: UTF-8 without control characters other than TAB, CR, LF.
+bool IsStorableText(std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n')
+            return false;
+    }
+    return detail::IsValidUtf8(text);
+}
+
+// Characters (code points) of valid UTF-8: every byte that does not continue a sequence.
+std::size_t CharacterCount(std::string_view utf8)
+{
+    return std::size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+} // namespace
+
+bool Table::Impl::ApplyChange(detail::ChangeReader& reader, QString* error)
+{
+    char code = 0;
+    reader.Read(&code);
+    if (code == detail::kChangeClear) {
+        ClearRows();
+        return true;
+    }
+    if (code == detail::kChangeCell)
+        return ApplyCell(reader, error);
+    quint32 row = 0;
+    if ((code != detail::kChangeAppend && code != detail::kChangeDelete) || !reader.Read(&row))
+        return Refuse(error, reader, "unknown change");
+    if (code == detail::kChangeAppend) {
+        if (row != quint32(slotCount))
+            return Refuse(error, reader, "a new row out of sequence");
+        AppendRow();
+        return true;
+    }
+    if (row >= quint32(slotCount) || !live.Get(row))
+        return Refuse(error, reader, "deleting a row that does not exist");
+    DeleteRow(int(row));
+    return true;
+}
+
+bool Table::Impl::ApplyCell(detail::ChangeReader& reader, QString* error)
+{
+    quint32 row = 0;
+    quint16 field = 0;
+    quint8 null = 0;
+    if (!reader.Read(&row) || !reader.Read(&field) || !reader.Read(&null) || null > 1)
+        return Refuse(error, reader, "a cell change cut short");
+    if (row >= quint32(slotCount) || !live.Get(row) || field >= columns.size())
+        return Refuse(error, reader, "a cell that does not exist");
+    const int slot = int(row);
+    if (null) {
+        Write(slot, field, [slot](Column& column) {
+            if (column.type == FieldType::Text)
+                column.ReleaseText(slot);
+            column.nulls.Set(slot, true);
+        });
+        return true;
+    }
+    const FieldType type = columns[field].type;
+    switch (type) {
+    case FieldType::Integer: {
+        qint32 value = 0;
+        if (!reader.Read(&value))
+            break;
+        Write(slot, field, [slot, value](Column& column) {
+            column.ints[std::size_t(slot)] = value;
+            column.nulls.Set(slot, false);
+        });
+        return true;
+    }
+    case FieldType::Float: {
+        double value = 0;
+        if (!reader.Read(&value) || !std::isfinite(value))
+            break;
+        Write(slot, field, [slot, value](Column& column) {
+            column.reals[std::size_t(slot)] = value;
+            column.nulls.Set(slot, false);
+        });
+        return true;
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        qint64 value = 0;
+        if (!reader.Read(&value) || !IsStorableTime(value, type))
+            break;
+        Write(slot, field, [slot, value](Column& column) {
+            column.times[std::size_t(slot)] = value;
+            column.nulls.Set(slot, false);
+        });
+        return true;
+    }
+    case FieldType::Boolean: {
+        quint8 value = 0;
+        if (!reader.Read(&value) || value > 1)
+            break;
+        Write(slot, field, [slot, value](Column& column) {
+            column.bools[std::size_t(slot)] = value;
+            column.nulls.Set(slot, false);
+        });
+        return true;
+    }
+    case FieldType::Text: {
+        quint32 size = 0;
+        std::string_view text;
+        if (!reader.Read(&size) || !reader.ReadBytes(size, &text) || !IsStorableText(text) ||
+            (fields[field].width > 0 && CharacterCount(text) > std::size_t(fields[field].width)))
+            break;
+        Write(slot, field, [slot, text](Column& column) { column.StoreText(slot, text); });
+        return true;
+    }
+    }
+    return Refuse(error, reader, "a value that does not fit its column");
 }
 
 // ---- indexes ----

@@ -144,6 +144,22 @@ public:
     std::vector<int> Find(int field, qint32 value) const;
     int FindFirst(int field, qint32 value) const; // first such slot, or -1
 
+    // ---- change recording, for a journal of commits ----
+    // While recording, every change to the rows is also written to a compact log. The log
+    // speaks of the rows of the table's file, as loaded or as last written (MarkWrittenToFile):
+    // applying the log to the rows the file holds (ApplyChanges) gives this table's rows.
+    void SetChangeRecording(bool on);
+    bool ChangeRecording() const;
+    // The changes recorded since the last call (or since the file); the log starts empty
+    // again.
+    QByteArray TakeRecordedChanges();
+    // The table's file now holds exactly its live rows, in order: the log starts from them.
+    void MarkWrittenToFile();
+    // Applies a log taken from a table with the same columns whose file held these rows.
+    // False, with *error saying what does not fit, for a log that does not describe a change
+    // of these rows; the changes before that point stay applied.
+    bool ApplyChanges(std::string_view changes, QString* error);
+
     // Incremented by every change; cursors use it to notice that their rows changed.
     quint64 ChangeCount() const;
     // Incremented whenever the column definitions are replaced (a load); cursors re-resolve

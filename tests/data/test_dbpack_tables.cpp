@@ -283,4 +283,154 @@ TEST_F(DbpackTables, TheBodyFolderIsCreatedInTheTableFolder)
     EXPECT_EQ(pack.BufferFileName, QStringLiteral("Buffr.blb"));
 }
 
+// ---- a journaled archive ----
+
+class JournaledTables : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(archive.IsValid());
+        for (int id : {11, 12, 13})
+            archive.AddRow("ATTRIBUTES", {{"ATRID", id}, {"ATRMASTERID", 2}});
+        for (int id : {0, 2, 3})
+            archive.AddRow("FOLDERS", {{"FOLDID", id}, {"FOLDMASTERID", 1}});
+        files.SetJournalFromBytes(0);
+        QString error;
+        ASSERT_TRUE(files.DataModuleCreate(&error)) << error.toStdString();
+        ASSERT_TRUE(files.Journaled());
+        cleanFolder = TableFolderEntries();
+    }
+
+    // One operation that changes two tables: a folder deleted, an attribute renamed and one
+    // added.
+    int ChangeTwoTables(const QString& name)
+    {
+        TDbpack::OperationScope scope(pack);
+        ClientDataSet& folders = files.DataSet("FOLDERS");
+        if (folders.Locate("FOLDID", 3))
+            folders.Delete();
+        vardomel::Table& attributes = files.TableOf(TdmFiles::ATTRIBUTES_FILE);
+        attributes.SetText(attributes.FindFirst(attributes.FieldIndex(u"ATRID"), 12),
+                           attributes.FieldIndex(u"ATRSTRING"), name);
+        attributes.SetInteger(attributes.AppendRow(), attributes.FieldIndex(u"ATRID"), 20);
+        pack.SaveTable(TDbpack::FOLDERS_CODE);
+        return scope.Finish(0);
+    }
+
+    QByteArray ReadFile(const QString& name) const
+    {
+        QFile file(archive.TableFolder() + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QStringList TableFolderEntries() const
+    {
+        return QDir(archive.TableFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+    // Every table as a second start reads it (files plus journal) equals memory.
+    void ExpectAStartReadsWhatMemoryHolds()
+    {
+        TdmFiles again(archive.ProgramFolder());
+        QString error;
+        ASSERT_TRUE(again.DataModuleCreate(&error)) << error.toStdString();
+        for (int position = 1; position <= TdmFiles::FileCount; ++position)
+            EXPECT_EQ(again.TableOf(position).SaveToBytes(), files.TableOf(position).SaveToBytes())
+                << files.FileList()[position].toStdString();
+    }
+
+    TestArchive archive;
+    TdmFiles files{archive.ProgramFolder()};
+    TDbpack pack{files};
+    QStringList cleanFolder;
+};
+
+// A commit appends the changes to the journal and leaves the table files as they were; a
+// start reads files and journal together. Writing the table files (as closing the archive
+// does) leaves plain table files that hold every change, and no journal.
+TEST_F(JournaledTables, ChangesGoToTheJournalUntilTheTableFilesAreWritten)
+{
+    const QByteArray folders = ReadFile("FOLDERS.xml");
+    const QByteArray attributes = ReadFile("ATTRIBUTES.xml");
+    ASSERT_EQ(ChangeTwoTables("first"), 0);
+    ASSERT_EQ(ChangeTwoTables("second"), 0);
+    EXPECT_FALSE(pack.HasDirtyTables());
+    EXPECT_EQ(ReadFile("FOLDERS.xml"), folders);
+    EXPECT_EQ(ReadFile("ATTRIBUTES.xml"), attributes);
+    EXPECT_TRUE(TableFolderEntries().contains("commit.jrn"));
+    ExpectAStartReadsWhatMemoryHolds();
+
+    ASSERT_EQ(pack.WriteTableFiles(), 0) << pack.LastSaveError().toStdString();
+    EXPECT_EQ(TableFolderEntries(), QStringList(cleanFolder));
+    EXPECT_EQ(ReadFile("FOLDERS.xml"), files.TableOf(TdmFiles::FOLDERS_FILE).SaveToBytes());
+    EXPECT_EQ(ReadFile("ATTRIBUTES.xml"),
+              files.TableOf(TdmFiles::ATTRIBUTES_FILE).SaveToBytes());
+    // The rows' places in the new files differ from memory's (the deleted row is gone):
+    // later changes still reach the right rows.
+    ASSERT_EQ(ChangeTwoTables("third"), 0);
+    ExpectAStartReadsWhatMemoryHolds();
+}
+
+// Closing the archive writes its table files; a journal that a crash left is read by the
+// next start and written out when that program closes.
+TEST_F(JournaledTables, ClosingTheArchiveWritesItsTableFiles)
+{
+    ASSERT_EQ(ChangeTwoTables("closed"), 0);
+    const QByteArray attributes = files.TableOf(TdmFiles::ATTRIBUTES_FILE).SaveToBytes();
+    {
+        TdmFiles again(archive.ProgramFolder());
+        QString error;
+        ASSERT_TRUE(again.DataModuleCreate(&error)) << error.toStdString();
+        EXPECT_TRUE(again.Journaled()); // a small archive with a journal
+        TDbpack closing(again);
+    }
+    EXPECT_EQ(ReadFile("ATTRIBUTES.xml"), attributes);
+    EXPECT_FALSE(QFile::exists(archive.TableFolder() + "commit.jrn"));
+}
+
+// Every step of a journaled two-table commit fails once in turn: the files and the journal
+// keep their bytes, memory holds what they hold, and the next commit works.
+TEST_F(JournaledTables, AFailedCommitLeavesFilesJournalAndMemoryAsTheyWere)
+{
+    ASSERT_EQ(ChangeTwoTables("before"), 0);
+    const QByteArray journal = ReadFile("commit.jrn");
+    const QByteArray attributes = files.TableOf(TdmFiles::ATTRIBUTES_FILE).SaveToBytes();
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE(step);
+        FileFaults faults(step);
+        const int result = ChangeTwoTables("after");
+        if (!faults.Fired() || result == 0) {
+            EXPECT_EQ(result, 0);
+            break;
+        }
+        EXPECT_EQ(result, TDbpack::kSaveFailed);
+        EXPECT_TRUE(pack.LastSaveError().contains("commit.jrn"))
+            << pack.LastSaveError().toStdString();
+        EXPECT_EQ(ReadFile("commit.jrn"), journal);
+        EXPECT_EQ(files.TableOf(TdmFiles::ATTRIBUTES_FILE).SaveToBytes(), attributes);
+        EXPECT_FALSE(pack.HasDirtyTables());
+    }
+    EXPECT_NE(files.TableOf(TdmFiles::ATTRIBUTES_FILE).SaveToBytes(), attributes);
+    ExpectAStartReadsWhatMemoryHolds();
+}
+
+// A journal that grows beyond a quarter of the tables is folded into their files by the
+// next commit, which starts a new journal afterwards.
+TEST_F(JournaledTables, ALargeJournalIsFoldedIntoTheTableFiles)
+{
+    const QByteArray attributes = ReadFile("ATTRIBUTES.xml");
+    bool folded = false;
+    for (int round = 0; round < 200 && !folded; ++round) {
+        ASSERT_EQ(ChangeTwoTables(QString("round %1").arg(round)), 0);
+        folded = !TableFolderEntries().contains("commit.jrn");
+    }
+    EXPECT_TRUE(folded);
+    EXPECT_NE(ReadFile("ATTRIBUTES.xml"), attributes);
+    EXPECT_EQ(ReadFile("ATTRIBUTES.xml"), files.TableOf(TdmFiles::ATTRIBUTES_FILE).SaveToBytes());
+    ASSERT_EQ(ChangeTwoTables("after folding"), 0);
+    EXPECT_TRUE(TableFolderEntries().contains("commit.jrn"));
+    ExpectAStartReadsWhatMemoryHolds();
+}
+
 } // namespace

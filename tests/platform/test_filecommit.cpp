@@ -289,4 +289,145 @@ TEST_F(FileCommitTest, AFailedFlushOfTheBodiesLeavesNothing)
     }
 }
 
+// ---- the journal ----
+
+using vardomel::JournalRecord;
+
+std::vector<JournalRecord::TableChanges> Changes(const QByteArray& folders)
+{
+    return {{"FOLDERS.xml", folders}};
+}
+
+// A journal commit leaves the table files alone: the changes stay in the journal, in order,
+// while the bodies are put in place and removed as in any commit.
+TEST_F(FileCommitTest, AJournalCommitAppendsARecordAndPutsTheBodiesInPlace)
+{
+    Write("FOLDERS.xml", "old folders");
+    Write("BLOBs/DNT1.blb.x9Y8z7", "new body");
+    Write("BLOBs/DNT2.blb", "deleted body");
+    FileCommit commit(dir.path());
+    commit.AddReplacement(Path("BLOBs/DNT1.blb.x9Y8z7"), Path("BLOBs/DNT1.blb"),
+                          FileCommit::Flushed::No);
+    commit.AddRemoval(Path("BLOBs/DNT2.blb"));
+    QString error;
+    ASSERT_EQ(commit.CommitToJournal(Changes("first"), &error), FileCommit::Result::Done)
+        << error.toStdString();
+    ASSERT_EQ(commit.CommitToJournal(Changes("second"), &error), FileCommit::Result::Done);
+
+    EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
+    EXPECT_EQ(Read("BLOBs/DNT1.blb"), "new body");
+    EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml", "commit.jrn"}));
+    EXPECT_EQ(Entries("BLOBs"), (QStringList{"DNT1.blb"}));
+    EXPECT_EQ(commit.JournalSize(), QFileInfo(Path("commit.jrn")).size());
+
+    std::vector<JournalRecord> records;
+    ASSERT_TRUE(FileCommit::ReadJournal(dir.path(), &records, &error)) << error.toStdString();
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records[0].tables.size(), 1u);
+    EXPECT_EQ(records[0].tables[0].table, "FOLDERS.xml");
+    EXPECT_EQ(records[0].tables[0].changes, "first");
+    EXPECT_EQ(records[0].targets, QStringList{"BLOBs/DNT1.blb"});
+    EXPECT_EQ(records[0].removals, QStringList{"BLOBs/DNT2.blb"});
+    EXPECT_EQ(records[1].tables[0].changes, "second");
+}
+
+// A failed append is cut off again: the journal keeps only whole records, and the next
+// commit appends after them.
+TEST_F(FileCommitTest, AFailedJournalAppendLeavesTheJournalAsItWas)
+{
+    FileCommit commit(dir.path());
+    QString error;
+    ASSERT_EQ(commit.CommitToJournal(Changes("first"), &error), FileCommit::Result::Done);
+    const QByteArray before = Read("commit.jrn");
+    for (const auto failing : {vardomel::FileStep::Write, vardomel::FileStep::Flush}) {
+        Write("BLOBs/DNT1.blb.x9Y8z7", "new body");
+        commit.AddReplacement(Path("BLOBs/DNT1.blb.x9Y8z7"), Path("BLOBs/DNT1.blb"));
+        vardomel::SetFileFaultHook([failing](vardomel::FileStep step, const QByteArray& path) {
+            return step == failing && path.endsWith("commit.jrn") ? ENOSPC : 0;
+        });
+        EXPECT_EQ(commit.CommitToJournal(Changes("lost"), &error), FileCommit::Result::Failed);
+        vardomel::SetFileFaultHook({});
+        EXPECT_TRUE(error.contains("commit.jrn")) << error.toStdString();
+        EXPECT_EQ(Read("commit.jrn"), before);
+        EXPECT_EQ(Entries("BLOBs"), QStringList{});
+        EXPECT_TRUE(commit.JournalAppendable());
+    }
+    ASSERT_EQ(commit.CommitToJournal(Changes("third"), &error), FileCommit::Result::Done);
+    std::vector<JournalRecord> records;
+    ASSERT_TRUE(FileCommit::ReadJournal(dir.path(), &records, &error));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].tables[0].changes, "third");
+}
+
+// A crash while the last record was appended: the start cuts it off, since it was never
+// decided, and keeps the records before it. A crash after it was decided: the start finishes
+// its renames and removals.
+TEST_F(FileCommitTest, AStartCutsOffATornJournalRecordAndFinishesTheLastOne)
+{
+    Write("BLOBs/DNT1.blb.x9Y8z7", "new body");
+    Write("BLOBs/DNT2.blb", "deleted body");
+    JournalRecord decided;
+    decided.tables = Changes("decided");
+    decided.temporaries << "BLOBs/DNT1.blb.x9Y8z7";
+    decided.targets << "BLOBs/DNT1.blb";
+    decided.removals << "BLOBs/DNT2.blb";
+    const QByteArray whole = vardomel::JournalHeader() + vardomel::EncodeJournalRecord(decided);
+    const QByteArray torn = vardomel::EncodeJournalRecord(JournalRecord{Changes("torn"), {}, {}, {}});
+    for (const qsizetype cut : {qsizetype(5), torn.size() - 1}) {
+        SCOPED_TRACE(cut);
+        Write("commit.jrn", whole + torn.left(cut));
+        QString error;
+        ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+        EXPECT_EQ(Read("commit.jrn"), whole);
+        EXPECT_EQ(Read("BLOBs/DNT1.blb"), "new body");
+        EXPECT_EQ(Entries("BLOBs"), QStringList{"DNT1.blb"});
+    }
+    // A journal cut within its header holds nothing.
+    Write("commit.jrn", vardomel::JournalHeader().left(4));
+    QString error;
+    ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("commit.jrn")));
+}
+
+// Damage before the last record, or a record naming a way out of the folder, is not a
+// crash's doing: the start stops with an error that names the journal.
+TEST_F(FileCommitTest, ADamagedJournalStopsTheStart)
+{
+    const QByteArray first = vardomel::EncodeJournalRecord(JournalRecord{Changes("one"), {}, {}, {}});
+    const QByteArray second = vardomel::EncodeJournalRecord(JournalRecord{Changes("two"), {}, {}, {}});
+    QByteArray damaged = vardomel::JournalHeader() + first + second;
+    damaged[vardomel::JournalHeader().size() + first.size() - 1] ^= 0x20;
+    JournalRecord escaping;
+    escaping.removals << "../outside.txt";
+    const QList<QByteArray> journals = {
+        damaged, "not a journal at all",
+        vardomel::JournalHeader() + vardomel::EncodeJournalRecord(escaping)};
+    for (const QByteArray& journal : journals) {
+        Write("commit.jrn", journal);
+        QString error;
+        EXPECT_FALSE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error));
+        EXPECT_TRUE(error.contains("commit.jrn")) << error.toStdString();
+        EXPECT_EQ(Read("commit.jrn"), journal);
+    }
+}
+
+// A commit that writes the table files and removes the journal is decided by its record:
+// the journal's last record is not carried out again (its removal could delete a body a
+// later commit wrote under the same name).
+TEST_F(FileCommitTest, ARecordThatRemovesTheJournalComesAfterItsRecords)
+{
+    JournalRecord earlier;
+    earlier.removals << "BLOBs/DNT2.blb";
+    Write("commit.jrn", vardomel::JournalHeader() + vardomel::EncodeJournalRecord(earlier));
+    Write("BLOBs/DNT2.blb", "a body written since");
+    Write("FOLDERS.xml.a1b2C3", "whole folders");
+    Write("commit.rec", "vardomel commit 1\nreplace\tFOLDERS.xml.a1b2C3\tFOLDERS.xml\n"
+                        "remove\tcommit.jrn\nend\n");
+    QString error;
+    ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+    EXPECT_EQ(Read("BLOBs/DNT2.blb"), "a body written since");
+    EXPECT_EQ(Read("FOLDERS.xml"), "whole folders");
+    EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
+}
+
 } // namespace

@@ -180,3 +180,165 @@ TEST(Table, AppendRowsOfCopiesEveryLiveRowAndKeepsTheIndex)
     Table target(Columns());
     EXPECT_THROW(target.AppendRowsOf(other), DataSetError);
 }
+
+namespace {
+
+QVector<FieldDef> EveryType()
+{
+    return {FieldDef{"ID", FieldType::Integer, 0, {}, {}},
+            FieldDef{"PRICE", FieldType::Float, 0, {}, {}},
+            FieldDef{"NAME", FieldType::Text, 5, {}, {}},
+            FieldDef{"DAY", FieldType::Date, 0, {}, {}},
+            FieldDef{"STAMP", FieldType::DateTime, 0, {}, {}},
+            FieldDef{"DONE", FieldType::Boolean, 0, {}, {}}};
+}
+
+std::unique_ptr<Table> Loaded(const QByteArray& packet)
+{
+    auto table = std::make_unique<Table>();
+    QString error;
+    EXPECT_TRUE(table->LoadFromBytes(packet, "file", &error)) << error.toStdString();
+    table->AddIndex(u"ID");
+    return table;
+}
+
+void ChangeARow(Table& table, std::mt19937& random)
+{
+    std::vector<int> live;
+    for (int slot = table.NextLiveSlot(0); slot < table.SlotCount();
+         slot = table.NextLiveSlot(slot + 1))
+        live.push_back(slot);
+    const int what = int(random() % 10);
+    if (live.empty() || what == 0) {
+        const int slot = table.AppendRow();
+        table.SetInteger(slot, 0, int(random() % 50));
+        return;
+    }
+    const int slot = live[random() % live.size()];
+    const int value = int(random() % 1000);
+    switch (what) {
+    case 1:
+        return table.DeleteRow(slot);
+    case 2:
+        return table.SetNull(slot, int(random() % 6));
+    case 3:
+        return table.SetInteger(slot, 0, value % 50);
+    case 4:
+        return table.SetFloat(slot, 1, value / 7.0);
+    case 5:
+        return table.SetText(slot, 2, QString::fromUtf8("Ёж😀 текст").mid(value % 4, value % 9));
+    case 6:
+        return table.SetDateTime(slot, 3, EncodeDate(2000 + value % 20, 1 + value % 12, 3));
+    case 7:
+        return table.SetDateTime(slot, 4, EncodeDateTime(2024, 2, 29, value % 24, 7, 9, value));
+    case 8:
+        return table.SetBoolean(slot, 5, value % 2);
+    default:
+        return table.SetText(slot, 2, QString::number(value)); // shorter than before
+    }
+}
+
+} // namespace
+
+// The file plus the recorded changes give the table: after random changes of every kind,
+// with the file written again now and then (its rows then lose the deleted slots), a table
+// read from the file with the changes applied writes the same packet and finds the same rows.
+TEST(TableChanges, TheFileWithTheRecordedChangesGivesTheTable)
+{
+    Table start(EveryType());
+    for (int i = 0; i < 6; ++i)
+        start.SetInteger(start.AppendRow(), 0, i);
+    QByteArray file = start.SaveToBytes();
+    const auto table = Loaded(file);
+    table->SetChangeRecording(true);
+    Table extra(EveryType());
+    extra.SetText(extra.AppendRow(), 2, "extra");
+
+    std::mt19937 random(7);
+    QByteArray changes;
+    for (int step = 1; step <= 3000; ++step) {
+        ChangeARow(*table, random);
+        if (step % 500 == 0)
+            table->AppendRowsOf(extra);
+        if (step == 1200)
+            table->Clear();
+        if (step % 97 != 0)
+            continue;
+        changes += table->TakeRecordedChanges();
+        const auto replica = Loaded(file);
+        QString error;
+        ASSERT_TRUE(replica->ApplyChanges(changes.toStdString(), &error)) << error.toStdString();
+        ASSERT_EQ(replica->SaveToBytes(), table->SaveToBytes()) << "step " << step;
+        for (int id = 0; id < 50; id += 7)
+            ASSERT_EQ(replica->Find(0, id).size(), table->Find(0, id).size());
+        if (step % 3 == 0) {
+            file = table->SaveToBytes();
+            table->MarkWrittenToFile();
+            changes.clear();
+        }
+    }
+}
+
+namespace {
+
+// A change log written by hand.
+struct Log
+{
+    QByteArray bytes;
+    template <typename Number> Log& Put(Number value)
+    {
+        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return *this;
+    }
+    Log& Cell(quint32 row, quint16 field) { return Put('S').Put(row).Put(field).Put(quint8(0)); }
+    Log& Text(const QByteArray& text) { Put(quint32(text.size())).bytes += text; return *this; }
+};
+
+} // namespace
+
+// A log that does not describe a change of these rows is refused with a reason; the table
+// cannot be made to hold what its file could not.
+TEST(TableChanges, ALogThatDoesNotFitIsRefused)
+{
+    Table start(EveryType());
+    for (int i = 0; i < 3; ++i)
+        start.AppendRow();
+    const QByteArray file = start.SaveToBytes();
+    const qint64 day = 86400000;
+    const struct
+    {
+        const char* what;
+        QByteArray log;
+    } cases[] = {
+        {"unknown change", Log().Put('Z').bytes},
+        {"deleting a missing row", Log().Put('X').Put(quint32(3)).bytes},
+        {"a new row out of sequence", Log().Put('A').Put(quint32(7)).bytes},
+        {"a missing column", Log().Cell(0, 6).Put(qint32(1)).bytes},
+        {"a row number cut short", Log().Put('X').Put(quint16(1)).bytes},
+        {"a value cut short", Log().Cell(0, 0).Put(quint16(1)).bytes},
+        {"text longer than the log", Log().Cell(0, 2).Put(quint32(99)).bytes},
+        {"text wider than the column", Log().Cell(0, 2).Text("abcdef").bytes},
+        {"text that is not UTF-8", Log().Cell(0, 2).Text("a\xff").bytes},
+        {"a control character", Log().Cell(0, 2).Text("a\x01").bytes},
+        {"a float that is not a number", Log().Cell(0, 1).Put(std::nan("")).bytes},
+        {"a date with a time", Log().Cell(0, 3).Put(qint64(day / 2)).bytes},
+        {"a date after 9999", Log().Cell(0, 4).Put(qint64(day) * 4000000).bytes},
+        {"a boolean of 2", Log().Cell(0, 5).Put(quint8(2)).bytes},
+        {"a null flag of 2", Log().Put('S').Put(quint32(0)).Put(quint16(0)).Put(quint8(2)).bytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto table = Loaded(file);
+        QString error;
+        EXPECT_FALSE(table->ApplyChanges(c.log.toStdString(), &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    // The same kinds of change, well formed, are taken.
+    const auto table = Loaded(file);
+    const QByteArray good = Log().Cell(0, 2).Text("abcde").Cell(1, 3).Put(qint64(day)).bytes +
+                            Log().Put('X').Put(quint32(2)).Put('A').Put(quint32(3)).bytes;
+    QString error;
+    EXPECT_TRUE(table->ApplyChanges(good.toStdString(), &error)) << error.toStdString();
+    EXPECT_EQ(table->AsText(0, 2), "abcde");
+    EXPECT_EQ(table->RowCount(), 3);
+}

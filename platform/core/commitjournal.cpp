@@ -1,0 +1,214 @@
+#include "platform/core/commitjournal.h"
+
+#include "platform/core/filecommit.h"
+
+#include <QFileInfo>
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace vardomel {
+namespace {
+
+constexpr char kHeader[] = "vardomel journal 1\n";
+constexpr char kRecordMagic[] = "REC1";
+constexpr std::size_t kRecordHead = 12; // magic, length, checksum
+constexpr char kTable = 'T';
+constexpr char kReplace = 'R';
+constexpr char kRemove = 'D';
+
+void PutNumber(QByteArray& out, quint32 value)
+{
+    const char bytes[4] = {char(value & 0xFF), char((value >> 8) & 0xFF),
+                           char((value >> 16) & 0xFF), char((value >> 24) & 0xFF)};
+    out.append(bytes, 4);
+}
+
+void PutBytes(QByteArray& out, const QByteArray& bytes)
+{
+    PutNumber(out, quint32(bytes.size()));
+    out.append(bytes);
+}
+
+quint32 NumberAt(std::string_view bytes, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return quint32(static_cast<unsigned char>(bytes[at + i])); };
+    return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+}
+
+quint32 Checksum(std::string_view bytes)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    // crc32 takes at most 4 GiB at once; a record is far below that.
+    return quint32(crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+}
+
+// Reads the entries of one record's payload.
+class PayloadReader
+{
+public:
+    explicit PayloadReader(std::string_view payload) : payload_(payload) {}
+    bool AtEnd() const { return at_ == payload_.size(); }
+    bool ReadCode(char* code)
+    {
+        if (at_ >= payload_.size())
+            return false;
+        *code = payload_[at_++];
+        return true;
+    }
+    bool ReadBytes(std::string_view* bytes)
+    {
+        if (payload_.size() - at_ < 4)
+            return false;
+        const quint32 size = NumberAt(payload_, at_);
+        at_ += 4;
+        if (payload_.size() - at_ < size)
+            return false;
+        *bytes = payload_.substr(at_, size);
+        at_ += size;
+        return true;
+    }
+    bool ReadName(QString* name)
+    {
+        std::string_view bytes;
+        if (!ReadBytes(&bytes))
+            return false;
+        *name = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        return IsSafeRelativeName(*name);
+    }
+
+private:
+    std::string_view payload_;
+    std::size_t at_ = 0;
+};
+
+bool DecodePayload(std::string_view payload, JournalRecord* record)
+{
+    PayloadReader reader(payload);
+    while (!reader.AtEnd()) {
+        char code = 0;
+        reader.ReadCode(&code);
+        if (code == kTable) {
+            JournalRecord::TableChanges table;
+            std::string_view changes;
+            if (!reader.ReadName(&table.table) || table.table.contains(QLatin1Char('/')) ||
+                !reader.ReadBytes(&changes))
+                return false;
+            table.changes = QByteArray(changes.data(), qsizetype(changes.size()));
+            record->tables.push_back(std::move(table));
+        } else if (code == kReplace) {
+            QString temporary;
+            QString target;
+            if (!reader.ReadName(&temporary) || !reader.ReadName(&target) ||
+                !temporary.startsWith(target + QLatin1Char('.')) ||
+                !FileCommit::IsTemporaryName(QFileInfo(temporary).fileName()))
+                return false;
+            record->temporaries << temporary;
+            record->targets << target;
+        } else if (code == kRemove) {
+            QString removal;
+            if (!reader.ReadName(&removal))
+                return false;
+            record->removals << removal;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray JournalHeader()
+{
+    return QByteArray(kHeader);
+}
+
+bool IsSafeRelativeName(const QString& name)
+{
+    const QStringList parts = name.split(QLatin1Char('/'));
+    if (parts.size() > 2)
+        return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+QByteArray EncodeJournalRecord(const JournalRecord& record)
+{
+    QByteArray payload;
+    for (const JournalRecord::TableChanges& table : record.tables) {
+        payload.append(kTable);
+        PutBytes(payload, table.table.toUtf8());
+        PutBytes(payload, table.changes);
+    }
+    for (qsizetype i = 0; i < record.targets.size(); ++i) {
+        payload.append(kReplace);
+        PutBytes(payload, record.temporaries[i].toUtf8());
+        PutBytes(payload, record.targets[i].toUtf8());
+    }
+    for (const QString& removal : record.removals) {
+        payload.append(kRemove);
+        PutBytes(payload, removal.toUtf8());
+    }
+    QByteArray out(kRecordMagic, 4);
+    PutNumber(out, quint32(payload.size()));
+    PutNumber(out, Checksum(std::string_view(payload.constData(), std::size_t(payload.size()))));
+    return out + payload;
+}
+
+JournalState DecodeJournal(std::string_view bytes, std::vector<JournalRecord>* records,
+                           qint64* wholeSize, QString* problem)
+{
+    const std::string_view header(kHeader);
+    const auto fail = [problem](const QString& text) {
+        if (problem)
+            *problem = text;
+        return JournalState::Invalid;
+    };
+    *wholeSize = 0;
+    if (bytes.size() < header.size()) {
+        // A journal whose header was being written when the program stopped holds nothing.
+        if (header.substr(0, bytes.size()) == bytes)
+            return JournalState::TornAtEnd;
+        return fail(QStringLiteral("it does not start as a journal"));
+    }
+    if (bytes.substr(0, header.size()) != header)
+        return fail(QStringLiteral("it does not start as a journal"));
+    std::size_t at = header.size();
+    *wholeSize = qint64(at);
+    while (at < bytes.size()) {
+        const std::size_t left = bytes.size() - at;
+        const bool headWhole = left >= kRecordHead;
+        if (headWhole && bytes.substr(at, 4) != std::string_view(kRecordMagic, 4))
+            return fail(QStringLiteral("damaged at byte %1").arg(at));
+        const quint32 length = headWhole ? NumberAt(bytes, at + 4) : 0;
+        if (!headWhole || left - kRecordHead < length) {
+            if (!headWhole && bytes.substr(at, std::min<std::size_t>(left, 4)) !=
+                                  std::string_view(kRecordMagic, std::min<std::size_t>(left, 4)))
+                return fail(QStringLiteral("damaged at byte %1").arg(at));
+            return JournalState::TornAtEnd;
+        }
+        const std::string_view payload = bytes.substr(at + kRecordHead, length);
+        const bool last = at + kRecordHead + length == bytes.size();
+        if (Checksum(payload) != NumberAt(bytes, at + 8)) {
+            // Only the last record can have been cut short: its blocks may not all have
+            // reached the disk. A damaged record with others after it is damage.
+            if (last)
+                return JournalState::TornAtEnd;
+            return fail(QStringLiteral("damaged at byte %1").arg(at));
+        }
+        JournalRecord record;
+        if (!DecodePayload(payload, &record))
+            return fail(QStringLiteral("a record at byte %1 cannot be read").arg(at));
+        records->push_back(std::move(record));
+        at += kRecordHead + length;
+        *wholeSize = qint64(at);
+    }
+    return JournalState::Whole;
+}
+
+} // namespace vardomel
