@@ -117,7 +117,12 @@ public:
         if (first == items_.end())
             return 0;
         DropIndexFrom(size_type(first - items_.begin()));
-        return std::erase_if(items_, [&](const std::unique_ptr<T>& r) { return accept(r); });
+        // From the first match on: the records before it were asked already.
+        const auto kept = std::remove_if(first, items_.end(),
+                                         [&](const std::unique_ptr<T>& r) { return accept(r); });
+        const auto removed = size_type(items_.end() - kept);
+        items_.erase(kept, items_.end());
+        return removed;
     }
 
     // Hands the records over in their order and leaves the list empty.

@@ -49,34 +49,39 @@ bool OwnedBy(int ownerId, int ownerKind, const QSet<int>& folders, const QSet<in
 }
 
 // Removes the records of the folders and documents and everything cached that hangs on them.
+// Each list is walked once: the caches are large, and reading their records is what costs.
 void DropObjects(TfrmArchParameters& cache, const QSet<int>& folders, const QSet<int>& documents)
 {
     QSet<int> attributes;
-    for (const auto& attribute : cache.AttributeCache) {
-        if (attribute &&
-            OwnedBy(attribute->ATRMASTERID, attribute->ATRMASTESSNS, folders, documents))
-            attributes.insert(attribute->ATRID);
-    }
+    cache.AttributeCache.EraseIf([&](const auto& a) {
+        const bool owned = a && OwnedBy(a->ATRMASTERID, a->ATRMASTESSNS, folders, documents);
+        if (owned)
+            attributes.insert(a->ATRID);
+        return owned;
+    });
     QSet<int> stamps;
-    for (const auto& stamp : cache.StampCache) {
-        if (stamp && OwnedBy(stamp->STMASTERID, stamp->STMASTESSNS, folders, documents))
-            stamps.insert(stamp->STATTRID);
-    }
+    cache.StampCache.EraseIf([&](const auto& s) {
+        const bool owned = s && OwnedBy(s->STMASTERID, s->STMASTESSNS, folders, documents);
+        if (owned)
+            stamps.insert(s->STATTRID);
+        return owned;
+    });
     QSet<int> owners;
-    for (const auto& owner : cache.OwnerCache) {
-        if (owner && folders.contains(owner->WRMASTER))
-            owners.insert(owner->WRID);
+    if (!folders.isEmpty()) {
+        cache.OwnerCache.EraseIf([&](const auto& o) {
+            const bool owned = o && folders.contains(o->WRMASTER);
+            if (owned)
+                owners.insert(o->WRID);
+            return owned;
+        });
+        cache.OwnershipCache.EraseIf(
+            [&](const auto& m) { return m && owners.contains(m->WSWRID); });
+        cache.FolderCache.EraseIf([&](const auto& f) { return f && folders.contains(f->FOLDID); });
     }
-
-    cache.FolderCache.EraseIf([&](const auto& f) { return f && folders.contains(f->FOLDID); });
     cache.DocumentCache.EraseIf([&](const auto& d) { return d && documents.contains(d->DOCID); });
-    cache.AttributeCache.EraseIf([&](const auto& a) { return a && attributes.contains(a->ATRID); });
-    cache.StampCache.EraseIf([&](const auto& s) { return s && stamps.contains(s->STATTRID); });
     cache.TeamCache.EraseIf([&](const auto& t) {
         return t && OwnedBy(t->TMMASTERID, t->TMMASTESSNS, folders, documents);
     });
-    cache.OwnerCache.EraseIf([&](const auto& o) { return o && owners.contains(o->WRID); });
-    cache.OwnershipCache.EraseIf([&](const auto& m) { return m && owners.contains(m->WSWRID); });
 
     const auto gone = [&](const RecordRef& record) {
         switch (record.Kind) {

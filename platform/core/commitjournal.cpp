@@ -33,7 +33,9 @@ void PutBytes(QByteArray& out, const QByteArray& bytes)
 
 quint32 NumberAt(std::string_view bytes, std::size_t at)
 {
-    const auto byte = [&](std::size_t i) { return quint32(static_cast<unsigned char>(bytes[at + i])); };
+    const auto byte = [&](std::size_t i) {
+        return quint32(static_cast<unsigned char>(bytes[at + i]));
+    };
     return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
 }
 

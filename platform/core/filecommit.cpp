@@ -219,12 +219,13 @@ JournalRead ReadJournalFile(const QString& folder, std::vector<JournalRecord>* r
         problem = IsRegularFile(path) ? file.errorString() : QStringLiteral("not a file");
     else {
         const QByteArray bytes = file.readAll();
-        if (DecodeJournal(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                          records, wholeSize, &problem) != JournalState::Invalid)
+        if (DecodeJournal(std::string_view(bytes.constData(), std::size_t(bytes.size())), records,
+                          wholeSize, &problem) != JournalState::Invalid)
             return JournalRead::Read;
     }
     if (error)
-        *error = QStringLiteral("The journal of saves \"%1\" cannot be read: %2").arg(path, problem);
+        *error =
+            QStringLiteral("The journal of saves \"%1\" cannot be read: %2").arg(path, problem);
     return JournalRead::Failed;
 }
 
@@ -410,8 +411,8 @@ FileCommit::Result FileCommit::Commit(QString* error)
     return Result::Unfinished;
 }
 
-FileCommit::Result FileCommit::CommitToJournal(
-    const std::vector<JournalRecord::TableChanges>& tables, QString* error)
+FileCommit::Result
+FileCommit::CommitToJournal(const std::vector<JournalRecord::TableChanges>& tables, QString* error)
 {
     if (IsEmpty() && tables.empty())
         return Result::Done;

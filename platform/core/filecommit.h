@@ -85,8 +85,7 @@ public:
     Result Commit(QString* error);
     // Appends a record of the table changes and of what was handed over to the journal,
     // flushes it, then puts everything in place. Results as Commit.
-    Result CommitToJournal(const std::vector<JournalRecord::TableChanges>& tables,
-                           QString* error);
+    Result CommitToJournal(const std::vector<JournalRecord::TableChanges>& tables, QString* error);
     // The journal's size in bytes; 0 when there is none.
     qint64 JournalSize();
     // False once a failed append could not be cut off the journal again: the next commit must

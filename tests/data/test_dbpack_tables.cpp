@@ -364,8 +364,7 @@ TEST_F(JournaledTables, ChangesGoToTheJournalUntilTheTableFilesAreWritten)
     ASSERT_EQ(pack.WriteTableFiles(), 0) << pack.LastSaveError().toStdString();
     EXPECT_EQ(TableFolderEntries(), QStringList(cleanFolder));
     EXPECT_EQ(ReadFile("FOLDERS.xml"), files.TableOf(TdmFiles::FOLDERS_FILE).SaveToBytes());
-    EXPECT_EQ(ReadFile("ATTRIBUTES.xml"),
-              files.TableOf(TdmFiles::ATTRIBUTES_FILE).SaveToBytes());
+    EXPECT_EQ(ReadFile("ATTRIBUTES.xml"), files.TableOf(TdmFiles::ATTRIBUTES_FILE).SaveToBytes());
     // The rows' places in the new files differ from memory's (the deleted row is gone):
     // later changes still reach the right rows.
     ASSERT_EQ(ChangeTwoTables("third"), 0);

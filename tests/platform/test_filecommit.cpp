@@ -372,7 +372,8 @@ TEST_F(FileCommitTest, AStartCutsOffATornJournalRecordAndFinishesTheLastOne)
     decided.targets << "BLOBs/DNT1.blb";
     decided.removals << "BLOBs/DNT2.blb";
     const QByteArray whole = vardomel::JournalHeader() + vardomel::EncodeJournalRecord(decided);
-    const QByteArray torn = vardomel::EncodeJournalRecord(JournalRecord{Changes("torn"), {}, {}, {}});
+    const QByteArray torn =
+        vardomel::EncodeJournalRecord(JournalRecord{Changes("torn"), {}, {}, {}});
     for (const qsizetype cut : {qsizetype(5), torn.size() - 1}) {
         SCOPED_TRACE(cut);
         Write("commit.jrn", whole + torn.left(cut));
@@ -393,15 +394,17 @@ TEST_F(FileCommitTest, AStartCutsOffATornJournalRecordAndFinishesTheLastOne)
 // crash's doing: the start stops with an error that names the journal.
 TEST_F(FileCommitTest, ADamagedJournalStopsTheStart)
 {
-    const QByteArray first = vardomel::EncodeJournalRecord(JournalRecord{Changes("one"), {}, {}, {}});
-    const QByteArray second = vardomel::EncodeJournalRecord(JournalRecord{Changes("two"), {}, {}, {}});
+    const QByteArray first =
+        vardomel::EncodeJournalRecord(JournalRecord{Changes("one"), {}, {}, {}});
+    const QByteArray second =
+        vardomel::EncodeJournalRecord(JournalRecord{Changes("two"), {}, {}, {}});
     QByteArray damaged = vardomel::JournalHeader() + first + second;
     damaged[vardomel::JournalHeader().size() + first.size() - 1] ^= 0x20;
     JournalRecord escaping;
     escaping.removals << "../outside.txt";
-    const QList<QByteArray> journals = {
-        damaged, "not a journal at all",
-        vardomel::JournalHeader() + vardomel::EncodeJournalRecord(escaping)};
+    const QList<QByteArray> journals = {damaged, "not a journal at all",
+                                        vardomel::JournalHeader() +
+                                            vardomel::EncodeJournalRecord(escaping)};
     for (const QByteArray& journal : journals) {
         Write("commit.jrn", journal);
         QString error;

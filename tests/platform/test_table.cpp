@@ -291,7 +291,11 @@ struct Log
         return *this;
     }
     Log& Cell(quint32 row, quint16 field) { return Put('S').Put(row).Put(field).Put(quint8(0)); }
-    Log& Text(const QByteArray& text) { Put(quint32(text.size())).bytes += text; return *this; }
+    Log& Text(const QByteArray& text)
+    {
+        Put(quint32(text.size())).bytes += text;
+        return *this;
+    }
 };
 
 } // namespace
