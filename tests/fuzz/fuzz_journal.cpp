@@ -5,6 +5,7 @@
 #include "platform/core/commitjournal.h"
 #include "platform/dataset/table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,17 +57,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Require(wholeSize >= 0 && std::size_t(wholeSize) <= size, "whole records beyond the input");
     Require((state == JournalState::Invalid) == !problem.isEmpty(),
             "a refusal without a reason, or a reason without a refusal");
+    // The records' changes, then the bytes themselves as changes: the checksums keep most
+    // mutations of a record from reaching the changes, the second way reaches them all.
+    std::vector<std::string_view> changeLogs;
+    for (const JournalRecord& record : records) {
+        for (const JournalRecord::TableChanges& changes : record.tables)
+            changeLogs.emplace_back(changes.changes.constData(),
+                                    std::size_t(changes.changes.size()));
+    }
+    changeLogs.emplace_back(reinterpret_cast<const char*>(bytes), size);
     Table table;
     Require(table.LoadFromBytes(TableFile(), "FUZZ.xml", nullptr), "the fixed table does not read");
     table.AddIndex(u"ID");
-    for (const JournalRecord& record : records) {
-        for (const JournalRecord::TableChanges& changes : record.tables) {
-            QString error;
-            if (!table.ApplyChanges(std::string_view(changes.changes.constData(),
-                                                     std::size_t(changes.changes.size())),
-                                    &error))
-                Require(!error.isEmpty(), "a refused change without a reason");
-        }
+    for (const std::string_view changes : changeLogs) {
+        QString error;
+        if (!table.ApplyChanges(changes, &error))
+            Require(!error.isEmpty(), "a refused change without a reason");
+    }
+    for (int slot = table.NextLiveSlot(0); slot < table.SlotCount();
+         slot = table.NextLiveSlot(slot + 1)) {
+        const std::vector<int> found = table.Find(0, table.AsInteger(slot, 0));
+        Require(table.IsNull(slot, 0) || std::find(found.begin(), found.end(), slot) != found.end(),
+                "the index does not find a changed row");
     }
     const QByteArray written = table.SaveToBytes();
     Table again;
