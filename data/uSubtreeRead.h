@@ -59,13 +59,17 @@ private:
 
     // The folder row at slot, when the employee may see it.
     void AppendIfVisible(const vardomel::Table& folders, int slot, TFolderList& list);
+    // The tables what hangs on a folder is read from, and the columns it is found by.
+    struct AttachedTables;
     // What hangs on each folder, read on every core.
     int ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists);
-    void ReadAttached(const TFOLDER& folder, TDbpack::DocumentRights& rights, FolderLists lists);
-    void ReadOwnerGroups(int folderId, FolderLists lists);
-    void ReadDocuments(const TFOLDER& folder, TDbpack::DocumentRights& rights, FolderLists lists);
+    void ReadAttached(const AttachedTables& tables, const TFOLDER& folder,
+                      TDbpack::DocumentRights& rights, FolderLists lists);
+    void ReadOwnerGroups(const AttachedTables& tables, int folderId, FolderLists lists);
+    void ReadDocuments(const AttachedTables& tables, const TFOLDER& folder,
+                       TDbpack::DocumentRights& rights, FolderLists lists);
     // The attributes, stamps and teams of a folder (kind 1) or document (kind 2).
-    void ReadHangingOn(int objectId, int kind, FolderLists lists);
+    void ReadHangingOn(const AttachedTables& tables, int objectId, int kind, FolderLists lists);
     bool Cancelled() const { return cancelled_ && cancelled_->load(std::memory_order_relaxed); }
 
     TDbpack& pack_;
