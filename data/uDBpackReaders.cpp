@@ -122,6 +122,20 @@ constexpr std::array<const char*, 5> kOwnershipColumns = {"WSMASTERID", "WSMASTE
 constexpr std::array<const char*, 8> kTeamColumns = {
     "TMID", "TMMASTERID", "TMMASTESSNS", "TMEMPID", "TMPFA", "TMPDA", "TMWHOID", "TMWHEN"};
 
+// A new record of the row in slot, filled by fill from a reader of the columns in Names; an
+// initialised record when slot is no row. The columns' positions are looked up once per
+// thread and table.
+template <typename Record, const auto& Names, typename Fill>
+std::unique_ptr<Record> ReadRecordAt(const Table& table, int slot, Fill fill)
+{
+    auto record = std::make_unique<Record>();
+    if (slot < 0)
+        return record;
+    thread_local ColumnLayout layout(Names);
+    fill(RowReader(table, slot, layout.In(table)), *record);
+    return record;
+}
+
 // The size of a plain file, or 0 for a missing file, a link or a special file: a link or a
 // special file in the body folder is not the archive's own body. One lstat answers all three.
 qint64 OwnBodyFileSize(const QString& path)
@@ -178,16 +192,12 @@ void TDbpack::FillFolderRights(TFOLDER& folder)
 
 std::unique_ptr<TATTRIBUTES> TDbpack::ReadAttributeAt(const Table& table, int slot)
 {
-    auto a = std::make_unique<TATTRIBUTES>();
-    if (slot < 0)
-        return a;
-    thread_local ColumnLayout layout(kAttributeColumns);
-    RowReader row(table, slot, layout.In(table));
-    row.Int(a->ATRID).Int(a->ATRMASTERID).Int(a->ATRMASTESSNS).Int(a->ATRGRPPAGE);
-    row.Int(a->ATRPAGEORDR).Int(a->ATRKIND).Text(a->ATRPREFKS).Int(a->ATRINTG);
-    row.Float(a->ATRFLOAT).Text(a->ATRSTRING).Date(a->ATRDATE).Text(a->ATRSUFKS);
-    row.Int(a->ATRWHOID).Date(a->ATRWHENID);
-    return a;
+    return ReadRecordAt<TATTRIBUTES, kAttributeColumns>(table, slot, [](auto row, auto& a) {
+        row.Int(a.ATRID).Int(a.ATRMASTERID).Int(a.ATRMASTESSNS).Int(a.ATRGRPPAGE);
+        row.Int(a.ATRPAGEORDR).Int(a.ATRKIND).Text(a.ATRPREFKS).Int(a.ATRINTG);
+        row.Float(a.ATRFLOAT).Text(a.ATRSTRING).Date(a.ATRDATE).Text(a.ATRSUFKS);
+        row.Int(a.ATRWHOID).Date(a.ATRWHENID);
+    });
 }
 
 std::unique_ptr<TATTRIBUTES> TDbpack::ReadAttributeRow(ClientDataSet& dataSet)
@@ -197,16 +207,12 @@ std::unique_ptr<TATTRIBUTES> TDbpack::ReadAttributeRow(ClientDataSet& dataSet)
 
 std::unique_ptr<TSTAMPATTRS> TDbpack::ReadStampAt(const Table& table, int slot)
 {
-    auto s = std::make_unique<TSTAMPATTRS>();
-    if (slot < 0)
-        return s;
-    thread_local ColumnLayout layout(kStampColumns);
-    RowReader row(table, slot, layout.In(table));
-    row.Int(s->STATTRID).Int(s->STMASTERID).Int(s->STMASTESSNS).Int(s->STGRPPAGE);
-    row.Int(s->STPAGEORDR).Int(s->STLABELID).Int(s->STATRVALUEID).Int(s->STPOSITIONID);
-    row.Int(s->STFUNCTID).Int(s->STACTORID).Date(s->STDUEDATE).Date(s->STACTDATE);
-    row.Int(s->STSETBYID).Date(s->STSETWHEN);
-    return s;
+    return ReadRecordAt<TSTAMPATTRS, kStampColumns>(table, slot, [](auto row, auto& s) {
+        row.Int(s.STATTRID).Int(s.STMASTERID).Int(s.STMASTESSNS).Int(s.STGRPPAGE);
+        row.Int(s.STPAGEORDR).Int(s.STLABELID).Int(s.STATRVALUEID).Int(s.STPOSITIONID);
+        row.Int(s.STFUNCTID).Int(s.STACTORID).Date(s.STDUEDATE).Date(s.STACTDATE);
+        row.Int(s.STSETBYID).Date(s.STSETWHEN);
+    });
 }
 
 std::unique_ptr<TSTAMPATTRS> TDbpack::ReadStampRow(ClientDataSet& dataSet)
@@ -216,12 +222,7 @@ std::unique_ptr<TSTAMPATTRS> TDbpack::ReadStampRow(ClientDataSet& dataSet)
 
 std::unique_ptr<TFOLDER> TDbpack::ReadFolderAt(const Table& table, int slot)
 {
-    auto f = std::make_unique<TFOLDER>();
-    if (slot < 0)
-        return f;
-    thread_local ColumnLayout layout(kFolderColumns);
-    ReadFolderColumns(RowReader(table, slot, layout.In(table)), *f);
-    return f;
+    return ReadRecordAt<TFOLDER, kFolderColumns>(table, slot, ReadFolderColumns);
 }
 
 std::unique_ptr<TFOLDER> TDbpack::ReadFolderRow(ClientDataSet& dataSet)
@@ -234,13 +235,10 @@ std::unique_ptr<TFOLDER> TDbpack::ReadFolderRow(ClientDataSet& dataSet)
 
 std::unique_ptr<TFOLDER> TDbpack::ReadTemplateRow(ClientDataSet& dataSet)
 {
-    auto f = std::make_unique<TFOLDER>();
     const int slot = SlotOf(dataSet);
+    auto f = ReadRecordAt<TFOLDER, kTemplateColumns>(*dataSet.GetTable(), slot, ReadFolderColumns);
     if (slot < 0)
         return f;
-    thread_local ColumnLayout layout(kTemplateColumns);
-    const Table& table = *dataSet.GetTable();
-    ReadFolderColumns(RowReader(table, slot, layout.In(table)), *f);
     f->OwnerHere = -1;
     f->GoverningOwner = -1;
     f->RightsCode = kOwnerlessRightsCode;
@@ -249,11 +247,9 @@ std::unique_ptr<TFOLDER> TDbpack::ReadTemplateRow(ClientDataSet& dataSet)
 
 std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentAt(const Table& table, int slot)
 {
-    auto d = std::make_unique<TDOCUMENT>();
+    auto d = ReadRecordAt<TDOCUMENT, kDocumentColumns>(table, slot, ReadDocumentColumns);
     if (slot < 0)
         return d;
-    thread_local ColumnLayout layout(kDocumentColumns);
-    ReadDocumentColumns(RowReader(table, slot, layout.In(table)), *d);
     QString extension;
     d->BodySize = DocumentBodySize(d->DOCID, &extension);
     d->BodyExtension = extension;
@@ -279,14 +275,10 @@ std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentRow(ClientDataSet& dataSet)
 
 std::unique_ptr<TDOCUMENT> TDbpack::ReadTemplateDocumentRow(ClientDataSet& dataSet)
 {
-    auto d = std::make_unique<TDOCUMENT>();
     const int slot = SlotOf(dataSet);
-    if (slot < 0)
-        return d;
-    thread_local ColumnLayout layout(kTemplateDocumentColumns);
-    const Table& table = *dataSet.GetTable();
-    ReadDocumentColumns(RowReader(table, slot, layout.In(table)), *d);
-    if (d->DOCLIFESTUS == kTemplateShortcut)
+    auto d = ReadRecordAt<TDOCUMENT, kTemplateDocumentColumns>(*dataSet.GetTable(), slot,
+                                                               ReadDocumentColumns);
+    if (slot < 0 || d->DOCLIFESTUS == kTemplateShortcut)
         return d; // a shortcut has no body of its own
     const BodyInfo body = ReadBody(BodyFiles::TemplateBodyFile, TdmFiles::TEMPLBODIES_FILE,
                                    "TMBDID", "TMBDEXTENT", d->DOCID);
@@ -302,71 +294,47 @@ std::unique_ptr<TDOCUMENT> TDbpack::ReadTemplateDocumentRow(ClientDataSet& dataS
 
 std::unique_ptr<TARCHPARAMETERS> TDbpack::ReadArchParameterRow(ClientDataSet& dataSet)
 {
-    auto p = std::make_unique<TARCHPARAMETERS>();
-    const int slot = SlotOf(dataSet);
-    if (slot < 0)
-        return p;
-    thread_local ColumnLayout layout(kArchParameterColumns);
-    const Table& table = *dataSet.GetTable();
-    RowReader row(table, slot, layout.In(table));
-    row.Int(p->PARAID).Int(p->PARAGROUP).Int(p->PARAVALUE).Text(p->PARANAME);
-    row.Text(p->PARACOMMENT).Int(p->PARAICON);
-    return p;
+    return ReadRecordAt<TARCHPARAMETERS, kArchParameterColumns>(
+        *dataSet.GetTable(), SlotOf(dataSet), [](auto row, auto& p) {
+            row.Int(p.PARAID).Int(p.PARAGROUP).Int(p.PARAVALUE).Text(p.PARANAME);
+            row.Text(p.PARACOMMENT).Int(p.PARAICON);
+        });
 }
 
 std::unique_ptr<TDEPTMENT> TDbpack::ReadDeptmentRow(ClientDataSet& dataSet)
 {
-    auto d = std::make_unique<TDEPTMENT>();
-    const int slot = SlotOf(dataSet);
-    if (slot < 0)
-        return d;
-    thread_local ColumnLayout layout(kDeptmentColumns);
-    const Table& table = *dataSet.GetTable();
-    RowReader row(table, slot, layout.In(table));
-    row.Int(d->DEPTID).Int(d->DEPTPARNTID).Int(d->DEPTMANGRID).Text(d->DEPTSHRT);
-    row.Text(d->DEPTNAME).Int(d->DEPTWHOID).Date(d->DEPTWHEN);
-    return d;
+    return ReadRecordAt<TDEPTMENT, kDeptmentColumns>(
+        *dataSet.GetTable(), SlotOf(dataSet), [](auto row, auto& d) {
+            row.Int(d.DEPTID).Int(d.DEPTPARNTID).Int(d.DEPTMANGRID).Text(d.DEPTSHRT);
+            row.Text(d.DEPTNAME).Int(d.DEPTWHOID).Date(d.DEPTWHEN);
+        });
 }
 
 std::unique_ptr<TEMPLOYEE> TDbpack::ReadEmployeeRow(ClientDataSet& dataSet)
 {
-    auto e = std::make_unique<TEMPLOYEE>();
-    const int slot = SlotOf(dataSet);
-    if (slot < 0)
-        return e;
-    thread_local ColumnLayout layout(kEmployeeColumns);
-    const Table& table = *dataSet.GetTable();
-    RowReader row(table, slot, layout.In(table));
-    row.Int(e->EMPID).Text(e->EMPSHRTNAME).Text(e->EMPUSERNAME).Text(e->EMPPASSWORD);
-    row.Text(e->EMPNAME).Text(e->EMPADDRESS).Text(e->EMPPHONE).Text(e->EMPOSITION);
-    row.Int(e->EMPMGR).Int(e->EMPDEPTID).Date(e->EMPCHANGEDATE).Int(e->EMPCHANGEWHO);
-    return e;
+    return ReadRecordAt<TEMPLOYEE, kEmployeeColumns>(
+        *dataSet.GetTable(), SlotOf(dataSet), [](auto row, auto& e) {
+            row.Int(e.EMPID).Text(e.EMPSHRTNAME).Text(e.EMPUSERNAME).Text(e.EMPPASSWORD);
+            row.Text(e.EMPNAME).Text(e.EMPADDRESS).Text(e.EMPPHONE).Text(e.EMPOSITION);
+            row.Int(e.EMPMGR).Int(e.EMPDEPTID).Date(e.EMPCHANGEDATE).Int(e.EMPCHANGEWHO);
+        });
 }
 
 std::unique_ptr<TSHOWTYPE> TDbpack::ReadShowTypeRow(ClientDataSet& dataSet)
 {
-    auto s = std::make_unique<TSHOWTYPE>();
-    const int slot = SlotOf(dataSet);
-    if (slot < 0)
-        return s;
-    thread_local ColumnLayout layout(kShowTypeColumns);
-    const Table& table = *dataSet.GetTable();
-    RowReader row(table, slot, layout.In(table));
-    row.Int(s->SHID).Text(s->SHMACHINE).Int(s->SHCLIENTID).Text(s->SHEXTENT);
-    row.Int(s->SHKIND).Text(s->SHCOMMAND).Text(s->SHEDEDITOR);
-    return s;
+    return ReadRecordAt<TSHOWTYPE, kShowTypeColumns>(
+        *dataSet.GetTable(), SlotOf(dataSet), [](auto row, auto& s) {
+            row.Int(s.SHID).Text(s.SHMACHINE).Int(s.SHCLIENTID).Text(s.SHEXTENT);
+            row.Int(s.SHKIND).Text(s.SHCOMMAND).Text(s.SHEDEDITOR);
+        });
 }
 
 std::unique_ptr<TOWNERS> TDbpack::ReadOwnerAt(const Table& table, int slot)
 {
-    auto o = std::make_unique<TOWNERS>();
-    if (slot < 0)
-        return o;
-    thread_local ColumnLayout layout(kOwnerColumns);
-    RowReader row(table, slot, layout.In(table));
-    row.Int(o->WRID).Int(o->WRMASTER).Int(o->WREMPID).Text(o->WRNAME).Int(o->WRGFA);
-    row.Int(o->WRLFA).Int(o->WRGDA).Int(o->WRLDA).Int(o->WRWHOID).Date(o->WRWHENID);
-    return o;
+    return ReadRecordAt<TOWNERS, kOwnerColumns>(table, slot, [](auto row, auto& o) {
+        row.Int(o.WRID).Int(o.WRMASTER).Int(o.WREMPID).Text(o.WRNAME).Int(o.WRGFA);
+        row.Int(o.WRLFA).Int(o.WRGDA).Int(o.WRLDA).Int(o.WRWHOID).Date(o.WRWHENID);
+    });
 }
 
 std::unique_ptr<TOWNERS> TDbpack::ReadOwnerRow(ClientDataSet& dataSet)
@@ -376,14 +344,9 @@ std::unique_ptr<TOWNERS> TDbpack::ReadOwnerRow(ClientDataSet& dataSet)
 
 std::unique_ptr<TOWNERSHIPS> TDbpack::ReadOwnershipAt(const Table& table, int slot)
 {
-    auto o = std::make_unique<TOWNERSHIPS>();
-    if (slot < 0)
-        return o;
-    thread_local ColumnLayout layout(kOwnershipColumns);
-    RowReader row(table, slot, layout.In(table));
-    row.Int(o->WSMASTERID).Int(o->WSMASTESSNS).Int(o->WSWRID).Int(o->WSWHOID);
-    row.Date(o->WSWHENID);
-    return o;
+    return ReadRecordAt<TOWNERSHIPS, kOwnershipColumns>(table, slot, [](auto row, auto& o) {
+        row.Int(o.WSMASTERID).Int(o.WSMASTESSNS).Int(o.WSWRID).Int(o.WSWHOID).Date(o.WSWHENID);
+    });
 }
 
 std::unique_ptr<TOWNERSHIPS> TDbpack::ReadOwnershipRow(ClientDataSet& dataSet)
@@ -393,14 +356,10 @@ std::unique_ptr<TOWNERSHIPS> TDbpack::ReadOwnershipRow(ClientDataSet& dataSet)
 
 std::unique_ptr<TTEAMS> TDbpack::ReadTeamAt(const Table& table, int slot)
 {
-    auto t = std::make_unique<TTEAMS>();
-    if (slot < 0)
-        return t;
-    thread_local ColumnLayout layout(kTeamColumns);
-    RowReader row(table, slot, layout.In(table));
-    row.Int(t->TMID).Int(t->TMMASTERID).Int(t->TMMASTESSNS).Int(t->TMEMPID).Int(t->TMPFA);
-    row.Int(t->TMPDA).Int(t->TMWHOID).Date(t->TMWHEN);
-    return t;
+    return ReadRecordAt<TTEAMS, kTeamColumns>(table, slot, [](auto row, auto& t) {
+        row.Int(t.TMID).Int(t.TMMASTERID).Int(t.TMMASTESSNS).Int(t.TMEMPID).Int(t.TMPFA);
+        row.Int(t.TMPDA).Int(t.TMWHOID).Date(t.TMWHEN);
+    });
 }
 
 std::unique_ptr<TTEAMS> TDbpack::ReadTeamRow(ClientDataSet& dataSet)
