@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -68,13 +70,35 @@ int SubtreeRead::ReadAttached(const std::vector<const TFOLDER*>& folders, Folder
 
 void SubtreeLists::MergeInto(FolderLists target) &&
 {
+    // Each list merges into a target of its own, so the attributes of a large read, the most
+    // records by far, are merged on a thread of their own beside the other lists.
+    std::exception_ptr attributesFailed;
+    const auto mergeAttributes = [&] {
+        try {
+            MergeAttributeList(std::move(Attributes), target.Attributes);
+        } catch (...) {
+            attributesFailed = std::current_exception();
+        }
+    };
+    std::optional<std::jthread> attributes;
+    if (Attributes.size() >= kAttributesMergedApart) {
+        try {
+            attributes.emplace(mergeAttributes);
+        } catch (const std::system_error&) {
+            // no thread to spare: merged below with the others
+        }
+    }
     MergeFolderList(std::move(Folders), target.Folders);
     MergeDocumentList(std::move(Documents), target.Documents);
     MergeStampList(std::move(Stamps), target.Stamps);
-    MergeAttributeList(std::move(Attributes), target.Attributes);
+    if (!attributes)
+        mergeAttributes();
     MergeOwnerList(std::move(Owners), target.Owners);
     MergeTeamList(std::move(Teams), target.Teams);
     MergeOwnershipList(std::move(Ownerships), target.Ownerships);
+    attributes.reset(); // joins
+    if (attributesFailed)
+        std::rethrow_exception(attributesFailed);
 }
 
 void SubtreeLists::AppendTo(FolderLists target) &&

@@ -11,6 +11,9 @@ class TDbpack;
 // session caches.
 struct SubtreeLists
 {
+    // From this many attributes on, MergeInto merges them beside the other lists.
+    static constexpr std::size_t kAttributesMergedApart = 4096;
+
     TFolderList Folders;
     TDocumentList Documents;
     TStampList Stamps;
@@ -24,7 +27,8 @@ struct SubtreeLists
         return {Folders, Documents, Stamps, Attributes, Owners, Teams, Ownerships};
     }
 
-    // Moves the records over: a read is merged once and then dropped.
+    // Moves the records over: a read is merged once and then dropped. The target lists are
+    // only touched by this call until it returns, one of them on a thread of its own.
     void MergeInto(FolderLists target) &&;
     // Moves the records to the ends of the target lists, as they are.
     void AppendTo(FolderLists target) &&;
