@@ -19,96 +19,122 @@ constexpr int kDocumentKind = 2;
 constexpr int kOwnerlessRightsCode = 200;
 constexpr int kTemplateShortcut = 1524;
 
-// Reads columns of a data set's current row by name. A column the table file lacks leaves
-// the member at its initial value.
-class RowReader
+// The slot of a data set's current row, or -1 past its last row.
+int SlotOf(ClientDataSet& dataSet)
+{
+    return dataSet.Active() && !dataSet.Eof() ? dataSet.CurrentSlot() : -1;
+}
+
+// Reads one row's columns in the order of a layout, each into the next member. A column the
+// table file lacks leaves its member at its initial value.
+template <std::size_t N> class RowReader
 {
 public:
-    explicit RowReader(ClientDataSet& dataSet) : RowReader(*dataSet.GetTable(), SlotOf(dataSet)) {}
-    RowReader(const Table& table, int slot) : table_(table), slot_(slot) {}
-
-    // The data set's current slot, or -1 past its last row.
-    static int SlotOf(ClientDataSet& dataSet)
+    RowReader(const Table& table, int slot, const std::array<int, N>& fields)
+        : table_(table), slot_(slot), fields_(fields)
     {
-        return dataSet.Active() && !dataSet.Eof() ? dataSet.CurrentSlot() : -1;
     }
 
-    bool OnRow() const { return slot_ >= 0; }
-
-    void Read(const char* column, int& member) const
+    RowReader& Int(int& member)
     {
-        if (const int field = Field(column); field >= 0)
+        if (const int field = Next(); field >= 0)
             member = table_.AsInteger(slot_, field);
+        return *this;
     }
-    void Read(const char* column, double& member) const
+    RowReader& Float(double& member)
     {
-        if (const int field = Field(column); field >= 0)
+        if (const int field = Next(); field >= 0)
             member = table_.AsFloat(slot_, field);
+        return *this;
     }
-    void ReadDateTime(const char* column, TDateTime& member) const
+    RowReader& Date(TDateTime& member)
     {
-        if (const int field = Field(column); field >= 0)
+        if (const int field = Next(); field >= 0)
             member = table_.AsDateTime(slot_, field);
+        return *this;
     }
-    template <int Capacity> void Read(const char* column, FixedText<Capacity>& member) const
+    template <int Capacity> RowReader& Text(FixedText<Capacity>& member)
     {
-        if (const int field = Field(column); field >= 0)
+        if (const int field = Next(); field >= 0)
             member = table_.AsText(slot_, field);
+        return *this;
     }
 
 private:
-    int Field(const char* column) const { return ColumnPosition(table_, column); }
+    int Next() { return fields_[next_++]; }
 
     const Table& table_;
     int slot_;
+    const std::array<int, N>& fields_;
+    std::size_t next_ = 0;
 };
 
 // The columns of a folder row, under the folder or the template names.
-void ReadFolderColumns(const RowReader& row, TFOLDER& f, const char* const names[12])
+void ReadFolderColumns(RowReader<12> row, TFOLDER& f)
 {
-    row.Read(names[0], f.FOLDID);
-    row.Read(names[1], f.FOLDMASTERID);
-    row.Read(names[2], f.FOLDSUCSORID);
-    row.Read(names[3], f.FOLDLIFESTTUS);
-    row.Read(names[4], f.FOLDCODE);
-    row.Read(names[5], f.FOLDNAME);
-    row.Read(names[6], f.FOLDPAR3);
-    row.Read(names[7], f.FOLDPAR4);
-    row.Read(names[8], f.FOLDTWHOID);
-    row.ReadDateTime(names[9], f.FOLDWHENID);
-    row.Read(names[10], f.FOLDLOCORDER);
-    row.Read(names[11], f.FOLDCATEGORY);
+    row.Int(f.FOLDID).Int(f.FOLDMASTERID).Int(f.FOLDSUCSORID).Int(f.FOLDLIFESTTUS);
+    row.Text(f.FOLDCODE).Text(f.FOLDNAME).Text(f.FOLDPAR3).Text(f.FOLDPAR4);
+    row.Int(f.FOLDTWHOID).Date(f.FOLDWHENID).Int(f.FOLDLOCORDER).Int(f.FOLDCATEGORY);
 }
 
 // The columns of a document row, under the document or the template document names.
-void ReadDocumentColumns(const RowReader& row, TDOCUMENT& d, const char* const names[11])
+void ReadDocumentColumns(RowReader<11> row, TDOCUMENT& d)
 {
-    row.Read(names[0], d.DOCID);
-    row.Read(names[1], d.DOCFOLDID);
-    row.Read(names[2], d.DOCKINDID);
-    row.Read(names[3], d.DOCEXTNID);
-    row.Read(names[4], d.DOCCODELOCAL);
-    row.Read(names[5], d.DOCNAMELOCAL);
-    row.Read(names[6], d.DOCWHOID);
-    row.ReadDateTime(names[7], d.DOCWHENID);
-    row.Read(names[8], d.DOCLOCORDER);
-    row.Read(names[9], d.DOCLIFESTUS);
-    row.Read(names[10], d.DOCSUCSORID);
+    row.Int(d.DOCID).Int(d.DOCFOLDID).Int(d.DOCKINDID).Int(d.DOCEXTNID);
+    row.Text(d.DOCCODELOCAL).Text(d.DOCNAMELOCAL).Int(d.DOCWHOID).Date(d.DOCWHENID);
+    row.Int(d.DOCLOCORDER).Int(d.DOCLIFESTUS).Int(d.DOCSUCSORID);
 }
 
-constexpr const char* kFolderColumns[12] = {
+constexpr std::array<const char*, 12> kFolderColumns = {
     "FOLDID",   "FOLDMASTERID", "FOLDSUCSORID", "FOLDLIFESTTUS", "FOLDCODE",     "FOLDNAME",
     "FOLDPAR3", "FOLDPAR4",     "FOLDTWHOID",   "FOLDWHENID",    "FOLDLOCORDER", "FOLDCATEGORY"};
-constexpr const char* kTemplateColumns[12] = {"TEMPLID",        "TEMPLMASTERID", "TEMPSUCSORID",
-                                              "TEMPLLIFESTTUS", "TEMPLCODE",     "TEMPLNAME",
-                                              "TEMPLPAR3",      "TEMPLPAR4",     "TEMPLWHOID",
-                                              "TEMPLWHEN",      "TEMPLLOCORDER", "TEMPLCATEGORY"};
-constexpr const char* kDocumentColumns[11] = {
+constexpr std::array<const char*, 12> kTemplateColumns = {
+    "TEMPLID",    "TEMPLMASTERID", "TEMPSUCSORID",  "TEMPLLIFESTTUS",
+    "TEMPLCODE",  "TEMPLNAME",     "TEMPLPAR3",     "TEMPLPAR4",
+    "TEMPLWHOID", "TEMPLWHEN",     "TEMPLLOCORDER", "TEMPLCATEGORY"};
+constexpr std::array<const char*, 11> kDocumentColumns = {
     "DOCID",    "DOCFOLDID", "DOCKINDID",   "DOCEXTNID",   "DOCCODELOCAL", "DOCNAMELOCAL",
     "DOCWHOID", "DOCWHENID", "DOCLOCORDER", "DOCLIFESTUS", "DOCSUCSORID"};
-constexpr const char* kTemplateDocumentColumns[11] = {
+constexpr std::array<const char*, 11> kTemplateDocumentColumns = {
     "TMDCID",    "TMDCFOLDID", "TMDCKINDID",   "TMDCEXTNID",   "TMDCCODE",    "TMDCNAME",
     "TMDCWHOID", "TMDCWHEN",   "TMDCLOCORDER", "TMDCLIFESTUS", "TMDCSUCSORID"};
+constexpr std::array<const char*, 14> kAttributeColumns = {
+    "ATRID",   "ATRMASTERID", "ATRMASTESSNS", "ATRGRPPAGE", "ATRPAGEORDR", "ATRKIND",  "ATRPREFKS",
+    "ATRINTG", "ATRFLOAT",    "ATRSTRING",    "ATRDATE",    "ATRSUFKS",    "ATRWHOID", "ATRWHENID"};
+constexpr std::array<const char*, 14> kStampColumns = {
+    "STATTRID",  "STMASTERID",   "STMASTESSNS",  "STGRPPAGE", "STPAGEORDR",
+    "STLABELID", "STATRVALUEID", "STPOSITIONID", "STFUNCTID", "STACTORID",
+    "STDUEDATE", "STACTDATE",    "STSETBYID",    "STSETWHEN"};
+constexpr std::array<const char*, 6> kArchParameterColumns = {
+    "PARAID", "PARAGROUP", "PARAVALUE", "PARANAME", "PARACOMMENT", "PARAICON"};
+constexpr std::array<const char*, 7> kDeptmentColumns = {
+    "DEPTID", "DEPTPARNTID", "DEPTMANGRID", "DEPTSHRT", "DEPTNAME", "DEPTWHOID", "DEPTWHEN"};
+constexpr std::array<const char*, 12> kEmployeeColumns = {
+    "EMPID",    "EMPSHRTNAME", "EMPUSERNAME", "EMPPASSWORD", "EMPNAME",       "EMPADDRESS",
+    "EMPPHONE", "EMPOSITION",  "EMPMGR",      "EMPDEPTID",   "EMPCHANGEDATE", "EMPCHANGEWHO"};
+constexpr std::array<const char*, 7> kShowTypeColumns = {
+    "SHID", "SHMACHINE", "SHCLIENTID", "SHEXTENT", "SHKIND", "SHCOMMAND", "SHEDEDITOR"};
+constexpr std::array<const char*, 10> kOwnerColumns = {"WRID",    "WRMASTER", "WREMPID", "WRNAME",
+                                                       "WRGFA",   "WRLFA",    "WRGDA",   "WRLDA",
+                                                       "WRWHOID", "WRWHENID"};
+constexpr std::array<const char*, 5> kOwnershipColumns = {"WSMASTERID", "WSMASTESSNS", "WSWRID",
+                                                          "WSWHOID", "WSWHENID"};
+constexpr std::array<const char*, 8> kTeamColumns = {
+    "TMID", "TMMASTERID", "TMMASTESSNS", "TMEMPID", "TMPFA", "TMPDA", "TMWHOID", "TMWHEN"};
+
+// A new record of the row in slot, filled by fill from a reader of the columns in Names; an
+// initialised record when slot is no row. The columns' positions are looked up once per
+// thread and table.
+template <typename Record, const auto& Names, typename Fill>
+std::unique_ptr<Record> ReadRecordAt(const Table& table, int slot, Fill fill)
+{
+    auto record = std::make_unique<Record>();
+    if (slot < 0)
+        return record;
+    thread_local ColumnLayout layout(Names);
+    fill(RowReader(table, slot, layout.In(table)), *record);
+    return record;
+}
 
 // The size of a plain file, or 0 for a missing file, a link or a special file: a link or a
 // special file in the body folder is not the archive's own body. One lstat answers all three.
@@ -166,85 +192,53 @@ void TDbpack::FillFolderRights(TFOLDER& folder)
 
 std::unique_ptr<TATTRIBUTES> TDbpack::ReadAttributeAt(const Table& table, int slot)
 {
-    auto a = std::make_unique<TATTRIBUTES>();
-    const RowReader row(table, slot);
-    if (!row.OnRow())
-        return a;
-    row.Read("ATRID", a->ATRID);
-    row.Read("ATRMASTERID", a->ATRMASTERID);
-    row.Read("ATRMASTESSNS", a->ATRMASTESSNS);
-    row.Read("ATRGRPPAGE", a->ATRGRPPAGE);
-    row.Read("ATRPAGEORDR", a->ATRPAGEORDR);
-    row.Read("ATRKIND", a->ATRKIND);
-    row.Read("ATRPREFKS", a->ATRPREFKS);
-    row.Read("ATRINTG", a->ATRINTG);
-    row.Read("ATRFLOAT", a->ATRFLOAT);
-    row.Read("ATRSTRING", a->ATRSTRING);
-    row.ReadDateTime("ATRDATE", a->ATRDATE);
-    row.Read("ATRSUFKS", a->ATRSUFKS);
-    row.Read("ATRWHOID", a->ATRWHOID);
-    row.ReadDateTime("ATRWHENID", a->ATRWHENID);
-    return a;
+    return ReadRecordAt<TATTRIBUTES, kAttributeColumns>(table, slot, [](auto row, auto& a) {
+        row.Int(a.ATRID).Int(a.ATRMASTERID).Int(a.ATRMASTESSNS).Int(a.ATRGRPPAGE);
+        row.Int(a.ATRPAGEORDR).Int(a.ATRKIND).Text(a.ATRPREFKS).Int(a.ATRINTG);
+        row.Float(a.ATRFLOAT).Text(a.ATRSTRING).Date(a.ATRDATE).Text(a.ATRSUFKS);
+        row.Int(a.ATRWHOID).Date(a.ATRWHENID);
+    });
 }
 
 std::unique_ptr<TATTRIBUTES> TDbpack::ReadAttributeRow(ClientDataSet& dataSet)
 {
-    return ReadAttributeAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
+    return ReadAttributeAt(*dataSet.GetTable(), SlotOf(dataSet));
 }
 
 std::unique_ptr<TSTAMPATTRS> TDbpack::ReadStampAt(const Table& table, int slot)
 {
-    auto s = std::make_unique<TSTAMPATTRS>();
-    const RowReader row(table, slot);
-    if (!row.OnRow())
-        return s;
-    row.Read("STATTRID", s->STATTRID);
-    row.Read("STMASTERID", s->STMASTERID);
-    row.Read("STMASTESSNS", s->STMASTESSNS);
-    row.Read("STGRPPAGE", s->STGRPPAGE);
-    row.Read("STPAGEORDR", s->STPAGEORDR);
-    row.Read("STLABELID", s->STLABELID);
-    row.Read("STATRVALUEID", s->STATRVALUEID);
-    row.Read("STPOSITIONID", s->STPOSITIONID);
-    row.Read("STFUNCTID", s->STFUNCTID);
-    row.Read("STACTORID", s->STACTORID);
-    row.ReadDateTime("STDUEDATE", s->STDUEDATE);
-    row.ReadDateTime("STACTDATE", s->STACTDATE);
-    row.Read("STSETBYID", s->STSETBYID);
-    row.ReadDateTime("STSETWHEN", s->STSETWHEN);
-    return s;
+    return ReadRecordAt<TSTAMPATTRS, kStampColumns>(table, slot, [](auto row, auto& s) {
+        row.Int(s.STATTRID).Int(s.STMASTERID).Int(s.STMASTESSNS).Int(s.STGRPPAGE);
+        row.Int(s.STPAGEORDR).Int(s.STLABELID).Int(s.STATRVALUEID).Int(s.STPOSITIONID);
+        row.Int(s.STFUNCTID).Int(s.STACTORID).Date(s.STDUEDATE).Date(s.STACTDATE);
+        row.Int(s.STSETBYID).Date(s.STSETWHEN);
+    });
 }
 
 std::unique_ptr<TSTAMPATTRS> TDbpack::ReadStampRow(ClientDataSet& dataSet)
 {
-    return ReadStampAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
+    return ReadStampAt(*dataSet.GetTable(), SlotOf(dataSet));
 }
 
 std::unique_ptr<TFOLDER> TDbpack::ReadFolderAt(const Table& table, int slot)
 {
-    auto f = std::make_unique<TFOLDER>();
-    const RowReader row(table, slot);
-    if (!row.OnRow())
-        return f;
-    ReadFolderColumns(row, *f, kFolderColumns);
-    return f;
+    return ReadRecordAt<TFOLDER, kFolderColumns>(table, slot, ReadFolderColumns);
 }
 
 std::unique_ptr<TFOLDER> TDbpack::ReadFolderRow(ClientDataSet& dataSet)
 {
-    auto f = ReadFolderAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
-    if (RowReader::SlotOf(dataSet) >= 0)
+    auto f = ReadFolderAt(*dataSet.GetTable(), SlotOf(dataSet));
+    if (SlotOf(dataSet) >= 0)
         FillFolderRights(*f);
     return f;
 }
 
 std::unique_ptr<TFOLDER> TDbpack::ReadTemplateRow(ClientDataSet& dataSet)
 {
-    auto f = std::make_unique<TFOLDER>();
-    const RowReader row(dataSet);
-    if (!row.OnRow())
+    const int slot = SlotOf(dataSet);
+    auto f = ReadRecordAt<TFOLDER, kTemplateColumns>(*dataSet.GetTable(), slot, ReadFolderColumns);
+    if (slot < 0)
         return f;
-    ReadFolderColumns(row, *f, kTemplateColumns);
     f->OwnerHere = -1;
     f->GoverningOwner = -1;
     f->RightsCode = kOwnerlessRightsCode;
@@ -253,11 +247,9 @@ std::unique_ptr<TFOLDER> TDbpack::ReadTemplateRow(ClientDataSet& dataSet)
 
 std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentAt(const Table& table, int slot)
 {
-    auto d = std::make_unique<TDOCUMENT>();
-    const RowReader row(table, slot);
-    if (!row.OnRow())
+    auto d = ReadRecordAt<TDOCUMENT, kDocumentColumns>(table, slot, ReadDocumentColumns);
+    if (slot < 0)
         return d;
-    ReadDocumentColumns(row, *d, kDocumentColumns);
     QString extension;
     d->BodySize = DocumentBodySize(d->DOCID, &extension);
     d->BodyExtension = extension;
@@ -278,17 +270,15 @@ std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentWithRightsAt(const Table& table,
 
 std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentRow(ClientDataSet& dataSet)
 {
-    return ReadDocumentWithRightsAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
+    return ReadDocumentWithRightsAt(*dataSet.GetTable(), SlotOf(dataSet));
 }
 
 std::unique_ptr<TDOCUMENT> TDbpack::ReadTemplateDocumentRow(ClientDataSet& dataSet)
 {
-    auto d = std::make_unique<TDOCUMENT>();
-    const RowReader row(dataSet);
-    if (!row.OnRow())
-        return d;
-    ReadDocumentColumns(row, *d, kTemplateDocumentColumns);
-    if (d->DOCLIFESTUS == kTemplateShortcut)
+    const int slot = SlotOf(dataSet);
+    auto d = ReadRecordAt<TDOCUMENT, kTemplateDocumentColumns>(*dataSet.GetTable(), slot,
+                                                               ReadDocumentColumns);
+    if (slot < 0 || d->DOCLIFESTUS == kTemplateShortcut)
         return d; // a shortcut has no body of its own
     const BodyInfo body = ReadBody(BodyFiles::TemplateBodyFile, TdmFiles::TEMPLBODIES_FILE,
                                    "TMBDID", "TMBDEXTENT", d->DOCID);
@@ -304,133 +294,75 @@ std::unique_ptr<TDOCUMENT> TDbpack::ReadTemplateDocumentRow(ClientDataSet& dataS
 
 std::unique_ptr<TARCHPARAMETERS> TDbpack::ReadArchParameterRow(ClientDataSet& dataSet)
 {
-    auto p = std::make_unique<TARCHPARAMETERS>();
-    const RowReader row(dataSet);
-    if (!row.OnRow())
-        return p;
-    row.Read("PARAID", p->PARAID);
-    row.Read("PARAGROUP", p->PARAGROUP);
-    row.Read("PARAVALUE", p->PARAVALUE);
-    row.Read("PARANAME", p->PARANAME);
-    row.Read("PARACOMMENT", p->PARACOMMENT);
-    row.Read("PARAICON", p->PARAICON);
-    return p;
+    return ReadRecordAt<TARCHPARAMETERS, kArchParameterColumns>(
+        *dataSet.GetTable(), SlotOf(dataSet), [](auto row, auto& p) {
+            row.Int(p.PARAID).Int(p.PARAGROUP).Int(p.PARAVALUE).Text(p.PARANAME);
+            row.Text(p.PARACOMMENT).Int(p.PARAICON);
+        });
 }
 
 std::unique_ptr<TDEPTMENT> TDbpack::ReadDeptmentRow(ClientDataSet& dataSet)
 {
-    auto d = std::make_unique<TDEPTMENT>();
-    const RowReader row(dataSet);
-    if (!row.OnRow())
-        return d;
-    row.Read("DEPTID", d->DEPTID);
-    row.Read("DEPTPARNTID", d->DEPTPARNTID);
-    row.Read("DEPTMANGRID", d->DEPTMANGRID);
-    row.Read("DEPTSHRT", d->DEPTSHRT);
-    row.Read("DEPTNAME", d->DEPTNAME);
-    row.Read("DEPTWHOID", d->DEPTWHOID);
-    row.ReadDateTime("DEPTWHEN", d->DEPTWHEN);
-    return d;
+    return ReadRecordAt<TDEPTMENT, kDeptmentColumns>(
+        *dataSet.GetTable(), SlotOf(dataSet), [](auto row, auto& d) {
+            row.Int(d.DEPTID).Int(d.DEPTPARNTID).Int(d.DEPTMANGRID).Text(d.DEPTSHRT);
+            row.Text(d.DEPTNAME).Int(d.DEPTWHOID).Date(d.DEPTWHEN);
+        });
 }
 
 std::unique_ptr<TEMPLOYEE> TDbpack::ReadEmployeeRow(ClientDataSet& dataSet)
 {
-    auto e = std::make_unique<TEMPLOYEE>();
-    const RowReader row(dataSet);
-    if (!row.OnRow())
-        return e;
-    row.Read("EMPID", e->EMPID);
-    row.Read("EMPSHRTNAME", e->EMPSHRTNAME);
-    row.Read("EMPUSERNAME", e->EMPUSERNAME);
-    row.Read("EMPPASSWORD", e->EMPPASSWORD);
-    row.Read("EMPNAME", e->EMPNAME);
-    row.Read("EMPADDRESS", e->EMPADDRESS);
-    row.Read("EMPPHONE", e->EMPPHONE);
-    row.Read("EMPOSITION", e->EMPOSITION);
-    row.Read("EMPMGR", e->EMPMGR);
-    row.Read("EMPDEPTID", e->EMPDEPTID);
-    row.ReadDateTime("EMPCHANGEDATE", e->EMPCHANGEDATE);
-    row.Read("EMPCHANGEWHO", e->EMPCHANGEWHO);
-    return e;
+    return ReadRecordAt<TEMPLOYEE, kEmployeeColumns>(
+        *dataSet.GetTable(), SlotOf(dataSet), [](auto row, auto& e) {
+            row.Int(e.EMPID).Text(e.EMPSHRTNAME).Text(e.EMPUSERNAME).Text(e.EMPPASSWORD);
+            row.Text(e.EMPNAME).Text(e.EMPADDRESS).Text(e.EMPPHONE).Text(e.EMPOSITION);
+            row.Int(e.EMPMGR).Int(e.EMPDEPTID).Date(e.EMPCHANGEDATE).Int(e.EMPCHANGEWHO);
+        });
 }
 
 std::unique_ptr<TSHOWTYPE> TDbpack::ReadShowTypeRow(ClientDataSet& dataSet)
 {
-    auto s = std::make_unique<TSHOWTYPE>();
-    const RowReader row(dataSet);
-    if (!row.OnRow())
-        return s;
-    row.Read("SHID", s->SHID);
-    row.Read("SHMACHINE", s->SHMACHINE);
-    row.Read("SHCLIENTID", s->SHCLIENTID);
-    row.Read("SHEXTENT", s->SHEXTENT);
-    row.Read("SHKIND", s->SHKIND);
-    row.Read("SHCOMMAND", s->SHCOMMAND);
-    row.Read("SHEDEDITOR", s->SHEDEDITOR);
-    return s;
+    return ReadRecordAt<TSHOWTYPE, kShowTypeColumns>(
+        *dataSet.GetTable(), SlotOf(dataSet), [](auto row, auto& s) {
+            row.Int(s.SHID).Text(s.SHMACHINE).Int(s.SHCLIENTID).Text(s.SHEXTENT);
+            row.Int(s.SHKIND).Text(s.SHCOMMAND).Text(s.SHEDEDITOR);
+        });
 }
 
 std::unique_ptr<TOWNERS> TDbpack::ReadOwnerAt(const Table& table, int slot)
 {
-    auto o = std::make_unique<TOWNERS>();
-    const RowReader row(table, slot);
-    if (!row.OnRow())
-        return o;
-    row.Read("WRID", o->WRID);
-    row.Read("WRMASTER", o->WRMASTER);
-    row.Read("WREMPID", o->WREMPID);
-    row.Read("WRNAME", o->WRNAME);
-    row.Read("WRGFA", o->WRGFA);
-    row.Read("WRLFA", o->WRLFA);
-    row.Read("WRGDA", o->WRGDA);
-    row.Read("WRLDA", o->WRLDA);
-    row.Read("WRWHOID", o->WRWHOID);
-    row.ReadDateTime("WRWHENID", o->WRWHENID);
-    return o;
+    return ReadRecordAt<TOWNERS, kOwnerColumns>(table, slot, [](auto row, auto& o) {
+        row.Int(o.WRID).Int(o.WRMASTER).Int(o.WREMPID).Text(o.WRNAME).Int(o.WRGFA);
+        row.Int(o.WRLFA).Int(o.WRGDA).Int(o.WRLDA).Int(o.WRWHOID).Date(o.WRWHENID);
+    });
 }
 
 std::unique_ptr<TOWNERS> TDbpack::ReadOwnerRow(ClientDataSet& dataSet)
 {
-    return ReadOwnerAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
+    return ReadOwnerAt(*dataSet.GetTable(), SlotOf(dataSet));
 }
 
 std::unique_ptr<TOWNERSHIPS> TDbpack::ReadOwnershipAt(const Table& table, int slot)
 {
-    auto o = std::make_unique<TOWNERSHIPS>();
-    const RowReader row(table, slot);
-    if (!row.OnRow())
-        return o;
-    row.Read("WSMASTERID", o->WSMASTERID);
-    row.Read("WSMASTESSNS", o->WSMASTESSNS);
-    row.Read("WSWRID", o->WSWRID);
-    row.Read("WSWHOID", o->WSWHOID);
-    row.ReadDateTime("WSWHENID", o->WSWHENID);
-    return o;
+    return ReadRecordAt<TOWNERSHIPS, kOwnershipColumns>(table, slot, [](auto row, auto& o) {
+        row.Int(o.WSMASTERID).Int(o.WSMASTESSNS).Int(o.WSWRID).Int(o.WSWHOID).Date(o.WSWHENID);
+    });
 }
 
 std::unique_ptr<TOWNERSHIPS> TDbpack::ReadOwnershipRow(ClientDataSet& dataSet)
 {
-    return ReadOwnershipAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
+    return ReadOwnershipAt(*dataSet.GetTable(), SlotOf(dataSet));
 }
 
 std::unique_ptr<TTEAMS> TDbpack::ReadTeamAt(const Table& table, int slot)
 {
-    auto t = std::make_unique<TTEAMS>();
-    const RowReader row(table, slot);
-    if (!row.OnRow())
-        return t;
-    row.Read("TMID", t->TMID);
-    row.Read("TMMASTERID", t->TMMASTERID);
-    row.Read("TMMASTESSNS", t->TMMASTESSNS);
-    row.Read("TMEMPID", t->TMEMPID);
-    row.Read("TMPFA", t->TMPFA);
-    row.Read("TMPDA", t->TMPDA);
-    row.Read("TMWHOID", t->TMWHOID);
-    row.ReadDateTime("TMWHEN", t->TMWHEN);
-    return t;
+    return ReadRecordAt<TTEAMS, kTeamColumns>(table, slot, [](auto row, auto& t) {
+        row.Int(t.TMID).Int(t.TMMASTERID).Int(t.TMMASTESSNS).Int(t.TMEMPID).Int(t.TMPFA);
+        row.Int(t.TMPDA).Int(t.TMWHOID).Date(t.TMWHEN);
+    });
 }
 
 std::unique_ptr<TTEAMS> TDbpack::ReadTeamRow(ClientDataSet& dataSet)
 {
-    return ReadTeamAt(*dataSet.GetTable(), RowReader::SlotOf(dataSet));
+    return ReadTeamAt(*dataSet.GetTable(), SlotOf(dataSet));
 }

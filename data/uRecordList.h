@@ -1,12 +1,105 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+namespace record_list_detail {
+
+// Positions of ids in a list: an open-addressing hash of (id, position) pairs in one array,
+// so that indexing a record costs no allocation of its own. Keeps the first position
+// inserted for an id.
+class IdPositions
+{
+public:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    // The position stored for id, or kNone.
+    std::uint32_t Find(int id) const
+    {
+        if (slots_.empty())
+            return kNone;
+        for (std::size_t i = Home(id);; i = (i + 1) & Mask()) {
+            const Slot& slot = slots_[i];
+            if (slot.position == kNone || slot.id == id)
+                return slot.position;
+        }
+    }
+
+    void Insert(int id, std::uint32_t position)
+    {
+        if ((count_ + 1) * 2 > slots_.size())
+            Rehash(std::max<std::size_t>(kFirstSize, slots_.size() * 2));
+        Place(id, position);
+    }
+
+    // Room for count ids without growing again.
+    void Reserve(std::size_t count)
+    {
+        std::size_t size = std::max<std::size_t>(kFirstSize, slots_.size());
+        while (count * 2 > size)
+            size *= 2;
+        if (size != slots_.size())
+            Rehash(size);
+    }
+
+    void Clear()
+    {
+        slots_ = {};
+        count_ = 0;
+    }
+
+private:
+    struct Slot
+    {
+        int id = 0;
+        std::uint32_t position = kNone;
+    };
+    static constexpr std::size_t kFirstSize = 16;
+
+    std::size_t Mask() const { return slots_.size() - 1; }
+    // Fibonacci hashing: ids that are multiples of a step spread over the whole array.
+    std::size_t Home(int id) const
+    {
+        return std::size_t((std::uint64_t(std::uint32_t(id)) * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+
+    void Place(int id, std::uint32_t position)
+    {
+        for (std::size_t i = Home(id);; i = (i + 1) & Mask()) {
+            Slot& slot = slots_[i];
+            if (slot.position == kNone) {
+                slot = {id, position};
+                ++count_;
+                return;
+            }
+            if (slot.id == id)
+                return;
+        }
+    }
+
+    void Rehash(std::size_t size)
+    {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+        shift_ = 64 - std::countr_zero(size);
+        count_ = 0;
+        for (const Slot& slot : old) {
+            if (slot.position != kNone)
+                Place(slot.id, slot.position);
+        }
+    }
+
+    std::vector<Slot> slots_; // a power of two in size, at most half full
+    int shift_ = 64;          // 64 less the bits of a position in slots_
+    std::size_t count_ = 0;
+};
+
+} // namespace record_list_detail
 
 // An ordered list that owns its records and finds them by id through a hash.
 //
@@ -90,12 +183,12 @@ public:
     {
         for (int attempt = 0; attempt < 2; ++attempt) {
             IndexTail();
-            const auto found = positionById_.find(id);
-            if (found == positionById_.end())
+            const std::uint32_t found = positionById_.Find(id);
+            if (found == record_list_detail::IdPositions::kNone)
                 return -1;
-            const auto& record = items_[found->second];
+            const auto& record = items_[found];
             if (record && (*record).*IdMember == id)
-                return int(found->second);
+                return int(found);
             DropIndexFrom(0); // an id was changed in place: rebuild once
         }
         return -1;
@@ -142,21 +235,24 @@ private:
     {
         if (pos >= indexedCount_)
             return;
-        positionById_.clear();
+        positionById_.Clear();
         indexedCount_ = 0;
     }
 
     void IndexTail() const
     {
+        if (indexedCount_ == items_.size())
+            return;
+        positionById_.Reserve(items_.size());
         for (; indexedCount_ < items_.size(); ++indexedCount_) {
             const auto& record = items_[indexedCount_];
             if (record)
-                positionById_.try_emplace((*record).*IdMember, indexedCount_);
+                positionById_.Insert((*record).*IdMember, std::uint32_t(indexedCount_));
         }
     }
 
     Storage items_;
     // The hash covers the records at positions below indexedCount_.
-    mutable std::unordered_map<int, size_type> positionById_;
+    mutable record_list_detail::IdPositions positionById_;
     mutable size_type indexedCount_ = 0;
 };

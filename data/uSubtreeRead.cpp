@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -15,20 +17,26 @@ using vardomel::Table;
 
 namespace {
 
-// The slots whose column holds value, through the column's index; none when the table
-// lacks the column.
-std::vector<int> SlotsWith(const Table& table, const char* column, int value)
+// A column of a table that rows are found by: through the column's index, no rows at all
+// when the table lacks the column.
+struct KeyColumn
 {
-    const int field = ColumnPosition(table, column);
-    return field < 0 ? std::vector<int>{} : table.Find(field, value);
-}
+    KeyColumn(const Table& table, const char* column)
+        : table(table), field(ColumnPosition(table, column))
+    {
+    }
+    std::vector<int> SlotsWith(int value) const
+    {
+        return field < 0 ? std::vector<int>{} : table.Find(field, value);
+    }
+    bool Holds(int slot, int value) const
+    {
+        return field >= 0 && table.AsInteger(slot, field) == value;
+    }
 
-// Whether the row's owner kind column holds kind (the detail filter of the folder reads).
-bool OfKind(const Table& table, int slot, const char* kindColumn, int kind)
-{
-    const int field = ColumnPosition(table, kindColumn);
-    return field >= 0 && table.AsInteger(slot, field) == kind;
-}
+    const Table& table;
+    int field;
+};
 
 // Ids of the folders from first on that hang below parentId, in FOLDLOCORDER order.
 std::vector<int> ChildIdsInOrder(const TFolderList& folders, std::size_t first, int parentId)
@@ -62,13 +70,35 @@ int SubtreeRead::ReadAttached(const std::vector<const TFOLDER*>& folders, Folder
 
 void SubtreeLists::MergeInto(FolderLists target) &&
 {
+    // Each list merges into a target of its own, so the attributes of a large read, the most
+    // records by far, are merged on a thread of their own beside the other lists.
+    std::exception_ptr attributesFailed;
+    const auto mergeAttributes = [&] {
+        try {
+            MergeAttributeList(std::move(Attributes), target.Attributes);
+        } catch (...) {
+            attributesFailed = std::current_exception();
+        }
+    };
+    std::optional<std::jthread> attributes;
+    if (Attributes.size() >= kAttributesMergedApart) {
+        try {
+            attributes.emplace(mergeAttributes);
+        } catch (const std::system_error&) {
+            // no thread to spare: merged below with the others
+        }
+    }
     MergeFolderList(std::move(Folders), target.Folders);
     MergeDocumentList(std::move(Documents), target.Documents);
     MergeStampList(std::move(Stamps), target.Stamps);
-    MergeAttributeList(std::move(Attributes), target.Attributes);
+    if (!attributes)
+        mergeAttributes();
     MergeOwnerList(std::move(Owners), target.Owners);
     MergeTeamList(std::move(Teams), target.Teams);
     MergeOwnershipList(std::move(Ownerships), target.Ownerships);
+    attributes.reset(); // joins
+    if (attributesFailed)
+        std::rethrow_exception(attributesFailed);
 }
 
 void SubtreeLists::AppendTo(FolderLists target) &&
@@ -108,6 +138,7 @@ int SubtreeRead::ReadVisibleFolders(int folderId, bool withFolder, TFolderList& 
     try {
         const Table& folders = pack_.Files().TableOf(TdmFiles::FOLDERS_FILE);
         const int idField = ColumnPosition(folders, "FOLDID");
+        const KeyColumn parentColumn(folders, "FOLDMASTERID");
         if (idField < 0)
             return TDbpack::kOtherDbError;
         if (withFolder) {
@@ -130,7 +161,7 @@ int SubtreeRead::ReadVisibleFolders(int folderId, bool withFolder, TFolderList& 
             if (folders.FindFirst(idField, parent) < 0)
                 continue;
             const std::size_t firstChild = list.size();
-            for (const int slot : SlotsWith(folders, "FOLDMASTERID", parent))
+            for (const int slot : parentColumn.SlotsWith(parent))
                 AppendIfVisible(folders, slot, list);
             const std::vector<int> children = ChildIdsInOrder(list, firstChild, parent);
             pending.insert(pending.end(), children.rbegin(), children.rend());
@@ -151,11 +182,41 @@ void SubtreeRead::AppendIfVisible(const Table& folders, int slot, TFolderList& l
         list.push_back(std::move(folder));
 }
 
+struct SubtreeRead::AttachedTables
+{
+    explicit AttachedTables(TdmFiles& files)
+        : attributes(files.TableOf(TdmFiles::ATTRIBUTES_FILE)),
+          stamps(files.TableOf(TdmFiles::STAMPATTRS_FILE)),
+          teams(files.TableOf(TdmFiles::TEAMS_FILE)), owners(files.TableOf(TdmFiles::OWNERS_FILE)),
+          ownerships(files.TableOf(TdmFiles::OWNERSHIPS_FILE)),
+          documents(files.TableOf(TdmFiles::DOCUMENTS_FILE)),
+          attributeOwner(attributes, "ATRMASTERID"), attributeOwnerKind(attributes, "ATRMASTESSNS"),
+          stampOwner(stamps, "STMASTERID"), stampOwnerKind(stamps, "STMASTESSNS"),
+          teamOwner(teams, "TMMASTERID"), teamOwnerKind(teams, "TMMASTESSNS"),
+          groupFolder(owners, "WRMASTER"), memberGroup(ownerships, "WSWRID"),
+          documentFolder(documents, "DOCFOLDID")
+    {
+    }
+
+    const Table& attributes;
+    const Table& stamps;
+    const Table& teams;
+    const Table& owners;
+    const Table& ownerships;
+    const Table& documents;
+    KeyColumn attributeOwner, attributeOwnerKind;
+    KeyColumn stampOwner, stampOwnerKind;
+    KeyColumn teamOwner, teamOwnerKind;
+    KeyColumn groupFolder, memberGroup;
+    KeyColumn documentFolder;
+};
+
 // The folders are read in runs of a few dozen, each run by whichever thread is free, into
 // lists of its own; the runs are then appended in their order, so the lists come out as one
 // thread would have filled them.
 int SubtreeRead::ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists)
 {
+    const AttachedTables tables(pack_.Files());
     const std::size_t runs = (folders.size() + kFoldersPerRun - 1) / kFoldersPerRun;
     std::vector<SubtreeLists> read(runs);
     std::atomic<std::size_t> nextRun{0};
@@ -166,7 +227,7 @@ int SubtreeRead::ReadAttachedRows(const std::vector<const TFOLDER*>& folders, Fo
             try {
                 const std::size_t end = std::min(folders.size(), (run + 1) * kFoldersPerRun);
                 for (std::size_t i = run * kFoldersPerRun; i < end; ++i)
-                    ReadAttached(*folders[i], rights, read[run].Refs());
+                    ReadAttached(tables, *folders[i], rights, read[run].Refs());
             } catch (const std::exception&) {
                 failure = TDbpack::kOtherDbError;
             }
@@ -190,58 +251,52 @@ int SubtreeRead::ReadAttachedRows(const std::vector<const TFOLDER*>& folders, Fo
     return 0;
 }
 
-void SubtreeRead::ReadAttached(const TFOLDER& folder, TDbpack::DocumentRights& rights,
-                               FolderLists lists)
+void SubtreeRead::ReadAttached(const AttachedTables& tables, const TFOLDER& folder,
+                               TDbpack::DocumentRights& rights, FolderLists lists)
 {
-    ReadHangingOn(folder.FOLDID, TDbpack::kFolderObject, lists);
-    ReadOwnerGroups(folder.FOLDID, lists);
-    ReadDocuments(folder, rights, lists);
+    ReadHangingOn(tables, folder.FOLDID, TDbpack::kFolderObject, lists);
+    ReadOwnerGroups(tables, folder.FOLDID, lists);
+    ReadDocuments(tables, folder, rights, lists);
 }
 
-void SubtreeRead::ReadOwnerGroups(int folderId, FolderLists lists)
+void SubtreeRead::ReadOwnerGroups(const AttachedTables& tables, int folderId, FolderLists lists)
 {
-    const Table& owners = pack_.Files().TableOf(TdmFiles::OWNERS_FILE);
-    const Table& ownerships = pack_.Files().TableOf(TdmFiles::OWNERSHIPS_FILE);
-    for (const int slot : SlotsWith(owners, "WRMASTER", folderId)) {
-        auto group = pack_.ReadOwnerAt(owners, slot);
+    for (const int slot : tables.groupFolder.SlotsWith(folderId)) {
+        auto group = pack_.ReadOwnerAt(tables.owners, slot);
         const int groupId = group->WRID;
         lists.Owners.push_back(std::move(group));
-        for (const int member : SlotsWith(ownerships, "WSWRID", groupId))
-            lists.Ownerships.push_back(pack_.ReadOwnershipAt(ownerships, member));
+        for (const int member : tables.memberGroup.SlotsWith(groupId))
+            lists.Ownerships.push_back(pack_.ReadOwnershipAt(tables.ownerships, member));
     }
 }
 
-void SubtreeRead::ReadDocuments(const TFOLDER& folder, TDbpack::DocumentRights& rights,
-                                FolderLists lists)
+void SubtreeRead::ReadDocuments(const AttachedTables& tables, const TFOLDER& folder,
+                                TDbpack::DocumentRights& rights, FolderLists lists)
 {
-    const Table& documents = pack_.Files().TableOf(TdmFiles::DOCUMENTS_FILE);
     const std::size_t first = lists.Documents.size();
-    for (const int slot : SlotsWith(documents, "DOCFOLDID", folder.FOLDID)) {
-        auto document = pack_.ReadDocumentAt(documents, slot);
+    for (const int slot : tables.documentFolder.SlotsWith(folder.FOLDID)) {
+        auto document = pack_.ReadDocumentAt(tables.documents, slot);
         rights.Fill(*document, folder);
         lists.Documents.push_back(std::move(document));
     }
     for (std::size_t i = first; i < lists.Documents.size(); ++i)
-        ReadHangingOn(lists.Documents[i]->DOCID, TDbpack::kDocumentObject, lists);
+        ReadHangingOn(tables, lists.Documents[i]->DOCID, TDbpack::kDocumentObject, lists);
 }
 
-void SubtreeRead::ReadHangingOn(int objectId, int kind, FolderLists lists)
+void SubtreeRead::ReadHangingOn(const AttachedTables& tables, int objectId, int kind,
+                                FolderLists lists)
 {
-    TdmFiles& files = pack_.Files();
-    const Table& attributes = files.TableOf(TdmFiles::ATTRIBUTES_FILE);
-    for (const int slot : SlotsWith(attributes, "ATRMASTERID", objectId)) {
-        if (!OfKind(attributes, slot, "ATRMASTESSNS", kind))
+    for (const int slot : tables.attributeOwner.SlotsWith(objectId)) {
+        if (!tables.attributeOwnerKind.Holds(slot, kind))
             continue;
-        auto attribute = pack_.ReadAttributeAt(attributes, slot);
+        auto attribute = pack_.ReadAttributeAt(tables.attributes, slot);
         if (attribute->ATRID >= 0)
             lists.Attributes.push_back(std::move(attribute));
     }
-    const Table& stamps = files.TableOf(TdmFiles::STAMPATTRS_FILE);
-    for (const int slot : SlotsWith(stamps, "STMASTERID", objectId))
-        if (OfKind(stamps, slot, "STMASTESSNS", kind))
-            lists.Stamps.push_back(pack_.ReadStampAt(stamps, slot));
-    const Table& teams = files.TableOf(TdmFiles::TEAMS_FILE);
-    for (const int slot : SlotsWith(teams, "TMMASTERID", objectId))
-        if (OfKind(teams, slot, "TMMASTESSNS", kind))
-            lists.Teams.push_back(pack_.ReadTeamAt(teams, slot));
+    for (const int slot : tables.stampOwner.SlotsWith(objectId))
+        if (tables.stampOwnerKind.Holds(slot, kind))
+            lists.Stamps.push_back(pack_.ReadStampAt(tables.stamps, slot));
+    for (const int slot : tables.teamOwner.SlotsWith(objectId))
+        if (tables.teamOwnerKind.Holds(slot, kind))
+            lists.Teams.push_back(pack_.ReadTeamAt(tables.teams, slot));
 }

@@ -11,6 +11,9 @@ class TDbpack;
 // session caches.
 struct SubtreeLists
 {
+    // From this many attributes on, MergeInto merges them beside the other lists.
+    static constexpr std::size_t kAttributesMergedApart = 4096;
+
     TFolderList Folders;
     TDocumentList Documents;
     TStampList Stamps;
@@ -24,7 +27,8 @@ struct SubtreeLists
         return {Folders, Documents, Stamps, Attributes, Owners, Teams, Ownerships};
     }
 
-    // Moves the records over: a read is merged once and then dropped.
+    // Moves the records over: a read is merged once and then dropped. The target lists are
+    // only touched by this call until it returns, one of them on a thread of its own.
     void MergeInto(FolderLists target) &&;
     // Moves the records to the ends of the target lists, as they are.
     void AppendTo(FolderLists target) &&;
@@ -59,13 +63,17 @@ private:
 
     // The folder row at slot, when the employee may see it.
     void AppendIfVisible(const vardomel::Table& folders, int slot, TFolderList& list);
+    // The tables what hangs on a folder is read from, and the columns it is found by.
+    struct AttachedTables;
     // What hangs on each folder, read on every core.
     int ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists);
-    void ReadAttached(const TFOLDER& folder, TDbpack::DocumentRights& rights, FolderLists lists);
-    void ReadOwnerGroups(int folderId, FolderLists lists);
-    void ReadDocuments(const TFOLDER& folder, TDbpack::DocumentRights& rights, FolderLists lists);
+    void ReadAttached(const AttachedTables& tables, const TFOLDER& folder,
+                      TDbpack::DocumentRights& rights, FolderLists lists);
+    void ReadOwnerGroups(const AttachedTables& tables, int folderId, FolderLists lists);
+    void ReadDocuments(const AttachedTables& tables, const TFOLDER& folder,
+                       TDbpack::DocumentRights& rights, FolderLists lists);
     // The attributes, stamps and teams of a folder (kind 1) or document (kind 2).
-    void ReadHangingOn(int objectId, int kind, FolderLists lists);
+    void ReadHangingOn(const AttachedTables& tables, int objectId, int kind, FolderLists lists);
     bool Cancelled() const { return cancelled_ && cancelled_->load(std::memory_order_relaxed); }
 
     TDbpack& pack_;

@@ -194,6 +194,9 @@ private:
     // A folder node opened for the first time reads the folder, as a double-click does.
     void trvFoldersExpanded(QTreeWidgetItem* node);
     void ReadFolder(int folderId);
+    // ShowFolderTree after a change that changed no document (a folder moved among its
+    // siblings): the document list is not filled again for the same folder.
+    void ShowFolderTreeOfSameDocuments();
     // Folder nodes without child nodes whose folder was never read get an expand arrow.
     void MarkUnreadFolders();
     void trvFoldersEnter(QWidget* view);
@@ -292,7 +295,12 @@ private:
     int docsFilling_ = 0;
     int treeFilling_ = 0;
     bool treeRestoring_ = false; // the tree is being rebuilt: expanding reads nothing
-    QSet<int> foldersRead_;      // folders this session has read with their children
+    // The folder whose documents the document list shows, as ShowDocuments listed them.
+    int listedFolder_ = -1;
+    // Set while the tree is rebuilt after a change that left every document as it was: the
+    // listed folder, selected again, keeps its list.
+    bool documentsUnchanged_ = false;
+    QSet<int> foldersRead_; // folders this session has read with their children
     int timesShown_ = 0;
     StatusMaker statusMaker_;
     // What the detail pane's caption names: nothing, CurrentFolder or CurrentDocument.

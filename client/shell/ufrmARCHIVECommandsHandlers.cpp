@@ -92,7 +92,7 @@ void TfrmARCHIVE::btnMoveUpClick(QObject* sender)
     TfrmArchParameters& cache = *Cache();
     cache.MoveSelected(direction);
     if (cache.FocusContext == TfrmArchParameters::FocusFolderTree)
-        ShowFolderTree();
+        ShowFolderTreeOfSameDocuments();
     else if (cache.FocusContext == TfrmArchParameters::FocusDocumentList)
         ShowDocuments();
 }

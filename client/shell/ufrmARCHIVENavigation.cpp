@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -60,6 +61,12 @@ void TfrmARCHIVE::ShowFolderTree()
     }
     MarkUnreadFolders();
     treeRestoring_ = false;
+}
+
+void TfrmARCHIVE::ShowFolderTreeOfSameDocuments()
+{
+    const QScopedValueRollback unchanged(documentsUnchanged_, true);
+    ShowFolderTree();
 }
 
 void TfrmARCHIVE::MarkUnreadFolders()
@@ -119,7 +126,10 @@ void TfrmARCHIVE::trvFoldersChange(QTreeWidgetItem* node)
                                 ? cache->FolderCache.FindById(key.Id)
                                 : nullptr;
     cache->CurrentFolder.CopyFolder(folder);
-    ShowDocuments();
+    if (documentsUnchanged_ && folder && folder->FOLDID == listedFolder_)
+        ShowDocumentPaneCaption(); // its documents are listed already
+    else
+        ShowDocuments();
     RefreshCommands();
 }
 
@@ -201,6 +211,7 @@ void TfrmARCHIVE::ShowDocuments()
         return;
     ShowDocumentPaneCaption();
     docsFilling_ = 1;
+    listedFolder_ = cache->CurrentFolder.FOLDID;
     QTreeWidgetItem* selected =
         lvwSubs_->FillDocumentList(lvwDocs, nullptr, FillSourcesOf(*cache), 1,
                                    cache->CurrentFolder.FOLDID, cache->CurrentDocument.DOCID);

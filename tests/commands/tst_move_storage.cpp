@@ -2,6 +2,7 @@
 
 #include "client/shell/ufrmARCHIVECommands.h"
 #include "platform/core/messageseam.h"
+#include "platform/ui/twopicturetree.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -49,6 +50,38 @@ TEST_F(MoveStorageTest, MoveUpAndDownChangeTheFolderOrderOnDisk)
     EXPECT_LT(OrderOnDisk(contracts), OrderOnDisk(correspondence));
     EXPECT_TRUE(Boxes.empty());
     EXPECT_FALSE(Cache->Busy);
+}
+
+TEST_F(MoveStorageTest, AMovedFolderKeepsItsDocumentListUntilAnotherFolderIsSelected)
+{
+    const int correspondence = FolderId("Correspondence");
+    SelectFolder(kNorda + QStringList{"Correspondence"});
+    QTreeWidget* documents = Tree("lvwDocs");
+    ASSERT_GT(documents->topLevelItemCount(), 0);
+    QStringList listed;
+    for (int row = 0; row < documents->topLevelItemCount(); ++row) {
+        listed << documents->topLevelItem(row)->text(0);
+        // A mark that a list filled again would not carry.
+        documents->topLevelItem(row)->setData(0, Qt::UserRole + 77, true);
+    }
+    const int orderBefore = OrderOnDisk(correspondence);
+
+    Click("btnMoveUp");
+    ASSERT_LT(OrderOnDisk(correspondence), orderBefore);
+    EXPECT_EQ(Cache->CurrentFolder.FOLDID, correspondence);
+    EXPECT_EQ(vardomel::TwoPictureTree::KeyOf(Tree("trvFolders")->currentItem()).Id,
+              correspondence);
+    ASSERT_EQ(documents->topLevelItemCount(), listed.size());
+    for (int row = 0; row < documents->topLevelItemCount(); ++row) {
+        EXPECT_EQ(documents->topLevelItem(row)->text(0), listed[row]);
+        EXPECT_TRUE(documents->topLevelItem(row)->data(0, Qt::UserRole + 77).toBool());
+    }
+
+    // Another folder, and the moved one again, are listed afresh.
+    SelectFolder(kNorda + QStringList{"Contracts"});
+    SelectFolder(kNorda + QStringList{"Correspondence"});
+    ASSERT_EQ(documents->topLevelItemCount(), listed.size());
+    EXPECT_FALSE(documents->topLevelItem(0)->data(0, Qt::UserRole + 77).toBool());
 }
 
 TEST_F(MoveStorageTest, StorageTotalsTheBodiesAndThumbnailsBelowTheFolder)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 
 using vardomel::FieldDef;
@@ -62,6 +63,44 @@ TEST(ColumnPositions, TablesAtTheSameAddressDoNotShareWhatWasFound)
     table.reset();
     table.emplace(Columns({"WRMASTER", "WRID"})); // very likely the same storage
     EXPECT_EQ(ColumnPosition(*table, "WRMASTER"), 0);
+}
+
+constexpr std::array<const char*, 3> kLayoutNames = {"ATRID", "ATRKIND", "ATRINTG"};
+using Positions = std::array<int, 3>;
+
+TEST(ColumnLayout, FindsEveryColumnWithoutRegardToCaseAndMissesTheAbsentOnes)
+{
+    ColumnLayout layout(kLayoutNames);
+    const Table table(Columns({"AtrIntg", "ATRID", "ATRFLOAT"}));
+    EXPECT_EQ(layout.In(table), (Positions{1, -1, 0}));
+    EXPECT_EQ(layout.In(table), (Positions{1, -1, 0})); // kept
+    const Table other(Columns({"ATRKIND", "ATRINTG", "ATRID"}));
+    EXPECT_EQ(layout.In(other), (Positions{2, 0, 1}));
+    EXPECT_EQ(layout.In(table), (Positions{1, -1, 0}));
+}
+
+TEST(ColumnLayout, ATableReloadedWithOtherColumnsIsLookedUpAnew)
+{
+    ColumnLayout layout(kLayoutNames);
+    Table table(Columns({"ATRID", "ATRKIND", "ATRINTG"}));
+    ASSERT_EQ(layout.In(table), (Positions{0, 1, 2}));
+    QString error;
+    // The same names in other places, and then with a column gone.
+    ASSERT_TRUE(table.LoadFromBytes(PacketOf({"ATRINTG", "ATRID", "ATRKIND"}), "a", &error))
+        << error.toStdString();
+    EXPECT_EQ(layout.In(table), (Positions{1, 2, 0}));
+    ASSERT_TRUE(table.LoadFromBytes(PacketOf({"ATRID", "ATRINTG"}), "a", &error));
+    EXPECT_EQ(layout.In(table), (Positions{0, -1, 1}));
+}
+
+TEST(ColumnLayout, TablesAtTheSameAddressDoNotShareWhatWasFound)
+{
+    ColumnLayout layout(kLayoutNames);
+    std::optional<Table> table(std::in_place, Columns({"ATRID", "ATRKIND", "ATRINTG"}));
+    ASSERT_EQ(layout.In(*table), (Positions{0, 1, 2}));
+    table.reset();
+    table.emplace(Columns({"ATRKIND", "ATRID"})); // very likely the same storage
+    EXPECT_EQ(layout.In(*table), (Positions{1, 0, -1}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 using recordfactory::Folder;
@@ -51,6 +52,24 @@ TEST(RecordList, FindsTheFirstRecordWithAnId)
         EXPECT_EQ(found, c.expectedIndex < 0 ? nullptr : list[std::size_t(c.expectedIndex)].get())
             << c.name;
     }
+}
+
+TEST(RecordList, FindsEveryIdOfALargeListGrownOneLookupAtATime)
+{
+    // Ids of every sign and of the spacings the archive's generators use, looked up while
+    // the list grows, so that the index grows with it many times.
+    std::vector<int> ids;
+    for (int i = 0; i < 5000; ++i)
+        ids.insert(ids.end(), {101 + 100 * i, -7 - 64 * i, i * 1024, INT32_MIN + i});
+    FolderList list;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        list.push_back(Folder(ids[i], 1));
+        ASSERT_EQ(list.IndexOfId(ids[i]), int(i)) << ids[i];
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ASSERT_EQ(list.IndexOfId(ids[i]), int(i)) << ids[i];
+    for (const int absent : {102, -8, 1023, INT32_MAX, 1})
+        EXPECT_EQ(list.IndexOfId(absent), -1) << absent;
 }
 
 TEST(RecordList, IndexesRecordsFilledAfterTheyWereAppended)

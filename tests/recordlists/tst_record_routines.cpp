@@ -1,4 +1,5 @@
 #include "data/uRecordLists.h"
+#include "data/uSubtreeRead.h"
 #include "recordfactory.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,44 @@ TEST(ListRoutines, MergeIntoItselfChangesNothing)
     MergeOwnerList(owners, owners);
     ASSERT_EQ(owners.size(), 1u);
     EXPECT_EQ(owners[0]->WREMPID, 900);
+}
+
+TEST(ListRoutines, ASubtreeReadMergesEveryListWhateverTheNumberOfItsAttributes)
+{
+    // A few attributes are merged with the other lists; many beside them.
+    for (const std::size_t count : {std::size_t(3), SubtreeLists::kAttributesMergedApart + 5}) {
+        SubtreeLists cache; // as the session cache's lists
+        TDocumentList& documents = cache.Documents;
+        TAttributeList& attributes = cache.Attributes;
+        documents.push_back(Document(7, 101, 1));
+        attributes.push_back(std::make_unique<TATTRIBUTES>());
+        attributes[0]->ATRID = 1;
+        attributes[0]->ATRINTG = 10;
+        const TATTRIBUTES* cachedFirst = attributes[0].get();
+
+        SubtreeLists read;
+        read.Documents.push_back(Document(7, 101, 4));
+        read.Documents.push_back(Document(8, 101, 5));
+        for (std::size_t id = 1; id <= count; ++id) {
+            auto attribute = std::make_unique<TATTRIBUTES>();
+            attribute->ATRID = int(id);
+            attribute->ATRINTG = 99;
+            read.Attributes.push_back(std::move(attribute));
+        }
+        std::move(read).MergeInto(cache.Refs());
+
+        ASSERT_EQ(attributes.size(), count) << count;
+        EXPECT_EQ(attributes[0].get(), cachedFirst) << count;
+        for (std::size_t i = 0; i < count; ++i) {
+            ASSERT_EQ(attributes[i]->ATRID, int(i + 1)) << count;
+            ASSERT_EQ(attributes[i]->ATRINTG, 99) << count;
+        }
+        EXPECT_EQ(attributes.IndexOfId(int(count)), int(count - 1)) << count;
+        ASSERT_EQ(documents.size(), 2u) << count;
+        EXPECT_EQ(documents[0]->DOCLOCORDER, 4) << count;
+        EXPECT_EQ(documents[1]->DOCID, 8) << count;
+        EXPECT_TRUE(read.Attributes.empty() && read.Documents.empty()) << count;
+    }
 }
 
 // A cache and a read that overlap: an updated record, a new one, one read twice and an
