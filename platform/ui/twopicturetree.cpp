@@ -25,6 +25,9 @@ constexpr int IdRole = Qt::UserRole + 2;
 constexpr int StateIndexRole = Qt::UserRole + 3;
 constexpr int ImageIndexRole = Qt::UserRole + 4;
 constexpr int SelectedIndexRole = Qt::UserRole + 5;
+// An empty value in the last column of a picture item whose texts are its own: the item's
+// values, which count its columns, then reach that far.
+constexpr int ColumnsRole = Qt::UserRole + 6;
 
 int IntOr(const QVariant& value, int fallback)
 {
@@ -104,18 +107,94 @@ std::optional<TwoPictureItem::OwnValue>* TwoPictureItem::OwnSlot(int column, int
     return const_cast<std::optional<OwnValue>*>(std::as_const(*this).OwnSlot(column, role));
 }
 
+namespace {
+
+bool IsTextRole(int role)
+{
+    return role == Qt::DisplayRole || role == Qt::EditRole;
+}
+
+} // namespace
+
+bool TwoPictureItem::HasOwnText(int column) const
+{
+    return column >= 0 && column < kOwnTextColumns && (ownTexts_ >> column & 1U) != 0;
+}
+
+const QString* TwoPictureItem::OwnText(int column) const
+{
+    return HasOwnText(column) ? &texts_[column] : nullptr;
+}
+
+bool TwoPictureItem::StoreText(int column, const QString& text)
+{
+    if (HasOwnText(column) && texts_[column] == text)
+        return false;
+    if (column >= texts_.size())
+        texts_.resize(column + 1);
+    texts_[column] = text;
+    ownTexts_ |= quint64(1) << column;
+    return true;
+}
+
+void TwoPictureItem::GrowColumns(int columns)
+{
+    // The item's own values decide its column count; a value in the last column grows them
+    // and tells a view whose model listens. A text would cost a list of texts besides.
+    if (columnCount() < columns)
+        QTreeWidgetItem::setData(columns - 1, ColumnsRole, QVariant());
+}
+
+void TwoPictureItem::SetTexts(QStringList texts)
+{
+    QStringList beyond;
+    if (texts.size() > kOwnTextColumns) {
+        beyond = texts.mid(kOwnTextColumns);
+        texts.resize(kOwnTextColumns);
+    }
+    const int count = int(texts.size());
+    if (texts_.size() > count)
+        std::move(texts.begin(), texts.end(), texts_.begin());
+    else
+        texts_ = std::move(texts);
+    ownTexts_ |= count == kOwnTextColumns ? ~quint64(0) : (quint64(1) << count) - 1;
+    if (columnCount() < count)
+        GrowColumns(count);
+    else
+        TellView();
+    for (int column = 0; column < beyond.size(); ++column)
+        setText(kOwnTextColumns + column, beyond[column]);
+}
+
 QVariant TwoPictureItem::data(int column, int role) const
 {
+    if (IsTextRole(role) && HasOwnText(column))
+        return texts_[column];
     if (const std::optional<OwnValue>* slot = OwnSlot(column, role); slot && *slot) {
         if ((*slot)->Flags)
             return QVariant::fromValue(Qt::Alignment((*slot)->Value));
         return (*slot)->Value;
     }
-    return QTreeWidgetItem::data(column, role);
+    QVariant value = QTreeWidgetItem::data(column, role);
+    if (role == Qt::TextAlignmentRole && !value.isValid()) {
+        if (const QTreeWidgetItem* header = HeaderOfView(); header && header != this)
+            return header->data(column, role);
+    }
+    return value;
+}
+
+const QTreeWidgetItem* TwoPictureItem::HeaderOfView() const
+{
+    const QTreeWidget* view = treeWidget();
+    return view ? view->headerItem() : nullptr;
 }
 
 void TwoPictureItem::setData(int column, int role, const QVariant& value)
 {
+    if (IsTextRole(role) && column >= 0 && column < kOwnTextColumns) {
+        SetText(column, value);
+        return;
+    }
     std::optional<OwnValue>* slot = OwnSlot(column, role);
     // A key or picture arrives as a number, an alignment as a number or flags; anything else,
     // or a cleared value, is kept by the item itself.
@@ -130,11 +209,40 @@ void TwoPictureItem::setData(int column, int role, const QVariant& value)
     Store(*slot, {flags ? int(value.value<Qt::Alignment>()) : value.toInt(), flags});
 }
 
+void TwoPictureItem::SetText(int column, const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QString) {
+        // Kept by the item as usual; what it kept before may equal the value, so the view
+        // is told in any case.
+        const bool hadOwn = HasOwnText(column);
+        if (hadOwn) {
+            ownTexts_ &= ~(quint64(1) << column);
+            texts_[column] = QString();
+        }
+        QTreeWidgetItem::setData(column, Qt::DisplayRole, value);
+        if (hadOwn)
+            TellView();
+        return;
+    }
+    const bool grows = columnCount() <= column;
+    if (!StoreText(column, value.toString()))
+        return;
+    if (grows)
+        GrowColumns(column + 1);
+    else
+        TellView();
+}
+
 void TwoPictureItem::Store(std::optional<OwnValue>& slot, OwnValue value)
 {
     if (slot == value)
         return;
     slot = value;
+    TellView();
+}
+
+void TwoPictureItem::TellView()
+{
     // As the item's own values do, a change reaches a view unless its model is silenced.
     if (const QTreeWidget* view = treeWidget(); view && !view->model()->signalsBlocked())
         emitDataChanged();
@@ -155,23 +263,19 @@ void TwoPictureItem::SetOwnNumber(int role, int value)
         QTreeWidgetItem::setData(0, role, value);
 }
 
-Qt::Alignment TwoPictureItem::CellAlignment(int column) const
+bool TwoPictureItem::FollowHeaderAlignmentQuietly(int column)
 {
-    if (const std::optional<OwnValue>* slot = OwnSlot(column, Qt::TextAlignmentRole); slot && *slot)
-        return Qt::Alignment((*slot)->Value);
-    return Qt::Alignment(QTreeWidgetItem::data(column, Qt::TextAlignmentRole).toInt());
-}
-
-bool TwoPictureItem::SetCellAlignmentQuietly(int column, Qt::Alignment alignment)
-{
-    std::optional<OwnValue>* slot = OwnSlot(column, Qt::TextAlignmentRole);
-    if (!slot)
-        return false;
-    const OwnValue stored{int(alignment), true};
-    if (*slot == stored)
-        return false;
-    *slot = stored;
-    return true;
+    bool changed = false;
+    if (column >= 0 && std::size_t(column) < alignments_.size() &&
+        alignments_[std::size_t(column)]) {
+        alignments_[std::size_t(column)].reset();
+        changed = true;
+    }
+    if (QTreeWidgetItem::data(column, Qt::TextAlignmentRole).isValid()) {
+        QTreeWidgetItem::setData(column, Qt::TextAlignmentRole, QVariant());
+        changed = true;
+    }
+    return changed;
 }
 
 TwoPictureTree::TwoPictureTree(QWidget* parent) : QTreeWidget(parent)
@@ -421,6 +525,16 @@ template <typename Visit> void ForEachItem(const QTreeWidget& tree, Visit visit)
         VisitItems(root->child(i), visit);
 }
 
+// A cell's text; a picture item's is read without a QVariant.
+QString CellText(const QTreeWidgetItem& item, int column)
+{
+    if (item.type() == TwoPictureItem::Type) {
+        if (const QString* text = static_cast<const TwoPictureItem&>(item).OwnText(column))
+            return *text;
+    }
+    return item.text(column);
+}
+
 } // namespace
 
 std::vector<QTreeWidgetItem*> TwoPictureTree::AllItems() const
@@ -438,7 +552,7 @@ TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(const std::vector<QTreeWid
     std::vector<std::pair<qsizetype, QTreeWidgetItem*>> longest; // a min-heap by length
     const auto shorter = [](const auto& a, const auto& b) { return a.first > b.first; };
     for (QTreeWidgetItem* item : items) {
-        const QString text = item->text(column);
+        const QString text = CellText(*item, column);
         if (QStringView(text).trimmed().isEmpty())
             continue;
         scan.Numbers = true;
@@ -491,8 +605,6 @@ namespace {
 // flags to a number, which for every cell of a long list would take long.
 Qt::Alignment CellAlignment(const QTreeWidgetItem& item, int column)
 {
-    if (item.type() == TwoPictureItem::Type)
-        return static_cast<const TwoPictureItem&>(item).CellAlignment(column);
     const QVariant value = item.data(column, Qt::TextAlignmentRole);
     if (value.metaType() == QMetaType::fromType<Qt::Alignment>())
         return value.value<Qt::Alignment>();
@@ -504,16 +616,19 @@ Qt::Alignment CellAlignment(const QTreeWidgetItem& item, int column)
 void TwoPictureTree::AlignCells(const std::vector<QTreeWidgetItem*>& items, int column,
                                 Qt::Alignment alignment)
 {
+    // The header's alignment is the one picture items take.
+    QTreeWidgetItem* header = headerItem();
+    bool changed = CellAlignment(*header, column) != alignment;
+    header->setTextAlignment(column, alignment);
     // A change of alignment moves no row and sizes no column: the view hears of the cells
     // at once, not cell by cell, which in a list of thousands of rows would take long.
-    bool changed = false;
     {
         const QSignalBlocker quiet(model());
         for (QTreeWidgetItem* item : items) {
             if (item->type() == TwoPictureItem::Type) {
-                changed = static_cast<TwoPictureItem*>(item)->SetCellAlignmentQuietly(column,
-                                                                                      alignment) ||
-                          changed;
+                changed =
+                    static_cast<TwoPictureItem*>(item)->FollowHeaderAlignmentQuietly(column) ||
+                    changed;
             } else if (CellAlignment(*item, column) != alignment) {
                 item->setTextAlignment(column, alignment);
                 changed = true;
@@ -539,8 +654,6 @@ void TwoPictureTree::FitColumnsToContents()
         const Qt::Alignment alignment =
             (scan.Numbers && scan.AllNumbers ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         AlignCells(items, column, alignment);
-        if (QTreeWidgetItem* header = headerItem())
-            header->setTextAlignment(column, alignment);
         if (column == columns - 1)
             continue;
         if (!longList)

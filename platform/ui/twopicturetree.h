@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QStringList>
 #include <QTreeWidget>
 
 #include <array>
@@ -22,10 +23,11 @@ struct TreeItemKey
     friend bool operator==(const TreeItemKey&, const TreeItemKey&) = default;
 };
 
-// An item of a picture tree that keeps its key, its pictures and its cells' alignments in
+// An item of a picture tree that keeps its texts, key, pictures and cells' alignments in
 // plain members, not among the item's role values: lists of thousands of rows set and read
 // these for every row, and the values would cost a search and a conversion each time. It
-// reads and writes through data and setData like any item.
+// reads and writes through data and setData like any item, except that a cell without a
+// text alignment of its own shows its column's header's, so rows need none of their own.
 class TwoPictureItem : public QTreeWidgetItem
 {
 public:
@@ -38,12 +40,16 @@ public:
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
 
-    // The column's text alignment as textAlignment reads it, and a way to set it that tells
-    // no view: for a fill or a realignment of thousands of rows, which brings the view up to
-    // date once at the end. They skip the conversions through QVariant.
-    Qt::Alignment CellAlignment(int column) const;
-    // False when the cell already had that alignment.
-    bool SetCellAlignmentQuietly(int column, Qt::Alignment alignment);
+    // A cell without a text alignment of its own takes its column's header's. This drops the
+    // column's own alignment and tells no view while its model is silenced: for a
+    // realignment of thousands of rows, which brings the view up to date once at the end.
+    // False when the cell had no alignment of its own.
+    bool FollowHeaderAlignmentQuietly(int column);
+
+    // Replaces the texts of the first columns by these, one per column, as setText would.
+    void SetTexts(QStringList texts);
+    // The column's text as the item keeps it; null when it keeps none of its own there.
+    const QString* OwnText(int column) const;
 
     // Column 0's key and picture numbers (the tree's roles) without a QVariant; a number
     // written another way, or never, reads as data does, fallback when it is no number.
@@ -63,6 +69,21 @@ private:
     std::array<std::optional<OwnValue>, kOwnRoles> own_;
     // Text alignments by column; unset ones are kept by the item as usual.
     std::vector<std::optional<OwnValue>> alignments_;
+    // Texts by column; a column's bit in ownTexts_ says whether texts_ holds its text. A text
+    // that is no string, or one of a column beyond the bits, is kept by the item as usual.
+    static constexpr int kOwnTextColumns = 64;
+    QStringList texts_;
+    quint64 ownTexts_ = 0;
+
+    bool HasOwnText(int column) const;
+    void SetText(int column, const QVariant& value);
+    // Tells a view of a change, as the item's own values do.
+    void TellView();
+    const QTreeWidgetItem* HeaderOfView() const;
+    // Stores the text; true when it changed.
+    bool StoreText(int column, const QString& text);
+    // Makes the item count at least that many columns, as its own values would.
+    void GrowColumns(int columns);
 
     std::optional<OwnValue>* OwnSlot(int column, int role);
     // Stores the value and, like the item's own values, tells a view whose model listens.
