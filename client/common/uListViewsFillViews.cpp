@@ -54,15 +54,11 @@ QTreeWidgetItem* AddNode(QTreeWidget& tree, QTreeWidgetItem* parent, const NodeL
 
 // A row not yet in the view; its cells take the alignments of their columns' headers. Built
 // apart, its cells cost the view nothing until it is inserted.
-std::unique_ptr<QTreeWidgetItem> MakeRow(const RowLook& row, TreeItemKey key)
+std::unique_ptr<QTreeWidgetItem> MakeRow(RowLook row, TreeItemKey key)
 {
     auto item = std::make_unique<TwoPictureItem>();
-    QStringList texts;
-    texts.reserve(row.Cells.size() + 1);
-    texts << row.Caption << row.Cells;
-    item->SetTexts(std::move(texts));
-    TwoPictureTree::SetKey(item.get(), key);
-    SetPictures(*item, row.StateIndex, row.ImageIndex);
+    item->SetTexts(std::move(row.Caption), std::move(row.Cells));
+    item->SetKeyAndPictures(key, row.StateIndex, row.ImageIndex);
     return item;
 }
 

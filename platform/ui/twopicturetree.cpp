@@ -51,14 +51,12 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         const bool selected = option->state & QStyle::State_Selected;
         const int image = IntOr(index.data(selected ? SelectedIndexRole : ImageIndexRole), -1);
-        const QPixmap pictures = tree_.Pictures(IntOr(index.data(StateIndexRole), -1), image);
-        if (pictures.isNull())
+        const TwoPictureTree::DrawnPictures& pictures =
+            tree_.Drawn(IntOr(index.data(StateIndexRole), -1), image);
+        if (pictures.Pixmap.isNull())
             return;
-        QIcon icon;
-        icon.addPixmap(pictures, QIcon::Normal);
-        icon.addPixmap(pictures, QIcon::Selected);
-        option->icon = icon;
-        option->decorationSize = pictures.size();
+        option->icon = pictures.Icon;
+        option->decorationSize = pictures.Pixmap.size();
         option->features |= QStyleOptionViewItem::HasDecoration;
     }
 
@@ -123,18 +121,33 @@ bool TwoPictureItem::HasOwnText(int column) const
 
 const QString* TwoPictureItem::OwnText(int column) const
 {
-    return HasOwnText(column) ? &texts_[column] : nullptr;
+    if (!HasOwnText(column))
+        return nullptr;
+    return column == 0 ? &firstText_ : &laterTexts_[column - 1];
 }
 
 bool TwoPictureItem::StoreText(int column, const QString& text)
 {
-    if (HasOwnText(column) && texts_[column] == text)
+    if (const QString* own = OwnText(column); own && *own == text)
         return false;
-    if (column >= texts_.size())
-        texts_.resize(column + 1);
-    texts_[column] = text;
+    if (column == 0) {
+        firstText_ = text;
+    } else {
+        if (column > laterTexts_.size())
+            laterTexts_.resize(column);
+        laterTexts_[column - 1] = text;
+    }
     ownTexts_ |= quint64(1) << column;
     return true;
+}
+
+void TwoPictureItem::DropText(int column)
+{
+    ownTexts_ &= ~(quint64(1) << column);
+    if (column == 0)
+        firstText_ = QString();
+    else
+        laterTexts_[column - 1] = QString();
 }
 
 void TwoPictureItem::GrowColumns(int columns)
@@ -145,18 +158,19 @@ void TwoPictureItem::GrowColumns(int columns)
         QTreeWidgetItem::setData(columns - 1, ColumnsRole, QVariant());
 }
 
-void TwoPictureItem::SetTexts(QStringList texts)
+void TwoPictureItem::SetTexts(QString first, QStringList later)
 {
     QStringList beyond;
-    if (texts.size() > kOwnTextColumns) {
-        beyond = texts.mid(kOwnTextColumns);
-        texts.resize(kOwnTextColumns);
+    if (later.size() >= kOwnTextColumns) {
+        beyond = later.mid(kOwnTextColumns - 1);
+        later.resize(kOwnTextColumns - 1);
     }
-    const int count = int(texts.size());
-    if (texts_.size() > count)
-        std::move(texts.begin(), texts.end(), texts_.begin());
+    const int count = int(later.size()) + 1;
+    firstText_ = std::move(first);
+    if (laterTexts_.size() > later.size())
+        std::move(later.begin(), later.end(), laterTexts_.begin());
     else
-        texts_ = std::move(texts);
+        laterTexts_ = std::move(later);
     ownTexts_ |= count == kOwnTextColumns ? ~quint64(0) : (quint64(1) << count) - 1;
     if (columnCount() < count)
         GrowColumns(count);
@@ -168,8 +182,10 @@ void TwoPictureItem::SetTexts(QStringList texts)
 
 QVariant TwoPictureItem::data(int column, int role) const
 {
-    if (IsTextRole(role) && HasOwnText(column))
-        return texts_[column];
+    if (IsTextRole(role)) {
+        if (const QString* text = OwnText(column))
+            return *text;
+    }
     if (const std::optional<OwnValue>* slot = OwnSlot(column, role); slot && *slot) {
         if ((*slot)->Flags)
             return QVariant::fromValue(Qt::Alignment((*slot)->Value));
@@ -203,6 +219,7 @@ void TwoPictureItem::setData(int column, int role, const QVariant& value)
     if (!slot || !(flags || value.typeId() == QMetaType::Int)) {
         if (slot)
             slot->reset();
+        keepsAlignments_ = keepsAlignments_ || role == Qt::TextAlignmentRole;
         QTreeWidgetItem::setData(column, role, value);
         return;
     }
@@ -215,10 +232,8 @@ void TwoPictureItem::SetText(int column, const QVariant& value)
         // Kept by the item as usual; what it kept before may equal the value, so the view
         // is told in any case.
         const bool hadOwn = HasOwnText(column);
-        if (hadOwn) {
-            ownTexts_ &= ~(quint64(1) << column);
-            texts_[column] = QString();
-        }
+        if (hadOwn)
+            DropText(column);
         QTreeWidgetItem::setData(column, Qt::DisplayRole, value);
         if (hadOwn)
             TellView();
@@ -263,6 +278,22 @@ void TwoPictureItem::SetOwnNumber(int role, int value)
         QTreeWidgetItem::setData(0, role, value);
 }
 
+void TwoPictureItem::SetKeyAndPictures(TreeItemKey key, int stateIndex, int imageIndex)
+{
+    // In the order of the roles, from KindRole on.
+    const std::array<int, kOwnRoles> numbers{key.Kind, key.Id, stateIndex, imageIndex, imageIndex};
+    bool changed = false;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const OwnValue value{numbers[i], false};
+        if (own_[i] != value) {
+            own_[i] = value;
+            changed = true;
+        }
+    }
+    if (changed)
+        TellView();
+}
+
 bool TwoPictureItem::FollowHeaderAlignmentQuietly(int column)
 {
     bool changed = false;
@@ -271,7 +302,7 @@ bool TwoPictureItem::FollowHeaderAlignmentQuietly(int column)
         alignments_[std::size_t(column)].reset();
         changed = true;
     }
-    if (QTreeWidgetItem::data(column, Qt::TextAlignmentRole).isValid()) {
+    if (keepsAlignments_ && QTreeWidgetItem::data(column, Qt::TextAlignmentRole).isValid()) {
         QTreeWidgetItem::setData(column, Qt::TextAlignmentRole, QVariant());
         changed = true;
     }
@@ -335,10 +366,7 @@ QTreeWidgetItem* TwoPictureTree::AddItem(QTreeWidgetItem* parent, const QString&
 {
     auto* item = new TwoPictureItem;
     item->setText(0, text);
-    SetKey(item, key);
-    SetStateIndex(item, stateIndex);
-    SetImageIndex(item, imageIndex);
-    SetSelectedIndex(item, imageIndex);
+    item->SetKeyAndPictures(key, stateIndex, imageIndex);
     if (parent)
         parent->addChild(item);
     else
@@ -425,12 +453,23 @@ QPixmap TwoPictureTree::PicturesOf(const QTreeWidgetItem* item, bool selected) c
 
 QPixmap TwoPictureTree::Pictures(int stateIndex, int imageIndex) const
 {
-    // Every row's paint and size asks: each pair is drawn once.
+    return Drawn(stateIndex, imageIndex).Pixmap;
+}
+
+const TwoPictureTree::DrawnPictures& TwoPictureTree::Drawn(int stateIndex, int imageIndex) const
+{
+    // Every cell's paint and size asks: each pair is drawn once.
     const PictureKey key{stateIndex, imageIndex, images_ ? images_->Count() : 0,
                          stateImages_ ? stateImages_->Count() : 0};
     if (const auto found = pictureCache_.find(key); found != pictureCache_.end())
         return found->second;
-    return pictureCache_[key] = DrawPictures(stateIndex, imageIndex);
+    DrawnPictures drawn{DrawPictures(stateIndex, imageIndex), {}};
+    if (!drawn.Pixmap.isNull()) {
+        // Unchanged when selected.
+        drawn.Icon.addPixmap(drawn.Pixmap, QIcon::Normal);
+        drawn.Icon.addPixmap(drawn.Pixmap, QIcon::Selected);
+    }
+    return pictureCache_[key] = std::move(drawn);
 }
 
 QPixmap TwoPictureTree::DrawPictures(int stateIndex, int imageIndex) const
@@ -525,14 +564,19 @@ template <typename Visit> void ForEachItem(const QTreeWidget& tree, Visit visit)
         VisitItems(root->child(i), visit);
 }
 
-// A cell's text; a picture item's is read without a QVariant.
-QString CellText(const QTreeWidgetItem& item, int column)
+bool IsBlank(const QString& text)
 {
-    if (item.type() == TwoPictureItem::Type) {
-        if (const QString* text = static_cast<const TwoPictureItem&>(item).OwnText(column))
-            return *text;
-    }
-    return item.text(column);
+    // Most texts neither start nor end with a blank: they are read no further.
+    return text.isEmpty() || ((text.front().isSpace() || text.back().isSpace()) &&
+                              QStringView(text).trimmed().isEmpty());
+}
+
+// A cell's text as a picture item keeps it, read without a QVariant; null for other items.
+const QString* OwnTextOf(const QTreeWidgetItem& item, int column)
+{
+    if (item.type() != TwoPictureItem::Type)
+        return nullptr;
+    return static_cast<const TwoPictureItem&>(item).OwnText(column);
 }
 
 } // namespace
@@ -552,8 +596,12 @@ TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(const std::vector<QTreeWid
     std::vector<std::pair<qsizetype, QTreeWidgetItem*>> longest; // a min-heap by length
     const auto shorter = [](const auto& a, const auto& b) { return a.first > b.first; };
     for (QTreeWidgetItem* item : items) {
-        const QString text = CellText(*item, column);
-        if (QStringView(text).trimmed().isEmpty())
+        QString plain;
+        const QString* own = OwnTextOf(*item, column);
+        if (!own)
+            plain = item->text(column);
+        const QString& text = own ? *own : plain;
+        if (IsBlank(text))
             continue;
         scan.Numbers = true;
         scan.AllNumbers = scan.AllNumbers && IsNumberText(text);

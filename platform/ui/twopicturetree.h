@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QStringList>
 #include <QTreeWidget>
@@ -46,8 +47,9 @@ public:
     // False when the cell had no alignment of its own.
     bool FollowHeaderAlignmentQuietly(int column);
 
-    // Replaces the texts of the first columns by these, one per column, as setText would.
-    void SetTexts(QStringList texts);
+    // Replaces the texts of the first columns, as setText would: column 0's by the first
+    // text, the next columns' by the later ones.
+    void SetTexts(QString first, QStringList later);
     // The column's text as the item keeps it; null when it keeps none of its own there.
     const QString* OwnText(int column) const;
 
@@ -55,6 +57,9 @@ public:
     // written another way, or never, reads as data does, fallback when it is no number.
     int OwnNumber(int role, int fallback) const;
     void SetOwnNumber(int role, int value);
+    // The key and pictures at once, as TwoPictureTree's setters write them one by one; the
+    // selected image is the image.
+    void SetKeyAndPictures(TreeItemKey key, int stateIndex, int imageIndex);
 
 private:
     // A number, or alignment flags (as setTextAlignment writes them), read back as written.
@@ -69,10 +74,15 @@ private:
     std::array<std::optional<OwnValue>, kOwnRoles> own_;
     // Text alignments by column; unset ones are kept by the item as usual.
     std::vector<std::optional<OwnValue>> alignments_;
-    // Texts by column; a column's bit in ownTexts_ says whether texts_ holds its text. A text
-    // that is no string, or one of a column beyond the bits, is kept by the item as usual.
+    // Whether the item's own values ever held an alignment.
+    bool keepsAlignments_ = false;
+    // Texts by column: column 0's, which a tree node often shows alone, and those of the
+    // later columns from column 1 on. A column's bit in ownTexts_ says whether they hold its
+    // text; a text that is no string, or one of a column beyond the bits, is kept by the
+    // item as usual.
     static constexpr int kOwnTextColumns = 64;
-    QStringList texts_;
+    QString firstText_;
+    QStringList laterTexts_;
     quint64 ownTexts_ = 0;
 
     bool HasOwnText(int column) const;
@@ -82,6 +92,7 @@ private:
     const QTreeWidgetItem* HeaderOfView() const;
     // Stores the text; true when it changed.
     bool StoreText(int column, const QString& text);
+    void DropText(int column);
     // Makes the item count at least that many columns, as its own values would.
     void GrowColumns(int columns);
 
@@ -153,6 +164,14 @@ public:
     QPixmap PicturesOf(const QTreeWidgetItem* item, bool selected) const;
     QPixmap Pictures(int stateIndex, int imageIndex) const;
 
+    // The two pictures drawn, and as the icon an item's cell shows.
+    struct DrawnPictures
+    {
+        QPixmap Pixmap;
+        QIcon Icon;
+    };
+    const DrawnPictures& Drawn(int stateIndex, int imageIndex) const;
+
 protected:
     // Keys step over items the changing handler refuses, to the next allowed item in the
     // same direction; with none there, the current item stays.
@@ -191,7 +210,7 @@ private:
     bool filling_ = false;
     // Drawn pictures by state index, image index and the two lists' sizes.
     using PictureKey = std::array<int, 4>;
-    mutable std::map<PictureKey, QPixmap> pictureCache_;
+    mutable std::map<PictureKey, DrawnPictures> pictureCache_;
 };
 
 } // namespace vardomel

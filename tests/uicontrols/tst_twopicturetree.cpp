@@ -131,9 +131,11 @@ TEST_F(TwoPictureTreeTest, TextsSetAtOnceReadAsTextsSetOneByOne)
     const QStringList texts{"  7", "Contract", "", QString()};
     vardomel::TwoPictureItem row;
     row.setText(5, "beyond the new texts");
-    row.SetTexts(texts);
+    row.setText(2, "replaced");
+    row.SetTexts(texts.front(), texts.mid(1));
     QTreeWidgetItem plain;
     plain.setText(5, "beyond the new texts");
+    plain.setText(2, "replaced");
     for (int column = 0; column < texts.size(); ++column)
         plain.setText(column, texts[column]);
     EXPECT_EQ(row.columnCount(), plain.columnCount());
@@ -147,7 +149,7 @@ TEST_F(TwoPictureTreeTest, TextsSetAtOnceReadAsTextsSetOneByOne)
     auto* item = dynamic_cast<vardomel::TwoPictureItem*>(document);
     ASSERT_NE(item, nullptr);
     QSignalSpy changed(tree.model(), &QAbstractItemModel::dataChanged);
-    item->SetTexts({"Document", "pdf"});
+    item->SetTexts("Document", {"pdf"});
     EXPECT_EQ(changed.count(), 1);
     item->setText(1, "pdf");
     EXPECT_EQ(changed.count(), 1) << "an unchanged text tells no view";
@@ -168,6 +170,15 @@ TEST_F(TwoPictureTreeTest, AChangedPictureReachesTheViewOnce)
     folder->setTextAlignment(0, Qt::AlignLeft);
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(TwoPictureTree::ImageIndex(folder), 2);
+
+    auto* item = dynamic_cast<vardomel::TwoPictureItem*>(folder);
+    item->SetKeyAndPictures({DocumentKind, 7}, 0, 1);
+    item->SetKeyAndPictures({DocumentKind, 7}, 0, 1);
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(TwoPictureTree::KeyOf(folder), (TreeItemKey{DocumentKind, 7}));
+    EXPECT_EQ(TwoPictureTree::StateIndex(folder), 0);
+    EXPECT_EQ(TwoPictureTree::ImageIndex(folder), 1);
+    EXPECT_EQ(TwoPictureTree::SelectedIndex(folder), 1);
 }
 
 // Rows need no alignments of their own: a cell without one shows its column header's, and a
@@ -386,8 +397,8 @@ TEST(TwoPictureTreeColumns, ALongListFitsItsWidestTextFarBelowTheRowsInView)
     QList<QTreeWidgetItem*> rows;
     for (int row = 0; row < 5000; ++row) {
         auto* item = new vardomel::TwoPictureItem;
-        item->SetTexts({row == 4321 ? longName : QString("Offer %1").arg(row),
-                        QString::number(row * 7), "20 Feb 2024"});
+        item->SetTexts(row == 4321 ? longName : QString("Offer %1").arg(row),
+                       {QString::number(row * 7), "20 Feb 2024"});
         rows << item;
     }
     rows[4999]->setTextAlignment(1, Qt::AlignLeft); // a fit overrides a row's own alignment
