@@ -13,6 +13,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -150,12 +152,43 @@ void TwoPictureItem::DropText(int column)
         laterTexts_[column - 1] = QString();
 }
 
+namespace {
+
+constexpr int kPrototypeColumns = 64;
+
+// A plain item whose values reach that many columns (1 to kPrototypeColumns), made once.
+const QTreeWidgetItem& ColumnsPrototype(int columns)
+{
+    static std::array<std::unique_ptr<QTreeWidgetItem>, kPrototypeColumns> prototypes;
+    std::unique_ptr<QTreeWidgetItem>& prototype = prototypes[std::size_t(columns - 1)];
+    if (!prototype) {
+        prototype = std::make_unique<QTreeWidgetItem>(TwoPictureItem::Type);
+        prototype->setData(columns - 1, ColumnsRole, QVariant());
+    }
+    return *prototype;
+}
+
+} // namespace
+
 void TwoPictureItem::GrowColumns(int columns)
 {
     // The item's own values decide its column count; a value in the last column grows them
     // and tells a view whose model listens. A text would cost a list of texts besides.
-    if (columnCount() < columns)
-        QTreeWidgetItem::setData(columns - 1, ColumnsRole, QVariant());
+    if (columnCount() >= columns)
+        return;
+    if (columns <= kPrototypeColumns && columnCount() == 0 && !treeWidget()) {
+        // An item outside a view that holds no values yet shares a prototype's, as a copy
+        // does, instead of allocating its own: a list of thousands of rows makes thousands
+        // of these. The assignment also copies the flags, the child indicator policy and the
+        // item's list of texts (empty on both sides): only when those are equal.
+        const QTreeWidgetItem& prototype = ColumnsPrototype(columns);
+        if (flags() == prototype.flags() &&
+            childIndicatorPolicy() == prototype.childIndicatorPolicy()) {
+            static_cast<QTreeWidgetItem&>(*this) = prototype;
+            return;
+        }
+    }
+    QTreeWidgetItem::setData(columns - 1, ColumnsRole, QVariant());
 }
 
 void TwoPictureItem::SetTexts(QString first, QStringList later)

@@ -159,6 +159,27 @@ TEST_F(TwoPictureTreeTest, TextsSetAtOnceReadAsTextsSetOneByOne)
     EXPECT_EQ(tree.FindItem({DocumentKind, 101})->text(3), "grown");
 }
 
+// New rows share the values that count their columns until one of them changes its own.
+TEST(TwoPictureItems, RowsMadeAlikeStayApart)
+{
+    vardomel::TwoPictureItem first;
+    vardomel::TwoPictureItem second;
+    vardomel::TwoPictureItem unselectable;
+    unselectable.setFlags(Qt::ItemIsEnabled);
+    for (vardomel::TwoPictureItem* row : {&first, &second, &unselectable})
+        row->SetTexts("row", {"a", "b"});
+    first.setToolTip(2, "only the first");
+    first.setText(4, "grown");
+
+    EXPECT_EQ(first.toolTip(2), "only the first");
+    EXPECT_TRUE(second.toolTip(2).isEmpty());
+    EXPECT_EQ(first.columnCount(), 5);
+    EXPECT_EQ(second.columnCount(), 3);
+    EXPECT_EQ(second.text(2), "b");
+    EXPECT_EQ(unselectable.flags(), Qt::ItemIsEnabled);
+    EXPECT_EQ(unselectable.columnCount(), 3);
+}
+
 TEST_F(TwoPictureTreeTest, AChangedPictureReachesTheViewOnce)
 {
     ASSERT_NE(dynamic_cast<vardomel::TwoPictureItem*>(folder), nullptr);
