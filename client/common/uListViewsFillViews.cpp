@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -51,40 +52,20 @@ QTreeWidgetItem* AddNode(QTreeWidget& tree, QTreeWidgetItem* parent, const NodeL
     return item;
 }
 
-// The alignments of the view's header cells, which the cells of its rows take.
-std::vector<Qt::Alignment> HeaderAlignments(const QTreeWidget& view)
-{
-    QTreeWidgetItem* header = view.headerItem();
-    if (!header)
-        return {};
-    std::vector<Qt::Alignment> alignments(std::size_t(std::max(view.columnCount(), 0)));
-    for (std::size_t column = 1; column < alignments.size(); ++column)
-        alignments[column] = Qt::Alignment(header->textAlignment(int(column)));
-    return alignments;
-}
-
-// A row not yet in the view; each cell but the first takes the alignment of its column's
-// header (HeaderAlignments, read once for all the rows of a fill). Built apart, its cells
-// cost the view nothing until it is inserted.
-std::unique_ptr<QTreeWidgetItem> MakeRow(const std::vector<Qt::Alignment>& alignments,
-                                         const RowLook& row, TreeItemKey key)
+// A row not yet in the view; its cells take the alignments of their columns' headers. Built
+// apart, its cells cost the view nothing until it is inserted.
+std::unique_ptr<QTreeWidgetItem> MakeRow(RowLook row, TreeItemKey key)
 {
     auto item = std::make_unique<TwoPictureItem>();
-    // The last column first: the item grows its cells once, not once per cell.
-    for (int cell = int(row.Cells.size()) - 1; cell >= 0; --cell)
-        item->setText(cell + 1, row.Cells.at(cell));
-    item->setText(0, row.Caption);
-    for (std::size_t column = alignments.size(); column-- > 1;)
-        item->SetCellAlignmentQuietly(int(column), alignments[column]);
-    TwoPictureTree::SetKey(item.get(), key);
-    SetPictures(*item, row.StateIndex, row.ImageIndex);
+    item->SetTexts(std::move(row.Caption), std::move(row.Cells));
+    item->SetKeyAndPictures(key, row.StateIndex, row.ImageIndex);
     return item;
 }
 
 // Appends a row.
 QTreeWidgetItem* AddRow(QTreeWidget& view, const RowLook& row, TreeItemKey key)
 {
-    QTreeWidgetItem* item = MakeRow(HeaderAlignments(view), row, key).release();
+    QTreeWidgetItem* item = MakeRow(row, key).release();
     view.addTopLevelItem(item);
     return item;
 }
@@ -415,6 +396,50 @@ void TLvwSubs::SetupClipboardColumns(QTreeWidget& view, const FillSources& cache
 
 // ---- document lists ----
 
+namespace {
+
+// Whether a document of that order comes before one of the other order in a folder's view,
+// whose keys are OrderKey texts.
+bool OrderKeyBefore(int order, int other)
+{
+    // Five-digit keys sort as their numbers do.
+    constexpr int kPlainKeys = 100000;
+    if (order >= 0 && order < kPlainKeys && other >= 0 && other < kPlainKeys)
+        return order < other;
+    return OrderKey(order) < OrderKey(other);
+}
+
+// The folder's documents that pass keep, in the order of FolderDocumentsView. A folder may
+// hold thousands of documents, of which a list of versions keeps a few: the others are left
+// out first. The cache mostly holds a folder's documents in their order already, and then
+// they are neither keyed nor sorted.
+std::vector<const TDOCUMENT*>
+FolderDocumentsInOrder(const TFOLDER& folder, const TDocumentList& documents,
+                       const std::function<bool(const TDOCUMENT&)>& keep)
+{
+    std::vector<const TDOCUMENT*> rows;
+    for (const auto& document : documents) {
+        if (document && document->DOCFOLDID == folder.FOLDID && keep(*document))
+            rows.push_back(document.get());
+    }
+    const auto before = [](const TDOCUMENT* a, const TDOCUMENT* b) {
+        return OrderKeyBefore(a->DOCLOCORDER, b->DOCLOCORDER);
+    };
+    // A sorted run is what the view's stable sort leaves as it is.
+    if (std::is_sorted(rows.begin(), rows.end(), before))
+        return rows;
+    TDisplayStrings view;
+    FolderDocumentsView(folder, documents, view, keep);
+    rows.clear();
+    for (const DisplayItem& row : view) {
+        if (const TDOCUMENT* document = RecordOfItem(row, documents))
+            rows.push_back(document);
+    }
+    return rows;
+}
+
+} // namespace
+
 QTreeWidgetItem* TLvwSubs::FillDocumentList(QTreeWidget* view, QLabel* caption,
                                             const FillSources& cache, int listKind, int folderId,
                                             int selectDocumentId) const
@@ -445,21 +470,14 @@ QTreeWidgetItem* TLvwSubs::FillDocumentList(QTreeWidget* view, QLabel* caption,
     const auto kept = [&](const TDOCUMENT& document) {
         return DocumentRowKept(document, listKind, cache.CurrentDocument.DOCID, selectDocumentId);
     };
-    // A folder may hold thousands of documents, of which a list of versions keeps a few:
-    // the others are left out before they are keyed and sorted.
-    TDisplayStrings rows;
-    FolderDocumentsView(rowsFolder, documents, rows, kept);
 
     // The rows go in at once.
-    const std::vector<Qt::Alignment> alignments = HeaderAlignments(*view);
+    const std::vector<const TDOCUMENT*> rows = FolderDocumentsInOrder(rowsFolder, documents, kept);
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(rows.size()));
     QTreeWidgetItem* selected = nullptr;
-    for (const DisplayItem& row : rows) {
-        const TDOCUMENT* document = RecordOfItem(row, documents);
-        if (!document || !kept(*document))
-            continue;
-        items << MakeRow(alignments, DocumentRowLook(*document, listKind, cache.EmployeeCache),
+    for (const TDOCUMENT* document : rows) {
+        items << MakeRow(DocumentRowLook(*document, listKind, cache.EmployeeCache),
                          KeyOf(RecordKind::Document, document->DOCID))
                      .release();
         if (document->DOCID == selectDocumentId)

@@ -13,6 +13,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -25,6 +27,9 @@ constexpr int IdRole = Qt::UserRole + 2;
 constexpr int StateIndexRole = Qt::UserRole + 3;
 constexpr int ImageIndexRole = Qt::UserRole + 4;
 constexpr int SelectedIndexRole = Qt::UserRole + 5;
+// An empty value in the last column of a picture item whose texts are its own: the item's
+// values, which count its columns, then reach that far.
+constexpr int ColumnsRole = Qt::UserRole + 6;
 
 int IntOr(const QVariant& value, int fallback)
 {
@@ -48,14 +53,12 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         const bool selected = option->state & QStyle::State_Selected;
         const int image = IntOr(index.data(selected ? SelectedIndexRole : ImageIndexRole), -1);
-        const QPixmap pictures = tree_.Pictures(IntOr(index.data(StateIndexRole), -1), image);
-        if (pictures.isNull())
+        const TwoPictureTree::DrawnPictures& pictures =
+            tree_.Drawn(IntOr(index.data(StateIndexRole), -1), image);
+        if (pictures.Pixmap.isNull())
             return;
-        QIcon icon;
-        icon.addPixmap(pictures, QIcon::Normal);
-        icon.addPixmap(pictures, QIcon::Selected);
-        option->icon = icon;
-        option->decorationSize = pictures.size();
+        option->icon = pictures.Icon;
+        option->decorationSize = pictures.Pixmap.size();
         option->features |= QStyleOptionViewItem::HasDecoration;
     }
 
@@ -104,18 +107,143 @@ std::optional<TwoPictureItem::OwnValue>* TwoPictureItem::OwnSlot(int column, int
     return const_cast<std::optional<OwnValue>*>(std::as_const(*this).OwnSlot(column, role));
 }
 
+namespace {
+
+bool IsTextRole(int role)
+{
+    return role == Qt::DisplayRole || role == Qt::EditRole;
+}
+
+} // namespace
+
+bool TwoPictureItem::HasOwnText(int column) const
+{
+    return column >= 0 && column < kOwnTextColumns && (ownTexts_ >> column & 1U) != 0;
+}
+
+const QString* TwoPictureItem::OwnText(int column) const
+{
+    if (!HasOwnText(column))
+        return nullptr;
+    return column == 0 ? &firstText_ : &laterTexts_[column - 1];
+}
+
+bool TwoPictureItem::StoreText(int column, const QString& text)
+{
+    if (const QString* own = OwnText(column); own && *own == text)
+        return false;
+    if (column == 0) {
+        firstText_ = text;
+    } else {
+        if (column > laterTexts_.size())
+            laterTexts_.resize(column);
+        laterTexts_[column - 1] = text;
+    }
+    ownTexts_ |= quint64(1) << column;
+    return true;
+}
+
+void TwoPictureItem::DropText(int column)
+{
+    ownTexts_ &= ~(quint64(1) << column);
+    if (column == 0)
+        firstText_ = QString();
+    else
+        laterTexts_[column - 1] = QString();
+}
+
+namespace {
+
+constexpr int kPrototypeColumns = 64;
+
+// A plain item whose values reach that many columns (1 to kPrototypeColumns), made once.
+const QTreeWidgetItem& ColumnsPrototype(int columns)
+{
+    static std::array<std::unique_ptr<QTreeWidgetItem>, kPrototypeColumns> prototypes;
+    std::unique_ptr<QTreeWidgetItem>& prototype = prototypes[std::size_t(columns - 1)];
+    if (!prototype) {
+        prototype = std::make_unique<QTreeWidgetItem>(TwoPictureItem::Type);
+        prototype->setData(columns - 1, ColumnsRole, QVariant());
+    }
+    return *prototype;
+}
+
+} // namespace
+
+void TwoPictureItem::GrowColumns(int columns)
+{
+    // The item's own values decide its column count; a value in the last column grows them
+    // and tells a view whose model listens. A text would cost a list of texts besides.
+    if (columnCount() >= columns)
+        return;
+    if (columns <= kPrototypeColumns && columnCount() == 0 && !treeWidget()) {
+        // An item outside a view that holds no values yet shares a prototype's, as a copy
+        // does, instead of allocating its own: a list of thousands of rows makes thousands
+        // of these. The assignment also copies the flags, the child indicator policy and the
+        // item's list of texts (empty on both sides): only when those are equal.
+        const QTreeWidgetItem& prototype = ColumnsPrototype(columns);
+        if (flags() == prototype.flags() &&
+            childIndicatorPolicy() == prototype.childIndicatorPolicy()) {
+            static_cast<QTreeWidgetItem&>(*this) = prototype;
+            return;
+        }
+    }
+    QTreeWidgetItem::setData(columns - 1, ColumnsRole, QVariant());
+}
+
+void TwoPictureItem::SetTexts(QString first, QStringList later)
+{
+    QStringList beyond;
+    if (later.size() >= kOwnTextColumns) {
+        beyond = later.mid(kOwnTextColumns - 1);
+        later.resize(kOwnTextColumns - 1);
+    }
+    const int count = int(later.size()) + 1;
+    firstText_ = std::move(first);
+    if (laterTexts_.size() > later.size())
+        std::move(later.begin(), later.end(), laterTexts_.begin());
+    else
+        laterTexts_ = std::move(later);
+    ownTexts_ |= count == kOwnTextColumns ? ~quint64(0) : (quint64(1) << count) - 1;
+    if (columnCount() < count)
+        GrowColumns(count);
+    else
+        TellView();
+    for (int column = 0; column < beyond.size(); ++column)
+        setText(kOwnTextColumns + column, beyond[column]);
+}
+
 QVariant TwoPictureItem::data(int column, int role) const
 {
+    if (IsTextRole(role)) {
+        if (const QString* text = OwnText(column))
+            return *text;
+    }
     if (const std::optional<OwnValue>* slot = OwnSlot(column, role); slot && *slot) {
         if ((*slot)->Flags)
             return QVariant::fromValue(Qt::Alignment((*slot)->Value));
         return (*slot)->Value;
     }
-    return QTreeWidgetItem::data(column, role);
+    QVariant value = QTreeWidgetItem::data(column, role);
+    if (role == Qt::TextAlignmentRole && !value.isValid()) {
+        if (const QTreeWidgetItem* header = HeaderOfView(); header && header != this)
+            return header->data(column, role);
+    }
+    return value;
+}
+
+const QTreeWidgetItem* TwoPictureItem::HeaderOfView() const
+{
+    const QTreeWidget* view = treeWidget();
+    return view ? view->headerItem() : nullptr;
 }
 
 void TwoPictureItem::setData(int column, int role, const QVariant& value)
 {
+    if (IsTextRole(role) && column >= 0 && column < kOwnTextColumns) {
+        SetText(column, value);
+        return;
+    }
     std::optional<OwnValue>* slot = OwnSlot(column, role);
     // A key or picture arrives as a number, an alignment as a number or flags; anything else,
     // or a cleared value, is kept by the item itself.
@@ -124,10 +252,33 @@ void TwoPictureItem::setData(int column, int role, const QVariant& value)
     if (!slot || !(flags || value.typeId() == QMetaType::Int)) {
         if (slot)
             slot->reset();
+        keepsAlignments_ = keepsAlignments_ || role == Qt::TextAlignmentRole;
         QTreeWidgetItem::setData(column, role, value);
         return;
     }
     Store(*slot, {flags ? int(value.value<Qt::Alignment>()) : value.toInt(), flags});
+}
+
+void TwoPictureItem::SetText(int column, const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QString) {
+        // Kept by the item as usual; what it kept before may equal the value, so the view
+        // is told in any case.
+        const bool hadOwn = HasOwnText(column);
+        if (hadOwn)
+            DropText(column);
+        QTreeWidgetItem::setData(column, Qt::DisplayRole, value);
+        if (hadOwn)
+            TellView();
+        return;
+    }
+    const bool grows = columnCount() <= column;
+    if (!StoreText(column, value.toString()))
+        return;
+    if (grows)
+        GrowColumns(column + 1);
+    else
+        TellView();
 }
 
 void TwoPictureItem::Store(std::optional<OwnValue>& slot, OwnValue value)
@@ -135,6 +286,11 @@ void TwoPictureItem::Store(std::optional<OwnValue>& slot, OwnValue value)
     if (slot == value)
         return;
     slot = value;
+    TellView();
+}
+
+void TwoPictureItem::TellView()
+{
     // As the item's own values do, a change reaches a view unless its model is silenced.
     if (const QTreeWidget* view = treeWidget(); view && !view->model()->signalsBlocked())
         emitDataChanged();
@@ -155,23 +311,35 @@ void TwoPictureItem::SetOwnNumber(int role, int value)
         QTreeWidgetItem::setData(0, role, value);
 }
 
-Qt::Alignment TwoPictureItem::CellAlignment(int column) const
+void TwoPictureItem::SetKeyAndPictures(TreeItemKey key, int stateIndex, int imageIndex)
 {
-    if (const std::optional<OwnValue>* slot = OwnSlot(column, Qt::TextAlignmentRole); slot && *slot)
-        return Qt::Alignment((*slot)->Value);
-    return Qt::Alignment(QTreeWidgetItem::data(column, Qt::TextAlignmentRole).toInt());
+    // In the order of the roles, from KindRole on.
+    const std::array<int, kOwnRoles> numbers{key.Kind, key.Id, stateIndex, imageIndex, imageIndex};
+    bool changed = false;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const OwnValue value{numbers[i], false};
+        if (own_[i] != value) {
+            own_[i] = value;
+            changed = true;
+        }
+    }
+    if (changed)
+        TellView();
 }
 
-bool TwoPictureItem::SetCellAlignmentQuietly(int column, Qt::Alignment alignment)
+bool TwoPictureItem::FollowHeaderAlignmentQuietly(int column)
 {
-    std::optional<OwnValue>* slot = OwnSlot(column, Qt::TextAlignmentRole);
-    if (!slot)
-        return false;
-    const OwnValue stored{int(alignment), true};
-    if (*slot == stored)
-        return false;
-    *slot = stored;
-    return true;
+    bool changed = false;
+    if (column >= 0 && std::size_t(column) < alignments_.size() &&
+        alignments_[std::size_t(column)]) {
+        alignments_[std::size_t(column)].reset();
+        changed = true;
+    }
+    if (keepsAlignments_ && QTreeWidgetItem::data(column, Qt::TextAlignmentRole).isValid()) {
+        QTreeWidgetItem::setData(column, Qt::TextAlignmentRole, QVariant());
+        changed = true;
+    }
+    return changed;
 }
 
 TwoPictureTree::TwoPictureTree(QWidget* parent) : QTreeWidget(parent)
@@ -231,10 +399,7 @@ QTreeWidgetItem* TwoPictureTree::AddItem(QTreeWidgetItem* parent, const QString&
 {
     auto* item = new TwoPictureItem;
     item->setText(0, text);
-    SetKey(item, key);
-    SetStateIndex(item, stateIndex);
-    SetImageIndex(item, imageIndex);
-    SetSelectedIndex(item, imageIndex);
+    item->SetKeyAndPictures(key, stateIndex, imageIndex);
     if (parent)
         parent->addChild(item);
     else
@@ -321,12 +486,23 @@ QPixmap TwoPictureTree::PicturesOf(const QTreeWidgetItem* item, bool selected) c
 
 QPixmap TwoPictureTree::Pictures(int stateIndex, int imageIndex) const
 {
-    // Every row's paint and size asks: each pair is drawn once.
+    return Drawn(stateIndex, imageIndex).Pixmap;
+}
+
+const TwoPictureTree::DrawnPictures& TwoPictureTree::Drawn(int stateIndex, int imageIndex) const
+{
+    // Every cell's paint and size asks: each pair is drawn once.
     const PictureKey key{stateIndex, imageIndex, images_ ? images_->Count() : 0,
                          stateImages_ ? stateImages_->Count() : 0};
     if (const auto found = pictureCache_.find(key); found != pictureCache_.end())
         return found->second;
-    return pictureCache_[key] = DrawPictures(stateIndex, imageIndex);
+    DrawnPictures drawn{DrawPictures(stateIndex, imageIndex), {}};
+    if (!drawn.Pixmap.isNull()) {
+        // Unchanged when selected.
+        drawn.Icon.addPixmap(drawn.Pixmap, QIcon::Normal);
+        drawn.Icon.addPixmap(drawn.Pixmap, QIcon::Selected);
+    }
+    return pictureCache_[key] = std::move(drawn);
 }
 
 QPixmap TwoPictureTree::DrawPictures(int stateIndex, int imageIndex) const
@@ -421,6 +597,21 @@ template <typename Visit> void ForEachItem(const QTreeWidget& tree, Visit visit)
         VisitItems(root->child(i), visit);
 }
 
+bool IsBlank(const QString& text)
+{
+    // Most texts neither start nor end with a blank: they are read no further.
+    return text.isEmpty() || ((text.front().isSpace() || text.back().isSpace()) &&
+                              QStringView(text).trimmed().isEmpty());
+}
+
+// A cell's text as a picture item keeps it, read without a QVariant; null for other items.
+const QString* OwnTextOf(const QTreeWidgetItem& item, int column)
+{
+    if (item.type() != TwoPictureItem::Type)
+        return nullptr;
+    return static_cast<const TwoPictureItem&>(item).OwnText(column);
+}
+
 } // namespace
 
 std::vector<QTreeWidgetItem*> TwoPictureTree::AllItems() const
@@ -438,8 +629,12 @@ TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(const std::vector<QTreeWid
     std::vector<std::pair<qsizetype, QTreeWidgetItem*>> longest; // a min-heap by length
     const auto shorter = [](const auto& a, const auto& b) { return a.first > b.first; };
     for (QTreeWidgetItem* item : items) {
-        const QString text = item->text(column);
-        if (QStringView(text).trimmed().isEmpty())
+        QString plain;
+        const QString* own = OwnTextOf(*item, column);
+        if (!own)
+            plain = item->text(column);
+        const QString& text = own ? *own : plain;
+        if (IsBlank(text))
             continue;
         scan.Numbers = true;
         scan.AllNumbers = scan.AllNumbers && IsNumberText(text);
@@ -491,8 +686,6 @@ namespace {
 // flags to a number, which for every cell of a long list would take long.
 Qt::Alignment CellAlignment(const QTreeWidgetItem& item, int column)
 {
-    if (item.type() == TwoPictureItem::Type)
-        return static_cast<const TwoPictureItem&>(item).CellAlignment(column);
     const QVariant value = item.data(column, Qt::TextAlignmentRole);
     if (value.metaType() == QMetaType::fromType<Qt::Alignment>())
         return value.value<Qt::Alignment>();
@@ -504,16 +697,19 @@ Qt::Alignment CellAlignment(const QTreeWidgetItem& item, int column)
 void TwoPictureTree::AlignCells(const std::vector<QTreeWidgetItem*>& items, int column,
                                 Qt::Alignment alignment)
 {
+    // The header's alignment is the one picture items take.
+    QTreeWidgetItem* header = headerItem();
+    bool changed = CellAlignment(*header, column) != alignment;
+    header->setTextAlignment(column, alignment);
     // A change of alignment moves no row and sizes no column: the view hears of the cells
     // at once, not cell by cell, which in a list of thousands of rows would take long.
-    bool changed = false;
     {
         const QSignalBlocker quiet(model());
         for (QTreeWidgetItem* item : items) {
             if (item->type() == TwoPictureItem::Type) {
-                changed = static_cast<TwoPictureItem*>(item)->SetCellAlignmentQuietly(column,
-                                                                                      alignment) ||
-                          changed;
+                changed =
+                    static_cast<TwoPictureItem*>(item)->FollowHeaderAlignmentQuietly(column) ||
+                    changed;
             } else if (CellAlignment(*item, column) != alignment) {
                 item->setTextAlignment(column, alignment);
                 changed = true;
@@ -539,8 +735,6 @@ void TwoPictureTree::FitColumnsToContents()
         const Qt::Alignment alignment =
             (scan.Numbers && scan.AllNumbers ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         AlignCells(items, column, alignment);
-        if (QTreeWidgetItem* header = headerItem())
-            header->setTextAlignment(column, alignment);
         if (column == columns - 1)
             continue;
         if (!longList)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
+#include <QStringList>
 #include <QTreeWidget>
 
 #include <array>
@@ -22,10 +24,11 @@ struct TreeItemKey
     friend bool operator==(const TreeItemKey&, const TreeItemKey&) = default;
 };
 
-// An item of a picture tree that keeps its key, its pictures and its cells' alignments in
+// An item of a picture tree that keeps its texts, key, pictures and cells' alignments in
 // plain members, not among the item's role values: lists of thousands of rows set and read
 // these for every row, and the values would cost a search and a conversion each time. It
-// reads and writes through data and setData like any item.
+// reads and writes through data and setData like any item, except that a cell without a
+// text alignment of its own shows its column's header's, so rows need none of their own.
 class TwoPictureItem : public QTreeWidgetItem
 {
 public:
@@ -38,17 +41,25 @@ public:
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
 
-    // The column's text alignment as textAlignment reads it, and a way to set it that tells
-    // no view: for a fill or a realignment of thousands of rows, which brings the view up to
-    // date once at the end. They skip the conversions through QVariant.
-    Qt::Alignment CellAlignment(int column) const;
-    // False when the cell already had that alignment.
-    bool SetCellAlignmentQuietly(int column, Qt::Alignment alignment);
+    // A cell without a text alignment of its own takes its column's header's. This drops the
+    // column's own alignment and tells no view while its model is silenced: for a
+    // realignment of thousands of rows, which brings the view up to date once at the end.
+    // False when the cell had no alignment of its own.
+    bool FollowHeaderAlignmentQuietly(int column);
+
+    // Replaces the texts of the first columns, as setText would: column 0's by the first
+    // text, the next columns' by the later ones.
+    void SetTexts(QString first, QStringList later);
+    // The column's text as the item keeps it; null when it keeps none of its own there.
+    const QString* OwnText(int column) const;
 
     // Column 0's key and picture numbers (the tree's roles) without a QVariant; a number
     // written another way, or never, reads as data does, fallback when it is no number.
     int OwnNumber(int role, int fallback) const;
     void SetOwnNumber(int role, int value);
+    // The key and pictures at once, as TwoPictureTree's setters write them one by one; the
+    // selected image is the image.
+    void SetKeyAndPictures(TreeItemKey key, int stateIndex, int imageIndex);
 
 private:
     // A number, or alignment flags (as setTextAlignment writes them), read back as written.
@@ -63,6 +74,27 @@ private:
     std::array<std::optional<OwnValue>, kOwnRoles> own_;
     // Text alignments by column; unset ones are kept by the item as usual.
     std::vector<std::optional<OwnValue>> alignments_;
+    // Whether the item's own values ever held an alignment.
+    bool keepsAlignments_ = false;
+    // Texts by column: column 0's, which a tree node often shows alone, and those of the
+    // later columns from column 1 on. A column's bit in ownTexts_ says whether they hold its
+    // text; a text that is no string, or one of a column beyond the bits, is kept by the
+    // item as usual.
+    static constexpr int kOwnTextColumns = 64;
+    QString firstText_;
+    QStringList laterTexts_;
+    quint64 ownTexts_ = 0;
+
+    bool HasOwnText(int column) const;
+    void SetText(int column, const QVariant& value);
+    // Tells a view of a change, as the item's own values do.
+    void TellView();
+    const QTreeWidgetItem* HeaderOfView() const;
+    // Stores the text; true when it changed.
+    bool StoreText(int column, const QString& text);
+    void DropText(int column);
+    // Makes the item count at least that many columns, as its own values would.
+    void GrowColumns(int columns);
 
     std::optional<OwnValue>* OwnSlot(int column, int role);
     // Stores the value and, like the item's own values, tells a view whose model listens.
@@ -132,6 +164,14 @@ public:
     QPixmap PicturesOf(const QTreeWidgetItem* item, bool selected) const;
     QPixmap Pictures(int stateIndex, int imageIndex) const;
 
+    // The two pictures drawn, and as the icon an item's cell shows.
+    struct DrawnPictures
+    {
+        QPixmap Pixmap;
+        QIcon Icon;
+    };
+    const DrawnPictures& Drawn(int stateIndex, int imageIndex) const;
+
 protected:
     // Keys step over items the changing handler refuses, to the next allowed item in the
     // same direction; with none there, the current item stays.
@@ -170,7 +210,7 @@ private:
     bool filling_ = false;
     // Drawn pictures by state index, image index and the two lists' sizes.
     using PictureKey = std::array<int, 4>;
-    mutable std::map<PictureKey, QPixmap> pictureCache_;
+    mutable std::map<PictureKey, DrawnPictures> pictureCache_;
 };
 
 } // namespace vardomel

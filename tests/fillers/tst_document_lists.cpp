@@ -167,6 +167,26 @@ TEST_F(DocumentListTest, FolderContentsLeaveOutSystemDocumentsAndOldVersions)
     EXPECT_EQ(selected->text(1), "second");
 }
 
+// Rows follow the folder view's order keys, which sort as texts: a negative order comes
+// first, and six digits before five. The cache order must not matter.
+TEST_F(DocumentListTest, RowsFollowTheOrderKeysWhateverTheCacheOrder)
+{
+    const QStringList inKeyOrder{" -1", " -2", "  5", "100000", "99999"};
+    const std::vector<std::vector<int>> cacheOrders = {
+        {-2, -1, 5, 99999, 100000}, // by number
+        {-1, -2, 5, 100000, 99999}, // by key already
+        {5, 99999, -1, 100000, -2},
+    };
+    for (const std::vector<int>& orders : cacheOrders) {
+        documents.clear();
+        int id = 700;
+        for (const int order : orders)
+            AddDocument(id++, 31, order, "d");
+        Fill(1, 31, -1);
+        EXPECT_EQ(Captions(), inKeyOrder) << orders.front() << " " << orders.back();
+    }
+}
+
 TEST_F(DocumentListTest, VersionListShowsOnlyTheVersionsOfTheGivenDocument)
 {
     Fill(46, 31, 500);

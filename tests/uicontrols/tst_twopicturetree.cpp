@@ -97,6 +97,12 @@ TEST(TwoPictureItems, AnswerAsAPlainItemDoes)
         {0, Qt::UserRole + 5, 3},
         {0, Qt::UserRole + 5, QVariant()}, // cleared
         {1, Qt::DisplayRole, QStringLiteral("Size")},
+        {3, Qt::EditRole, QStringLiteral("Date")},
+        {2, Qt::DisplayRole, 42}, // a number stays one
+        {0, Qt::DisplayRole, QStringLiteral("Name")},
+        {0, Qt::DisplayRole, 7},
+        {0, Qt::EditRole, QString()}, // an empty text is still a text
+        {1, Qt::DisplayRole, QVariant()},
     };
     vardomel::TwoPictureItem picture;
     QTreeWidgetItem plain;
@@ -114,8 +120,64 @@ TEST(TwoPictureItems, AnswerAsAPlainItemDoes)
             EXPECT_EQ(mine.toInt(), theirs.toInt()) << column << " " << role;
         }
     }
+    EXPECT_EQ(picture.columnCount(), plain.columnCount());
     EXPECT_EQ(TwoPictureTree::KeyOf(&picture), TwoPictureTree::KeyOf(&plain));
     EXPECT_EQ(picture.textAlignment(2) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+// A row's texts set at once read as texts set one by one, and reach a view as one change.
+TEST_F(TwoPictureTreeTest, TextsSetAtOnceReadAsTextsSetOneByOne)
+{
+    const QStringList texts{"  7", "Contract", "", QString()};
+    vardomel::TwoPictureItem row;
+    row.setText(5, "beyond the new texts");
+    row.setText(2, "replaced");
+    row.SetTexts(texts.front(), texts.mid(1));
+    QTreeWidgetItem plain;
+    plain.setText(5, "beyond the new texts");
+    plain.setText(2, "replaced");
+    for (int column = 0; column < texts.size(); ++column)
+        plain.setText(column, texts[column]);
+    EXPECT_EQ(row.columnCount(), plain.columnCount());
+    for (int column = 0; column < 7; ++column) {
+        EXPECT_EQ(row.text(column), plain.text(column)) << column;
+        EXPECT_EQ(row.data(column, Qt::EditRole).isValid(),
+                  plain.data(column, Qt::EditRole).isValid())
+            << column;
+    }
+
+    auto* item = dynamic_cast<vardomel::TwoPictureItem*>(document);
+    ASSERT_NE(item, nullptr);
+    QSignalSpy changed(tree.model(), &QAbstractItemModel::dataChanged);
+    item->SetTexts("Document", {"pdf"});
+    EXPECT_EQ(changed.count(), 1);
+    item->setText(1, "pdf");
+    EXPECT_EQ(changed.count(), 1) << "an unchanged text tells no view";
+    item->setText(3, "grown");
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(item->columnCount(), 4);
+    EXPECT_EQ(tree.FindItem({DocumentKind, 101})->text(3), "grown");
+}
+
+// New rows share the values that count their columns until one of them changes its own.
+TEST(TwoPictureItems, RowsMadeAlikeStayApart)
+{
+    vardomel::TwoPictureItem first;
+    vardomel::TwoPictureItem second;
+    vardomel::TwoPictureItem unselectable;
+    unselectable.setFlags(Qt::ItemIsEnabled);
+    for (vardomel::TwoPictureItem* row : {&first, &second, &unselectable})
+        row->SetTexts("row", {"a", "b"});
+    first.setToolTip(2, "only the first");
+    first.setText(4, "grown");
+
+    EXPECT_EQ(first.toolTip(2), "only the first");
+    EXPECT_TRUE(second.toolTip(2).isEmpty());
+    EXPECT_EQ(first.columnCount(), 5);
+    EXPECT_EQ(second.columnCount(), 3);
+    EXPECT_EQ(second.text(2), "b");
+    EXPECT_EQ(unselectable.flags(), Qt::ItemIsEnabled);
+    EXPECT_EQ(unselectable.columnCount(), 3);
 }
 
 TEST_F(TwoPictureTreeTest, AChangedPictureReachesTheViewOnce)
@@ -129,28 +191,45 @@ TEST_F(TwoPictureTreeTest, AChangedPictureReachesTheViewOnce)
     folder->setTextAlignment(0, Qt::AlignLeft);
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(TwoPictureTree::ImageIndex(folder), 2);
+
+    auto* item = dynamic_cast<vardomel::TwoPictureItem*>(folder);
+    item->SetKeyAndPictures({DocumentKind, 7}, 0, 1);
+    item->SetKeyAndPictures({DocumentKind, 7}, 0, 1);
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(TwoPictureTree::KeyOf(folder), (TreeItemKey{DocumentKind, 7}));
+    EXPECT_EQ(TwoPictureTree::StateIndex(folder), 0);
+    EXPECT_EQ(TwoPictureTree::ImageIndex(folder), 1);
+    EXPECT_EQ(TwoPictureTree::SelectedIndex(folder), 1);
 }
 
-// Fills set alignments straight on the items: they read back as setTextAlignment's do, and
-// the view hears nothing until the filler tells it.
-TEST_F(TwoPictureTreeTest, QuietAlignmentsReadAsWrittenAndTellNoView)
+// Rows need no alignments of their own: a cell without one shows its column header's, and a
+// fit drops a cell's own alignment without telling the view cell by cell.
+TEST_F(TwoPictureTreeTest, CellsTakeTheHeaderAlignmentUnlessTheyHaveTheirOwn)
 {
     auto* item = dynamic_cast<vardomel::TwoPictureItem*>(folder);
     ASSERT_NE(item, nullptr);
-    QTreeWidgetItem plain;
-    plain.setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-    QSignalSpy changed(tree.model(), &QAbstractItemModel::dataChanged);
-    EXPECT_EQ(item->CellAlignment(3), Qt::Alignment());
-    EXPECT_TRUE(item->SetCellAlignmentQuietly(3, Qt::AlignRight | Qt::AlignVCenter));
-    EXPECT_FALSE(item->SetCellAlignmentQuietly(3, Qt::AlignRight | Qt::AlignVCenter));
-    EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(item->CellAlignment(3), Qt::AlignRight | Qt::AlignVCenter);
-    EXPECT_EQ(item->textAlignment(3), plain.textAlignment(3));
-    EXPECT_EQ(item->data(3, Qt::TextAlignmentRole).metaType(),
-              plain.data(3, Qt::TextAlignmentRole).metaType());
+    const auto alignment = [&] { return Qt::Alignment(item->textAlignment(3)); };
+    tree.setColumnCount(4);
+    EXPECT_FALSE(item->data(3, Qt::TextAlignmentRole).isValid());
+    tree.headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_FALSE(tree.headerItem()->data(2, Qt::TextAlignmentRole).isValid());
+
     item->setTextAlignment(3, Qt::AlignLeft);
-    EXPECT_EQ(item->CellAlignment(3), Qt::AlignLeft);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(alignment(), Qt::AlignLeft);
+    QSignalSpy changed(tree.model(), &QAbstractItemModel::dataChanged);
+    {
+        const QSignalBlocker quiet(tree.model());
+        EXPECT_TRUE(item->FollowHeaderAlignmentQuietly(3));
+        EXPECT_FALSE(item->FollowHeaderAlignmentQuietly(3));
+        // An alignment of another type is kept among the item's values, and dropped too.
+        item->setData(3, Qt::TextAlignmentRole, QVariant(qlonglong(Qt::AlignHCenter)));
+        EXPECT_EQ(alignment(), Qt::AlignHCenter);
+        EXPECT_TRUE(item->FollowHeaderAlignmentQuietly(3));
+    }
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(Qt::Alignment(library->textAlignment(3)), Qt::AlignRight | Qt::AlignVCenter);
 }
 
 TEST_F(TwoPictureTreeTest, MissingPicturesShowNothingAndNeverCrash)
@@ -337,10 +416,13 @@ TEST(TwoPictureTreeColumns, ALongListFitsItsWidestTextFarBelowTheRowsInView)
     list.header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     const QString longName = "A document whose name is longer than every other name in the list";
     QList<QTreeWidgetItem*> rows;
-    for (int row = 0; row < 5000; ++row)
-        rows << new QTreeWidgetItem(
-            QStringList{row == 4321 ? longName : QString("Offer %1").arg(row),
-                        QString::number(row * 7), "20 Feb 2024"});
+    for (int row = 0; row < 5000; ++row) {
+        auto* item = new vardomel::TwoPictureItem;
+        item->SetTexts(row == 4321 ? longName : QString("Offer %1").arg(row),
+                       {QString::number(row * 7), "20 Feb 2024"});
+        rows << item;
+    }
+    rows[4999]->setTextAlignment(1, Qt::AlignLeft); // a fit overrides a row's own alignment
     list.addTopLevelItems(rows);
     list.show();
 
@@ -349,6 +431,7 @@ TEST(TwoPictureTreeColumns, ALongListFitsItsWidestTextFarBelowTheRowsInView)
     EXPECT_GT(list.columnWidth(0), list.fontMetrics().horizontalAdvance(longName));
     EXPECT_LT(list.columnWidth(1), list.fontMetrics().horizontalAdvance(longName) / 2);
     EXPECT_EQ(rows[4999]->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(rows[0]->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(rows[0]->textAlignment(0) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     // The user may still widen a column of a long list.
     EXPECT_EQ(list.header()->sectionResizeMode(0), QHeaderView::Interactive);
