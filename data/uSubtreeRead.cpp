@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -80,10 +79,10 @@ void SubtreeLists::MergeInto(FolderLists target) &&
             attributesFailed = std::current_exception();
         }
     };
-    std::optional<std::jthread> attributes;
+    std::jthread attributes; // not joinable: no thread of its own
     if (Attributes.size() >= kAttributesMergedApart) {
         try {
-            attributes.emplace(mergeAttributes);
+            attributes = std::jthread(mergeAttributes);
         } catch (const std::system_error&) {
             // no thread to spare: merged below with the others
         }
@@ -91,12 +90,13 @@ void SubtreeLists::MergeInto(FolderLists target) &&
     MergeFolderList(std::move(Folders), target.Folders);
     MergeDocumentList(std::move(Documents), target.Documents);
     MergeStampList(std::move(Stamps), target.Stamps);
-    if (!attributes)
+    if (!attributes.joinable())
         mergeAttributes();
     MergeOwnerList(std::move(Owners), target.Owners);
     MergeTeamList(std::move(Teams), target.Teams);
     MergeOwnershipList(std::move(Ownerships), target.Ownerships);
-    attributes.reset(); // joins
+    if (attributes.joinable())
+        attributes.join();
     if (attributesFailed)
         std::rethrow_exception(attributesFailed);
 }
