@@ -42,10 +42,51 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
     return MillisecondsToDateTime(ms);
 }
 
+namespace {
+
+// The first and the last day of the calendar years 1 to 9999, counted from 1899-12-30.
+constexpr qint64 kFirstDay = -693593;
+constexpr qint64 kLastDay = 2958465;
+
+struct CivilDate
+{
+    int Year, Month, Day;
+};
+
+// The proleptic Gregorian date of a day counted from 1899-12-30, by arithmetic alone: lists
+// decode dates by the ten thousand, and the general calendar costs several times as much.
+// Days are counted in 400-year eras from 1 March of year 0, so that the leap day ends a year.
+constexpr CivilDate CivilDateOf(qint64 days)
+{
+    constexpr qint64 kFromMarchOfYear0 = 693899; // 0000-03-01 to 1899-12-30
+    constexpr qint64 kDaysPerEra = 146097;
+    const qint64 shifted = days + kFromMarchOfYear0;
+    const qint64 era = (shifted >= 0 ? shifted : shifted - (kDaysPerEra - 1)) / kDaysPerEra;
+    const qint64 dayOfEra = shifted - era * kDaysPerEra;
+    const qint64 yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    const int month = int(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    return {year, month, day};
+}
+
+static_assert(CivilDateOf(0).Year == 1899 && CivilDateOf(0).Month == 12 &&
+              CivilDateOf(0).Day == 30);
+static_assert(CivilDateOf(kFirstDay).Year == 1 && CivilDateOf(kFirstDay).Day == 1);
+static_assert(CivilDateOf(kLastDay).Year == 9999 && CivilDateOf(kLastDay).Month == 12 &&
+              CivilDateOf(kLastDay).Day == 31);
+
+} // namespace
+
 bool DecodeDateTime(TDateTime value, int* year, int* month, int* day, int* hour, int* minute,
                     int* second, int* millisecond)
 {
-    if (!std::isfinite(value))
+    // Past this the milliseconds no longer fit a qint64; it lies far outside the calendar.
+    constexpr double kFarOutside = 1e9;
+    if (!std::isfinite(value) || std::fabs(value) > kFarOutside)
         return false;
     const qint64 ms = DateTimeToMilliseconds(value);
     qint64 days = ms / kMillisecondsPerDay;
@@ -54,12 +95,12 @@ bool DecodeDateTime(TDateTime value, int* year, int* month, int* day, int* hour,
         rest += kMillisecondsPerDay;
         --days;
     }
-    const QDate date = QDate::fromJulianDay(kEpochJulianDay + days);
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+    if (days < kFirstDay || days > kLastDay)
         return false;
-    *year = date.year();
-    *month = date.month();
-    *day = date.day();
+    const CivilDate date = CivilDateOf(days);
+    *year = date.Year;
+    *month = date.Month;
+    *day = date.Day;
     *millisecond = static_cast<int>(rest % 1000);
     rest /= 1000;
     *second = static_cast<int>(rest % 60);
