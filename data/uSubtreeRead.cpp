@@ -24,9 +24,9 @@ struct KeyColumn
         : table(table), field(ColumnPosition(table, column))
     {
     }
-    std::vector<int> SlotsWith(int value) const
+    Table::SlotRange SlotsWith(int value) const
     {
-        return field < 0 ? std::vector<int>{} : table.Find(field, value);
+        return field < 0 ? Table::SlotRange{} : table.Matches(field, value);
     }
     bool Holds(int slot, int value) const
     {
