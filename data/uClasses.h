@@ -54,11 +54,19 @@ inline constexpr int kMaxChainLength = 100;
 
 // ---- row records: one class per table, the columns in column order ----
 
+// Given to a record's constructor by a reader that sets every column from a table row: the
+// record starts as an initialised one, except that its dates are counted from day 0 instead
+// of being taken from the clock, since the row's own dates replace them at once.
+struct DatesFromRow
+{
+};
+
 // A FOLDERS row, and a TEMPLATES row (same layout, TEMPL... column names).
 class TFOLDER
 {
 public:
     TFOLDER() { InitFolder(); }
+    explicit TFOLDER(DatesFromRow) { InitFolderAt(0); }
     void InitFolder();
     // A missing source makes this an initialised record.
     void CopyFolder(const TFOLDER* source);
@@ -80,6 +88,9 @@ public:
     int OwnerHere;
     int GoverningOwner;
     int RightsCode;
+
+private:
+    void InitFolderAt(vardomel::TDateTime now);
 };
 
 // A DOCUMENTS row, and a TEMPLDOCS row (same layout, TMDC... column names).
@@ -87,6 +98,7 @@ class TDOCUMENT
 {
 public:
     TDOCUMENT() { InitDocument(); }
+    explicit TDOCUMENT(DatesFromRow) { InitDocumentAt(0); }
     void InitDocument();
     void CopyDocument(const TDOCUMENT& source);
 
@@ -109,12 +121,16 @@ public:
     qint64 ThumbSize;
     FixedText<10> ThumbExtension;
     int RightsCode;
+
+private:
+    void InitDocumentAt(vardomel::TDateTime now);
 };
 
 class TATTRIBUTES
 {
 public:
     TATTRIBUTES() { InitAttribute(); }
+    explicit TATTRIBUTES(DatesFromRow) { InitAttributeOn(0); }
     void InitAttribute();
     void CopyAttribute(const TATTRIBUTES& source);
 
@@ -132,12 +148,16 @@ public:
     FixedText<30> ATRSUFKS;
     int ATRWHOID;
     vardomel::TDateTime ATRWHENID;
+
+private:
+    void InitAttributeOn(vardomel::TDateTime today);
 };
 
 class TSTAMPATTRS
 {
 public:
     TSTAMPATTRS() { InitStamp(); }
+    explicit TSTAMPATTRS(DatesFromRow) { InitStampOn(0); }
     void InitStamp();
     void CopyStamp(const TSTAMPATTRS& source);
 
@@ -155,6 +175,9 @@ public:
     vardomel::TDateTime STACTDATE;
     int STSETBYID;
     vardomel::TDateTime STSETWHEN;
+
+private:
+    void InitStampOn(vardomel::TDateTime today);
 };
 
 class TEMPLOYEE
@@ -198,6 +221,7 @@ class TOWNERS
 {
 public:
     TOWNERS() { InitOwner(); }
+    explicit TOWNERS(DatesFromRow) { InitOwnerOn(0); }
     void InitOwner();
     void CopyOwner(const TOWNERS& source);
 
@@ -211,12 +235,16 @@ public:
     int WRLDA;
     int WRWHOID;
     vardomel::TDateTime WRWHENID;
+
+private:
+    void InitOwnerOn(vardomel::TDateTime today);
 };
 
 class TOWNERSHIPS
 {
 public:
     TOWNERSHIPS() { InitOwnership(); }
+    explicit TOWNERSHIPS(DatesFromRow) { InitOwnershipOn(0); }
     void InitOwnership();
     void CopyOwnership(const TOWNERSHIPS& source);
 
@@ -225,12 +253,16 @@ public:
     int WSWRID;
     int WSWHOID;
     vardomel::TDateTime WSWHENID;
+
+private:
+    void InitOwnershipOn(vardomel::TDateTime today);
 };
 
 class TTEAMS
 {
 public:
     TTEAMS() { InitTeam(); }
+    explicit TTEAMS(DatesFromRow) { InitTeamOn(0); }
     void InitTeam();
     void CopyTeam(const TTEAMS& source);
 
@@ -242,6 +274,9 @@ public:
     int TMPDA;
     int TMWHOID;
     vardomel::TDateTime TMWHEN;
+
+private:
+    void InitTeamOn(vardomel::TDateTime today);
 };
 
 class TSHOWTYPE

@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <type_traits>
+
 #include <sys/stat.h>
 
 using vardomel::ClientDataSet;
@@ -122,17 +125,31 @@ constexpr std::array<const char*, 5> kOwnershipColumns = {"WSMASTERID", "WSMASTE
 constexpr std::array<const char*, 8> kTeamColumns = {
     "TMID", "TMMASTERID", "TMMASTESSNS", "TMEMPID", "TMPFA", "TMPDA", "TMWHOID", "TMWHEN"};
 
+// A record to be filled from a row with these column positions. When the row sets every
+// column, its dates are not first taken from the clock: that would cost more than reading
+// the row.
+template <typename Record, std::size_t N>
+std::unique_ptr<Record> NewRecordFor(const std::array<int, N>& positions)
+{
+    if constexpr (std::is_constructible_v<Record, DatesFromRow>) {
+        if (std::ranges::all_of(positions, [](int field) { return field >= 0; }))
+            return std::make_unique<Record>(DatesFromRow{});
+    }
+    return std::make_unique<Record>();
+}
+
 // A new record of the row in slot, filled by fill from a reader of the columns in Names; an
 // initialised record when slot is no row. The columns' positions are looked up once per
 // thread and table.
 template <typename Record, const auto& Names, typename Fill>
 std::unique_ptr<Record> ReadRecordAt(const Table& table, int slot, Fill fill)
 {
-    auto record = std::make_unique<Record>();
     if (slot < 0)
-        return record;
+        return std::make_unique<Record>();
     thread_local ColumnLayout layout(Names);
-    fill(RowReader(table, slot, layout.In(table)), *record);
+    const auto& positions = layout.In(table);
+    auto record = NewRecordFor<Record>(positions);
+    fill(RowReader(table, slot, positions), *record);
     return record;
 }
 
