@@ -6,7 +6,6 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <type_traits>
 
 #include <sys/stat.h>
@@ -29,12 +28,12 @@ int SlotOf(ClientDataSet& dataSet)
 }
 
 // Reads one row's columns in the order of a layout, each into the next member. A column the
-// table file lacks leaves its member at its initial value.
+// table file lacks leaves its member at its initial value and sets *missedAColumn.
 template <std::size_t N> class RowReader
 {
 public:
-    RowReader(const Table& table, int slot, const std::array<int, N>& fields)
-        : table_(table), slot_(slot), fields_(fields)
+    RowReader(const Table& table, int slot, const std::array<int, N>& fields, bool* missedAColumn)
+        : table_(table), slot_(slot), fields_(fields), missedAColumn_(missedAColumn)
     {
     }
 
@@ -64,11 +63,18 @@ public:
     }
 
 private:
-    int Next() { return fields_[next_++]; }
+    int Next()
+    {
+        const int field = fields_[next_++];
+        if (field < 0)
+            *missedAColumn_ = true;
+        return field;
+    }
 
     const Table& table_;
     int slot_;
     const std::array<int, N>& fields_;
+    bool* missedAColumn_;
     std::size_t next_ = 0;
 };
 
@@ -125,19 +131,6 @@ constexpr std::array<const char*, 5> kOwnershipColumns = {"WSMASTERID", "WSMASTE
 constexpr std::array<const char*, 8> kTeamColumns = {
     "TMID", "TMMASTERID", "TMMASTESSNS", "TMEMPID", "TMPFA", "TMPDA", "TMWHOID", "TMWHEN"};
 
-// A record to be filled from a row with these column positions. When the row sets every
-// column, its dates are not first taken from the clock: that would cost more than reading
-// the row.
-template <typename Record, std::size_t N>
-std::unique_ptr<Record> NewRecordFor(const std::array<int, N>& positions)
-{
-    if constexpr (std::is_constructible_v<Record, DatesFromRow>) {
-        if (std::ranges::all_of(positions, [](int field) { return field >= 0; }))
-            return std::make_unique<Record>(DatesFromRow{});
-    }
-    return std::make_unique<Record>();
-}
-
 // A new record of the row in slot, filled by fill from a reader of the columns in Names; an
 // initialised record when slot is no row. The columns' positions are looked up once per
 // thread and table.
@@ -148,8 +141,18 @@ std::unique_ptr<Record> ReadRecordAt(const Table& table, int slot, Fill fill)
         return std::make_unique<Record>();
     thread_local ColumnLayout layout(Names);
     const auto& positions = layout.In(table);
-    auto record = NewRecordFor<Record>(positions);
-    fill(RowReader(table, slot, positions), *record);
+    bool missedAColumn = false;
+    if constexpr (std::is_constructible_v<Record, DatesFromRow>) {
+        // The row's dates replace the record's at once: taking them from the clock first
+        // would cost more than reading the row. A table that lacks a column leaves the
+        // record's own value there, so such a row is read again into an initialised record.
+        auto record = std::make_unique<Record>(DatesFromRow{});
+        fill(RowReader(table, slot, positions, &missedAColumn), *record);
+        if (!missedAColumn)
+            return record;
+    }
+    auto record = std::make_unique<Record>();
+    fill(RowReader(table, slot, positions, &missedAColumn), *record);
     return record;
 }
 

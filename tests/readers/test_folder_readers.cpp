@@ -13,6 +13,8 @@
 
 namespace {
 
+using vardomel::EncodeDate;
+
 constexpr int kMe = 501;
 
 template <typename List, typename Id> std::vector<int> Ids(const List& list, Id id)
@@ -22,6 +24,17 @@ template <typename List, typename Id> std::vector<int> Ids(const List& list, Id 
         ids.push_back((*record).*id);
     return ids;
 }
+
+struct SubtreeListsForTest
+{
+    TFolderList folders;
+    TDocumentList documents;
+    TStampList stamps;
+    TAttributeList attributes;
+    TOwnerList owners;
+    TTeamList teams;
+    TOwnershipList ownerships;
+};
 
 std::vector<int> FolderIds(const TFolderList& list)
 {
@@ -194,6 +207,37 @@ TEST_F(FolderReaders, FolderTreeReadsTheAttachedRowsOfVisibleFoldersOnce)
     EXPECT_EQ(folders.size(), 6u);
     EXPECT_EQ(attributes.size(), 6u);
     EXPECT_EQ(ownerships.size(), 2u);
+}
+
+// A record read from a row takes every date from the row (a null one reads as 0), whatever
+// the clock says.
+TEST_F(FolderReaders, FolderTreeRecordsTakeTheirDatesFromTheRow)
+{
+    AddTree();
+    archive.AddRow("ATTRIBUTES", {{"ATRID", 6},
+                                  {"ATRMASTERID", 150},
+                                  {"ATRMASTESSNS", 1},
+                                  {"ATRDATE", EncodeDate(2020, 5, 17)},
+                                  {"ATRWHENID", EncodeDate(2021, 1, 2)}});
+    Load();
+    vardomel::ScopedClock clock(EncodeDate(2024, 6, 1) + 0.25);
+    SubtreeListsForTest read;
+    int library = 0;
+    ASSERT_EQ(pack->GetFolderTree(read.folders, read.documents, read.stamps, read.attributes,
+                                  read.owners, read.teams, read.ownerships, 160, library),
+              0);
+
+    const TATTRIBUTES* dated = read.attributes.FindById(6);
+    ASSERT_NE(dated, nullptr);
+    EXPECT_EQ(dated->ATRDATE, EncodeDate(2020, 5, 17));
+    EXPECT_EQ(dated->ATRWHENID, EncodeDate(2021, 1, 2));
+    EXPECT_EQ(read.attributes.FindById(1)->ATRWHENID, 0.0);
+    ASSERT_FALSE(read.stamps.empty());
+    for (const auto& stamp : read.stamps)
+        EXPECT_EQ(stamp->STDUEDATE + stamp->STACTDATE + stamp->STSETWHEN, 0.0) << stamp->STATTRID;
+    for (const auto& folder : read.folders)
+        EXPECT_EQ(folder->FOLDWHENID, 0.0) << folder->FOLDID;
+    EXPECT_EQ(TATTRIBUTES().ATRDATE, EncodeDate(2024, 6, 1)); // a new record is dated today
 }
 
 TEST_F(FolderReaders, FolderTreeErrorLeavesTheListsUnchanged)
