@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Text with a fixed capacity in characters: a longer value keeps its first characters.
@@ -21,6 +22,15 @@ public:
     FixedText& operator=(const QString& value)
     {
         value_ = Cut(value);
+        return *this;
+    }
+    // A value that fits is taken over as it is: no reference to count up and down again.
+    FixedText& operator=(QString&& value)
+    {
+        if (value.size() <= Capacity)
+            value_ = std::move(value);
+        else
+            value_ = Cut(value);
         return *this;
     }
     FixedText& operator=(const char* value) { return *this = QString::fromUtf8(value); }
