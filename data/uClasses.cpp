@@ -7,6 +7,11 @@ using vardomel::Clock;
 
 void TFOLDER::InitFolder()
 {
+    InitFolderAt(Clock::TimeOfDay());
+}
+
+void TFOLDER::InitFolderAt(vardomel::TDateTime now)
+{
     FOLDID = -1;
     FOLDMASTERID = -1;
     FOLDSUCSORID = -1;
@@ -16,7 +21,7 @@ void TFOLDER::InitFolder()
     FOLDPAR3 = QString();
     FOLDPAR4 = QString();
     FOLDTWHOID = -1;
-    FOLDWHENID = Clock::TimeOfDay();
+    FOLDWHENID = now;
     FOLDLOCORDER = -1;
     FOLDCATEGORY = -1;
     OwnerHere = -1;
@@ -34,6 +39,11 @@ void TFOLDER::CopyFolder(const TFOLDER* source)
 
 void TDOCUMENT::InitDocument()
 {
+    InitDocumentAt(Clock::TimeOfDay());
+}
+
+void TDOCUMENT::InitDocumentAt(vardomel::TDateTime now)
+{
     DOCID = -1;
     DOCFOLDID = -1;
     DOCKINDID = -1;
@@ -41,7 +51,7 @@ void TDOCUMENT::InitDocument()
     DOCCODELOCAL = QString();
     DOCNAMELOCAL = QString();
     DOCWHOID = -1;
-    DOCWHENID = Clock::TimeOfDay();
+    DOCWHENID = now;
     DOCLOCORDER = -1;
     DOCLIFESTUS = -1;
     DOCSUCSORID = -1;
@@ -61,6 +71,11 @@ void TDOCUMENT::CopyDocument(const TDOCUMENT& source)
 
 void TATTRIBUTES::InitAttribute()
 {
+    InitAttributeOn(Clock::Today());
+}
+
+void TATTRIBUTES::InitAttributeOn(vardomel::TDateTime today)
+{
     ATRID = -1;
     ATRMASTERID = -1;
     ATRMASTESSNS = -1;
@@ -71,10 +86,10 @@ void TATTRIBUTES::InitAttribute()
     ATRINTG = -1;
     ATRFLOAT = -1.0;
     ATRSTRING = QString();
-    ATRDATE = Clock::Today();
+    ATRDATE = today;
     ATRSUFKS = QString();
     ATRWHOID = -1;
-    ATRWHENID = Clock::Today();
+    ATRWHENID = today;
 }
 
 void TATTRIBUTES::CopyAttribute(const TATTRIBUTES& source)
@@ -83,6 +98,11 @@ void TATTRIBUTES::CopyAttribute(const TATTRIBUTES& source)
 }
 
 void TSTAMPATTRS::InitStamp()
+{
+    InitStampOn(Clock::Today());
+}
+
+void TSTAMPATTRS::InitStampOn(vardomel::TDateTime today)
 {
     STATTRID = -1;
     STMASTERID = -1;
@@ -94,7 +114,6 @@ void TSTAMPATTRS::InitStamp()
     STPOSITIONID = -1;
     STFUNCTID = -1;
     STACTORID = -1;
-    const vardomel::TDateTime today = Clock::Today();
     STDUEDATE = today + 100;
     STACTDATE = today + 200;
     STSETBYID = -1;
@@ -145,6 +164,11 @@ void TDEPTMENT::CopyDeptment(const TDEPTMENT& source)
 
 void TOWNERS::InitOwner()
 {
+    InitOwnerOn(Clock::Today());
+}
+
+void TOWNERS::InitOwnerOn(vardomel::TDateTime today)
+{
     WRID = -1;
     WRMASTER = -1;
     WREMPID = -1;
@@ -154,7 +178,7 @@ void TOWNERS::InitOwner()
     WRGDA = -1;
     WRLDA = -1;
     WRWHOID = -1;
-    WRWHENID = Clock::Today();
+    WRWHENID = today;
 }
 
 void TOWNERS::CopyOwner(const TOWNERS& source)
@@ -164,11 +188,16 @@ void TOWNERS::CopyOwner(const TOWNERS& source)
 
 void TOWNERSHIPS::InitOwnership()
 {
+    InitOwnershipOn(Clock::Today());
+}
+
+void TOWNERSHIPS::InitOwnershipOn(vardomel::TDateTime today)
+{
     WSMASTERID = -1;
     WSMASTESSNS = -1;
     WSWRID = -1;
     WSWHOID = -1;
-    WSWHENID = Clock::Today();
+    WSWHENID = today;
 }
 
 void TOWNERSHIPS::CopyOwnership(const TOWNERSHIPS& source)
@@ -178,6 +207,11 @@ void TOWNERSHIPS::CopyOwnership(const TOWNERSHIPS& source)
 
 void TTEAMS::InitTeam()
 {
+    InitTeamOn(Clock::Today());
+}
+
+void TTEAMS::InitTeamOn(vardomel::TDateTime today)
+{
     TMID = -1;
     TMMASTERID = -1;
     TMMASTESSNS = -1;
@@ -185,7 +219,7 @@ void TTEAMS::InitTeam()
     TMPFA = -1;
     TMPDA = -1;
     TMWHOID = -1;
-    TMWHEN = Clock::Today();
+    TMWHEN = today;
 }
 
 void TTEAMS::CopyTeam(const TTEAMS& source)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Text with a fixed capacity in characters: a longer value keeps its first characters.
@@ -21,6 +22,15 @@ public:
     FixedText& operator=(const QString& value)
     {
         value_ = Cut(value);
+        return *this;
+    }
+    // A value that fits is taken over as it is: no reference to count up and down again.
+    FixedText& operator=(QString&& value)
+    {
+        if (value.size() <= Capacity)
+            value_ = std::move(value);
+        else
+            value_ = Cut(value);
         return *this;
     }
     FixedText& operator=(const char* value) { return *this = QString::fromUtf8(value); }
@@ -54,11 +64,19 @@ inline constexpr int kMaxChainLength = 100;
 
 // ---- row records: one class per table, the columns in column order ----
 
+// Given to a record's constructor by a reader that sets every column from a table row: the
+// record starts as an initialised one, except that its dates are counted from day 0 instead
+// of being taken from the clock, since the row's own dates replace them at once.
+struct DatesFromRow
+{
+};
+
 // A FOLDERS row, and a TEMPLATES row (same layout, TEMPL... column names).
 class TFOLDER
 {
 public:
     TFOLDER() { InitFolder(); }
+    explicit TFOLDER(DatesFromRow) { InitFolderAt(0); }
     void InitFolder();
     // A missing source makes this an initialised record.
     void CopyFolder(const TFOLDER* source);
@@ -80,6 +98,9 @@ public:
     int OwnerHere;
     int GoverningOwner;
     int RightsCode;
+
+private:
+    void InitFolderAt(vardomel::TDateTime now);
 };
 
 // A DOCUMENTS row, and a TEMPLDOCS row (same layout, TMDC... column names).
@@ -87,6 +108,7 @@ class TDOCUMENT
 {
 public:
     TDOCUMENT() { InitDocument(); }
+    explicit TDOCUMENT(DatesFromRow) { InitDocumentAt(0); }
     void InitDocument();
     void CopyDocument(const TDOCUMENT& source);
 
@@ -109,12 +131,16 @@ public:
     qint64 ThumbSize;
     FixedText<10> ThumbExtension;
     int RightsCode;
+
+private:
+    void InitDocumentAt(vardomel::TDateTime now);
 };
 
 class TATTRIBUTES
 {
 public:
     TATTRIBUTES() { InitAttribute(); }
+    explicit TATTRIBUTES(DatesFromRow) { InitAttributeOn(0); }
     void InitAttribute();
     void CopyAttribute(const TATTRIBUTES& source);
 
@@ -132,12 +158,16 @@ public:
     FixedText<30> ATRSUFKS;
     int ATRWHOID;
     vardomel::TDateTime ATRWHENID;
+
+private:
+    void InitAttributeOn(vardomel::TDateTime today);
 };
 
 class TSTAMPATTRS
 {
 public:
     TSTAMPATTRS() { InitStamp(); }
+    explicit TSTAMPATTRS(DatesFromRow) { InitStampOn(0); }
     void InitStamp();
     void CopyStamp(const TSTAMPATTRS& source);
 
@@ -155,6 +185,9 @@ public:
     vardomel::TDateTime STACTDATE;
     int STSETBYID;
     vardomel::TDateTime STSETWHEN;
+
+private:
+    void InitStampOn(vardomel::TDateTime today);
 };
 
 class TEMPLOYEE
@@ -198,6 +231,7 @@ class TOWNERS
 {
 public:
     TOWNERS() { InitOwner(); }
+    explicit TOWNERS(DatesFromRow) { InitOwnerOn(0); }
     void InitOwner();
     void CopyOwner(const TOWNERS& source);
 
@@ -211,12 +245,16 @@ public:
     int WRLDA;
     int WRWHOID;
     vardomel::TDateTime WRWHENID;
+
+private:
+    void InitOwnerOn(vardomel::TDateTime today);
 };
 
 class TOWNERSHIPS
 {
 public:
     TOWNERSHIPS() { InitOwnership(); }
+    explicit TOWNERSHIPS(DatesFromRow) { InitOwnershipOn(0); }
     void InitOwnership();
     void CopyOwnership(const TOWNERSHIPS& source);
 
@@ -225,12 +263,16 @@ public:
     int WSWRID;
     int WSWHOID;
     vardomel::TDateTime WSWHENID;
+
+private:
+    void InitOwnershipOn(vardomel::TDateTime today);
 };
 
 class TTEAMS
 {
 public:
     TTEAMS() { InitTeam(); }
+    explicit TTEAMS(DatesFromRow) { InitTeamOn(0); }
     void InitTeam();
     void CopyTeam(const TTEAMS& source);
 
@@ -242,6 +284,9 @@ public:
     int TMPDA;
     int TMWHOID;
     vardomel::TDateTime TMWHEN;
+
+private:
+    void InitTeamOn(vardomel::TDateTime today);
 };
 
 class TSHOWTYPE

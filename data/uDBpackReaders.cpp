@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <type_traits>
+
 #include <sys/stat.h>
 
 using vardomel::ClientDataSet;
@@ -26,12 +28,12 @@ int SlotOf(ClientDataSet& dataSet)
 }
 
 // Reads one row's columns in the order of a layout, each into the next member. A column the
-// table file lacks leaves its member at its initial value.
+// table file lacks leaves its member at its initial value and sets *missedAColumn.
 template <std::size_t N> class RowReader
 {
 public:
-    RowReader(const Table& table, int slot, const std::array<int, N>& fields)
-        : table_(table), slot_(slot), fields_(fields)
+    RowReader(const Table& table, int slot, const std::array<int, N>& fields, bool* missedAColumn)
+        : table_(table), slot_(slot), fields_(fields), missedAColumn_(missedAColumn)
     {
     }
 
@@ -61,11 +63,18 @@ public:
     }
 
 private:
-    int Next() { return fields_[next_++]; }
+    int Next()
+    {
+        const int field = fields_[next_++];
+        if (field < 0)
+            *missedAColumn_ = true;
+        return field;
+    }
 
     const Table& table_;
     int slot_;
     const std::array<int, N>& fields_;
+    bool* missedAColumn_;
     std::size_t next_ = 0;
 };
 
@@ -128,11 +137,22 @@ constexpr std::array<const char*, 8> kTeamColumns = {
 template <typename Record, const auto& Names, typename Fill>
 std::unique_ptr<Record> ReadRecordAt(const Table& table, int slot, Fill fill)
 {
-    auto record = std::make_unique<Record>();
     if (slot < 0)
-        return record;
+        return std::make_unique<Record>();
     thread_local ColumnLayout layout(Names);
-    fill(RowReader(table, slot, layout.In(table)), *record);
+    const auto& positions = layout.In(table);
+    bool missedAColumn = false;
+    if constexpr (std::is_constructible_v<Record, DatesFromRow>) {
+        // The row's dates replace the record's at once: taking them from the clock first
+        // would cost more than reading the row. A table that lacks a column leaves the
+        // record's own value there, so such a row is read again into an initialised record.
+        auto record = std::make_unique<Record>(DatesFromRow{});
+        fill(RowReader(table, slot, positions, &missedAColumn), *record);
+        if (!missedAColumn)
+            return record;
+    }
+    auto record = std::make_unique<Record>();
+    fill(RowReader(table, slot, positions, &missedAColumn), *record);
     return record;
 }
 

@@ -31,11 +31,12 @@ public:
         }
     }
 
-    void Insert(int id, std::uint32_t position)
+    // Stores position for id unless the id has one; returns the one it had, or kNone.
+    std::uint32_t Insert(int id, std::uint32_t position)
     {
         if ((count_ + 1) * 2 > slots_.size())
             Rehash(std::max<std::size_t>(kFirstSize, slots_.size() * 2));
-        Place(id, position);
+        return Place(id, position);
     }
 
     // Room for count ids without growing again.
@@ -69,17 +70,17 @@ private:
         return std::size_t((std::uint64_t(std::uint32_t(id)) * 0x9E3779B97F4A7C15ull) >> shift_);
     }
 
-    void Place(int id, std::uint32_t position)
+    std::uint32_t Place(int id, std::uint32_t position)
     {
         for (std::size_t i = Home(id);; i = (i + 1) & Mask()) {
             Slot& slot = slots_[i];
             if (slot.position == kNone) {
                 slot = {id, position};
                 ++count_;
-                return;
+                return kNone;
             }
             if (slot.id == id)
-                return;
+                return slot.position;
         }
     }
 
@@ -186,8 +187,7 @@ public:
             const std::uint32_t found = positionById_.Find(id);
             if (found == record_list_detail::IdPositions::kNone)
                 return -1;
-            const auto& record = items_[found];
-            if (record && (*record).*IdMember == id)
+            if (HoldsId(found, id))
                 return int(found);
             DropIndexFrom(0); // an id was changed in place: rebuild once
         }
@@ -218,6 +218,36 @@ public:
         return removed;
     }
 
+    // Moves records in, in their order: one whose id the list holds already is handed to
+    // update(listed, record), the others are appended. Each record costs one probe of the
+    // hash, where a lookup followed by an append costs two.
+    template <typename Update> void MergeRecords(Storage records, Update update)
+    {
+        IndexTail();
+        const size_type needed = items_.size() + records.size();
+        if (needed > items_.capacity())
+            items_.reserve(std::max(needed, 2 * items_.capacity()));
+        positionById_.Reserve(needed);
+        for (auto& record : records) {
+            if (!record)
+                continue;
+            const int id = (*record).*IdMember;
+            const auto position = std::uint32_t(items_.size());
+            std::uint32_t listed = positionById_.Insert(id, position);
+            if (listed != record_list_detail::IdPositions::kNone && !HoldsId(listed, id)) {
+                DropIndexFrom(0); // an id was changed in place: rebuild once
+                IndexTail();
+                listed = positionById_.Insert(id, position);
+            }
+            if (listed == record_list_detail::IdPositions::kNone) {
+                items_.push_back(std::move(record));
+                ++indexedCount_;
+            } else {
+                update(*items_[listed], *record);
+            }
+        }
+    }
+
     // Hands the records over in their order and leaves the list empty.
     Storage TakeRecords()
     {
@@ -229,6 +259,11 @@ public:
     void Reindex() const { DropIndexFrom(0); }
 
 private:
+    bool HoldsId(std::uint32_t position, int id) const
+    {
+        const auto& record = items_[position];
+        return record && (*record).*IdMember == id;
+    }
     size_type Position(const_iterator pos) const { return size_type(pos - items_.cbegin()); }
 
     void DropIndexFrom(size_type pos) const

@@ -24,9 +24,9 @@ struct KeyColumn
         : table(table), field(ColumnPosition(table, column))
     {
     }
-    std::vector<int> SlotsWith(int value) const
+    Table::SlotRange SlotsWith(int value) const
     {
-        return field < 0 ? std::vector<int>{} : table.Find(field, value);
+        return field < 0 ? Table::SlotRange{} : table.Matches(field, value);
     }
     bool Holds(int slot, int value) const
     {
@@ -56,6 +56,14 @@ std::vector<int> ChildIdsInOrder(const TFolderList& folders, std::size_t first, 
     return ids;
 }
 
+// Moves a read's records into a session list: a record the list holds already takes the
+// read's values, the others are appended in their order.
+template <typename List> void MergeRead(List&& read, List& target)
+{
+    target.MergeRecords(read.TakeRecords(),
+                        [](auto& listed, auto& record) { listed = std::move(record); });
+}
+
 } // namespace
 
 int SubtreeRead::ReadAttached(const std::vector<const TFOLDER*>& folders, FolderLists lists)
@@ -74,7 +82,7 @@ void SubtreeLists::MergeInto(FolderLists target) &&
     std::exception_ptr attributesFailed;
     const auto mergeAttributes = [&] {
         try {
-            MergeAttributeList(std::move(Attributes), target.Attributes);
+            MergeRead(std::move(Attributes), target.Attributes);
         } catch (...) {
             attributesFailed = std::current_exception();
         }
@@ -87,14 +95,14 @@ void SubtreeLists::MergeInto(FolderLists target) &&
             // no thread to spare: merged below with the others
         }
     }
-    MergeFolderList(std::move(Folders), target.Folders);
-    MergeDocumentList(std::move(Documents), target.Documents);
-    MergeStampList(std::move(Stamps), target.Stamps);
+    MergeRead(std::move(Folders), target.Folders);
+    MergeRead(std::move(Documents), target.Documents);
+    MergeRead(std::move(Stamps), target.Stamps);
     if (!attributes.joinable())
         mergeAttributes();
-    MergeOwnerList(std::move(Owners), target.Owners);
-    MergeTeamList(std::move(Teams), target.Teams);
-    MergeOwnershipList(std::move(Ownerships), target.Ownerships);
+    MergeRead(std::move(Owners), target.Owners);
+    MergeRead(std::move(Teams), target.Teams);
+    MergeRead(std::move(Ownerships), target.Ownerships);
     if (attributes.joinable())
         attributes.join();
     if (attributesFailed)

@@ -903,29 +903,41 @@ bool Table::HasIndex(int field) const
            d->indexOfField[field] >= 0;
 }
 
-std::vector<int> Table::Find(int field, qint32 value) const
+Table::SlotRange Table::Matches(int field, qint32 value) const
 {
     if (const HashIndex* index = HasIndex(field) ? d->IndexOf(field) : nullptr)
-        return index->SlotsOf(value);
-    std::vector<int> slots;
+        return SlotRange(index->NextLinks(), index->First(value));
     if (field < 0 || field >= d->fields.size())
         throw DataSetError("Column number out of range");
-    const Column& column = d->columns[field];
-    if (column.type != FieldType::Integer)
+    if (d->columns[field].type != FieldType::Integer)
         ThrowConversion(d->fields[field], "integer");
-    for (int slot = 0; slot < d->slotCount; ++slot) {
+    return SlotRange(this, field, value);
+}
+
+int Table::ScanFrom(int field, qint32 value, int fromSlot) const
+{
+    const Column& column = d->columns[field];
+    for (int slot = fromSlot; slot < d->slotCount; ++slot) {
         if (column.ints[slot] == value && d->live.Get(slot) && !column.nulls.Get(slot))
-            slots.push_back(slot);
+            return slot;
     }
+    return -1;
+}
+
+std::vector<int> Table::Find(int field, qint32 value) const
+{
+    std::vector<int> slots;
+    if (HasIndex(field))
+        slots.reserve(std::size_t(d->IndexOf(field)->CountOf(value)));
+    for (const int slot : Matches(field, value))
+        slots.push_back(slot);
     return slots;
 }
 
 int Table::FindFirst(int field, qint32 value) const
 {
-    if (const HashIndex* index = HasIndex(field) ? d->IndexOf(field) : nullptr)
-        return index->First(value);
-    const std::vector<int> slots = Find(field, value);
-    return slots.empty() ? -1 : slots.front();
+    const SlotRange matches = Matches(field, value);
+    return matches.empty() ? -1 : *matches.begin();
 }
 
 quint64 Table::ChangeCount() const

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -139,9 +141,13 @@ public:
     // ---- indexes ----
     void AddIndex(QStringView column); // integer columns only; idempotent
     bool HasIndex(int field) const;
+    class SlotRange;
     // Live slots whose column equals value, ascending. Uses the index when there is one,
     // else scans.
     std::vector<int> Find(int field, qint32 value) const;
+    // The same slots, walked one by one without a list of them being made: for readers
+    // that visit the matches of many values. Valid until the table changes.
+    SlotRange Matches(int field, qint32 value) const;
     int FindFirst(int field, qint32 value) const; // first such slot, or -1
 
     // ---- change recording, for a journal of commits ----
@@ -167,8 +173,67 @@ public:
     quint64 SchemaVersion() const;
 
 private:
+    // The first live slot from fromSlot on whose column equals value, or -1: the walk of a
+    // column without an index.
+    int ScanFrom(int field, qint32 value, int fromSlot) const;
+
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// The live slots of a table whose column equals a value, in ascending order (Table::Matches):
+//   for (const int slot : table.Matches(field, id)) ...
+// An empty range when default-constructed.
+class Table::SlotRange
+{
+public:
+    class Iterator
+    {
+    public:
+        using value_type = int;
+        using difference_type = std::ptrdiff_t;
+
+        int operator*() const { return slot_; }
+        Iterator& operator++()
+        {
+            slot_ = range_->After(slot_);
+            return *this;
+        }
+        void operator++(int) { ++*this; }
+        bool operator==(std::default_sentinel_t) const { return slot_ < 0; }
+
+    private:
+        friend class SlotRange;
+        Iterator(const SlotRange* range, int slot) : range_(range), slot_(slot) {}
+
+        const SlotRange* range_;
+        int slot_;
+    };
+
+    SlotRange() = default;
+    Iterator begin() const { return {this, first_}; }
+    std::default_sentinel_t end() const { return {}; }
+    bool empty() const { return first_ < 0; }
+
+private:
+    friend class Table;
+    // Through an index: nextLinks chains the matching slots.
+    SlotRange(const int* nextLinks, int first) : nextLinks_(nextLinks), first_(first) {}
+    // Through a scan of the column.
+    SlotRange(const Table* table, int field, qint32 value)
+        : table_(table), field_(field), value_(value), first_(table->ScanFrom(field, value, 0))
+    {
+    }
+    int After(int slot) const
+    {
+        return nextLinks_ ? nextLinks_[slot] : table_->ScanFrom(field_, value_, slot + 1);
+    }
+
+    const int* nextLinks_ = nullptr;
+    const Table* table_ = nullptr;
+    int field_ = -1;
+    qint32 value_ = 0;
+    int first_ = -1;
 };
 
 } // namespace vardomel

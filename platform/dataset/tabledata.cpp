@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace vardomel::detail {
@@ -260,6 +262,60 @@ void Column::AppendAll(const Column& source)
     }
 }
 
+// ---- ChainTable ----
+
+ChainTable::Chain& ChainTable::FindOrAdd(qint32 key)
+{
+    if ((count_ + 1) * 2 > entries_.size())
+        Rehash(std::max(kFirstSize, entries_.size() * 2));
+    for (std::size_t i = Home(key);; i = (i + 1) & Mask()) {
+        Chain& entry = entries_[i];
+        if (entry.count == 0) {
+            entry = Chain{key};
+            ++count_;
+            return entry;
+        }
+        if (entry.key == key)
+            return entry;
+    }
+}
+
+void ChainTable::Erase(Chain& chain)
+{
+    // Backward shift: each follower in the probe run that may sit in the hole moves into it.
+    std::size_t hole = std::size_t(&chain - entries_.data());
+    for (std::size_t i = (hole + 1) & Mask(); entries_[i].count != 0; i = (i + 1) & Mask()) {
+        const std::size_t home = Home(entries_[i].key);
+        if (((i - home) & Mask()) >= ((i - hole) & Mask())) {
+            entries_[hole] = entries_[i];
+            hole = i;
+        }
+    }
+    entries_[hole] = Chain{};
+    --count_;
+}
+
+void ChainTable::Clear()
+{
+    entries_ = {};
+    shift_ = 64;
+    count_ = 0;
+}
+
+void ChainTable::Rehash(std::size_t size)
+{
+    std::vector<Chain> old = std::exchange(entries_, std::vector<Chain>(size));
+    shift_ = 64 - std::countr_zero(size);
+    for (const Chain& chain : old) {
+        if (chain.count == 0)
+            continue;
+        std::size_t i = Home(chain.key);
+        while (entries_[i].count != 0)
+            i = (i + 1) & Mask();
+        entries_[i] = chain;
+    }
+}
+
 // ---- HashIndex ----
 
 void HashIndex::GrowTo(int slotCount)
@@ -272,7 +328,7 @@ void HashIndex::GrowTo(int slotCount)
 
 void HashIndex::Rebuild(const Column& column, const BitVector& live, int slotCount)
 {
-    chains_.clear();
+    chains_.Clear();
     next_.assign(slotCount, -1);
     prev_.assign(slotCount, -1);
     for (int slot = 0; slot < slotCount; ++slot) {
@@ -284,7 +340,7 @@ void HashIndex::Rebuild(const Column& column, const BitVector& live, int slotCou
 void HashIndex::Insert(int slot, qint32 value)
 {
     GrowTo(slot + 1);
-    Chain& chain = chains_[value];
+    ChainTable::Chain& chain = chains_.FindOrAdd(value);
     ++chain.count;
     if (chain.head < 0) {
         chain.head = chain.tail = slot;
@@ -310,47 +366,28 @@ void HashIndex::Insert(int slot, qint32 value)
 
 void HashIndex::Remove(int slot, qint32 value)
 {
-    const auto it = chains_.find(value);
-    if (it == chains_.end())
+    ChainTable::Chain* chain = chains_.Find(value);
+    if (!chain)
         return;
-    Chain& chain = it->second;
     const int before = prev_[slot];
     const int after = next_[slot];
     if (before < 0)
-        chain.head = after;
+        chain->head = after;
     else
         next_[before] = after;
     if (after < 0)
-        chain.tail = before;
+        chain->tail = before;
     else
         prev_[after] = before;
     next_[slot] = prev_[slot] = -1;
-    if (--chain.count == 0)
-        chains_.erase(it);
-}
-
-int HashIndex::First(qint32 value) const
-{
-    const auto it = chains_.find(value);
-    return it == chains_.end() ? -1 : it->second.head;
+    if (--chain->count == 0)
+        chains_.Erase(*chain);
 }
 
 int HashIndex::CountOf(qint32 value) const
 {
-    const auto it = chains_.find(value);
-    return it == chains_.end() ? 0 : it->second.count;
-}
-
-std::vector<int> HashIndex::SlotsOf(qint32 value) const
-{
-    std::vector<int> slots;
-    const auto it = chains_.find(value);
-    if (it == chains_.end())
-        return slots;
-    slots.reserve(std::size_t(it->second.count));
-    for (int slot = it->second.head; slot >= 0; slot = next_[slot])
-        slots.push_back(slot);
-    return slots;
+    const ChainTable::Chain* chain = chains_.Find(value);
+    return chain ? chain->count : 0;
 }
 
 QString TextFromUtf8(std::string_view utf8)

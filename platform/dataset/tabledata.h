@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vardomel::detail {
@@ -116,6 +116,54 @@ struct Column
     void AppendAll(const Column& source);
 };
 
+// The chains of a hash index by key: open addressing with linear probing in one array, at
+// most half full, so a lookup touches one or two neighbouring entries and costs no node of
+// its own. A removed key's followers are shifted back, so no tombstones build up.
+class ChainTable
+{
+public:
+    struct Chain
+    {
+        qint32 key = 0;
+        int head = -1;
+        int tail = -1;
+        int count = 0; // 0: an empty entry
+    };
+
+    const Chain* Find(qint32 key) const
+    {
+        if (entries_.empty())
+            return nullptr;
+        for (std::size_t i = Home(key);; i = (i + 1) & Mask()) {
+            const Chain& entry = entries_[i];
+            if (entry.count == 0)
+                return nullptr;
+            if (entry.key == key)
+                return &entry;
+        }
+    }
+    Chain* Find(qint32 key) { return const_cast<Chain*>(std::as_const(*this).Find(key)); }
+    // The key's chain; a new one is empty (count 0) and must be given a slot at once.
+    Chain& FindOrAdd(qint32 key);
+    void Erase(Chain& chain);
+    void Clear();
+
+private:
+    static constexpr std::size_t kFirstSize = 16;
+
+    std::size_t Mask() const { return entries_.size() - 1; }
+    // Fibonacci hashing: keys that are multiples of a step spread over the whole array.
+    std::size_t Home(qint32 key) const
+    {
+        return std::size_t((quint64(quint32(key)) * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    void Rehash(std::size_t size);
+
+    std::vector<Chain> entries_; // a power of two in size
+    int shift_ = 64;
+    std::size_t count_ = 0;
+};
+
 // Hash index on one integer column: key -> chain of slots in ascending order (doubly linked
 // through per-slot arrays, so removal is O(1) and appends at the end are O(1)).
 class HashIndex
@@ -129,21 +177,19 @@ public:
     void GrowTo(int slotCount);
     void Insert(int slot, qint32 value);
     void Remove(int slot, qint32 value);
-    int First(qint32 value) const;
+    int First(qint32 value) const
+    {
+        const ChainTable::Chain* chain = chains_.Find(value);
+        return chain ? chain->head : -1;
+    }
     int Next(int slot) const { return next_[slot]; }
+    // The links from each slot to the next one in its chain (-1 at a chain's end).
+    const int* NextLinks() const { return next_.data(); }
     int CountOf(qint32 value) const;
-    // The slots holding the value, in chain order, found with one lookup.
-    std::vector<int> SlotsOf(qint32 value) const;
 
 private:
-    struct Chain
-    {
-        int head = -1;
-        int tail = -1;
-        int count = 0;
-    };
     QString columnName_;
-    std::unordered_map<qint32, Chain> chains_;
+    ChainTable chains_;
     std::vector<int> next_;
     std::vector<int> prev_;
 };

@@ -16,6 +16,23 @@ QVector<FieldDef> Columns()
             FieldDef{"WHEN", FieldType::Date, 0, {}, {}}};
 }
 
+std::vector<int> ScannedSlots(const Table& table, qint32 key)
+{
+    std::vector<int> slots;
+    for (int slot = 0; slot < table.SlotCount(); ++slot)
+        if (table.IsLive(slot) && !table.IsNull(slot, 1) && table.AsInteger(slot, 1) == key)
+            slots.push_back(slot);
+    return slots;
+}
+
+std::vector<int> WalkedSlots(const Table& table, qint32 key)
+{
+    std::vector<int> slots;
+    for (const int slot : table.Matches(1, key))
+        slots.push_back(slot);
+    return slots;
+}
+
 } // namespace
 
 TEST(Table, TextIsCutToItsWidthInCharacters)
@@ -76,34 +93,66 @@ TEST(Table, IndexFollowsAppendsEditsAndDeletes)
     EXPECT_THROW(table.AsInteger(3, 0), DataSetError);
 }
 
-// Random changes checked against a plain scan: the index must always agree.
+// Random changes checked against a plain scan: the index must always agree, with a few keys
+// of long chains and with thousands of keys whose chains come and go (negative keys and
+// multiples of a large power of two among them).
 TEST(Table, IndexAgreesWithAScanAfterRandomChanges)
 {
-    Table indexed(Columns());
-    indexed.AddIndex(u"MASTER");
-    std::mt19937 random(7);
-    for (int step = 0; step < 5000; ++step) {
-        const int action = random() % 4;
-        if (action == 0 || indexed.RowCount() == 0) {
-            indexed.SetInteger(indexed.AppendRow(), 1, random() % 20);
-        } else {
-            const int slot = indexed.NextLiveSlot(random() % indexed.SlotCount());
-            if (slot >= indexed.SlotCount())
-                continue;
-            if (action == 1)
-                indexed.DeleteRow(slot);
-            else
-                indexed.SetInteger(slot, 1, random() % 20);
+    struct Case
+    {
+        const char* name;
+        int keys;
+        qint32 step;
+        qint32 offset;
+    };
+    for (const Case& c : {Case{"few keys", 20, 1, 0}, Case{"many keys", 3000, 1, -1500},
+                          Case{"spread keys", 3000, 1 << 20, -(1 << 30)}}) {
+        Table indexed(Columns());
+        indexed.AddIndex(u"MASTER");
+        std::mt19937 random(7);
+        const auto key = [&] { return qint32(random() % c.keys) * c.step + c.offset; };
+        for (int step = 0; step < 20000; ++step) {
+            const int action = random() % 4;
+            if (action == 0 || indexed.RowCount() == 0) {
+                indexed.SetInteger(indexed.AppendRow(), 1, key());
+            } else {
+                const int slot = indexed.NextLiveSlot(random() % indexed.SlotCount());
+                if (slot >= indexed.SlotCount())
+                    continue;
+                if (action == 1)
+                    indexed.DeleteRow(slot);
+                else
+                    indexed.SetInteger(slot, 1, key());
+            }
+        }
+        for (int k = 0; k < c.keys; ++k) {
+            const qint32 value = qint32(k) * c.step + c.offset;
+            const std::vector<int> scanned = ScannedSlots(indexed, value);
+            ASSERT_EQ(indexed.Find(1, value), scanned) << c.name << " " << value;
+            ASSERT_EQ(WalkedSlots(indexed, value), scanned) << c.name << " " << value;
+            ASSERT_EQ(indexed.FindFirst(1, value), scanned.empty() ? -1 : scanned.front());
         }
     }
-    for (qint32 key = 0; key < 20; ++key) {
-        std::vector<int> scanned;
-        for (int slot = 0; slot < indexed.SlotCount(); ++slot)
-            if (indexed.IsLive(slot) && !indexed.IsNull(slot, 1) &&
-                indexed.AsInteger(slot, 1) == key)
-                scanned.push_back(slot);
-        EXPECT_EQ(indexed.Find(1, key), scanned) << key;
+}
+
+TEST(Table, MatchesWalksTheSlotsOfAValueWithOrWithoutAnIndex)
+{
+    Table plain(Columns());
+    Table indexed(Columns());
+    indexed.AddIndex(u"MASTER");
+    for (Table* table : {&plain, &indexed}) {
+        for (int i = 0; i < 12; ++i)
+            table->SetInteger(table->AppendRow(), 1, i % 4);
+        table->DeleteRow(4);
+        table->SetNull(8, 1);
+        EXPECT_EQ(WalkedSlots(*table, 0), (std::vector<int>{0}));
+        EXPECT_EQ(WalkedSlots(*table, 1), (std::vector<int>{1, 5, 9}));
+        EXPECT_TRUE(table->Matches(1, 7).empty());
+        EXPECT_FALSE(table->Matches(1, 3).empty());
+        EXPECT_THROW(table->Matches(2, 1), DataSetError); // a text column
+        EXPECT_THROW(table->Matches(9, 1), DataSetError);
     }
+    EXPECT_TRUE(Table::SlotRange{}.empty());
 }
 
 TEST(Table, RewritingTextsKeepsEveryValue)

@@ -13,6 +13,8 @@
 
 namespace {
 
+using vardomel::EncodeDate;
+
 constexpr int kMe = 501;
 
 template <typename List, typename Id> std::vector<int> Ids(const List& list, Id id)
@@ -22,6 +24,24 @@ template <typename List, typename Id> std::vector<int> Ids(const List& list, Id 
         ids.push_back((*record).*id);
     return ids;
 }
+
+// The lists a folder tree read fills.
+struct TreeLists
+{
+    int ReadFrom(TDbpack& pack, int folderId, int& library)
+    {
+        return pack.GetFolderTree(folders, documents, stamps, attributes, owners, teams, ownerships,
+                                  folderId, library);
+    }
+
+    TFolderList folders;
+    TDocumentList documents;
+    TStampList stamps;
+    TAttributeList attributes;
+    TOwnerList owners;
+    TTeamList teams;
+    TOwnershipList ownerships;
+};
 
 std::vector<int> FolderIds(const TFolderList& list)
 {
@@ -167,33 +187,52 @@ TEST_F(FolderReaders, FolderTreeReadsTheAttachedRowsOfVisibleFoldersOnce)
 {
     AddTree();
     Load();
-    TFolderList folders;
-    TDocumentList documents;
-    TStampList stamps;
-    TAttributeList attributes;
-    TOwnerList owners;
-    TTeamList teams;
-    TOwnershipList ownerships;
+    TreeLists read;
     int library = 0;
-    ASSERT_EQ(pack->GetFolderTree(folders, documents, stamps, attributes, owners, teams, ownerships,
-                                  160, library),
-              0);
+    ASSERT_EQ(read.ReadFrom(*pack, 160, library), 0);
     EXPECT_EQ(library, 11);
-    EXPECT_EQ(FolderIds(folders), (std::vector<int>{150, 170, 180}));
-    EXPECT_EQ(Ids(documents, &TDOCUMENT::DOCID), (std::vector<int>{7150, 7170}));
-    EXPECT_EQ(Ids(attributes, &TATTRIBUTES::ATRID), (std::vector<int>{1, 2, 5}));
-    EXPECT_EQ(Ids(stamps, &TSTAMPATTRS::STATTRID), (std::vector<int>{11, 12}));
-    EXPECT_EQ(Ids(teams, &TTEAMS::TMID), (std::vector<int>{21, 22}));
-    EXPECT_EQ(Ids(owners, &TOWNERS::WRID), (std::vector<int>{50, 70}));
-    EXPECT_EQ(Ids(ownerships, &TOWNERSHIPS::WSMASTERID), (std::vector<int>{1}));
+    EXPECT_EQ(FolderIds(read.folders), (std::vector<int>{150, 170, 180}));
+    EXPECT_EQ(Ids(read.documents, &TDOCUMENT::DOCID), (std::vector<int>{7150, 7170}));
+    EXPECT_EQ(Ids(read.attributes, &TATTRIBUTES::ATRID), (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(Ids(read.stamps, &TSTAMPATTRS::STATTRID), (std::vector<int>{11, 12}));
+    EXPECT_EQ(Ids(read.teams, &TTEAMS::TMID), (std::vector<int>{21, 22}));
+    EXPECT_EQ(Ids(read.owners, &TOWNERS::WRID), (std::vector<int>{50, 70}));
+    EXPECT_EQ(Ids(read.ownerships, &TOWNERSHIPS::WSMASTERID), (std::vector<int>{1}));
 
     // A second call appends again; a failing call leaves every list as it was.
-    ASSERT_EQ(pack->GetFolderTree(folders, documents, stamps, attributes, owners, teams, ownerships,
-                                  160, library),
-              0);
-    EXPECT_EQ(folders.size(), 6u);
-    EXPECT_EQ(attributes.size(), 6u);
-    EXPECT_EQ(ownerships.size(), 2u);
+    ASSERT_EQ(read.ReadFrom(*pack, 160, library), 0);
+    EXPECT_EQ(read.folders.size(), 6u);
+    EXPECT_EQ(read.attributes.size(), 6u);
+    EXPECT_EQ(read.ownerships.size(), 2u);
+}
+
+// A record read from a row takes every date from the row (a null one reads as 0), whatever
+// the clock says.
+TEST_F(FolderReaders, FolderTreeRecordsTakeTheirDatesFromTheRow)
+{
+    AddTree();
+    archive.AddRow("ATTRIBUTES", {{"ATRID", 6},
+                                  {"ATRMASTERID", 150},
+                                  {"ATRMASTESSNS", 1},
+                                  {"ATRDATE", EncodeDate(2020, 5, 17)},
+                                  {"ATRWHENID", EncodeDate(2021, 1, 2)}});
+    Load();
+    vardomel::ScopedClock clock(EncodeDate(2024, 6, 1) + 0.25);
+    TreeLists read;
+    int library = 0;
+    ASSERT_EQ(read.ReadFrom(*pack, 160, library), 0);
+
+    const TATTRIBUTES* dated = read.attributes.FindById(6);
+    ASSERT_NE(dated, nullptr);
+    EXPECT_EQ(dated->ATRDATE, EncodeDate(2020, 5, 17));
+    EXPECT_EQ(dated->ATRWHENID, EncodeDate(2021, 1, 2));
+    EXPECT_EQ(read.attributes.FindById(1)->ATRWHENID, 0.0);
+    ASSERT_FALSE(read.stamps.empty());
+    for (const auto& stamp : read.stamps)
+        EXPECT_EQ(stamp->STDUEDATE + stamp->STACTDATE + stamp->STSETWHEN, 0.0) << stamp->STATTRID;
+    for (const auto& folder : read.folders)
+        EXPECT_EQ(folder->FOLDWHENID, 0.0) << folder->FOLDID;
+    EXPECT_EQ(TATTRIBUTES().ATRDATE, EncodeDate(2024, 6, 1)); // a new record is dated today
 }
 
 TEST_F(FolderReaders, FolderTreeErrorLeavesTheListsUnchanged)
@@ -201,20 +240,13 @@ TEST_F(FolderReaders, FolderTreeErrorLeavesTheListsUnchanged)
     AddTree();
     AddFolder(400, 4242);
     Load();
-    TFolderList folders;
-    TDocumentList documents;
-    TStampList stamps;
-    TAttributeList attributes;
-    TOwnerList owners;
-    TTeamList teams;
-    TOwnershipList ownerships;
+    TreeLists read;
     int library = 0;
-    EXPECT_EQ(pack->GetFolderTree(folders, documents, stamps, attributes, owners, teams, ownerships,
-                                  400, library),
-              -27025);
+    EXPECT_EQ(read.ReadFrom(*pack, 400, library), -27025);
     EXPECT_EQ(library, -1);
-    EXPECT_TRUE(folders.empty() && documents.empty() && stamps.empty() && attributes.empty() &&
-                owners.empty() && teams.empty() && ownerships.empty());
+    EXPECT_TRUE(read.folders.empty() && read.documents.empty() && read.stamps.empty() &&
+                read.attributes.empty() && read.owners.empty() && read.teams.empty() &&
+                read.ownerships.empty());
 }
 
 TEST_F(FolderReaders, SingleRowLookups)
@@ -309,20 +341,12 @@ protected:
     std::map<QString, int> Visible(int employee)
     {
         pack->CurrentEmployee = employee;
-        TFolderList folders;
-        TDocumentList documents;
-        TStampList stamps;
-        TAttributeList attributes;
-        TOwnerList owners;
-        TTeamList teams;
-        TOwnershipList ownerships;
+        TreeLists read;
         int library = 0;
-        EXPECT_EQ(pack->GetFolderTree(folders, documents, stamps, attributes, owners, teams,
-                                      ownerships, domainFolder, library),
-                  0);
+        EXPECT_EQ(read.ReadFrom(*pack, domainFolder, library), 0);
         EXPECT_EQ(library, vardomel::mkarchive::kMainLibraryId);
         std::map<QString, int> codes;
-        for (const auto& folder : folders)
+        for (const auto& folder : read.folders)
             codes[QString(folder->FOLDCODE)] = folder->RightsCode;
         return codes;
     }

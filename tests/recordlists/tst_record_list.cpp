@@ -178,4 +178,44 @@ TEST(RecordList, ClearAndMoveKeepTheIndexConsistent)
     EXPECT_EQ(moved.IndexOfId(1), 0);
 }
 
+TEST(RecordList, MergeRecordsUpdatesListedIdsAndAppendsTheOthersInOrder)
+{
+    FolderList list = FoldersWithIds({1, 2, 3});
+    const TFOLDER* two = list[1].get();
+    std::vector<std::unique_ptr<TFOLDER>> read;
+    read.push_back(Folder(5, 9));
+    read.push_back(Folder(2, 9));
+    read.push_back(nullptr);
+    read.push_back(Folder(4, 9));
+    read.push_back(Folder(5, 8)); // twice in one read: the later one updates the earlier
+
+    list.MergeRecords(std::move(read), [](TFOLDER& listed, TFOLDER& record) {
+        listed.FOLDMASTERID = record.FOLDMASTERID;
+    });
+
+    EXPECT_EQ(IdsOf(list), (std::vector<int>{1, 2, 3, 5, 4}));
+    EXPECT_EQ(list.FindById(2), two);
+    EXPECT_EQ(two->FOLDMASTERID, 9);
+    EXPECT_EQ(list.FindById(5)->FOLDMASTERID, 8);
+    EXPECT_EQ(list.IndexOfId(4), 4);
+}
+
+TEST(RecordList, MergeRecordsNoticesAnIdChangedInPlace)
+{
+    FolderList list = FoldersWithIds({1, 2});
+    ASSERT_EQ(list.IndexOfId(2), 1);
+    list[1]->FOLDID = 7;
+    std::vector<std::unique_ptr<TFOLDER>> read;
+    read.push_back(Folder(2, 9));
+    read.push_back(Folder(7, 9));
+
+    list.MergeRecords(std::move(read), [](TFOLDER& listed, TFOLDER& record) {
+        listed.FOLDMASTERID = record.FOLDMASTERID;
+    });
+
+    EXPECT_EQ(IdsOf(list), (std::vector<int>{1, 7, 2}));
+    EXPECT_EQ(list[1]->FOLDMASTERID, 9);
+    EXPECT_EQ(list.IndexOfId(2), 2);
+}
+
 } // namespace
