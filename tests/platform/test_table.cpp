@@ -110,7 +110,8 @@ TEST(Table, IndexAgreesWithAScanAfterRandomChanges)
         Table indexed(Columns());
         indexed.AddIndex(u"MASTER");
         std::mt19937 random(7);
-        const auto key = [&] { return qint32(random() % c.keys) * c.step + c.offset; };
+        const auto keyAt = [&c](qint64 k) { return qint32(k * c.step + c.offset); };
+        const auto key = [&] { return keyAt(random() % c.keys); };
         for (int step = 0; step < 20000; ++step) {
             const int action = random() % 4;
             if (action == 0 || indexed.RowCount() == 0) {
@@ -126,7 +127,7 @@ TEST(Table, IndexAgreesWithAScanAfterRandomChanges)
             }
         }
         for (int k = 0; k < c.keys; ++k) {
-            const qint32 value = qint32(k) * c.step + c.offset;
+            const qint32 value = keyAt(k);
             const std::vector<int> scanned = ScannedSlots(indexed, value);
             ASSERT_EQ(indexed.Find(1, value), scanned) << c.name << " " << value;
             ASSERT_EQ(WalkedSlots(indexed, value), scanned) << c.name << " " << value;
