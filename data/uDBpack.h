@@ -817,7 +817,8 @@ private:
     bool JournalWantsFolding();
     int CommitTableFiles();
     int CommitToJournal();
-    int FinishedCommit(vardomel::FileCommit::Result result, const QString& error);
+    int AfterCommit(vardomel::FileCommit::Result result, const QString& error,
+                    const std::vector<int>& saved, void (TdmFiles::*markSaved)(int));
     bool PrepareFile(int fileListPosition);
     void RollBack();
 

@@ -215,15 +215,7 @@ int TDbpack::CommitTableFiles()
     }
     QString error;
     const auto result = pendingFiles_.Commit(&error);
-    if (result == vardomel::FileCommit::Result::Failed) {
-        lastSaveError_ = error;
-        RollBack();
-        return kSaveFailed;
-    }
-    // Decided: memory holds the committed state, also while the files wait for the rest.
-    for (int position : written)
-        files_.MarkWrittenInFull(position);
-    return FinishedCommit(result, error);
+    return AfterCommit(result, error, written, &TdmFiles::MarkWrittenInFull);
 }
 
 // Appends what the tables' rows changed to the journal, instead of writing their files.
@@ -240,18 +232,21 @@ int TDbpack::CommitToJournal()
     }
     QString error;
     const auto result = pendingFiles_.CommitToJournal(changes, &error);
+    return AfterCommit(result, error, changed, &TdmFiles::MarkJournaled);
+}
+
+// A failed commit leaves memory as the files hold it; a decided one marks the tables it
+// saved (markSaved), also while the files wait for the rest.
+int TDbpack::AfterCommit(vardomel::FileCommit::Result result, const QString& error,
+                         const std::vector<int>& saved, void (TdmFiles::*markSaved)(int))
+{
     if (result == vardomel::FileCommit::Result::Failed) {
         lastSaveError_ = error;
         RollBack();
         return kSaveFailed;
     }
-    for (int position : changed)
-        files_.MarkJournaled(position);
-    return FinishedCommit(result, error);
-}
-
-int TDbpack::FinishedCommit(vardomel::FileCommit::Result result, const QString& error)
-{
+    for (int position : saved)
+        (files_.*markSaved)(position);
     if (result == vardomel::FileCommit::Result::Unfinished) {
         lastSaveError_ = error;
         return kSaveFailed;
@@ -285,12 +280,15 @@ bool TDbpack::PrepareFile(int fileListPosition)
 void TDbpack::RollBack()
 {
     pendingFiles_.Discard();
+    if (!files_.Loaded())
+        return;
+    std::vector<int> changed;
     for (int position = 1; position <= TdmFiles::FileCount; ++position) {
-        if (files_.Loaded() && files_.DiffersFromFile(position)) {
-            QString error;
-            files_.ReloadTable(position, &error);
-        }
+        if (files_.DiffersFromFile(position))
+            changed.push_back(position);
     }
+    QString error;
+    files_.ReloadTables(changed, &error);
 }
 
 // ---- filtered reads ----

@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using vardomel::ClientDataSet;
@@ -133,9 +134,10 @@ QStringList TdmFiles::BuildFileList(const QString& programFolder)
 bool TdmFiles::DataModuleCreate(QString* error)
 {
     DataModuleDestroy();
-    if (!FinishInterruptedSave(error))
+    std::vector<JournalRecord> journal;
+    if (!FinishInterruptedSave(error, &journal))
         return false;
-    if (!LoadTables(error) || !ApplyJournal(0, error))
+    if (!LoadTables(error) || !ApplyJournal(journal, std::vector<char>(FileCount + 1, 1), error))
         return false;
     StartJournal();
     for (int position = 1; position <= FileCount; ++position) {
@@ -150,9 +152,9 @@ bool TdmFiles::DataModuleCreate(QString* error)
     return true;
 }
 
-bool TdmFiles::FinishInterruptedSave(QString* error)
+bool TdmFiles::FinishInterruptedSave(QString* error, std::vector<JournalRecord>* journal)
 {
-    return vardomel::FileCommit::Recover(TableFolder(), {QStringLiteral("BLOBs")}, error);
+    return vardomel::FileCommit::Recover(TableFolder(), {QStringLiteral("BLOBs")}, error, journal);
 }
 
 void TdmFiles::DataModuleDestroy()
@@ -219,21 +221,34 @@ bool TdmFiles::LoadTable(int position, QString* error)
     return true;
 }
 
-bool TdmFiles::ReloadTable(int fileListPosition, QString* error)
+bool TdmFiles::ReloadTables(const std::vector<int>& fileListPositions, QString* error)
 {
-    if (!LoadTable(fileListPosition, error) || !ApplyJournal(fileListPosition, error))
+    if (fileListPositions.empty())
+        return true;
+    std::vector<JournalRecord> journal;
+    if (!FileCommit::ReadJournal(TableFolder(), &journal, error))
         return false;
-    tables_[fileListPosition]->SetChangeRecording(journaled_);
-    return true;
+    // Each table is read even when another cannot be; the first failure is reported.
+    bool allRead = true;
+    std::vector<char> reloaded(FileCount + 1, 0);
+    for (const int position : fileListPositions) {
+        QString loadError;
+        reloaded[position] = LoadTable(position, &loadError);
+        if (!reloaded[position] && std::exchange(allRead, false) && error)
+            *error = loadError;
+    }
+    if (!ApplyJournal(journal, reloaded, error))
+        return false;
+    for (const int position : fileListPositions)
+        tables_[position]->SetChangeRecording(journaled_);
+    return allRead;
 }
 
-// Applies the journal's changes to the tables just read (to one table when onlyPosition is
-// not 0); they then hold what the last completed operation left.
-bool TdmFiles::ApplyJournal(int onlyPosition, QString* error)
+// Applies the journal's changes to the tables just read (those marked in `tables`, by file
+// list position); they then hold what the last completed operation left.
+bool TdmFiles::ApplyJournal(const std::vector<JournalRecord>& records,
+                            const std::vector<char>& tables, QString* error)
 {
-    std::vector<JournalRecord> records;
-    if (!FileCommit::ReadJournal(TableFolder(), &records, error))
-        return false;
     const QString journal = FileCommit::JournalPath(TableFolder());
     for (const JournalRecord& record : records) {
         for (const JournalRecord::TableChanges& changes : record.tables) {
@@ -245,7 +260,7 @@ bool TdmFiles::ApplyJournal(int onlyPosition, QString* error)
                                  .arg(journal, changes.table);
                 return false;
             }
-            if (onlyPosition != 0 && position != onlyPosition)
+            if (!tables[position])
                 continue;
             QString problem;
             if (!tables_[position]->ApplyChanges(
@@ -260,7 +275,7 @@ bool TdmFiles::ApplyJournal(int onlyPosition, QString* error)
         }
     }
     for (int position = 1; position <= FileCount; ++position) {
-        if (onlyPosition == 0 || position == onlyPosition)
+        if (tables[position])
             diskChangeCounts_[position] = tables_[position]->ChangeCount();
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/commitjournal.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/table.h"
 
@@ -54,7 +55,9 @@ public:
     bool DataModuleCreate(QString* error);
     // Completes a save that a crash interrupted after it was decided, and removes the
     // temporary files of saves that were not, in the table and body folders.
-    bool FinishInterruptedSave(QString* error);
+    // *journal (when given) receives the journal's whole records.
+    bool FinishInterruptedSave(QString* error,
+                               std::vector<vardomel::JournalRecord>* journal = nullptr);
     void DataModuleDestroy();
     bool Loaded() const { return loaded_; }
 
@@ -70,9 +73,9 @@ public:
     // Names of the data sets over one file, the file's own table first.
     QStringList DataSetNamesOf(int fileListPosition) const;
 
-    // Reads one file again into its table, with the journal's changes of it; the data sets
-    // over it stay valid.
-    bool ReloadTable(int fileListPosition, QString* error);
+    // Reads files again into their tables, with the journal's changes of them; the data sets
+    // over them stay valid.
+    bool ReloadTables(const std::vector<int>& fileListPositions, QString* error);
     // Whether the table's rows changed since it was read or marked written.
     bool DiffersFromFile(int fileListPosition) const;
     void MarkWritten(int fileListPosition);
@@ -103,7 +106,8 @@ private:
     bool LoadTable(int position, QString* error);
     bool CreateDataSets(QString* error);
     void IndexTable(int position);
-    bool ApplyJournal(int onlyPosition, QString* error);
+    bool ApplyJournal(const std::vector<vardomel::JournalRecord>& records,
+                      const std::vector<char>& tables, QString* error);
     int PositionOfFile(const QString& fileName) const;
     void StartJournal();
 

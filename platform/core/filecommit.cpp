@@ -231,9 +231,10 @@ JournalRead ReadJournalFile(const QString& folder, std::vector<JournalRecord>* r
 
 // After a crash: cuts off a record cut short, and finishes the last record's renames and
 // removals (only the last one can be unfinished: each commit finishes the one before it).
-bool RecoverJournal(const QString& folder, bool lastRecordIsDone, QString* error)
+// `records` receives the whole records.
+bool RecoverJournal(const QString& folder, bool lastRecordIsDone,
+                    std::vector<JournalRecord>& records, QString* error)
 {
-    std::vector<JournalRecord> records;
     qint64 wholeSize = 0;
     const JournalRead read = ReadJournalFile(folder, &records, &wholeSize, error);
     if (read != JournalRead::Read)
@@ -586,13 +587,17 @@ QString FileCommit::JournalPath(const QString& folder)
     return QDir(folder).filePath(QLatin1String(kJournalName));
 }
 
-bool FileCommit::Recover(const QString& folder, const QStringList& subfolders, QString* error)
+bool FileCommit::Recover(const QString& folder, const QStringList& subfolders, QString* error,
+                         std::vector<JournalRecord>* journal)
 {
+    std::vector<JournalRecord> records;
     // A decided record comes after every journal record: the commits before it were finished.
     bool recordFinished = false;
     if (!FinishRecord(RecordPath(folder), folder, error, &recordFinished) ||
-        !RecoverJournal(folder, recordFinished, error))
+        !RecoverJournal(folder, recordFinished, records, error))
         return false;
+    if (journal)
+        *journal = std::move(records);
     RemoveStrayTemporaries(folder);
     for (const QString& subfolder : subfolders)
         RemoveStrayTemporaries(QDir(folder).filePath(subfolder));

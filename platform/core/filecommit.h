@@ -99,8 +99,10 @@ public:
     // Finishes a commit that was decided but not completed (a record is present, or the
     // journal's last record), cuts off a journal record that was cut short, then removes the
     // temporary files no record names, in folder and in the given subfolders. False with
-    // *error naming the record or journal when it cannot be read or finished.
-    static bool Recover(const QString& folder, const QStringList& subfolders, QString* error);
+    // *error naming the record or journal when it cannot be read or finished. *journal (when
+    // given) receives the journal's whole records, as ReadJournal would read them.
+    static bool Recover(const QString& folder, const QStringList& subfolders, QString* error,
+                        std::vector<JournalRecord>* journal = nullptr);
     // The records of the folder's journal, in order (none when there is no journal). False
     // with *error naming the journal when it cannot be read.
     static bool ReadJournal(const QString& folder, std::vector<JournalRecord>* records,

@@ -49,6 +49,23 @@ struct Table::Impl : detail::TableData
         if (recording)
             RecordCell(slot, field);
     }
+    // A value of the column's own type, in its typed storage.
+    template <typename Value>
+    void StoreValue(int slot, int field, std::vector<Value> Column::*values, Value value)
+    {
+        Write(slot, field, [slot, values, value](Column& column) {
+            (column.*values)[std::size_t(slot)] = value;
+            column.nulls.Set(slot, false);
+        });
+    }
+    void StoreNull(int slot, int field)
+    {
+        Write(slot, field, [slot](Column& column) {
+            if (column.type == FieldType::Text)
+                column.ReleaseText(slot);
+            column.nulls.Set(slot, true);
+        });
+    }
 
     // ---- change recording ----
     bool recording = false;
@@ -94,6 +111,18 @@ struct Table::Impl : detail::TableData
     }
     bool ApplyChange(detail::ChangeReader& reader, QString* error);
     bool ApplyCell(detail::ChangeReader& reader, QString* error);
+    // Reads a value of the column's storage type and stores it when accept takes it.
+    template <typename Value, typename Accept>
+    bool ApplyValue(detail::ChangeReader& reader, int slot, int field,
+                    std::vector<Value> Column::*values, Accept accept)
+    {
+        Value value{};
+        if (!reader.Read(&value) || !accept(value))
+            return false;
+        StoreValue(slot, field, values, value);
+        return true;
+    }
+    bool ApplyText(detail::ChangeReader& reader, int slot, int field);
 };
 
 void Table::Impl::RecordCell(int slot, int field)
@@ -487,21 +516,14 @@ bool Table::AsBoolean(int slot, int field) const
 
 void Table::SetNull(int slot, int field)
 {
-    d->Write(slot, field, [slot](Column& column) {
-        if (column.type == FieldType::Text)
-            column.ReleaseText(slot);
-        column.nulls.Set(slot, true);
-    });
+    d->StoreNull(slot, field);
 }
 
 void Table::SetInteger(int slot, int field, qint32 value)
 {
     switch (d->CheckedColumn(slot, field).type) {
     case FieldType::Integer:
-        return d->Write(slot, field, [slot, value](Column& column) {
-            column.ints[slot] = value;
-            column.nulls.Set(slot, false);
-        });
+        return d->StoreValue(slot, field, &Column::ints, value);
     case FieldType::Float:
         return SetFloat(slot, field, value);
     case FieldType::Boolean:
@@ -522,10 +544,7 @@ void Table::SetFloat(int slot, int field, double value)
                                .toStdString());
     switch (d->CheckedColumn(slot, field).type) {
     case FieldType::Float:
-        return d->Write(slot, field, [slot, value](Column& column) {
-            column.reals[slot] = value;
-            column.nulls.Set(slot, false);
-        });
+        return d->StoreValue(slot, field, &Column::reals, value);
     case FieldType::Integer:
         if (value < std::numeric_limits<qint32>::min() ||
             value > std::numeric_limits<qint32>::max())
@@ -551,11 +570,7 @@ void Table::SetDateTime(int slot, int field, TDateTime value)
         return SetFloat(slot, field, value);
     if (type != FieldType::Date && type != FieldType::DateTime)
         ThrowConversion(d->fields[field], "date-time");
-    const qint64 ms = ToMilliseconds(value, type == FieldType::Date);
-    d->Write(slot, field, [slot, ms](Column& column) {
-        column.times[slot] = ms;
-        column.nulls.Set(slot, false);
-    });
+    d->StoreValue(slot, field, &Column::times, ToMilliseconds(value, type == FieldType::Date));
 }
 
 void Table::SetText(int slot, int field, const QString& value)
@@ -606,10 +621,7 @@ void Table::SetBoolean(int slot, int field, bool value)
 {
     switch (d->CheckedColumn(slot, field).type) {
     case FieldType::Boolean:
-        return d->Write(slot, field, [slot, value](Column& column) {
-            column.bools[slot] = value ? 1 : 0;
-            column.nulls.Set(slot, false);
-        });
+        return d->StoreValue(slot, field, &Column::bools, quint8(value ? 1 : 0));
     case FieldType::Integer:
         return SetInteger(slot, field, value ? 1 : 0);
     case FieldType::Text:
@@ -820,67 +832,46 @@ bool Table::Impl::ApplyCell(detail::ChangeReader& reader, QString* error)
         return Refuse(error, reader, "a cell that does not exist");
     const int slot = int(row);
     if (null) {
-        Write(slot, field, [slot](Column& column) {
-            if (column.type == FieldType::Text)
-                column.ReleaseText(slot);
-            column.nulls.Set(slot, true);
-        });
+        StoreNull(slot, field);
         return true;
     }
     const FieldType type = columns[field].type;
+    bool stored = false;
     switch (type) {
-    case FieldType::Integer: {
-        qint32 value = 0;
-        if (!reader.Read(&value))
-            break;
-        Write(slot, field, [slot, value](Column& column) {
-            column.ints[std::size_t(slot)] = value;
-            column.nulls.Set(slot, false);
-        });
-        return true;
-    }
-    case FieldType::Float: {
-        double value = 0;
-        if (!reader.Read(&value) || !std::isfinite(value))
-            break;
-        Write(slot, field, [slot, value](Column& column) {
-            column.reals[std::size_t(slot)] = value;
-            column.nulls.Set(slot, false);
-        });
-        return true;
-    }
+    case FieldType::Integer:
+        stored = ApplyValue(reader, slot, field, &Column::ints, [](qint32) { return true; });
+        break;
+    case FieldType::Float:
+        stored = ApplyValue(reader, slot, field, &Column::reals,
+                            [](double value) { return std::isfinite(value); });
+        break;
     case FieldType::Date:
-    case FieldType::DateTime: {
-        qint64 value = 0;
-        if (!reader.Read(&value) || !IsStorableTime(value, type))
-            break;
-        Write(slot, field, [slot, value](Column& column) {
-            column.times[std::size_t(slot)] = value;
-            column.nulls.Set(slot, false);
-        });
+    case FieldType::DateTime:
+        stored = ApplyValue(reader, slot, field, &Column::times,
+                            [type](qint64 value) { return IsStorableTime(value, type); });
+        break;
+    case FieldType::Boolean:
+        stored = ApplyValue(reader, slot, field, &Column::bools,
+                            [](quint8 value) { return value <= 1; });
+        break;
+    case FieldType::Text:
+        stored = ApplyText(reader, slot, field);
+        break;
+    }
+    if (stored)
         return true;
-    }
-    case FieldType::Boolean: {
-        quint8 value = 0;
-        if (!reader.Read(&value) || value > 1)
-            break;
-        Write(slot, field, [slot, value](Column& column) {
-            column.bools[std::size_t(slot)] = value;
-            column.nulls.Set(slot, false);
-        });
-        return true;
-    }
-    case FieldType::Text: {
-        quint32 size = 0;
-        std::string_view text;
-        if (!reader.Read(&size) || !reader.ReadBytes(size, &text) || !IsStorableText(text) ||
-            (fields[field].width > 0 && CharacterCount(text) > std::size_t(fields[field].width)))
-            break;
-        Write(slot, field, [slot, text](Column& column) { column.StoreText(slot, text); });
-        return true;
-    }
-    }
     return Refuse(error, reader, "a value that does not fit its column");
+}
+
+bool Table::Impl::ApplyText(detail::ChangeReader& reader, int slot, int field)
+{
+    quint32 size = 0;
+    std::string_view text;
+    if (!reader.Read(&size) || !reader.ReadBytes(size, &text) || !IsStorableText(text) ||
+        (fields[field].width > 0 && CharacterCount(text) > std::size_t(fields[field].width)))
+        return false;
+    Write(slot, field, [slot, text](Column& column) { column.StoreText(slot, text); });
+    return true;
 }
 
 // ---- indexes ----
