@@ -219,12 +219,15 @@ QString FormatDateTime(qint64 milliseconds, bool withTime)
                                               : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-// Control characters other than TAB, CR and LF cannot be stored in an XML file.
+// Control characters other than TAB, CR and LF, and the non-characters U+FFFE and U+FFFF,
+// cannot be stored in an XML file (not even as character references).
 QString WithoutControlCharacters(const QString& value)
 {
     QString result = value;
-    result.removeIf(
-        [](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
+    result.removeIf([](QChar c) {
+        return (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') ||
+               c.unicode() >= 0xFFFE;
+    });
     return result;
 }
 
@@ -775,7 +778,8 @@ bool IsStorableTime(qint64 milliseconds, FieldType type)
     return type != FieldType::Date || milliseconds % 86400000 == 0;
 }
 
-// Texts a table file can hold: UTF-8 without control characters other than TAB, CR, LF.
+// Texts a table file can hold: UTF-8 without control characters other than TAB, CR, LF, and
+// without U+FFFE and U+FFFF (in UTF-8 these byte runs stand for nothing else).
 bool IsStorableText(std::string_view text)
 {
     for (const char c : text) {
@@ -783,7 +787,8 @@ bool IsStorableText(std::string_view text)
         if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n')
             return false;
     }
-    return detail::IsValidUtf8(text);
+    return text.find("\xEF\xBF\xBE") == std::string_view::npos &&
+           text.find("\xEF\xBF\xBF") == std::string_view::npos && detail::IsValidUtf8(text);
 }
 
 // Characters (code points) of valid UTF-8: every byte that does not continue a sequence.

@@ -47,6 +47,12 @@ TEST(Table, TextIsCutToItsWidthInCharacters)
                   QString("a\x01"
                           "b"));
     EXPECT_EQ(table.AsText(slot, 2), "ab");
+    // Nor can U+FFFE and U+FFFF: a file holding them would not read again.
+    table.SetText(slot, 2, QString::fromUtf16(u"a\uFFFFb\uFFFEc"));
+    EXPECT_EQ(table.AsText(slot, 2), "abc");
+    QString error;
+    Table again;
+    EXPECT_TRUE(again.LoadFromBytes(table.SaveToBytes(), "again", &error)) << error.toStdString();
 }
 
 TEST(Table, ConversionsBetweenTypes)
@@ -374,6 +380,7 @@ TEST(TableChanges, ALogThatDoesNotFitIsRefused)
         {"text wider than the column", Log().Cell(0, 2).Text("abcdef").bytes},
         {"text that is not UTF-8", Log().Cell(0, 2).Text("a\xff").bytes},
         {"a control character", Log().Cell(0, 2).Text("a\x01").bytes},
+        {"U+FFFF, which no XML file holds", Log().Cell(0, 2).Text("a\xef\xbf\xbf").bytes},
         {"a float that is not a number", Log().Cell(0, 1).Put(std::nan("")).bytes},
         {"a date with a time", Log().Cell(0, 3).Put(qint64(day / 2)).bytes},
         {"a date after 9999", Log().Cell(0, 4).Put(qint64(day) * 4000000).bytes},
