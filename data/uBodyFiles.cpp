@@ -1,5 +1,14 @@
 #include "data/uBodyFiles.h"
 
+#include <QFile>
+
+#include <charconv>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace BodyFiles {
 namespace {
 
@@ -45,6 +54,58 @@ QString PlainBlobFile(const QString& blobFolder, int id)
 QString BufferFile(const QString& blobFolder)
 {
     return blobFolder + QLatin1String(kBufferFileName);
+}
+
+} // namespace BodyFiles
+
+namespace BodyFiles {
+
+FolderHandle::FolderHandle(const QString& blobFolder)
+    : descriptor_(
+          ::open(QFile::encodeName(blobFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+FolderHandle::~FolderHandle()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+namespace {
+
+qint64 PlainFileSize(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+}
+
+} // namespace
+
+qint64 FolderHandle::OwnFileSize(const char* prefix, int id) const
+{
+    char name[64]; // a prefix of up to 32 characters, the id and the extension
+    const std::size_t prefixLength = std::strlen(prefix);
+    if (descriptor_ < 0 || prefixLength > 32)
+        return 0;
+    std::memcpy(name, prefix, prefixLength);
+    char* end = std::to_chars(name + prefixLength, name + 48, id).ptr;
+    std::memcpy(end, kBodyFileExtension, std::strlen(kBodyFileExtension) + 1);
+    struct stat info
+    {
+    };
+    if (::fstatat(descriptor_, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    return PlainFileSize(info);
+}
+
+qint64 OwnFileSize(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return PlainFileSize(info);
 }
 
 } // namespace BodyFiles

@@ -24,3 +24,30 @@ QString PlainBlobFile(const QString& blobFolder, int id);
 QString BufferFile(const QString& blobFolder);
 
 } // namespace BodyFiles
+
+namespace BodyFiles {
+
+// The body folder, opened once so that the sizes of many body files are asked without
+// walking the folder's path for each file. A folder that cannot be opened leaves the handle
+// closed; the caller then asks by path.
+class FolderHandle
+{
+public:
+    explicit FolderHandle(const QString& blobFolder);
+    ~FolderHandle();
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    bool IsOpen() const { return descriptor_ >= 0; }
+    // The size of prefix + id + ".blb" in the folder; 0 for a missing file, a link or a
+    // special file, none of which is the archive's own body.
+    qint64 OwnFileSize(const char* prefix, int id) const;
+
+private:
+    int descriptor_ = -1;
+};
+
+// The size of the plain file at path, with the same rule as FolderHandle::OwnFileSize.
+qint64 OwnFileSize(const QString& path);
+
+} // namespace BodyFiles

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/uBodyFiles.h"
 #include "data/uClasses.h"
 
 #include "platform/core/filecommit.h"
@@ -186,6 +187,22 @@ public:
         struct Groups;
         TDbpack& pack_;
         std::unique_ptr<Groups> groups_;
+    };
+    // While one is open, the body sizes the row readers take are asked through one handle on
+    // the body folder: a read of thousands of documents does not walk its path for each.
+    // Opened before the threads of a read start, closed after they end.
+    class BodyFolderOpen
+    {
+    public:
+        explicit BodyFolderOpen(TDbpack& pack);
+        ~BodyFolderOpen();
+        BodyFolderOpen(const BodyFolderOpen&) = delete;
+        BodyFolderOpen& operator=(const BodyFolderOpen&) = delete;
+
+    private:
+        TDbpack& pack_;
+        BodyFiles::FolderHandle handle_;
+        const BodyFiles::FolderHandle* saved_;
     };
     // Appends the visible folders among folderId's parent, folderId and its siblings, and
     // folderId's children (a missing folderId reads the smallest folder id instead), and sets
@@ -800,12 +817,13 @@ private:
     // fails or while a RightsSkipped scope is open.
     void FillAccessRights(int objectId, int ownerKind, int& ownerHere, int& governingOwner,
                           int& rightsCode);
-    // Size of a body file (bodyFile(BlobFolder, id)) and the extension its body row (in the
+    // Size of a body file (prefix and id in BlobFolder) and the extension its body row (in the
     // table file at bodyTable) registers; size 0 and no extension when the file is missing or
-    // empty or has no row. The file's path is made only for a registered body.
-    using BodyFileOf = QString (*)(const QString& blobFolder, int id);
-    BodyInfo ReadBody(BodyFileOf bodyFile, int bodyTable, const char* keyColumn,
+    // empty or has no row. The file is asked for only for a registered body.
+    BodyInfo ReadBody(const char* prefix, int bodyTable, const char* keyColumn,
                       const char* extensionColumn, int id);
+    qint64 OwnBodyFileSize(const char* prefix, int id) const;
+    const BodyFiles::FolderHandle* bodyFolder_ = nullptr; // set while a BodyFolderOpen is
 
     template <typename List, typename Reader>
     int SelectFiltered(int tableCode, const QString& filter, List& list, Reader reader);

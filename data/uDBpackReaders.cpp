@@ -4,11 +4,7 @@
 #include "data/uColumnPositions.h"
 #include "data/uDmFiles.h"
 
-#include <QFile>
-
 #include <type_traits>
-
-#include <sys/stat.h>
 
 using vardomel::ClientDataSet;
 using vardomel::Table;
@@ -156,23 +152,31 @@ std::unique_ptr<Record> ReadRecordAt(const Table& table, int slot, Fill fill)
     return record;
 }
 
-// The size of a plain file, or 0 for a missing file, a link or a special file: a link or a
-// special file in the body folder is not the archive's own body. One lstat answers all three.
-qint64 OwnBodyFileSize(const QString& path)
+} // namespace
+
+TDbpack::BodyFolderOpen::BodyFolderOpen(TDbpack& pack)
+    : pack_(pack), handle_(pack.BlobFolder), saved_(pack.bodyFolder_)
 {
-    struct stat info
-    {
-    };
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return 0;
-    return qint64(info.st_size);
+    if (handle_.IsOpen())
+        pack_.bodyFolder_ = &handle_;
 }
 
-} // namespace
+TDbpack::BodyFolderOpen::~BodyFolderOpen()
+{
+    pack_.bodyFolder_ = saved_;
+}
+
+// A link or a special file in the body folder is not the archive's own body: its size is 0.
+qint64 TDbpack::OwnBodyFileSize(const char* prefix, int id) const
+{
+    if (bodyFolder_)
+        return bodyFolder_->OwnFileSize(prefix, id);
+    return BodyFiles::OwnFileSize(BodyFiles::BlobFile(BlobFolder, QLatin1String(prefix), id));
+}
 
 // ---- computed members ----
 
-TDbpack::BodyInfo TDbpack::ReadBody(BodyFileOf bodyFile, int bodyTable, const char* keyColumn,
+TDbpack::BodyInfo TDbpack::ReadBody(const char* prefix, int bodyTable, const char* keyColumn,
                                     const char* extensionColumn, int id)
 {
     BodyInfo body;
@@ -184,7 +188,7 @@ TDbpack::BodyInfo TDbpack::ReadBody(BodyFileOf bodyFile, int bodyTable, const ch
     const int slot = table.FindFirst(keyField, id);
     if (slot < 0)
         return body; // a file that no row registers is no body
-    const qint64 size = OwnBodyFileSize(bodyFile(BlobFolder, id));
+    const qint64 size = OwnBodyFileSize(prefix, id);
     if (size < 1)
         return body;
     body.size = size;
@@ -197,7 +201,7 @@ TDbpack::BodyInfo TDbpack::ReadBody(BodyFileOf bodyFile, int bodyTable, const ch
 
 qint64 TDbpack::DocumentBodySize(int documentId, QString* extension)
 {
-    BodyInfo body = ReadBody(BodyFiles::DocumentBodyFile, TdmFiles::TEXTDOCS_FILE, "TEXTDOCSID",
+    BodyInfo body = ReadBody(BodyFiles::kDocumentBodyPrefix, TdmFiles::TEXTDOCS_FILE, "TEXTDOCSID",
                              "TEXTEXTENT", documentId);
     if (extension)
         *extension = std::move(body.extension);
@@ -273,7 +277,7 @@ std::unique_ptr<TDOCUMENT> TDbpack::ReadDocumentAt(const Table& table, int slot)
     QString extension;
     d->BodySize = DocumentBodySize(d->DOCID, &extension);
     d->BodyExtension = extension;
-    const BodyInfo thumb = ReadBody(BodyFiles::ThumbnailFile, TdmFiles::TXTHUMBS_FILE, "THMBID",
+    const BodyInfo thumb = ReadBody(BodyFiles::kThumbnailPrefix, TdmFiles::TXTHUMBS_FILE, "THMBID",
                                     "THMBEXTENT", d->DOCID);
     d->ThumbSize = thumb.size;
     d->ThumbExtension = thumb.extension;
@@ -300,7 +304,7 @@ std::unique_ptr<TDOCUMENT> TDbpack::ReadTemplateDocumentRow(ClientDataSet& dataS
                                                                ReadDocumentColumns);
     if (slot < 0 || d->DOCLIFESTUS == kTemplateShortcut)
         return d; // a shortcut has no body of its own
-    const BodyInfo body = ReadBody(BodyFiles::TemplateBodyFile, TdmFiles::TEMPLBODIES_FILE,
+    const BodyInfo body = ReadBody(BodyFiles::kTemplateBodyPrefix, TdmFiles::TEMPLBODIES_FILE,
                                    "TMBDID", "TMBDEXTENT", d->DOCID);
     d->BodySize = body.size;
     d->BodyExtension = body.extension;

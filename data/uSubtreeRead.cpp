@@ -225,6 +225,7 @@ struct SubtreeRead::AttachedTables
 int SubtreeRead::ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists)
 {
     const AttachedTables tables(pack_.Files());
+    const TDbpack::BodyFolderOpen bodyFolder(pack_);
     const std::size_t runs = (folders.size() + kFoldersPerRun - 1) / kFoldersPerRun;
     std::vector<SubtreeLists> read(runs);
     std::atomic<std::size_t> nextRun{0};

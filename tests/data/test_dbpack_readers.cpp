@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -68,16 +69,23 @@ TEST_F(DbpackReaders, DocumentBodyNeedsBothTheFileAndItsRow)
             archive.WriteBlob(QStringLiteral("DNT%1.blb").arg(c.id), std::max(c.fileSize, 0));
     }
     Load();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        const auto document = ReadDocument(c.id);
-        EXPECT_EQ(document->DOCID, c.id);
-        EXPECT_EQ(document->DOCFOLDID, 5);
-        EXPECT_EQ(document->DOCNAMELOCAL.str(), QStringLiteral("Doc"));
-        EXPECT_EQ(document->BodySize, c.size);
-        EXPECT_EQ(document->BodyExtension.str(), QString::fromLatin1(c.extension));
-        EXPECT_EQ(document->ThumbSize, 0);
-        EXPECT_TRUE(document->ThumbExtension.isEmpty());
+    // A read of many documents asks for the sizes through a handle on the body folder.
+    for (const bool throughHandle : {false, true}) {
+        std::optional<TDbpack::BodyFolderOpen> handle;
+        if (throughHandle)
+            handle.emplace(*pack);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.id << (throughHandle ? " through the handle" : ""));
+            const auto document = ReadDocument(c.id);
+            EXPECT_EQ(document->DOCID, c.id);
+            EXPECT_EQ(document->DOCFOLDID, 5);
+            EXPECT_EQ(document->DOCNAMELOCAL.str(), QStringLiteral("Doc"));
+            EXPECT_EQ(document->BodySize, c.size);
+            EXPECT_EQ(document->BodyExtension.str(), QString::fromLatin1(c.extension));
+            EXPECT_EQ(document->ThumbSize, 0);
+            EXPECT_TRUE(document->ThumbExtension.isEmpty());
+        }
     }
 }
 
@@ -109,12 +117,28 @@ TEST_F(DbpackReaders, ALinkOrAFolderInPlaceOfABodyIsNoBody)
     // id, expected size, expected extension
     const std::tuple<int, qint64, const char*> cases[] = {
         {501, 40, ".PDF"}, {502, 0, ""}, {503, 0, ""}};
-    for (const auto& [id, size, extension] : cases) {
-        SCOPED_TRACE(id);
-        const auto document = ReadDocument(id);
-        EXPECT_EQ(document->BodySize, size);
-        EXPECT_EQ(document->BodyExtension.str(), QString::fromLatin1(extension));
+    for (const bool throughHandle : {false, true}) {
+        std::optional<TDbpack::BodyFolderOpen> handle;
+        if (throughHandle)
+            handle.emplace(*pack);
+        for (const auto& [id, size, extension] : cases) {
+            SCOPED_TRACE(testing::Message() << id << (throughHandle ? " through the handle" : ""));
+            const auto document = ReadDocument(id);
+            EXPECT_EQ(document->BodySize, size);
+            EXPECT_EQ(document->BodyExtension.str(), QString::fromLatin1(extension));
+        }
     }
+}
+
+TEST_F(DbpackReaders, AMissingBodyFolderReadsAsNoBodies)
+{
+    archive.AddRow("DOCUMENTS", {{"DOCID", 601}});
+    archive.AddRow("TEXTDOCS", {{"TEXTDOCSID", 601}, {"TEXTEXTENT", ".PDF"}});
+    archive.WriteBlob("DNT601.blb", 40);
+    Load();
+    ASSERT_TRUE(QDir(archive.BlobFolder()).removeRecursively());
+    const TDbpack::BodyFolderOpen handle(*pack);
+    EXPECT_EQ(ReadDocument(601)->BodySize, 0);
 }
 
 TEST_F(DbpackReaders, OwnerlessFoldersAndDocumentsGetRightsCode200)
