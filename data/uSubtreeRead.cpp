@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -75,38 +76,71 @@ int SubtreeRead::ReadAttached(const std::vector<const TFOLDER*>& folders, Folder
     }
 }
 
-void SubtreeLists::MergeInto(FolderLists target) &&
+namespace {
+
+// Runs the merges of long lists on threads of their own and the others at once; Join waits
+// for them and hands on the first failure.
+class MergesBeside
 {
-    // Each list merges into a target of its own, so the attributes of a large read, the most
-    // records by far, are merged on a thread of their own beside the other lists.
-    std::exception_ptr attributesFailed;
-    const auto mergeAttributes = [&] {
-        try {
-            MergeRead(std::move(Attributes), target.Attributes);
-        } catch (...) {
-            attributesFailed = std::current_exception();
+public:
+    template <typename Merge> void Run(std::size_t records, Merge merge)
+    {
+        if (records >= SubtreeLists::kMergedApartFrom) {
+            try {
+                threads_.emplace_back([this, merge] { Guarded(merge); });
+                return;
+            } catch (const std::system_error&) {
+                // no thread to spare: merged here
+            }
         }
-    };
-    std::jthread attributes; // not joinable: no thread of its own
-    if (Attributes.size() >= kAttributesMergedApart) {
+        merge();
+    }
+    void Join()
+    {
+        for (std::jthread& thread : threads_)
+            thread.join();
+        threads_.clear();
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+    ~MergesBeside()
+    {
+        for (std::jthread& thread : threads_)
+            thread.join();
+    }
+
+private:
+    template <typename Merge> void Guarded(const Merge& merge)
+    {
         try {
-            attributes = std::jthread(mergeAttributes);
-        } catch (const std::system_error&) {
-            // no thread to spare: merged below with the others
+            merge();
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
         }
     }
+
+    std::vector<std::jthread> threads_;
+    std::mutex mutex_;
+    std::exception_ptr failure_;
+};
+
+} // namespace
+
+void SubtreeLists::MergeInto(FolderLists target) &&
+{
+    // Each list merges into a target of its own, so the long lists of a large read merge
+    // on threads of their own beside the others.
+    MergesBeside merges;
+    merges.Run(Attributes.size(), [&] { MergeRead(std::move(Attributes), target.Attributes); });
+    merges.Run(Documents.size(), [&] { MergeRead(std::move(Documents), target.Documents); });
+    merges.Run(Stamps.size(), [&] { MergeRead(std::move(Stamps), target.Stamps); });
     MergeRead(std::move(Folders), target.Folders);
-    MergeRead(std::move(Documents), target.Documents);
-    MergeRead(std::move(Stamps), target.Stamps);
-    if (!attributes.joinable())
-        mergeAttributes();
     MergeRead(std::move(Owners), target.Owners);
     MergeRead(std::move(Teams), target.Teams);
     MergeRead(std::move(Ownerships), target.Ownerships);
-    if (attributes.joinable())
-        attributes.join();
-    if (attributesFailed)
-        std::rethrow_exception(attributesFailed);
+    merges.Join();
 }
 
 void SubtreeLists::AppendTo(FolderLists target) &&

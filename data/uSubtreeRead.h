@@ -11,8 +11,8 @@ class TDbpack;
 // session caches.
 struct SubtreeLists
 {
-    // From this many attributes on, MergeInto merges them beside the other lists.
-    static constexpr std::size_t kAttributesMergedApart = 4096;
+    // A list of this many records on is merged by MergeInto beside the other lists.
+    static constexpr std::size_t kMergedApartFrom = 4096;
 
     TFolderList Folders;
     TDocumentList Documents;

@@ -183,10 +183,11 @@ TEST(ListRoutines, MergeIntoItselfChangesNothing)
     EXPECT_EQ(owners[0]->WREMPID, 900);
 }
 
-TEST(ListRoutines, ASubtreeReadMergesEveryListWhateverTheNumberOfItsAttributes)
+TEST(ListRoutines, ASubtreeReadMergesEveryListWhateverTheNumberOfItsRecords)
 {
-    // A few attributes are merged with the other lists; many beside them.
-    for (const std::size_t count : {std::size_t(3), SubtreeLists::kAttributesMergedApart + 5}) {
+    // Short lists are merged one after the other; long ones (here the attributes and the
+    // stamps) beside them.
+    for (const std::size_t count : {std::size_t(3), SubtreeLists::kMergedApartFrom + 5}) {
         SubtreeLists cache; // as the session cache's lists
         TDocumentList& documents = cache.Documents;
         TAttributeList& attributes = cache.Attributes;
@@ -204,6 +205,9 @@ TEST(ListRoutines, ASubtreeReadMergesEveryListWhateverTheNumberOfItsAttributes)
             attribute->ATRID = int(id);
             attribute->ATRINTG = 99;
             read.Attributes.push_back(std::move(attribute));
+            auto stamp = std::make_unique<TSTAMPATTRS>();
+            stamp->STATTRID = int(id);
+            read.Stamps.push_back(std::move(stamp));
         }
         std::move(read).MergeInto(cache.Refs());
 
@@ -217,7 +221,10 @@ TEST(ListRoutines, ASubtreeReadMergesEveryListWhateverTheNumberOfItsAttributes)
         ASSERT_EQ(documents.size(), 2u) << count;
         EXPECT_EQ(documents[0]->DOCLOCORDER, 4) << count;
         EXPECT_EQ(documents[1]->DOCID, 8) << count;
-        EXPECT_TRUE(read.Attributes.empty() && read.Documents.empty()) << count;
+        ASSERT_EQ(cache.Stamps.size(), count) << count;
+        EXPECT_EQ(cache.Stamps.IndexOfId(int(count)), int(count - 1)) << count;
+        EXPECT_TRUE(read.Attributes.empty() && read.Documents.empty() && read.Stamps.empty())
+            << count;
     }
 }
 
