@@ -257,6 +257,13 @@ public:
 
     // Rebuilds the hash; needed only after changing the id of a record in the list.
     void Reindex() const { DropIndexFrom(0); }
+    // Builds the whole hash now: until the list changes, lookups then only read, so several
+    // threads may look up at once.
+    void IndexForSharedLookups() const
+    {
+        DropIndexFrom(0);
+        IndexTail();
+    }
 
 private:
     bool HoldsId(std::uint32_t position, int id) const

@@ -3,6 +3,7 @@
 #include "client/common/uListViews.h"
 
 #include "client/common/ShellExt.h"
+#include "platform/core/parallelruns.h"
 #include "platform/ui/twopicturetree.h"
 #include "platform/ui/valuelisteditor.h"
 
@@ -60,6 +61,23 @@ std::unique_ptr<QTreeWidgetItem> MakeRow(RowLook row, TreeItemKey key)
     item->SetTexts(std::move(row.Caption), std::move(row.Cells));
     item->SetKeyAndPictures(key, row.StateIndex, row.ImageIndex);
     return item;
+}
+
+// Calls make(i) for each of count rows: a long list's rows are made on every core, since a
+// row not yet in a view touches nothing another row does.
+void MakeRows(std::size_t count, const std::function<void(std::size_t)>& make)
+{
+    constexpr std::size_t kRowsMadeApartFrom = 2048;
+    constexpr std::size_t kRowsPerRun = 512;
+    if (count < kRowsMadeApartFrom) {
+        for (std::size_t i = 0; i < count; ++i)
+            make(i);
+        return;
+    }
+    vardomel::ParallelRuns(count, kRowsPerRun, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            make(i);
+    });
 }
 
 // Appends a row.
@@ -473,14 +491,18 @@ QTreeWidgetItem* TLvwSubs::FillDocumentList(QTreeWidget* view, QLabel* caption,
 
     // The rows go in at once.
     const std::vector<const TDOCUMENT*> rows = FolderDocumentsInOrder(rowsFolder, documents, kept);
+    std::vector<std::unique_ptr<QTreeWidgetItem>> made(rows.size());
+    cache.EmployeeCache.IndexForSharedLookups(); // the authors of versions
+    MakeRows(rows.size(), [&](std::size_t i) {
+        made[i] = MakeRow(DocumentRowLook(*rows[i], listKind, cache.EmployeeCache),
+                          KeyOf(RecordKind::Document, rows[i]->DOCID));
+    });
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(rows.size()));
     QTreeWidgetItem* selected = nullptr;
-    for (const TDOCUMENT* document : rows) {
-        items << MakeRow(DocumentRowLook(*document, listKind, cache.EmployeeCache),
-                         KeyOf(RecordKind::Document, document->DOCID))
-                     .release();
-        if (document->DOCID == selectDocumentId)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        items << made[i].release();
+        if (rows[i]->DOCID == selectDocumentId)
             selected = items.back();
     }
     view->addTopLevelItems(items);

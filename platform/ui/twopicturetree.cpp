@@ -2,6 +2,7 @@
 
 #include "platform/ui/vetoingselectionmodel.h"
 
+#include "platform/core/parallelruns.h"
 #include "platform/ui/imagelist.h"
 
 #include <QHeaderView>
@@ -569,7 +570,8 @@ bool TwoPictureTree::IsNumberText(const QString& text)
     const QStringView trimmed = QStringView(text).trimmed();
     if (const std::optional<bool> ascii = IsAsciiNumberText(trimmed))
         return *ascii;
-    static const QRegularExpression number(QStringLiteral("^[+-]?\\d[\\d\\s.,]*$"));
+    // One for each thread: long lists are scanned on several.
+    thread_local const QRegularExpression number(QStringLiteral("^[+-]?\\d[\\d\\s.,]*$"));
     return number.match(trimmed.toString()).hasMatch();
 }
 
@@ -622,34 +624,95 @@ std::vector<QTreeWidgetItem*> TwoPictureTree::AllItems() const
     return items;
 }
 
-TwoPictureTree::ColumnScan TwoPictureTree::ScanColumn(const std::vector<QTreeWidgetItem*>& items,
-                                                      int column)
+namespace {
+
+// What a run of items shows of one column, as ScanColumns gathers it: the rows of the longest
+// texts are kept with their lengths and places, so that runs read apart merge as one.
+struct ColumnTally
 {
-    ColumnScan scan;
-    std::vector<std::pair<qsizetype, QTreeWidgetItem*>> longest; // a min-heap by length
-    const auto shorter = [](const auto& a, const auto& b) { return a.first > b.first; };
-    for (QTreeWidgetItem* item : items) {
-        QString plain;
-        const QString* own = OwnTextOf(*item, column);
-        if (!own)
-            plain = item->text(column);
-        const QString& text = own ? *own : plain;
-        if (IsBlank(text))
-            continue;
-        scan.Numbers = true;
-        scan.AllNumbers = scan.AllNumbers && IsNumberText(text);
-        if (longest.size() < kLongestTextsMeasured || text.size() > longest.front().first) {
-            longest.emplace_back(text.size(), item);
-            std::push_heap(longest.begin(), longest.end(), shorter);
-            if (longest.size() > kLongestTextsMeasured) {
-                std::pop_heap(longest.begin(), longest.end(), shorter);
-                longest.pop_back();
-            }
+    struct Entry
+    {
+        qsizetype Length;
+        std::size_t Place;
+        QTreeWidgetItem* Item;
+    };
+    // Longer first; of equal lengths, the earlier row first.
+    static bool Before(const Entry& a, const Entry& b)
+    {
+        return a.Length != b.Length ? a.Length > b.Length : a.Place < b.Place;
+    }
+
+    bool Numbers = false;
+    bool AllNumbers = true;
+    std::vector<Entry> Longest; // a heap whose front is the entry that goes first
+
+    void Add(const Entry& entry)
+    {
+        if (Longest.size() == kLongestTextsMeasured && !Before(entry, Longest.front()))
+            return;
+        Longest.push_back(entry);
+        std::push_heap(Longest.begin(), Longest.end(), Before);
+        if (Longest.size() > kLongestTextsMeasured) {
+            std::pop_heap(Longest.begin(), Longest.end(), Before);
+            Longest.pop_back();
         }
     }
-    for (const auto& entry : longest)
-        scan.LongestTexts.push_back(entry.second);
-    return scan;
+    void Merge(const ColumnTally& other)
+    {
+        Numbers = Numbers || other.Numbers;
+        AllNumbers = AllNumbers && other.AllNumbers;
+        for (const Entry& entry : other.Longest)
+            Add(entry);
+    }
+};
+
+void TallyItems(const std::vector<QTreeWidgetItem*>& items, std::size_t begin, std::size_t end,
+                std::vector<ColumnTally>& tallies)
+{
+    for (std::size_t place = begin; place < end; ++place) {
+        QTreeWidgetItem* item = items[place];
+        for (std::size_t column = 0; column < tallies.size(); ++column) {
+            QString plain;
+            const QString* own = OwnTextOf(*item, int(column));
+            if (!own)
+                plain = item->text(int(column));
+            const QString& text = own ? *own : plain;
+            if (IsBlank(text))
+                continue;
+            ColumnTally& tally = tallies[column];
+            tally.Numbers = true;
+            tally.AllNumbers = tally.AllNumbers && TwoPictureTree::IsNumberText(text);
+            tally.Add({text.size(), place, item});
+        }
+    }
+}
+
+} // namespace
+
+std::vector<TwoPictureTree::ColumnScan>
+TwoPictureTree::ScanColumns(const std::vector<QTreeWidgetItem*>& items, int columns)
+{
+    constexpr std::size_t kItemsPerRun = 2048;
+    const std::size_t runs = (items.size() + kItemsPerRun - 1) / kItemsPerRun;
+    std::vector<std::vector<ColumnTally>> tallies(
+        std::max<std::size_t>(runs, 1),
+        std::vector<ColumnTally>(std::size_t(std::max(columns, 0))));
+    // Reading a row's texts changes nothing: the runs read their rows side by side.
+    ParallelRuns(items.size(), kItemsPerRun, [&](std::size_t begin, std::size_t end) {
+        TallyItems(items, begin, end, tallies[begin / kItemsPerRun]);
+    });
+    std::vector<ColumnScan> scans(tallies.front().size());
+    for (std::size_t column = 0; column < scans.size(); ++column) {
+        ColumnTally& tally = tallies.front()[column];
+        for (std::size_t run = 1; run < tallies.size(); ++run)
+            tally.Merge(tallies[run][column]);
+        std::sort(tally.Longest.begin(), tally.Longest.end(), ColumnTally::Before);
+        scans[column].Numbers = tally.Numbers;
+        scans[column].AllNumbers = tally.AllNumbers;
+        for (const ColumnTally::Entry& entry : tally.Longest)
+            scans[column].LongestTexts.push_back(entry.Item);
+    }
+    return scans;
 }
 
 int TwoPictureTree::ContentsWidth(int column, const std::vector<QTreeWidgetItem*>& items) const
@@ -694,25 +757,30 @@ Qt::Alignment CellAlignment(const QTreeWidgetItem& item, int column)
 
 } // namespace
 
-void TwoPictureTree::AlignCells(const std::vector<QTreeWidgetItem*>& items, int column,
-                                Qt::Alignment alignment)
+void TwoPictureTree::AlignCells(const std::vector<QTreeWidgetItem*>& items,
+                                const std::vector<Qt::Alignment>& alignments)
 {
     // The header's alignment is the one picture items take.
     QTreeWidgetItem* header = headerItem();
-    bool changed = CellAlignment(*header, column) != alignment;
-    header->setTextAlignment(column, alignment);
+    bool changed = false;
+    for (std::size_t column = 0; column < alignments.size(); ++column) {
+        changed = changed || CellAlignment(*header, int(column)) != alignments[column];
+        header->setTextAlignment(int(column), alignments[column]);
+    }
     // A change of alignment moves no row and sizes no column: the view hears of the cells
     // at once, not cell by cell, which in a list of thousands of rows would take long.
     {
         const QSignalBlocker quiet(model());
         for (QTreeWidgetItem* item : items) {
-            if (item->type() == TwoPictureItem::Type) {
-                changed =
-                    static_cast<TwoPictureItem*>(item)->FollowHeaderAlignmentQuietly(column) ||
-                    changed;
-            } else if (CellAlignment(*item, column) != alignment) {
-                item->setTextAlignment(column, alignment);
-                changed = true;
+            for (std::size_t column = 0; column < alignments.size(); ++column) {
+                if (item->type() == TwoPictureItem::Type) {
+                    changed = static_cast<TwoPictureItem*>(item)->FollowHeaderAlignmentQuietly(
+                                  int(column)) ||
+                              changed;
+                } else if (CellAlignment(*item, int(column)) != alignments[column]) {
+                    item->setTextAlignment(int(column), alignments[column]);
+                    changed = true;
+                }
             }
         }
     }
@@ -730,17 +798,17 @@ void TwoPictureTree::FitColumnsToContents()
             header()->setSectionResizeMode(column, QHeaderView::Interactive);
     }
     const std::vector<QTreeWidgetItem*> items = AllItems();
-    for (int column = 0; column < columns; ++column) {
-        const ColumnScan scan = ScanColumn(items, column);
-        const Qt::Alignment alignment =
-            (scan.Numbers && scan.AllNumbers ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        AlignCells(items, column, alignment);
-        if (column == columns - 1)
-            continue;
+    const std::vector<ColumnScan> scans = ScanColumns(items, columns);
+    std::vector<Qt::Alignment> alignments;
+    for (const ColumnScan& scan : scans)
+        alignments.push_back((scan.Numbers && scan.AllNumbers ? Qt::AlignRight : Qt::AlignLeft) |
+                             Qt::AlignVCenter);
+    AlignCells(items, alignments);
+    for (int column = 0; column < columns - 1; ++column) {
         if (!longList)
             resizeColumnToContents(column);
         else
-            FitLongColumn(column, scan.LongestTexts);
+            FitLongColumn(column, scans[std::size_t(column)].LongestTexts);
     }
     header()->setStretchLastSection(true);
 }

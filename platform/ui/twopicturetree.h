@@ -186,7 +186,7 @@ private:
     bool AllowsCurrent(const QModelIndex& index) const;
 
     // One column's cells: whether the filled ones all hold numbers, and the rows of its
-    // longest texts.
+    // longest texts, longest first (of equal lengths, the earlier row first).
     struct ColumnScan
     {
         bool Numbers = false;
@@ -195,9 +195,13 @@ private:
     };
     // Every item, depth first: walked once for all the columns' scans and alignments.
     std::vector<QTreeWidgetItem*> AllItems() const;
-    static ColumnScan ScanColumn(const std::vector<QTreeWidgetItem*>& items, int column);
-    void AlignCells(const std::vector<QTreeWidgetItem*>& items, int column,
-                    Qt::Alignment alignment);
+    // The scans of the first columns, each item read once for all of them; a long list's
+    // items are read on every core.
+    static std::vector<ColumnScan> ScanColumns(const std::vector<QTreeWidgetItem*>& items,
+                                               int columns);
+    // Gives each column's cells and header the column's alignment, each item visited once.
+    void AlignCells(const std::vector<QTreeWidgetItem*>& items,
+                    const std::vector<Qt::Alignment>& alignments);
     // The widest of the items' cells in the column, as the view would draw them.
     int ContentsWidth(int column, const std::vector<QTreeWidgetItem*>& items) const;
     // Sizes the column to the widest of these rows, the rows in view and the header.

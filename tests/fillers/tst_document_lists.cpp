@@ -187,6 +187,33 @@ TEST_F(DocumentListTest, RowsFollowTheOrderKeysWhateverTheCacheOrder)
     }
 }
 
+// A long list's rows are made on several threads: each row still shows its own document,
+// in order, with the author of its version.
+TEST_F(DocumentListTest, ALongListShowsEveryDocumentInItsRow)
+{
+    constexpr int kCount = 5000;
+    AddEmployee(9, "ann", "ann", 1, 1);
+    documents.clear();
+    for (int i = kCount; i >= 1; --i) { // the cache holds them against the view's order
+        TDOCUMENT& version = AddDocument(10'000 + i, 31, i, "v", 1546);
+        version.DOCSUCSORID = 500;
+        version.DOCWHOID = i % 2 == 0 ? 9 : 8; // 8 is nobody
+        version.BodySize = i;
+    }
+    AddDocument(500, 31, 0, "current");
+    const QTreeWidgetItem* selected =
+        lvwSubs.FillDocumentList(&tree, &caption, Sources(), 46, 31, 500);
+    EXPECT_EQ(selected, nullptr); // the current document is no version
+    ASSERT_EQ(tree.topLevelItemCount(), kCount);
+    for (int row = 0; row < kCount; ++row) {
+        const QTreeWidgetItem* item = tree.topLevelItem(row);
+        const int order = row + 1;
+        ASSERT_EQ(RecordOf(item), (RecordRef{RecordKind::Document, 10'000 + order})) << row;
+        ASSERT_EQ(item->text(2), QString::number(order)) << row;
+        ASSERT_EQ(item->text(3), order % 2 == 0 ? "ann" : "??") << row;
+    }
+}
+
 TEST_F(DocumentListTest, VersionListShowsOnlyTheVersionsOfTheGivenDocument)
 {
     Fill(46, 31, 500);

@@ -412,14 +412,16 @@ TEST(TwoPictureTreeColumns, ALongListFitsItsWidestTextFarBelowTheRowsInView)
 {
     TwoPictureTree list;
     list.resize(300, 200);
-    list.setHeaderLabels({"Name", "Size", "Date"});
+    list.setHeaderLabels({"Name", "Size", "Count", "Date"});
     list.header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     const QString longName = "A document whose name is longer than every other name in the list";
     QList<QTreeWidgetItem*> rows;
     for (int row = 0; row < 5000; ++row) {
         auto* item = new vardomel::TwoPictureItem;
-        item->SetTexts(row == 4321 ? longName : QString("Offer %1").arg(row),
-                       {QString::number(row * 7), "20 Feb 2024"});
+        // One text far down the "Count" column is no number.
+        item->SetTexts(
+            row == 4321 ? longName : QString("Offer %1").arg(row),
+            {QString::number(row * 7), row == 4500 ? "n/a" : QString::number(row), "20 Feb 2024"});
         rows << item;
     }
     rows[4999]->setTextAlignment(1, Qt::AlignLeft); // a fit overrides a row's own alignment
@@ -433,6 +435,7 @@ TEST(TwoPictureTreeColumns, ALongListFitsItsWidestTextFarBelowTheRowsInView)
     EXPECT_EQ(rows[4999]->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(rows[0]->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(rows[0]->textAlignment(0) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    EXPECT_EQ(rows[0]->textAlignment(2) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     // The user may still widen a column of a long list.
     EXPECT_EQ(list.header()->sectionResizeMode(0), QHeaderView::Interactive);
 }
