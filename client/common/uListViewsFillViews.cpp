@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -63,13 +64,19 @@ std::unique_ptr<QTreeWidgetItem> MakeRow(RowLook row, TreeItemKey key)
     return item;
 }
 
-// Calls make(i) for each of count rows: a long list's rows are made on every core, since a
-// row not yet in a view touches nothing another row does.
-void MakeRows(std::size_t count, const std::function<void(std::size_t)>& make)
+// A long list's rows are made on every core, since a row not yet in a view touches nothing
+// another row does.
+bool RowsMadeApart(std::size_t count)
 {
     constexpr std::size_t kRowsMadeApartFrom = 2048;
+    return count >= kRowsMadeApartFrom;
+}
+
+// Calls make(i) for each of count rows, side by side where RowsMadeApart.
+void MakeRows(std::size_t count, const std::function<void(std::size_t)>& make)
+{
     constexpr std::size_t kRowsPerRun = 512;
-    if (count < kRowsMadeApartFrom) {
+    if (!RowsMadeApart(count)) {
         for (std::size_t i = 0; i < count; ++i)
             make(i);
         return;
@@ -137,11 +144,20 @@ void ApplyColumns(QTreeWidget& view, const ColumnSet& columns)
     view.setRootIsDecorated(false);
     view.setColumnCount(int(columns.size()));
     QTreeWidgetItem* header = view.headerItem();
+    {
+        // The header view hears of its captions at once: each change it hears of has it
+        // measure itself again.
+        const QSignalBlocker quiet(view.model());
+        for (int i = 0; i < int(columns.size()); ++i) {
+            header->setText(i, columns[std::size_t(i)].Caption);
+            header->setTextAlignment(i, columns[std::size_t(i)].Alignment | Qt::AlignVCenter);
+        }
+    }
+    if (!columns.empty())
+        Q_EMIT view.model()->headerDataChanged(Qt::Horizontal, 0, int(columns.size()) - 1);
     QHeaderView* headerView = view.header();
     for (int i = 0; i < int(columns.size()); ++i) {
         const ColumnSpec& column = columns[std::size_t(i)];
-        header->setText(i, column.Caption);
-        header->setTextAlignment(i, column.Alignment | Qt::AlignVCenter);
         if (column.Width == kFitItems) {
             headerView->setSectionResizeMode(i, QHeaderView::ResizeToContents);
             continue;
@@ -492,7 +508,10 @@ QTreeWidgetItem* TLvwSubs::FillDocumentList(QTreeWidget* view, QLabel* caption,
     // The rows go in at once.
     const std::vector<const TDOCUMENT*> rows = FolderDocumentsInOrder(rowsFolder, documents, kept);
     std::vector<std::unique_ptr<QTreeWidgetItem>> made(rows.size());
-    cache.EmployeeCache.IndexForSharedLookups(); // the authors of versions
+    // The rows of versions name their authors: looked up from several threads, the
+    // employees' index must be whole first.
+    if (listKind == DocumentListKinds::Versions && RowsMadeApart(rows.size()))
+        cache.EmployeeCache.IndexForSharedLookups();
     MakeRows(rows.size(), [&](std::size_t i) {
         made[i] = MakeRow(DocumentRowLook(*rows[i], listKind, cache.EmployeeCache),
                           KeyOf(RecordKind::Document, rows[i]->DOCID));

@@ -760,17 +760,21 @@ Qt::Alignment CellAlignment(const QTreeWidgetItem& item, int column)
 void TwoPictureTree::AlignCells(const std::vector<QTreeWidgetItem*>& items,
                                 const std::vector<Qt::Alignment>& alignments)
 {
-    // The header's alignment is the one picture items take.
+    // A change of alignment moves no row and sizes no column: the views hear of the cells
+    // and of the header at once, not cell by cell, which in a list of thousands of rows
+    // would take long; each change of the header's data has the header measure itself.
     QTreeWidgetItem* header = headerItem();
     bool changed = false;
-    for (std::size_t column = 0; column < alignments.size(); ++column) {
-        changed = changed || CellAlignment(*header, int(column)) != alignments[column];
-        header->setTextAlignment(int(column), alignments[column]);
-    }
-    // A change of alignment moves no row and sizes no column: the view hears of the cells
-    // at once, not cell by cell, which in a list of thousands of rows would take long.
+    bool headerChanged = false;
     {
         const QSignalBlocker quiet(model());
+        // The header's alignment is the one picture items take.
+        for (std::size_t column = 0; column < alignments.size(); ++column) {
+            if (CellAlignment(*header, int(column)) != alignments[column]) {
+                header->setTextAlignment(int(column), alignments[column]);
+                headerChanged = true;
+            }
+        }
         for (QTreeWidgetItem* item : items) {
             for (std::size_t column = 0; column < alignments.size(); ++column) {
                 if (item->type() == TwoPictureItem::Type) {
@@ -784,7 +788,9 @@ void TwoPictureTree::AlignCells(const std::vector<QTreeWidgetItem*>& items,
             }
         }
     }
-    if (changed)
+    if (headerChanged && !alignments.empty())
+        Q_EMIT model()->headerDataChanged(Qt::Horizontal, 0, int(alignments.size()) - 1);
+    if (changed || headerChanged)
         viewport()->update();
 }
 
