@@ -29,6 +29,11 @@ struct KeyColumn
     {
         return field < 0 ? Table::SlotRange{} : table.Matches(field, value);
     }
+    void Prefetch(int value) const
+    {
+        if (field >= 0)
+            table.PrefetchMatches(field, value);
+    }
     bool Holds(int slot, int value) const
     {
         return field >= 0 && table.AsInteger(slot, field) == value;
@@ -322,8 +327,22 @@ void SubtreeRead::ReadDocuments(const AttachedTables& tables, const TFOLDER& fol
         rights.Fill(*document, folder);
         lists.Documents.push_back(std::move(document));
     }
-    for (std::size_t i = first; i < lists.Documents.size(); ++i)
+    // The rows hanging on each document are found through three indexes: each is asked for
+    // some documents ahead, so that its answers are waited for together, not one at a time.
+    constexpr std::size_t kDocumentsAhead = 4;
+    const auto prefetch = [&](std::size_t i) {
+        const int id = lists.Documents[i]->DOCID;
+        tables.attributeOwner.Prefetch(id);
+        tables.stampOwner.Prefetch(id);
+        tables.teamOwner.Prefetch(id);
+    };
+    for (std::size_t i = first; i < std::min(first + kDocumentsAhead, lists.Documents.size()); ++i)
+        prefetch(i);
+    for (std::size_t i = first; i < lists.Documents.size(); ++i) {
+        if (i + kDocumentsAhead < lists.Documents.size())
+            prefetch(i + kDocumentsAhead);
         ReadHangingOn(tables, lists.Documents[i]->DOCID, TDbpack::kDocumentObject, lists);
+    }
 }
 
 void SubtreeRead::ReadHangingOn(const AttachedTables& tables, int objectId, int kind,

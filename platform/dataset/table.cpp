@@ -910,6 +910,12 @@ Table::SlotRange Table::Matches(int field, qint32 value) const
     return SlotRange(this, field, value);
 }
 
+void Table::PrefetchMatches(int field, qint32 value) const
+{
+    if (HasIndex(field))
+        d->IndexOf(field)->Prefetch(value);
+}
+
 int Table::ScanFrom(int field, qint32 value, int fromSlot) const
 {
     const Column& column = d->columns[field];

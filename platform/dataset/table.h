@@ -145,6 +145,9 @@ public:
     // Live slots whose column equals value, ascending. Uses the index when there is one,
     // else scans.
     std::vector<int> Find(int field, qint32 value) const;
+    // Asks the memory ahead for what Matches(field, value) reads first, so that a reader
+    // of many keys waits for several at once; nothing for a column without an index.
+    void PrefetchMatches(int field, qint32 value) const;
     // The same slots, walked one by one without a list of them being made: for readers
     // that visit the matches of many values. Valid until the table changes.
     SlotRange Matches(int field, qint32 value) const;

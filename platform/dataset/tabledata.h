@@ -143,6 +143,12 @@ public:
         }
     }
     Chain* Find(qint32 key) { return const_cast<Chain*>(std::as_const(*this).Find(key)); }
+    // Asks the memory ahead for the entry where Find(key) starts.
+    void Prefetch(qint32 key) const
+    {
+        if (!entries_.empty())
+            __builtin_prefetch(&entries_[Home(key)]);
+    }
     // The key's chain; a new one is empty (count 0) and must be given a slot at once.
     Chain& FindOrAdd(qint32 key);
     void Erase(Chain& chain);
@@ -182,6 +188,7 @@ public:
         const ChainTable::Chain* chain = chains_.Find(value);
         return chain ? chain->head : -1;
     }
+    void Prefetch(qint32 value) const { chains_.Prefetch(value); }
     int Next(int slot) const { return next_[slot]; }
     // The links from each slot to the next one in its chain (-1 at a chain's end).
     const int* NextLinks() const { return next_.data(); }
