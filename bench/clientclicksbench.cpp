@@ -29,7 +29,7 @@ using vardomel::TwoPictureTree;
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr double kClickTarget = 0.05;
 constexpr double kLogonTarget = 0.1;
 // The generated archive's domain manager, who sees and may change every folder.
