@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -204,6 +205,57 @@ TEST_F(FolderReaders, FolderTreeReadsTheAttachedRowsOfVisibleFoldersOnce)
     EXPECT_EQ(read.folders.size(), 6u);
     EXPECT_EQ(read.attributes.size(), 6u);
     EXPECT_EQ(read.ownerships.size(), 2u);
+}
+
+// A folder of many children is read on several threads, a few dozen folders to a thread:
+// the lists still come out in the folders' order, each document with its own rows and body.
+TEST_F(FolderReaders, FolderTreeOfManyChildrenComesOutInOrder)
+{
+    AddTree();
+    constexpr int kChildren = 100; // four runs of folders
+    constexpr int kDocumentsEach = 3;
+    std::vector<int> expectedDocuments, expectedAttributes, expectedStamps;
+    for (int child = 0; child < kChildren; ++child) {
+        AddFolder(1000 + child, 150);
+        for (int k = 0; k < kDocumentsEach; ++k) {
+            const int document = 100'000 + child * kDocumentsEach + k;
+            archive.AddRow("DOCUMENTS", {{"DOCID", document}, {"DOCFOLDID", 1000 + child}});
+            expectedDocuments.push_back(document);
+            for (const int a : {1, 2}) {
+                AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", document * 10 + a,
+                            document, 2);
+                expectedAttributes.push_back(document * 10 + a);
+            }
+            AddAttached("STAMPATTRS", "STATTRID", "STMASTERID", "STMASTESSNS", document * 10,
+                        document, 2);
+            expectedStamps.push_back(document * 10);
+            if (k == 0) { // a body of child + 1 bytes
+                archive.AddRow("TEXTDOCS", {{"TEXTDOCSID", document}, {"TEXTEXTENT", ".PDF"}});
+                archive.WriteBlob(QStringLiteral("DNT%1.blb").arg(document), child + 1);
+            }
+        }
+    }
+    Load();
+    TreeLists read;
+    int library = 0;
+    ASSERT_EQ(read.ReadFrom(*pack, 150, library), 0);
+
+    const auto from = [](std::vector<int> ids, int first) {
+        ids.erase(std::remove_if(ids.begin(), ids.end(), [&](int id) { return id < first; }),
+                  ids.end());
+        return ids;
+    };
+    EXPECT_EQ(from(Ids(read.documents, &TDOCUMENT::DOCID), 100'000), expectedDocuments);
+    EXPECT_EQ(from(Ids(read.attributes, &TATTRIBUTES::ATRID), 1'000'000), expectedAttributes);
+    EXPECT_EQ(from(Ids(read.stamps, &TSTAMPATTRS::STATTRID), 1'000'000), expectedStamps);
+    for (const auto& document : read.documents) {
+        if (document->DOCID < 100'000)
+            continue;
+        const int child = (document->DOCID - 100'000) / kDocumentsEach;
+        const bool hasBody = (document->DOCID - 100'000) % kDocumentsEach == 0;
+        ASSERT_EQ(document->BodySize, hasBody ? child + 1 : 0) << document->DOCID;
+        ASSERT_EQ(document->BodyExtension.str(), hasBody ? ".PDF" : "") << document->DOCID;
+    }
 }
 
 // A record read from a row takes every date from the row (a null one reads as 0), whatever
