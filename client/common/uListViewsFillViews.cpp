@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSet>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -143,18 +142,13 @@ void ApplyColumns(QTreeWidget& view, const ColumnSet& columns)
     view.setHeaderHidden(false);
     view.setRootIsDecorated(false);
     view.setColumnCount(int(columns.size()));
-    QTreeWidgetItem* header = view.headerItem();
-    {
-        // The header view hears of its captions at once: each change it hears of has it
-        // measure itself again.
-        const QSignalBlocker quiet(view.model());
-        for (int i = 0; i < int(columns.size()); ++i) {
-            header->setText(i, columns[std::size_t(i)].Caption);
-            header->setTextAlignment(i, columns[std::size_t(i)].Alignment | Qt::AlignVCenter);
-        }
+    QStringList captions;
+    std::vector<Qt::Alignment> alignments;
+    for (const ColumnSpec& column : columns) {
+        captions << column.Caption;
+        alignments.push_back(column.Alignment | Qt::AlignVCenter);
     }
-    if (!columns.empty())
-        Q_EMIT view.model()->headerDataChanged(Qt::Horizontal, 0, int(columns.size()) - 1);
+    vardomel::SetHeaderCells(view, &captions, alignments);
     QHeaderView* headerView = view.header();
     for (int i = 0; i < int(columns.size()); ++i) {
         const ColumnSpec& column = columns[std::size_t(i)];

@@ -757,24 +757,41 @@ Qt::Alignment CellAlignment(const QTreeWidgetItem& item, int column)
 
 } // namespace
 
+bool SetHeaderCells(QTreeWidget& view, const QStringList* captions,
+                    const std::vector<Qt::Alignment>& alignments)
+{
+    QTreeWidgetItem* header = view.headerItem();
+    bool captionChanged = false;
+    bool alignmentChanged = false;
+    {
+        const QSignalBlocker quiet(view.model());
+        for (int column = 0; column < int(alignments.size()); ++column) {
+            if (captions && header->text(column) != captions->value(column)) {
+                header->setText(column, captions->value(column));
+                captionChanged = true;
+            }
+            if (CellAlignment(*header, column) != alignments[std::size_t(column)]) {
+                header->setTextAlignment(column, alignments[std::size_t(column)]);
+                alignmentChanged = true;
+            }
+        }
+    }
+    if (captionChanged)
+        Q_EMIT view.model()->headerDataChanged(Qt::Horizontal, 0, int(alignments.size()) - 1);
+    else if (alignmentChanged)
+        view.header()->viewport()->update();
+    return captionChanged || alignmentChanged;
+}
+
 void TwoPictureTree::AlignCells(const std::vector<QTreeWidgetItem*>& items,
                                 const std::vector<Qt::Alignment>& alignments)
 {
-    // A change of alignment moves no row and sizes no column: the views hear of the cells
-    // and of the header at once, not cell by cell, which in a list of thousands of rows
-    // would take long; each change of the header's data has the header measure itself.
-    QTreeWidgetItem* header = headerItem();
-    bool changed = false;
-    bool headerChanged = false;
+    // The header's alignment is the one picture items take.
+    bool changed = SetHeaderCells(*this, nullptr, alignments);
+    // A change of alignment moves no row and sizes no column: the view hears of the cells
+    // at once, not cell by cell, which in a list of thousands of rows would take long.
     {
         const QSignalBlocker quiet(model());
-        // The header's alignment is the one picture items take.
-        for (std::size_t column = 0; column < alignments.size(); ++column) {
-            if (CellAlignment(*header, int(column)) != alignments[column]) {
-                header->setTextAlignment(int(column), alignments[column]);
-                headerChanged = true;
-            }
-        }
         for (QTreeWidgetItem* item : items) {
             for (std::size_t column = 0; column < alignments.size(); ++column) {
                 if (item->type() == TwoPictureItem::Type) {
@@ -788,9 +805,7 @@ void TwoPictureTree::AlignCells(const std::vector<QTreeWidgetItem*>& items,
             }
         }
     }
-    if (headerChanged && !alignments.empty())
-        Q_EMIT model()->headerDataChanged(Qt::Horizontal, 0, int(alignments.size()) - 1);
-    if (changed || headerChanged)
+    if (changed)
         viewport()->update();
 }
 

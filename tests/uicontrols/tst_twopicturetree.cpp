@@ -408,6 +408,32 @@ TEST(TwoPictureTreeColumns, NumbersAlignRightAndColumnsFitTheirTexts)
         EXPECT_FALSE(TwoPictureTree::IsNumberText(text)) << text;
 }
 
+// The header view measures itself on each change it hears of: it hears of new captions once,
+// which size its sections, and of a new alignment not at all, which only repaints it.
+TEST(TwoPictureTreeColumns, TheHeaderHearsOfNewCaptionsOnceAndOfAlignmentsNever)
+{
+    TwoPictureTree list;
+    list.setColumnCount(3);
+    list.header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    list.show();
+    QSignalSpy heard(list.model(), &QAbstractItemModel::headerDataChanged);
+    const std::vector<Qt::Alignment> left(3, Qt::AlignLeft | Qt::AlignVCenter);
+    const QStringList captions{"A caption far wider than the column was", "Size", "Date"};
+
+    EXPECT_TRUE(vardomel::SetHeaderCells(list, &captions, left));
+    EXPECT_EQ(heard.count(), 1);
+    EXPECT_EQ(list.headerItem()->text(0), captions[0]);
+    QCoreApplication::processEvents(); // the header sizes its sections on a timer
+    EXPECT_GT(list.header()->sectionSize(0), list.fontMetrics().horizontalAdvance(captions[0]));
+
+    std::vector<Qt::Alignment> right = left;
+    right[1] = Qt::AlignRight | Qt::AlignVCenter;
+    EXPECT_TRUE(vardomel::SetHeaderCells(list, &captions, right));
+    EXPECT_EQ(list.headerItem()->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_FALSE(vardomel::SetHeaderCells(list, &captions, right)); // nothing new
+    EXPECT_EQ(heard.count(), 1);
+}
+
 TEST(TwoPictureTreeColumns, ALongListFitsItsWidestTextFarBelowTheRowsInView)
 {
     TwoPictureTree list;
