@@ -56,10 +56,6 @@ QString BufferFile(const QString& blobFolder)
     return blobFolder + QLatin1String(kBufferFileName);
 }
 
-} // namespace BodyFiles
-
-namespace BodyFiles {
-
 FolderHandle::FolderHandle(const QString& blobFolder)
     : descriptor_(
           ::open(QFile::encodeName(blobFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))

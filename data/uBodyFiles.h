@@ -23,10 +23,6 @@ QString TemplateBodyFile(const QString& blobFolder, int templateDocumentId);
 QString PlainBlobFile(const QString& blobFolder, int id);
 QString BufferFile(const QString& blobFolder);
 
-} // namespace BodyFiles
-
-namespace BodyFiles {
-
 // The body folder, opened once so that the sizes of many body files are asked without
 // walking the folder's path for each file. A folder that cannot be opened leaves the handle
 // closed; the caller then asks by path.

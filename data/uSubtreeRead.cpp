@@ -108,11 +108,6 @@ public:
         if (failure_)
             std::rethrow_exception(failure_);
     }
-    ~MergesBeside()
-    {
-        for (std::jthread& thread : threads_)
-            thread.join();
-    }
 
 private:
     template <typename Merge> void Guarded(const Merge& merge)
@@ -126,7 +121,7 @@ private:
         }
     }
 
-    std::vector<std::jthread> threads_;
+    std::vector<std::jthread> threads_; // each joins when it goes, should a merge throw
     std::mutex mutex_;
     std::exception_ptr failure_;
 };

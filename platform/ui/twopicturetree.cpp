@@ -644,7 +644,7 @@ struct ColumnTally
 
     bool Numbers = false;
     bool AllNumbers = true;
-    std::vector<Entry> Longest; // a heap whose front is the entry that goes first
+    std::vector<Entry> Longest; // a heap whose front goes last: the first to give way
 
     void Add(const Entry& entry)
     {
