@@ -188,21 +188,25 @@ public:
         TDbpack& pack_;
         std::unique_ptr<Groups> groups_;
     };
-    // While one is open, the body sizes the row readers take are asked through one handle on
-    // the body folder: a read of thousands of documents does not walk its path for each.
-    // Opened before the threads of a read start, closed after they end.
+    // While one is open, the body sizes the row readers of this pack take on this thread are
+    // asked through one handle on the body folder: a read of thousands of documents does not
+    // walk the folder's path for each. Each thread of a read opens its own, so that no other
+    // thread ever sees it.
     class BodyFolderOpen
     {
     public:
-        explicit BodyFolderOpen(TDbpack& pack);
+        explicit BodyFolderOpen(const TDbpack& pack);
         ~BodyFolderOpen();
         BodyFolderOpen(const BodyFolderOpen&) = delete;
         BodyFolderOpen& operator=(const BodyFolderOpen&) = delete;
 
+        // The handle open on this thread for pack, or null.
+        static const BodyFiles::FolderHandle* On(const TDbpack& pack);
+
     private:
-        TDbpack& pack_;
         BodyFiles::FolderHandle handle_;
-        const BodyFiles::FolderHandle* saved_;
+        const TDbpack* savedPack_;
+        const BodyFiles::FolderHandle* savedHandle_;
     };
     // Appends the visible folders among folderId's parent, folderId and its siblings, and
     // folderId's children (a missing folderId reads the smallest folder id instead), and sets
@@ -823,7 +827,6 @@ private:
     BodyInfo ReadBody(const char* prefix, int bodyTable, const char* keyColumn,
                       const char* extensionColumn, int id);
     qint64 OwnBodyFileSize(const char* prefix, int id) const;
-    const BodyFiles::FolderHandle* bodyFolder_ = nullptr; // set while a BodyFolderOpen is
 
     template <typename List, typename Reader>
     int SelectFiltered(int tableCode, const QString& filter, List& list, Reader reader);

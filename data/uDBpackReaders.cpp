@@ -154,23 +154,39 @@ std::unique_ptr<Record> ReadRecordAt(const Table& table, int slot, Fill fill)
 
 } // namespace
 
-TDbpack::BodyFolderOpen::BodyFolderOpen(TDbpack& pack)
-    : pack_(pack), handle_(pack.BlobFolder), saved_(pack.bodyFolder_)
+namespace {
+
+// The body folder handle open on this thread, and the pack it was opened for.
+thread_local const TDbpack* bodyFolderPack = nullptr;
+thread_local const BodyFiles::FolderHandle* bodyFolderHandle = nullptr;
+
+} // namespace
+
+TDbpack::BodyFolderOpen::BodyFolderOpen(const TDbpack& pack)
+    : handle_(pack.BlobFolder), savedPack_(bodyFolderPack), savedHandle_(bodyFolderHandle)
 {
-    if (handle_.IsOpen())
-        pack_.bodyFolder_ = &handle_;
+    if (handle_.IsOpen()) {
+        bodyFolderPack = &pack;
+        bodyFolderHandle = &handle_;
+    }
 }
 
 TDbpack::BodyFolderOpen::~BodyFolderOpen()
 {
-    pack_.bodyFolder_ = saved_;
+    bodyFolderPack = savedPack_;
+    bodyFolderHandle = savedHandle_;
+}
+
+const BodyFiles::FolderHandle* TDbpack::BodyFolderOpen::On(const TDbpack& pack)
+{
+    return bodyFolderPack == &pack ? bodyFolderHandle : nullptr;
 }
 
 // A link or a special file in the body folder is not the archive's own body: its size is 0.
 qint64 TDbpack::OwnBodyFileSize(const char* prefix, int id) const
 {
-    if (bodyFolder_)
-        return bodyFolder_->OwnFileSize(prefix, id);
+    if (const BodyFiles::FolderHandle* folder = BodyFolderOpen::On(*this))
+        return folder->OwnFileSize(prefix, id);
     return BodyFiles::OwnFileSize(BodyFiles::BlobFile(BlobFolder, QLatin1String(prefix), id));
 }
 

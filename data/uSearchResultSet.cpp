@@ -632,6 +632,7 @@ private:
     void BuildRuns()
     {
         try {
+            const TDbpack::BodyFolderOpen bodyFolder(pack_);
             TableRows rows(pack_, request_.Fields);
             for (std::size_t run = nextRun_++; run < runs_.size() && !Stopped(); run = nextRun_++) {
                 auto table = std::make_unique<Table>(request_.Fields);

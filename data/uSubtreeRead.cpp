@@ -259,13 +259,13 @@ struct SubtreeRead::AttachedTables
 int SubtreeRead::ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists)
 {
     const AttachedTables tables(pack_.Files());
-    const TDbpack::BodyFolderOpen bodyFolder(pack_);
     const std::size_t runs = (folders.size() + kFoldersPerRun - 1) / kFoldersPerRun;
     std::vector<SubtreeLists> read(runs);
     std::atomic<std::size_t> nextRun{0};
     std::atomic<int> failure{0};
     const auto readRuns = [&] {
         TDbpack::DocumentRights rights(pack_);
+        const TDbpack::BodyFolderOpen bodyFolder(pack_);
         for (std::size_t run = nextRun++; run < runs && !Cancelled(); run = nextRun++) {
             try {
                 const std::size_t end = std::min(folders.size(), (run + 1) * kFoldersPerRun);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -139,6 +140,27 @@ TEST_F(DbpackReaders, AMissingBodyFolderReadsAsNoBodies)
     ASSERT_TRUE(QDir(archive.BlobFolder()).removeRecursively());
     const TDbpack::BodyFolderOpen handle(*pack);
     EXPECT_EQ(ReadDocument(601)->BodySize, 0);
+}
+
+// Each thread of a read opens its own handle: another thread, or another pack on the same
+// thread, still asks by path.
+TEST_F(DbpackReaders, AHandleOnTheBodyFolderServesOnlyItsThreadAndPack)
+{
+    archive.AddRow("DOCUMENTS", {{"DOCID", 701}});
+    archive.AddRow("TEXTDOCS", {{"TEXTDOCSID", 701}, {"TEXTEXTENT", ".PDF"}});
+    archive.WriteBlob("DNT701.blb", 40);
+    Load();
+    const TDbpack::BodyFolderOpen handle(*pack);
+    // The folder moves after the handle was opened: the handle still reaches its files, a
+    // path no longer does.
+    const QString folder = archive.BlobFolder().chopped(1);
+    ASSERT_TRUE(QDir().rename(folder, folder + "-moved"));
+    EXPECT_EQ(pack->DocumentBodySize(701, nullptr), 40);
+    qint64 onAnotherThread = -1;
+    std::thread([&] { onAnotherThread = pack->DocumentBodySize(701, nullptr); }).join();
+    EXPECT_EQ(onAnotherThread, 0);
+    TDbpack another(files);
+    EXPECT_EQ(another.DocumentBodySize(701, nullptr), 0);
 }
 
 TEST_F(DbpackReaders, OwnerlessFoldersAndDocumentsGetRightsCode200)
