@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/core/intkeytable.h"
+
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -11,9 +12,8 @@
 
 namespace record_list_detail {
 
-// Positions of ids in a list: an open-addressing hash of (id, position) pairs in one array,
-// so that indexing a record costs no allocation of its own. Keeps the first position
-// inserted for an id.
+// Positions of ids in a list, in one array (vardomel::IntKeyTable), so that indexing a record
+// costs no allocation of its own. Keeps the first position inserted for an id.
 class IdPositions
 {
 public:
@@ -22,82 +22,33 @@ public:
     // The position stored for id, or kNone.
     std::uint32_t Find(int id) const
     {
-        if (slots_.empty())
-            return kNone;
-        for (std::size_t i = Home(id);; i = (i + 1) & Mask()) {
-            const Slot& slot = slots_[i];
-            if (slot.position == kNone || slot.id == id)
-                return slot.position;
-        }
+        const Slot* slot = slots_.Find(id);
+        return slot ? slot->position : kNone;
     }
 
     // Stores position for id unless the id has one; returns the one it had, or kNone.
     std::uint32_t Insert(int id, std::uint32_t position)
     {
-        if ((count_ + 1) * 2 > slots_.size())
-            Rehash(std::max<std::size_t>(kFirstSize, slots_.size() * 2));
-        return Place(id, position);
+        Slot& slot = slots_.FindOrAdd(id);
+        if (slot.Used())
+            return slot.position;
+        slot.position = position;
+        return kNone;
     }
 
     // Room for count ids without growing again.
-    void Reserve(std::size_t count)
-    {
-        std::size_t size = std::max<std::size_t>(kFirstSize, slots_.size());
-        while (count * 2 > size)
-            size *= 2;
-        if (size != slots_.size())
-            Rehash(size);
-    }
-
-    void Clear()
-    {
-        slots_ = {};
-        count_ = 0;
-    }
+    void Reserve(std::size_t count) { slots_.Reserve(count); }
+    void Clear() { slots_.Clear(); }
 
 private:
     struct Slot
     {
-        int id = 0;
+        int key = 0;
         std::uint32_t position = kNone;
+        bool Used() const { return position != kNone; }
     };
-    static constexpr std::size_t kFirstSize = 16;
 
-    std::size_t Mask() const { return slots_.size() - 1; }
-    // Fibonacci hashing: ids that are multiples of a step spread over the whole array.
-    std::size_t Home(int id) const
-    {
-        return std::size_t((std::uint64_t(std::uint32_t(id)) * 0x9E3779B97F4A7C15ull) >> shift_);
-    }
-
-    std::uint32_t Place(int id, std::uint32_t position)
-    {
-        for (std::size_t i = Home(id);; i = (i + 1) & Mask()) {
-            Slot& slot = slots_[i];
-            if (slot.position == kNone) {
-                slot = {id, position};
-                ++count_;
-                return kNone;
-            }
-            if (slot.id == id)
-                return slot.position;
-        }
-    }
-
-    void Rehash(std::size_t size)
-    {
-        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
-        shift_ = 64 - std::countr_zero(size);
-        count_ = 0;
-        for (const Slot& slot : old) {
-            if (slot.position != kNone)
-                Place(slot.id, slot.position);
-        }
-    }
-
-    std::vector<Slot> slots_; // a power of two in size, at most half full
-    int shift_ = 64;          // 64 less the bits of a position in slots_
-    std::size_t count_ = 0;
+    vardomel::IntKeyTable<Slot> slots_;
 };
 
 } // namespace record_list_detail

@@ -3,7 +3,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 
 namespace vardomel::detail {
@@ -262,60 +261,6 @@ void Column::AppendAll(const Column& source)
     }
 }
 
-// ---- ChainTable ----
-
-ChainTable::Chain& ChainTable::FindOrAdd(qint32 key)
-{
-    if ((count_ + 1) * 2 > entries_.size())
-        Rehash(std::max(kFirstSize, entries_.size() * 2));
-    for (std::size_t i = Home(key);; i = (i + 1) & Mask()) {
-        Chain& entry = entries_[i];
-        if (entry.count == 0) {
-            entry = Chain{key};
-            ++count_;
-            return entry;
-        }
-        if (entry.key == key)
-            return entry;
-    }
-}
-
-void ChainTable::Erase(Chain& chain)
-{
-    // Backward shift: each follower in the probe run that may sit in the hole moves into it.
-    std::size_t hole = std::size_t(&chain - entries_.data());
-    for (std::size_t i = (hole + 1) & Mask(); entries_[i].count != 0; i = (i + 1) & Mask()) {
-        const std::size_t home = Home(entries_[i].key);
-        if (((i - home) & Mask()) >= ((i - hole) & Mask())) {
-            entries_[hole] = entries_[i];
-            hole = i;
-        }
-    }
-    entries_[hole] = Chain{};
-    --count_;
-}
-
-void ChainTable::Clear()
-{
-    entries_ = {};
-    shift_ = 64;
-    count_ = 0;
-}
-
-void ChainTable::Rehash(std::size_t size)
-{
-    std::vector<Chain> old = std::exchange(entries_, std::vector<Chain>(size));
-    shift_ = 64 - std::countr_zero(size);
-    for (const Chain& chain : old) {
-        if (chain.count == 0)
-            continue;
-        std::size_t i = Home(chain.key);
-        while (entries_[i].count != 0)
-            i = (i + 1) & Mask();
-        entries_[i] = chain;
-    }
-}
-
 // ---- HashIndex ----
 
 void HashIndex::GrowTo(int slotCount)
@@ -340,7 +285,7 @@ void HashIndex::Rebuild(const Column& column, const BitVector& live, int slotCou
 void HashIndex::Insert(int slot, qint32 value)
 {
     GrowTo(slot + 1);
-    ChainTable::Chain& chain = chains_.FindOrAdd(value);
+    IndexChain& chain = chains_.FindOrAdd(value);
     ++chain.count;
     if (chain.head < 0) {
         chain.head = chain.tail = slot;
@@ -366,7 +311,7 @@ void HashIndex::Insert(int slot, qint32 value)
 
 void HashIndex::Remove(int slot, qint32 value)
 {
-    ChainTable::Chain* chain = chains_.Find(value);
+    IndexChain* chain = chains_.Find(value);
     if (!chain)
         return;
     const int before = prev_[slot];
@@ -386,7 +331,7 @@ void HashIndex::Remove(int slot, qint32 value)
 
 int HashIndex::CountOf(qint32 value) const
 {
-    const ChainTable::Chain* chain = chains_.Find(value);
+    const IndexChain* chain = chains_.Find(value);
     return chain ? chain->count : 0;
 }
 

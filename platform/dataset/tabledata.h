@@ -4,6 +4,7 @@
 // UTF-8 in one pool per column, and hash indexes on integer columns. Shared by the table and
 // the data-packet codec; nothing outside platform/dataset includes it.
 
+#include "platform/core/intkeytable.h"
 #include "platform/dataset/table.h"
 
 #include <QStringList>
@@ -116,58 +117,14 @@ struct Column
     void AppendAll(const Column& source);
 };
 
-// The chains of a hash index by key: open addressing with linear probing in one array, at
-// most half full, so a lookup touches one or two neighbouring entries and costs no node of
-// its own. A removed key's followers are shifted back, so no tombstones build up.
-class ChainTable
+// A key's chain of slots in a hash index; count 0 marks an unused entry.
+struct IndexChain
 {
-public:
-    struct Chain
-    {
-        qint32 key = 0;
-        int head = -1;
-        int tail = -1;
-        int count = 0; // 0: an empty entry
-    };
-
-    const Chain* Find(qint32 key) const
-    {
-        if (entries_.empty())
-            return nullptr;
-        for (std::size_t i = Home(key);; i = (i + 1) & Mask()) {
-            const Chain& entry = entries_[i];
-            if (entry.count == 0)
-                return nullptr;
-            if (entry.key == key)
-                return &entry;
-        }
-    }
-    Chain* Find(qint32 key) { return const_cast<Chain*>(std::as_const(*this).Find(key)); }
-    // Asks the memory ahead for the entry where Find(key) starts.
-    void Prefetch(qint32 key) const
-    {
-        if (!entries_.empty())
-            __builtin_prefetch(&entries_[Home(key)]);
-    }
-    // The key's chain; a new one is empty (count 0) and must be given a slot at once.
-    Chain& FindOrAdd(qint32 key);
-    void Erase(Chain& chain);
-    void Clear();
-
-private:
-    static constexpr std::size_t kFirstSize = 16;
-
-    std::size_t Mask() const { return entries_.size() - 1; }
-    // Fibonacci hashing: keys that are multiples of a step spread over the whole array.
-    std::size_t Home(qint32 key) const
-    {
-        return std::size_t((quint64(quint32(key)) * 0x9E3779B97F4A7C15ull) >> shift_);
-    }
-    void Rehash(std::size_t size);
-
-    std::vector<Chain> entries_; // a power of two in size
-    int shift_ = 64;
-    std::size_t count_ = 0;
+    qint32 key = 0;
+    int head = -1;
+    int tail = -1;
+    int count = 0;
+    bool Used() const { return count != 0; }
 };
 
 // Hash index on one integer column: key -> chain of slots in ascending order (doubly linked
@@ -185,7 +142,7 @@ public:
     void Remove(int slot, qint32 value);
     int First(qint32 value) const
     {
-        const ChainTable::Chain* chain = chains_.Find(value);
+        const IndexChain* chain = chains_.Find(value);
         return chain ? chain->head : -1;
     }
     void Prefetch(qint32 value) const { chains_.Prefetch(value); }
@@ -196,7 +153,7 @@ public:
 
 private:
     QString columnName_;
-    ChainTable chains_;
+    IntKeyTable<IndexChain> chains_;
     std::vector<int> next_;
     std::vector<int> prev_;
 };
