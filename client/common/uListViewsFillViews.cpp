@@ -58,6 +58,9 @@ QTreeWidgetItem* AddNode(QTreeWidget& tree, QTreeWidgetItem* parent, const NodeL
 std::unique_ptr<QTreeWidgetItem> MakeRow(RowLook row, TreeItemKey key)
 {
     auto item = std::make_unique<TwoPictureItem>();
+    // A list's row never has rows under it; told so, the view lays out a long list without
+    // asking each row for children it might show.
+    item->setFlags(item->flags() | Qt::ItemNeverHasChildren);
     item->SetTexts(std::move(row.Caption), std::move(row.Cells));
     item->SetKeyAndPictures(key, row.StateIndex, row.ImageIndex);
     return item;

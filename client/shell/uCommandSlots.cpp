@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QWidget>
 
 CommandControl::CommandControl(QObject* control)
@@ -106,6 +107,17 @@ void SetSlotEnabled(const CommandSlots& slots, int slot, bool enabled)
     slots.FurtherMenuItems[slot].SetEnabled(enabled);
 }
 
+// Whether the keyboard focus is on a button this refresh disables.
+bool FocusLeavesADisabledButton(const CommandSlots& slots, const CommandStates& states)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    for (int slot = 0; focus && slot < UsedCommandSlots; ++slot) {
+        if (!states[slot] && slots.Buttons[slot].Object() == focus)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void DisableCommands(const CommandSlots& slots)
@@ -119,7 +131,13 @@ void DisableCommands(const CommandSlots& slots)
 
 void UpdateCommandStates(const CommandSlots& slots, const CommandStates& states)
 {
-    DisableCommands(slots);
+    // A focused button that is disabled hands the focus on to the next control that takes it.
+    // With every button disabled first, that is never another command button (a focus moved
+    // from Connect to Exit would wait for a key to end the program).
+    if (FocusLeavesADisabledButton(slots, states))
+        DisableCommands(slots);
+    // Otherwise each control is set once, to its new state: one that keeps its state is not
+    // touched, so a click that changes no command repaints no button.
     for (int slot = 0; slot < UsedCommandSlots; ++slot) {
         const CommandControl& button = slots.Buttons[slot];
         if (button.IsPresent())

@@ -666,11 +666,27 @@ struct ColumnTally
     }
 };
 
-void TallyItems(const std::vector<QTreeWidgetItem*>& items, std::size_t begin, std::size_t end,
-                std::vector<ColumnTally>& tallies)
+// What ScanColumns gathers from one run of items.
+struct RunTally
 {
+    std::vector<ColumnTally> Columns;
+    std::vector<QTreeWidgetItem*> OwnAligned;
+};
+
+bool MayHoldOwnAlignment(const QTreeWidgetItem& item)
+{
+    return item.type() != TwoPictureItem::Type ||
+           static_cast<const TwoPictureItem&>(item).MayHoldOwnAlignment();
+}
+
+void TallyItems(const std::vector<QTreeWidgetItem*>& items, std::size_t begin, std::size_t end,
+                RunTally& run)
+{
+    std::vector<ColumnTally>& tallies = run.Columns;
     for (std::size_t place = begin; place < end; ++place) {
         QTreeWidgetItem* item = items[place];
+        if (MayHoldOwnAlignment(*item))
+            run.OwnAligned.push_back(item);
         for (std::size_t column = 0; column < tallies.size(); ++column) {
             QString plain;
             const QString* own = OwnTextOf(*item, int(column));
@@ -689,30 +705,34 @@ void TallyItems(const std::vector<QTreeWidgetItem*>& items, std::size_t begin, s
 
 } // namespace
 
-std::vector<TwoPictureTree::ColumnScan>
-TwoPictureTree::ScanColumns(const std::vector<QTreeWidgetItem*>& items, int columns)
+TwoPictureTree::ItemsScan TwoPictureTree::ScanColumns(const std::vector<QTreeWidgetItem*>& items,
+                                                      int columns)
 {
     constexpr std::size_t kItemsPerRun = 2048;
-    const std::size_t runs = (items.size() + kItemsPerRun - 1) / kItemsPerRun;
-    std::vector<std::vector<ColumnTally>> tallies(
-        std::max<std::size_t>(runs, 1),
-        std::vector<ColumnTally>(std::size_t(std::max(columns, 0))));
+    const std::size_t runCount = (items.size() + kItemsPerRun - 1) / kItemsPerRun;
+    std::vector<RunTally> runs(std::max<std::size_t>(runCount, 1));
+    for (RunTally& run : runs)
+        run.Columns.resize(std::size_t(std::max(columns, 0)));
     // Reading a row's texts changes nothing: the runs read their rows side by side.
     ParallelRuns(items.size(), kItemsPerRun, [&](std::size_t begin, std::size_t end) {
-        TallyItems(items, begin, end, tallies[begin / kItemsPerRun]);
+        TallyItems(items, begin, end, runs[begin / kItemsPerRun]);
     });
-    std::vector<ColumnScan> scans(tallies.front().size());
-    for (std::size_t column = 0; column < scans.size(); ++column) {
-        ColumnTally& tally = tallies.front()[column];
-        for (std::size_t run = 1; run < tallies.size(); ++run)
-            tally.Merge(tallies[run][column]);
+    ItemsScan scan;
+    scan.Columns.resize(runs.front().Columns.size());
+    for (std::size_t column = 0; column < scan.Columns.size(); ++column) {
+        ColumnTally& tally = runs.front().Columns[column];
+        for (std::size_t run = 1; run < runs.size(); ++run)
+            tally.Merge(runs[run].Columns[column]);
         std::sort(tally.Longest.begin(), tally.Longest.end(), ColumnTally::Before);
-        scans[column].Numbers = tally.Numbers;
-        scans[column].AllNumbers = tally.AllNumbers;
+        ColumnScan& columnScan = scan.Columns[column];
+        columnScan.Numbers = tally.Numbers;
+        columnScan.AllNumbers = tally.AllNumbers;
         for (const ColumnTally::Entry& entry : tally.Longest)
-            scans[column].LongestTexts.push_back(entry.Item);
+            columnScan.LongestTexts.push_back(entry.Item);
     }
-    return scans;
+    for (const RunTally& run : runs)
+        scan.OwnAligned.insert(scan.OwnAligned.end(), run.OwnAligned.begin(), run.OwnAligned.end());
+    return scan;
 }
 
 int TwoPictureTree::ContentsWidth(int column, const std::vector<QTreeWidgetItem*>& items) const
@@ -783,7 +803,7 @@ bool SetHeaderCells(QTreeWidget& view, const QStringList* captions,
     return captionChanged || alignmentChanged;
 }
 
-void TwoPictureTree::AlignCells(const std::vector<QTreeWidgetItem*>& items,
+void TwoPictureTree::AlignCells(const std::vector<QTreeWidgetItem*>& ownAligned,
                                 const std::vector<Qt::Alignment>& alignments)
 {
     // The header's alignment is the one picture items take.
@@ -792,7 +812,7 @@ void TwoPictureTree::AlignCells(const std::vector<QTreeWidgetItem*>& items,
     // at once, not cell by cell, which in a list of thousands of rows would take long.
     {
         const QSignalBlocker quiet(model());
-        for (QTreeWidgetItem* item : items) {
+        for (QTreeWidgetItem* item : ownAligned) {
             for (std::size_t column = 0; column < alignments.size(); ++column) {
                 if (item->type() == TwoPictureItem::Type) {
                     changed = static_cast<TwoPictureItem*>(item)->FollowHeaderAlignmentQuietly(
@@ -818,18 +838,18 @@ void TwoPictureTree::FitColumnsToContents()
         for (int column = 0; column < columns - 1; ++column)
             header()->setSectionResizeMode(column, QHeaderView::Interactive);
     }
-    const std::vector<QTreeWidgetItem*> items = AllItems();
-    const std::vector<ColumnScan> scans = ScanColumns(items, columns);
+    const ItemsScan scan = ScanColumns(AllItems(), columns);
     std::vector<Qt::Alignment> alignments;
-    for (const ColumnScan& scan : scans)
-        alignments.push_back((scan.Numbers && scan.AllNumbers ? Qt::AlignRight : Qt::AlignLeft) |
-                             Qt::AlignVCenter);
-    AlignCells(items, alignments);
+    for (const ColumnScan& column : scan.Columns)
+        alignments.push_back(
+            (column.Numbers && column.AllNumbers ? Qt::AlignRight : Qt::AlignLeft) |
+            Qt::AlignVCenter);
+    AlignCells(scan.OwnAligned, alignments);
     for (int column = 0; column < columns - 1; ++column) {
         if (!longList)
             resizeColumnToContents(column);
         else
-            FitLongColumn(column, scans[std::size_t(column)].LongestTexts);
+            FitLongColumn(column, scan.Columns[std::size_t(column)].LongestTexts);
     }
     header()->setStretchLastSection(true);
 }

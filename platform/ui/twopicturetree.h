@@ -46,6 +46,8 @@ public:
     // realignment of thousands of rows, which brings the view up to date once at the end.
     // False when the cell had no alignment of its own.
     bool FollowHeaderAlignmentQuietly(int column);
+    // False for an item no alignment was ever written to: it follows its header already.
+    bool MayHoldOwnAlignment() const { return keepsAlignments_ || !alignments_.empty(); }
 
     // Replaces the texts of the first columns, as setText would: column 0's by the first
     // text, the next columns' by the later ones.
@@ -200,14 +202,19 @@ private:
         bool AllNumbers = true;
         std::vector<QTreeWidgetItem*> LongestTexts;
     };
+    // The scans of the first columns, and the items that may hold alignments of their own
+    // (in their order): the only ones a new alignment of the columns must visit.
+    struct ItemsScan
+    {
+        std::vector<ColumnScan> Columns;
+        std::vector<QTreeWidgetItem*> OwnAligned;
+    };
     // Every item, depth first: walked once for all the columns' scans and alignments.
     std::vector<QTreeWidgetItem*> AllItems() const;
-    // The scans of the first columns, each item read once for all of them; a long list's
-    // items are read on every core.
-    static std::vector<ColumnScan> ScanColumns(const std::vector<QTreeWidgetItem*>& items,
-                                               int columns);
-    // Gives each column's cells and header the column's alignment, each item visited once.
-    void AlignCells(const std::vector<QTreeWidgetItem*>& items,
+    // Each item read once for all the columns; a long list's items are read on every core.
+    static ItemsScan ScanColumns(const std::vector<QTreeWidgetItem*>& items, int columns);
+    // Gives the header and these items' cells the columns' alignments, each item visited once.
+    void AlignCells(const std::vector<QTreeWidgetItem*>& ownAligned,
                     const std::vector<Qt::Alignment>& alignments);
     // The widest of the items' cells in the column, as the view would draw them.
     int ContentsWidth(int column, const std::vector<QTreeWidgetItem*>& items) const;

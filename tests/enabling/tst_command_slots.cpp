@@ -5,7 +5,11 @@
 #include "tests/cache/cachefixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QMap>
 #include <QMenu>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -195,6 +199,87 @@ TEST(CommandSlots, DisableSwitchesEverySlotWithAButtonOff)
         EXPECT_FALSE(w.EnabledOf(names[slot].Button)) << slot;
         EXPECT_FALSE(w.EnabledOf(names[slot].MenuItem)) << slot;
     }
+}
+
+// Counts the enabled-state changes the named controls hear, buttons and actions alike.
+class EnabledChanges : public QObject
+{
+public:
+    explicit EnabledChanges(const SlotWindow& w)
+    {
+        for (QToolButton* button : w.window.findChildren<QToolButton*>())
+            button->installEventFilter(this);
+        for (QAction* action : w.window.findChildren<QAction*>()) {
+            connect(action, &QAction::enabledChanged, this,
+                    [this, action] { ++counts[action->objectName()]; });
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            ++counts[watched->objectName()];
+        return false;
+    }
+    int Total() const
+    {
+        int total = 0;
+        for (const int count : counts)
+            total += count;
+        return total;
+    }
+    QMap<QString, int> counts;
+};
+
+TEST(CommandSlots, ARefreshTouchesOnlyTheControlsWhoseStateChanges)
+{
+    SlotWindow w;
+    const CommandSlots slots = FindCommandSlots(w.window);
+    CommandStates states{};
+    states[SlotConnect] = true;
+    states[SlotDelete] = true;
+    UpdateCommandStates(slots, states);
+
+    EnabledChanges changes(w);
+    UpdateCommandStates(slots, states);
+    EXPECT_EQ(changes.Total(), 0) << "the same states again repaint nothing";
+
+    states[SlotDelete] = false;
+    states[SlotSearch] = true;
+    UpdateCommandStates(slots, states);
+    const auto& names = CommandSlotObjectNames();
+    EXPECT_EQ(changes.counts.value(QLatin1String(names[SlotDelete].Button)), 1);
+    EXPECT_EQ(changes.counts.value(QLatin1String(names[SlotSearch].Button)), 1);
+    EXPECT_EQ(changes.counts.value(QLatin1String(names[SlotConnect].Button)), 0);
+    EXPECT_FALSE(w.EnabledOf(names[SlotDelete].Button));
+    EXPECT_TRUE(w.EnabledOf(names[SlotSearch].Button));
+    EXPECT_TRUE(w.EnabledOf(names[SlotConnect].MenuItem));
+}
+
+// Disabling the focused button hands the focus on past the other command buttons, to the
+// next control that takes it (the folder tree), never to a button such as Exit.
+TEST(CommandSlots, TheFocusOfADisabledButtonGoesPastTheOtherButtons)
+{
+    SlotWindow w;
+    w.window.show();
+    w.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    const CommandSlots slots = FindCommandSlots(w.window);
+    CommandStates states{};
+    states[SlotConnect] = true;
+    states[SlotExit] = true;
+    UpdateCommandStates(slots, states);
+    auto* connect = w.Find<QToolButton>("btnConnect");
+    connect->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(connect->hasFocus());
+
+    states[SlotConnect] = false;
+    states[SlotDisconnect] = true;
+    UpdateCommandStates(slots, states);
+    EXPECT_TRUE(w.folderTree->hasFocus())
+        << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                  : QStringLiteral("none"));
+    EXPECT_TRUE(w.EnabledOf("btnExit"));
+    EXPECT_TRUE(w.EnabledOf("btnDisconnect"));
 }
 
 TEST(CommandSlots, AControlDestroyedAfterFindingIsSkipped)

@@ -211,6 +211,11 @@ TEST_F(DocumentListTest, ALongListShowsEveryDocumentInItsRow)
         ASSERT_EQ(RecordOf(item), (RecordRef{RecordKind::Document, 10'000 + order})) << row;
         ASSERT_EQ(item->text(2), QString::number(order)) << row;
         ASSERT_EQ(item->text(3), order % 2 == 0 ? "ann" : "??") << row;
+        // A row is chosen like any other, and the view never asks it for children.
+        ASSERT_EQ(item->flags() & (Qt::ItemIsSelectable | Qt::ItemIsEnabled),
+                  Qt::ItemIsSelectable | Qt::ItemIsEnabled)
+            << row;
+        ASSERT_TRUE(item->flags() & Qt::ItemNeverHasChildren) << row;
     }
 }
 
