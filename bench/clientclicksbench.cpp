@@ -156,6 +156,16 @@ public:
         QTreeWidgetItem* node = FolderNode(folderId);
         return node && tree_->SelectItem(node) && tree_->currentItem() == node;
     }
+    // A user clicks what the view shows: the row is scrolled into view before the click is
+    // timed, so that the click's figure holds no scrolling the user did before it.
+    void Reveal(QTreeWidget* view, QTreeWidgetItem* row) const
+    {
+        if (!row)
+            return;
+        view->scrollToItem(row);
+        QCoreApplication::processEvents();
+    }
+    void RevealFolder(int folderId) const { Reveal(tree_, FolderNode(folderId)); }
     // Return on the selected folder opens it, as a double-click does.
     void OpenSelectedFolder() const
     {
@@ -220,8 +230,10 @@ public:
             return false;
         if (!Open(targets_.domain))
             return false;
+        driver_.RevealFolder(targets_.drawer);
         if (!Check(driver_.SelectFolder(targets_.drawer), "the drawer cannot be selected"))
             return false;
+        QCoreApplication::processEvents(); // the selection is shown before the next click
         times->openDrawer = MillisecondsOf([&] { driver_.OpenSelectedFolder(); });
         if (!Check(driver_.FolderNode(targets_.drawer)->childCount() == targets_.drawerChildren,
                    "the drawer did not open"))
@@ -252,6 +264,7 @@ private:
     bool SelectBulkFolder(RoundTimes* times)
     {
         bool selected = false;
+        driver_.RevealFolder(targets_.bulkFolder);
         times->selectFolder =
             MillisecondsOf([&] { selected = driver_.SelectFolder(targets_.bulkFolder); });
         return Check(selected && driver_.Documents()->topLevelItemCount() > 1,
@@ -264,6 +277,7 @@ private:
         driver_.Enter(list);
         QTreeWidgetItem* row = list->topLevelItem(list->topLevelItemCount() / 2);
         const TreeItemKey key = TwoPictureTree::KeyOf(row);
+        driver_.Reveal(list, row);
         times->selectDocument = MillisecondsOf([&] { driver_.SelectDocumentRow(row); });
         if (!Check(driver_.Attributes()->topLevelItemCount() > 0 &&
                        driver_.Signatures()->topLevelItemCount() > 0,
@@ -276,9 +290,11 @@ private:
 
     bool MoveFolderUp(RoundTimes* times)
     {
+        driver_.RevealFolder(targets_.folderToMove);
         if (!Check(driver_.SelectFolder(targets_.folderToMove), "the folder to move is not shown"))
             return false;
         driver_.Enter(driver_.Tree());
+        QCoreApplication::processEvents(); // the selection is shown before the next click
         QTreeWidgetItem* parent = driver_.FolderNode(targets_.drawer);
         const int before = parent->indexOfChild(driver_.FolderNode(targets_.folderToMove));
         times->moveFolderUp = MillisecondsOf([&] { driver_.Trigger("mniMoveUp"); });

@@ -66,6 +66,21 @@ std::unique_ptr<QTreeWidgetItem> MakeRow(RowLook row, TreeItemKey key)
     return item;
 }
 
+// Whether the item shows the row as MakeRow would make it.
+bool ShowsRow(const QTreeWidgetItem& item, const RowLook& row, TreeItemKey key)
+{
+    if (TwoPictureTree::KeyOf(&item) != key || item.text(0) != row.Caption ||
+        TwoPictureTree::StateIndex(&item) != row.StateIndex ||
+        TwoPictureTree::ImageIndex(&item) != row.ImageIndex ||
+        TwoPictureTree::SelectedIndex(&item) != row.ImageIndex || item.childCount() != 0)
+        return false;
+    for (int cell = 0; cell < row.Cells.size(); ++cell) {
+        if (item.text(cell + 1) != row.Cells[cell])
+            return false;
+    }
+    return item.columnCount() <= row.Cells.size() + 1;
+}
+
 // A long list's rows are made on every core, since a row not yet in a view touches nothing
 // another row does.
 bool RowsMadeApart(std::size_t count)
@@ -97,32 +112,45 @@ QTreeWidgetItem* AddRow(QTreeWidget& view, const RowLook& row, TreeItemKey key)
     return item;
 }
 
-// Brackets a fill: no repaint and, for a picture tree, no change events until it ends.
-class FillScope
+// Brackets a change of a picture tree's rows: no change events until it ends.
+class FillingOnly
 {
 public:
-    explicit FillScope(QTreeWidget& view)
-        : view_(view), pictureTree_(qobject_cast<TwoPictureTree*>(&view))
+    explicit FillingOnly(QTreeWidget& view) : pictureTree_(qobject_cast<TwoPictureTree*>(&view))
     {
-        view_.setUpdatesEnabled(false);
         if (pictureTree_) {
             wasFilling_ = pictureTree_->IsFilling();
             pictureTree_->SetFilling(true);
         }
     }
-    ~FillScope()
+    ~FillingOnly()
     {
         if (pictureTree_)
             pictureTree_->SetFilling(wasFilling_);
-        view_.setUpdatesEnabled(true);
     }
+    FillingOnly(const FillingOnly&) = delete;
+    FillingOnly& operator=(const FillingOnly&) = delete;
+
+private:
+    TwoPictureTree* pictureTree_;
+    bool wasFilling_ = false;
+};
+
+// Brackets a fill: no repaint and, for a picture tree, no change events until it ends.
+class FillScope
+{
+public:
+    explicit FillScope(QTreeWidget& view) : view_(view), filling_(view)
+    {
+        view_.setUpdatesEnabled(false);
+    }
+    ~FillScope() { view_.setUpdatesEnabled(true); }
     FillScope(const FillScope&) = delete;
     FillScope& operator=(const FillScope&) = delete;
 
 private:
     QTreeWidget& view_;
-    TwoPictureTree* pictureTree_;
-    bool wasFilling_ = false;
+    FillingOnly filling_;
 };
 
 void SelectNode(QTreeWidget& tree, QTreeWidgetItem* node)
@@ -165,6 +193,20 @@ void ApplyColumns(QTreeWidget& view, const ColumnSet& columns)
                               : column.Width;
         view.setColumnWidth(i, width);
     }
+}
+
+// Whether the view has these columns, with these captions. Their widths and alignments
+// are the last fit's.
+bool ShowsColumns(const QTreeWidget& view, const ColumnSet& columns)
+{
+    if (view.isHeaderHidden() || view.rootIsDecorated() ||
+        view.columnCount() != int(columns.size()))
+        return false;
+    for (int i = 0; i < int(columns.size()); ++i) {
+        if (view.headerItem()->text(i) != columns[std::size_t(i)].Caption)
+            return false;
+    }
+    return true;
 }
 
 // ---- folder tree ----
@@ -479,17 +521,19 @@ QTreeWidgetItem* TLvwSubs::FillDocumentList(QTreeWidget* view, QLabel* caption,
         return nullptr;
     if (caption)
         caption->clear();
-    FillScope scope(*view);
-    view->clear();
     const TFOLDER* folder = cache.FolderCache.FindById(folderId);
-    if (!folder && listKind != DocumentListKinds::Plans)
+    const bool noRows = (!folder && listKind != DocumentListKinds::Plans) ||
+                        ((listKind == 20 || listKind == 21) &&
+                         !cache.DocumentCache.ContainsId(cache.CurrentDocument.DOCID));
+    if (noRows) {
+        FillScope scope(*view);
+        view->clear();
         return nullptr;
-    if ((listKind == 20 || listKind == 21) &&
-        !cache.DocumentCache.ContainsId(cache.CurrentDocument.DOCID))
-        return nullptr;
+    }
     if (caption && folder)
         caption->setText(QLatin1Char('"') + folder->FOLDCODE.str() + QLatin1Char('"'));
-    SetupDocumentColumns(*view, listKind);
+    const ColumnSet columns =
+        DocumentColumns(listKind, [this](const QString& t) { return Translate(t); });
 
     const bool plans = listKind == DocumentListKinds::Plans;
     const TDocumentList& documents = plans ? cache.SystemDocumentCache : cache.DocumentCache;
@@ -501,17 +545,46 @@ QTreeWidgetItem* TLvwSubs::FillDocumentList(QTreeWidget* view, QLabel* caption,
     const auto kept = [&](const TDOCUMENT& document) {
         return DocumentRowKept(document, listKind, cache.CurrentDocument.DOCID, selectDocumentId);
     };
-
-    // The rows go in at once.
     const std::vector<const TDOCUMENT*> rows = FolderDocumentsInOrder(rowsFolder, documents, kept);
-    std::vector<std::unique_ptr<QTreeWidgetItem>> made(rows.size());
+    const auto keyOf = [&](std::size_t i) { return KeyOf(RecordKind::Document, rows[i]->DOCID); };
     // The rows of versions name their authors: looked up from several threads, the
     // employees' index must be whole first.
     if (listKind == DocumentListKinds::Versions && RowsMadeApart(rows.size()))
         cache.EmployeeCache.IndexForSharedLookups();
+    const auto lookOf = [&](std::size_t i) {
+        return DocumentRowLook(*rows[i], listKind, cache.EmployeeCache);
+    };
+
+    // A list that would show the same rows again is left as it is, scrolled where the user
+    // left it: nothing is laid out or painted again. The selection starts afresh, as after a
+    // refill.
+    std::vector<RowLook> looks;
+    if (std::size_t(view->topLevelItemCount()) == rows.size() && ShowsColumns(*view, columns)) {
+        looks.resize(rows.size());
+        MakeRows(rows.size(), [&](std::size_t i) { looks[i] = lookOf(i); });
+        bool same = true;
+        for (std::size_t i = 0; same && i < rows.size(); ++i)
+            same = ShowsRow(*view->topLevelItem(int(i)), looks[i], keyOf(i));
+        if (same) {
+            FillingOnly scope(*view);
+            view->clearSelection();
+            view->setCurrentItem(nullptr);
+            QTreeWidgetItem* selected = nullptr;
+            for (std::size_t i = 0; !selected && i < rows.size(); ++i) {
+                if (rows[i]->DOCID == selectDocumentId)
+                    selected = view->topLevelItem(int(i));
+            }
+            return selected;
+        }
+    }
+
+    FillScope scope(*view);
+    view->clear();
+    ApplyColumns(*view, columns);
+    // The rows go in at once.
+    std::vector<std::unique_ptr<QTreeWidgetItem>> made(rows.size());
     MakeRows(rows.size(), [&](std::size_t i) {
-        made[i] = MakeRow(DocumentRowLook(*rows[i], listKind, cache.EmployeeCache),
-                          KeyOf(RecordKind::Document, rows[i]->DOCID));
+        made[i] = MakeRow(looks.empty() ? lookOf(i) : std::move(looks[i]), keyOf(i));
     });
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(rows.size()));

@@ -1,6 +1,8 @@
 #include "fillersfixture.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QScrollBar>
 
 #include <limits>
 
@@ -165,6 +167,62 @@ TEST_F(DocumentListTest, FolderContentsLeaveOutSystemDocumentsAndOldVersions)
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(RecordOf(selected), (RecordRef{RecordKind::Document, 500}));
     EXPECT_EQ(selected->text(1), "second");
+}
+
+// Reading a folder again lists the same rows again: the list keeps its rows, and where it
+// was scrolled, but its selection starts afresh as after a refill. Any change refills it.
+TEST_F(DocumentListTest, TheSameRowsAgainLeaveTheListAsItIs)
+{
+    for (int id = 700; id < 760; ++id)
+        AddDocument(id, 31, id, "more");
+    tree.resize(300, 120);
+    tree.show();
+    Fill(1, 31, -1);
+    const QList<QTreeWidgetItem*> before = [&] {
+        QList<QTreeWidgetItem*> items;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            items << tree.topLevelItem(i);
+        return items;
+    }();
+    before[3]->setSelected(true);
+    before[4]->setSelected(true);
+    tree.setCurrentItem(before[4], 0, QItemSelectionModel::NoUpdate);
+    tree.scrollToItem(before.back());
+    QCoreApplication::processEvents();
+    const int scrolled = tree.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    QTreeWidgetItem* selected = Fill(1, 31, 500);
+    ASSERT_EQ(tree.topLevelItemCount(), before.size());
+    for (int i = 0; i < before.size(); ++i)
+        EXPECT_EQ(tree.topLevelItem(i), before[i]) << i;
+    EXPECT_EQ(tree.verticalScrollBar()->value(), scrolled);
+    EXPECT_TRUE(tree.selectedItems().isEmpty());
+    EXPECT_EQ(tree.currentItem(), nullptr);
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(RecordOf(selected), (RecordRef{RecordKind::Document, 500}));
+    EXPECT_EQ(caption.text(), "\"Contracts\"");
+
+    // A changed text, a changed picture alone, another list kind: each refills the list.
+    documents.FindById(701)->DOCCODELOCAL = "renamed";
+    Fill(1, 31, -1);
+    ASSERT_EQ(tree.topLevelItemCount(), before.size());
+    EXPECT_NE(tree.topLevelItem(0), before[0]) << "a refill makes new rows";
+    EXPECT_EQ(tree.FindItem({static_cast<int>(RecordKind::Document), 701})->text(1), "renamed");
+
+    QTreeWidgetItem* first = tree.topLevelItem(0);
+    TDOCUMENT& firstDocument = *documents.FindById(RecordOf(first).Id);
+    firstDocument.ThumbExtension = ".jpg";
+    firstDocument.ThumbSize = 10;
+    Fill(1, 31, -1);
+    EXPECT_NE(tree.topLevelItem(0), first);
+    EXPECT_EQ(vardomel::TwoPictureTree::StateIndex(tree.topLevelItem(0)), 3);
+
+    first = tree.topLevelItem(0);
+    const QStringList captions = HeaderCaptions(tree);
+    Fill(2, 31, -1);
+    EXPECT_NE(HeaderCaptions(tree), captions);
+    EXPECT_NE(tree.topLevelItem(0), first);
 }
 
 // Rows follow the folder view's order keys, which sort as texts: a negative order comes
