@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace Box = vardomel::MessageBoxSeam;
@@ -36,12 +37,45 @@ constexpr double kLogonTarget = 0.1;
 const char* const kLogin = "USER0";
 const char* const kPassword = "pw0";
 
+// Counts the events the application delivers, to tell when a pass of the event loop found
+// nothing left to do.
+class EventCounter : public QObject
+{
+public:
+    EventCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        ++delivered_;
+        return false;
+    }
+    int TakeCount() { return std::exchange(delivered_, 0); }
+
+private:
+    int delivered_ = 0;
+};
+
+// Delivers what a change leaves to the event loop until a pass delivers nothing: the layouts
+// and paints, and what Qt leaves for a later pass (a view that lays out its rows while it
+// paints, or that repaints its columns on a timer after they were resized, paints again).
+// The screen is final only then.
+void Settle()
+{
+    static EventCounter counter;
+    constexpr int kMostPasses = 10;
+    counter.TakeCount();
+    for (int pass = 0; pass < kMostPasses; ++pass) {
+        QCoreApplication::processEvents();
+        if (counter.TakeCount() == 0)
+            return;
+    }
+}
+
 double MillisecondsOf(const std::function<void()>& action)
 {
     QElapsedTimer timer;
     timer.start();
     action();
-    QCoreApplication::processEvents(); // what the change leaves to paint
+    Settle();
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -163,7 +197,7 @@ public:
         if (!row)
             return;
         view->scrollToItem(row);
-        QCoreApplication::processEvents();
+        Settle();
     }
     void RevealFolder(int folderId) const { Reveal(tree_, FolderNode(folderId)); }
     // Return on the selected folder opens it, as a double-click does.
@@ -233,7 +267,7 @@ public:
         driver_.RevealFolder(targets_.drawer);
         if (!Check(driver_.SelectFolder(targets_.drawer), "the drawer cannot be selected"))
             return false;
-        QCoreApplication::processEvents(); // the selection is shown before the next click
+        Settle(); // the selection is shown before the next click
         times->openDrawer = MillisecondsOf([&] { driver_.OpenSelectedFolder(); });
         if (!Check(driver_.FolderNode(targets_.drawer)->childCount() == targets_.drawerChildren,
                    "the drawer did not open"))
@@ -257,7 +291,7 @@ private:
         if (!Check(driver_.SelectFolder(folderId), "a folder cannot be selected"))
             return false;
         driver_.OpenSelectedFolder();
-        QCoreApplication::processEvents();
+        Settle();
         return true;
     }
 
@@ -294,7 +328,7 @@ private:
         if (!Check(driver_.SelectFolder(targets_.folderToMove), "the folder to move is not shown"))
             return false;
         driver_.Enter(driver_.Tree());
-        QCoreApplication::processEvents(); // the selection is shown before the next click
+        Settle(); // the selection is shown before the next click
         QTreeWidgetItem* parent = driver_.FolderNode(targets_.drawer);
         const int before = parent->indexOfChild(driver_.FolderNode(targets_.folderToMove));
         times->moveFolderUp = MillisecondsOf([&] { driver_.Trigger("mniMoveUp"); });
@@ -306,7 +340,7 @@ private:
     bool LogOff()
     {
         driver_.Trigger("mniDisconnect");
-        QCoreApplication::processEvents();
+        Settle();
         return Check(driver_.Tree()->topLevelItemCount() == 0, "the log-off did not end");
     }
 

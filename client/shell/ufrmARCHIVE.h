@@ -203,6 +203,7 @@ private:
     void lvwDocsChange();
     void ShowFolderDetails();
     void ShowDocumentDetails();
+    void ShowVersionsPage(bool shown);
     void FitDetailColumns();
     void SetPaneColour(QWidget& panel, const QColor& colour);
     void SetPaneBorder(QWidget& panel, int width);

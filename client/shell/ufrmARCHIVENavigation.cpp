@@ -264,8 +264,17 @@ void TfrmARCHIVE::ShowFolderDetails()
     lvwSubs_->FillSignatureList(lvwVisas, sources, folder, kSignaturePage, kArchiveSignatures);
     if (pgsAttrs->currentWidget() == pgVersions)
         pgsAttrs->setCurrentWidget(pgAttr);
-    pgsAttrs->setTabVisible(pgsAttrs->indexOf(pgVersions), false);
+    ShowVersionsPage(false);
     FitDetailColumns();
+}
+
+void TfrmARCHIVE::ShowVersionsPage(bool shown)
+{
+    // Showing or hiding a tab lays out the whole detail pane again, also when it changes
+    // nothing.
+    const int page = pgsAttrs->indexOf(pgVersions);
+    if (pgsAttrs->isTabVisible(page) != shown)
+        pgsAttrs->setTabVisible(page, shown);
 }
 
 void TfrmARCHIVE::FitDetailColumns()
@@ -283,7 +292,7 @@ void TfrmARCHIVE::ShowDocumentDetails()
     const FillSources sources = FillSourcesOf(cache);
     lvwSubs_->FillAttributeList(lvwAttrs, sources, document, kFirstAttributePage);
     lvwSubs_->FillSignatureList(lvwVisas, sources, document, kSignaturePage, kArchiveSignatures);
-    pgsAttrs->setTabVisible(pgsAttrs->indexOf(pgVersions), true);
+    ShowVersionsPage(true);
     lvwSubs_->FillDocumentList(lvwVersions, nullptr, sources, DocumentListKinds::Versions,
                                document.DOCFOLDID, document.DOCID);
     FitDetailColumns();

@@ -371,6 +371,38 @@ TwoPictureTree::TwoPictureTree(QWidget* parent) : QTreeWidget(parent)
         if (!filling_)
             Q_EMIT Changed(itemFromIndex(now));
     });
+
+    // The tree view repaints resized columns on a timer, which runs after the rows were
+    // painted with their new widths: every fit of the columns painted the rows twice. The
+    // repaint is asked for before the rows are painted instead.
+    disconnect(header(), SIGNAL(sectionResized(int, int, int)), this,
+               SLOT(columnResized(int, int, int)));
+    connect(header(), &QHeaderView::sectionResized, this,
+            [this](int column) { ColumnResized(column); });
+}
+
+void TwoPictureTree::ColumnResized(int column)
+{
+    resizedColumns_.push_back(column);
+    if (resizedColumns_.size() == 1)
+        QMetaObject::invokeMethod(this, &TwoPictureTree::RepaintResizedColumns,
+                                  Qt::QueuedConnection);
+}
+
+void TwoPictureTree::RepaintResizedColumns()
+{
+    // As the tree view does: the geometries follow the widths, and the rows are painted again
+    // from the left edge of the leftmost resized column on.
+    updateGeometries();
+    QRect changed;
+    const int height = viewport()->height();
+    const int width = viewport()->width();
+    for (const int column : std::exchange(resizedColumns_, {})) {
+        const int x = columnViewportPosition(column);
+        changed |= isRightToLeft() ? QRect(0, 0, x + columnWidth(column), height)
+                                   : QRect(x, 0, width - x, height);
+    }
+    viewport()->update(changed.normalized());
 }
 
 TwoPictureTree::~TwoPictureTree()

@@ -410,6 +410,52 @@ TEST(TwoPictureTreeColumns, NumbersAlignRightAndColumnsFitTheirTexts)
 
 // The header view measures itself on each change it hears of: it hears of new captions once,
 // which size its sections, and of a new alignment not at all, which only repaints it.
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+    int Paints = 0;
+};
+
+// Resized columns have their rows painted once, not once with the new widths and again when
+// the view hears of the resize later.
+TEST(TwoPictureTreeColumns, ResizedColumnsArePaintedOnceInTheSamePass)
+{
+    TwoPictureTree list;
+    list.resize(900, 200); // no scroll bar comes or goes
+    list.setHeaderLabels({"Name", "Size", "Date"});
+    for (int row = 0; row < 40; ++row)
+        list.addTopLevelItem(new QTreeWidgetItem({QString("Row %1").arg(row), "12", "today"}));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+    PaintCounter rows(*list.viewport());
+
+    // A row comes in (the rows are to be painted again) and the columns are fitted to it.
+    list.addTopLevelItem(
+        new QTreeWidgetItem({"A row whose name is far wider than the others", "12 500", "today"}));
+    const int nameWidth = list.columnWidth(0);
+    list.FitColumnsToContents();
+    ASSERT_GT(list.columnWidth(0), nameWidth);
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(rows.Paints, 1) << "the rows were painted again in a later pass";
+
+    // A column the user widens alone has its rows painted again too.
+    list.header()->resizeSection(1, list.columnWidth(1) + 30);
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(rows.Paints, 2);
+}
+
 TEST(TwoPictureTreeColumns, TheHeaderHearsOfNewCaptionsOnceAndOfAlignmentsNever)
 {
     TwoPictureTree list;
