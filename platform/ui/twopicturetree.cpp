@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
@@ -383,26 +384,21 @@ TwoPictureTree::TwoPictureTree(QWidget* parent) : QTreeWidget(parent)
 
 void TwoPictureTree::ColumnResized(int column)
 {
-    resizedColumns_.push_back(column);
-    if (resizedColumns_.size() == 1)
-        QMetaObject::invokeMethod(this, &TwoPictureTree::RepaintResizedColumns,
-                                  Qt::QueuedConnection);
-}
-
-void TwoPictureTree::RepaintResizedColumns()
-{
-    // As the tree view does: the geometries follow the widths, and the rows are painted again
-    // from the left edge of the leftmost resized column on.
-    updateGeometries();
-    QRect changed;
+    // As the tree view does, the rows are painted again from the left edge of the column on,
+    // but in the paint to come: the scroll bars follow the widths later.
+    const int x = columnViewportPosition(column);
     const int height = viewport()->height();
-    const int width = viewport()->width();
-    for (const int column : std::exchange(resizedColumns_, {})) {
-        const int x = columnViewportPosition(column);
-        changed |= isRightToLeft() ? QRect(0, 0, x + columnWidth(column), height)
-                                   : QRect(x, 0, width - x, height);
-    }
-    viewport()->update(changed.normalized());
+    viewport()->update(isRightToLeft() ? QRect(0, 0, x + columnWidth(column), height)
+                                       : QRect(x, 0, viewport()->width() - x, height));
+    if (std::exchange(geometriesPending_, true) || fittingColumns_)
+        return; // one update of the geometries follows
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (std::exchange(geometriesPending_, false))
+                updateGeometries();
+        },
+        Qt::QueuedConnection);
 }
 
 TwoPictureTree::~TwoPictureTree()
@@ -877,13 +873,19 @@ void TwoPictureTree::FitColumnsToContents()
             (column.Numbers && column.AllNumbers ? Qt::AlignRight : Qt::AlignLeft) |
             Qt::AlignVCenter);
     AlignCells(scan.OwnAligned, alignments);
-    for (int column = 0; column < columns - 1; ++column) {
-        if (!longList)
-            resizeColumnToContents(column);
-        else
-            FitLongColumn(column, scan.Columns[std::size_t(column)].LongestTexts);
+    {
+        const QScopedValueRollback fitting(fittingColumns_, true);
+        for (int column = 0; column < columns - 1; ++column) {
+            if (!longList)
+                resizeColumnToContents(column);
+            else
+                FitLongColumn(column, scan.Columns[std::size_t(column)].LongestTexts);
+        }
+        header()->setStretchLastSection(true);
     }
-    header()->setStretchLastSection(true);
+    // The scroll bars follow the new widths once, before the rows are painted.
+    if (std::exchange(geometriesPending_, false))
+        updateGeometries();
 }
 
 QModelIndex TwoPictureTree::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

@@ -193,7 +193,6 @@ Q_SIGNALS:
 private:
     void ConnectItemSignals(const QItemSelectionModel& vetoing);
     void ColumnResized(int column);
-    void RepaintResizedColumns();
     bool AllowsCurrent(const QModelIndex& index) const;
 
     // One column's cells: whether the filled ones all hold numbers, and the rows of its
@@ -228,8 +227,9 @@ private:
     const ImageList* stateImages_ = nullptr;
     ChangingHandler changingHandler_;
     bool filling_ = false;
-    // Columns resized since their rows were last asked to be repainted.
-    std::vector<int> resizedColumns_;
+    // Whether the geometries are to follow resized columns, and whether a fit resizes them.
+    bool geometriesPending_ = false;
+    bool fittingColumns_ = false;
     // Drawn pictures by state index, image index and the two lists' sizes.
     using PictureKey = std::array<int, 4>;
     mutable std::map<PictureKey, DrawnPictures> pictureCache_;
