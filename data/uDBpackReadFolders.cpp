@@ -2,6 +2,7 @@
 
 #include "data/uDmFiles.h"
 #include "data/uSubtreeRead.h"
+#include "platform/core/parallelruns.h"
 
 #include <QSet>
 
@@ -108,8 +109,21 @@ int TDbpack::FolderLibraryId(int startFolder, int& libraryId)
 
 void TDbpack::AppendVisibleFolders(ClientDataSet& dataSet, TFolderList& list)
 {
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-        auto folder = ReadFolderRow(dataSet);
+    std::vector<int> slots;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+        slots.push_back(dataSet.CurrentSlot());
+    // A drawer holds up to thousands of folders, each with its rights to work out: the rows
+    // only read the tables, so a long run of them is read on every core.
+    constexpr std::size_t kFoldersPerRun = 128;
+    const Table& table = *dataSet.GetTable();
+    std::vector<std::unique_ptr<TFOLDER>> read(slots.size());
+    vardomel::ParallelRuns(slots.size(), kFoldersPerRun, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            read[i] = ReadFolderAt(table, slots[i]);
+            FillFolderRights(*read[i]);
+        }
+    });
+    for (auto& folder : read) {
         if (IsVisible(*folder))
             list.push_back(std::move(folder));
     }

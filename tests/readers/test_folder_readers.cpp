@@ -207,16 +207,24 @@ TEST_F(FolderReaders, FolderTreeReadsTheAttachedRowsOfVisibleFoldersOnce)
     EXPECT_EQ(read.ownerships.size(), 2u);
 }
 
-// A folder of many children is read on several threads, a few dozen folders to a thread:
-// the lists still come out in the folders' order, each document with its own rows and body.
+// A folder of many children is read on several threads, the children's rows and rights a
+// run of folders to a thread, then what hangs on them a few dozen folders to a thread: the
+// lists still come out in the folders' order, each document with its own rows and body, and
+// the hidden children with nothing.
 TEST_F(FolderReaders, FolderTreeOfManyChildrenComesOutInOrder)
 {
     AddTree();
-    constexpr int kChildren = 100; // four runs of folders
+    constexpr int kChildren = 260; // several runs of folders on either count
     constexpr int kDocumentsEach = 3;
-    std::vector<int> expectedDocuments, expectedAttributes, expectedStamps;
+    std::vector<int> expectedFolders, expectedDocuments, expectedAttributes, expectedStamps;
     for (int child = 0; child < kChildren; ++child) {
         AddFolder(1000 + child, 150);
+        if (child % 7 == 3) {
+            AddGroup(10'000 + child, 1000 + child, 200); // hidden from the reader
+            archive.AddRow("DOCUMENTS", {{"DOCID", 900'000 + child}, {"DOCFOLDID", 1000 + child}});
+            continue;
+        }
+        expectedFolders.push_back(1000 + child);
         for (int k = 0; k < kDocumentsEach; ++k) {
             const int document = 100'000 + child * kDocumentsEach + k;
             archive.AddRow("DOCUMENTS", {{"DOCID", document}, {"DOCFOLDID", 1000 + child}});
@@ -245,6 +253,7 @@ TEST_F(FolderReaders, FolderTreeOfManyChildrenComesOutInOrder)
                   ids.end());
         return ids;
     };
+    EXPECT_EQ(from(Ids(read.folders, &TFOLDER::FOLDID), 1000), expectedFolders);
     EXPECT_EQ(from(Ids(read.documents, &TDOCUMENT::DOCID), 100'000), expectedDocuments);
     EXPECT_EQ(from(Ids(read.attributes, &TATTRIBUTES::ATRID), 1'000'000), expectedAttributes);
     EXPECT_EQ(from(Ids(read.stamps, &TSTAMPATTRS::STATTRID), 1'000'000), expectedStamps);
