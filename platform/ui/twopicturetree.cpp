@@ -380,6 +380,29 @@ TwoPictureTree::TwoPictureTree(QWidget* parent) : QTreeWidget(parent)
                SLOT(columnResized(int, int, int)));
     connect(header(), &QHeaderView::sectionResized, this,
             [this](int column) { ColumnResized(column); });
+
+    // Rows that come or go are laid out on a timer, which runs after the paint: the paint
+    // then lays the rows out itself and asks for a second paint of the whole view. They are
+    // laid out before the paint instead.
+    const auto layOut = [this] { LayOutRowsSoon(); };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, layOut);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, layOut);
+    connect(model(), &QAbstractItemModel::rowsMoved, this, layOut);
+    connect(model(), &QAbstractItemModel::modelReset, this, layOut);
+    connect(model(), &QAbstractItemModel::layoutChanged, this, layOut);
+}
+
+void TwoPictureTree::LayOutRowsSoon()
+{
+    if (std::exchange(layoutPending_, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            layoutPending_ = false;
+            executeDelayedItemsLayout();
+        },
+        Qt::QueuedConnection);
 }
 
 void TwoPictureTree::ColumnResized(int column)

@@ -193,6 +193,8 @@ Q_SIGNALS:
 private:
     void ConnectItemSignals(const QItemSelectionModel& vetoing);
     void ColumnResized(int column);
+    // Lays the rows out in the next pass of the event loop, before it paints them.
+    void LayOutRowsSoon();
     bool AllowsCurrent(const QModelIndex& index) const;
 
     // One column's cells: whether the filled ones all hold numbers, and the rows of its
@@ -230,6 +232,7 @@ private:
     // Whether the geometries are to follow resized columns, and whether a fit resizes them.
     bool geometriesPending_ = false;
     bool fittingColumns_ = false;
+    bool layoutPending_ = false;
     // Drawn pictures by state index, image index and the two lists' sizes.
     using PictureKey = std::array<int, 4>;
     mutable std::map<PictureKey, DrawnPictures> pictureCache_;

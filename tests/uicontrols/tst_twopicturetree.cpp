@@ -456,6 +456,38 @@ TEST(TwoPictureTreeColumns, ResizedColumnsArePaintedOnceInTheSamePass)
     EXPECT_EQ(rows.Paints, 2);
 }
 
+// Rows that come or go are laid out before the view paints them, so that the paint does not
+// lay them out itself and ask for a second paint of the whole view.
+TEST(TwoPictureTreeRows, RowsThatComeOrGoArePaintedOnce)
+{
+    TwoPictureTree list;
+    list.resize(400, 200);
+    list.setHeaderLabels({"Name", "Size"});
+    for (int row = 0; row < 300; ++row)
+        list.addTopLevelItem(new QTreeWidgetItem({QString("Row %1").arg(row), "12"}));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const auto settle = [] {
+        for (int pass = 0; pass < 5; ++pass)
+            QCoreApplication::processEvents();
+    };
+    settle();
+    PaintCounter rows(*list.viewport());
+
+    // A row goes while another waits to be painted again (as a row whose selection changed).
+    delete list.topLevelItem(2);
+    list.viewport()->update(QRect(0, 60, 100, 16)); // asks nothing of the rows
+    settle();
+    EXPECT_EQ(rows.Paints, 1) << "a row deleted";
+    EXPECT_EQ(list.topLevelItem(2)->text(0), "Row 3");
+
+    list.insertTopLevelItem(0, new QTreeWidgetItem({"New row", "1"}));
+    list.viewport()->update(QRect(0, 60, 100, 16)); // asks nothing of the rows
+    settle();
+    EXPECT_EQ(rows.Paints, 2) << "a row inserted";
+    EXPECT_EQ(list.itemAt(QPoint(1, 1)), list.topLevelItem(0));
+}
+
 TEST(TwoPictureTreeColumns, TheHeaderHearsOfNewCaptionsOnceAndOfAlignmentsNever)
 {
     TwoPictureTree list;
