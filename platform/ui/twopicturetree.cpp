@@ -378,18 +378,18 @@ TwoPictureTree::TwoPictureTree(QWidget* parent) : QTreeWidget(parent)
     // repaint is asked for before the rows are painted instead.
     disconnect(header(), SIGNAL(sectionResized(int, int, int)), this,
                SLOT(columnResized(int, int, int)));
-    connect(header(), &QHeaderView::sectionResized, this,
-            [this](int column) { ColumnResized(column); });
+    ownConnections_.push_back(connect(header(), &QHeaderView::sectionResized, this,
+                                      [this](int column) { ColumnResized(column); }));
 
     // Rows that come or go are laid out on a timer, which runs after the paint: the paint
     // then lays the rows out itself and asks for a second paint of the whole view. They are
     // laid out before the paint instead.
     const auto layOut = [this] { LayOutRowsSoon(); };
-    connect(model(), &QAbstractItemModel::rowsInserted, this, layOut);
-    connect(model(), &QAbstractItemModel::rowsRemoved, this, layOut);
-    connect(model(), &QAbstractItemModel::rowsMoved, this, layOut);
-    connect(model(), &QAbstractItemModel::modelReset, this, layOut);
-    connect(model(), &QAbstractItemModel::layoutChanged, this, layOut);
+    ownConnections_.push_back(connect(model(), &QAbstractItemModel::rowsInserted, this, layOut));
+    ownConnections_.push_back(connect(model(), &QAbstractItemModel::rowsRemoved, this, layOut));
+    ownConnections_.push_back(connect(model(), &QAbstractItemModel::rowsMoved, this, layOut));
+    ownConnections_.push_back(connect(model(), &QAbstractItemModel::modelReset, this, layOut));
+    ownConnections_.push_back(connect(model(), &QAbstractItemModel::layoutChanged, this, layOut));
 }
 
 void TwoPictureTree::LayOutRowsSoon()
@@ -426,8 +426,11 @@ void TwoPictureTree::ColumnResized(int column)
 
 TwoPictureTree::~TwoPictureTree()
 {
-    // The selection model calls back into this object: stop it while the members exist.
+    // The selection model, the model and the header call back into this object (the model
+    // while the tree view below clears it): stop them while the members exist.
     selectionModel()->disconnect(this);
+    for (const QMetaObject::Connection& connection : ownConnections_)
+        disconnect(connection);
     changingHandler_ = nullptr;
     filling_ = true;
 }

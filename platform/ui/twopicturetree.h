@@ -233,6 +233,8 @@ private:
     bool geometriesPending_ = false;
     bool fittingColumns_ = false;
     bool layoutPending_ = false;
+    // This tree's own connections to its model and header, cut when it goes.
+    std::vector<QMetaObject::Connection> ownConnections_;
     // Drawn pictures by state index, image index and the two lists' sizes.
     using PictureKey = std::array<int, 4>;
     mutable std::map<PictureKey, DrawnPictures> pictureCache_;
