@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -636,23 +637,6 @@ namespace {
 constexpr int kMeasureEveryRowUpTo = 200;
 constexpr std::size_t kLongestTextsMeasured = 16;
 
-// Visits the item and the items below it, depth first, as QTreeWidgetItemIterator does but
-// without its bookkeeping for each of thousands of rows.
-template <typename Visit> void VisitItems(QTreeWidgetItem* item, Visit& visit)
-{
-    visit(item);
-    for (int i = 0; i < item->childCount(); ++i)
-        VisitItems(item->child(i), visit);
-}
-
-template <typename Visit> void ForEachItem(const QTreeWidget& tree, Visit visit)
-{
-    // The root's children, unlike topLevelItem, are read without a cast of the model.
-    const QTreeWidgetItem* root = tree.invisibleRootItem();
-    for (int i = 0; i < root->childCount(); ++i)
-        VisitItems(root->child(i), visit);
-}
-
 bool IsBlank(const QString& text)
 {
     // Most texts neither start nor end with a blank: they are read no further.
@@ -670,14 +654,6 @@ const QString* OwnTextOf(const QTreeWidgetItem& item, int column)
 
 } // namespace
 
-std::vector<QTreeWidgetItem*> TwoPictureTree::AllItems() const
-{
-    std::vector<QTreeWidgetItem*> items;
-    items.reserve(std::size_t(topLevelItemCount()));
-    ForEachItem(*this, [&](QTreeWidgetItem* item) { items.push_back(item); });
-    return items;
-}
-
 namespace {
 
 // What a run of items shows of one column, as ScanColumns gathers it: the rows of the longest
@@ -687,7 +663,7 @@ struct ColumnTally
     struct Entry
     {
         qsizetype Length;
-        std::size_t Place;
+        std::uint64_t Place;
         QTreeWidgetItem* Item;
     };
     // Longer first; of equal lengths, the earlier row first.
@@ -733,43 +709,49 @@ bool MayHoldOwnAlignment(const QTreeWidgetItem& item)
            static_cast<const TwoPictureItem&>(item).MayHoldOwnAlignment();
 }
 
-void TallyItems(const std::vector<QTreeWidgetItem*>& items, std::size_t begin, std::size_t end,
-                RunTally& run)
+// Tallies the item and then the items below it, depth first. An item's place is its
+// top-level row and its rank below that row, so that runs of top-level rows tallied apart
+// merge as if tallied in one.
+void TallyItem(QTreeWidgetItem* item, std::uint64_t topLevelRow, std::uint32_t& rank, RunTally& run)
 {
+    const std::uint64_t place = (topLevelRow << 32) | rank++;
+    if (MayHoldOwnAlignment(*item))
+        run.OwnAligned.push_back(item);
     std::vector<ColumnTally>& tallies = run.Columns;
-    for (std::size_t place = begin; place < end; ++place) {
-        QTreeWidgetItem* item = items[place];
-        if (MayHoldOwnAlignment(*item))
-            run.OwnAligned.push_back(item);
-        for (std::size_t column = 0; column < tallies.size(); ++column) {
-            QString plain;
-            const QString* own = OwnTextOf(*item, int(column));
-            if (!own)
-                plain = item->text(int(column));
-            const QString& text = own ? *own : plain;
-            if (IsBlank(text))
-                continue;
-            ColumnTally& tally = tallies[column];
-            tally.Numbers = true;
-            tally.AllNumbers = tally.AllNumbers && TwoPictureTree::IsNumberText(text);
-            tally.Add({text.size(), place, item});
-        }
+    for (std::size_t column = 0; column < tallies.size(); ++column) {
+        QString plain;
+        const QString* own = OwnTextOf(*item, int(column));
+        if (!own)
+            plain = item->text(int(column));
+        const QString& text = own ? *own : plain;
+        if (IsBlank(text))
+            continue;
+        ColumnTally& tally = tallies[column];
+        tally.Numbers = true;
+        tally.AllNumbers = tally.AllNumbers && TwoPictureTree::IsNumberText(text);
+        tally.Add({text.size(), place, item});
     }
+    for (int i = 0; i < item->childCount(); ++i)
+        TallyItem(item->child(i), topLevelRow, rank, run);
 }
 
 } // namespace
 
-TwoPictureTree::ItemsScan TwoPictureTree::ScanColumns(const std::vector<QTreeWidgetItem*>& items,
-                                                      int columns)
+TwoPictureTree::ItemsScan TwoPictureTree::ScanColumns(const QTreeWidgetItem& root, int columns)
 {
-    constexpr std::size_t kItemsPerRun = 2048;
-    const std::size_t runCount = (items.size() + kItemsPerRun - 1) / kItemsPerRun;
+    constexpr std::size_t kRowsPerRun = 2048;
+    const auto topLevelRows = std::size_t(root.childCount());
+    const std::size_t runCount = (topLevelRows + kRowsPerRun - 1) / kRowsPerRun;
     std::vector<RunTally> runs(std::max<std::size_t>(runCount, 1));
     for (RunTally& run : runs)
         run.Columns.resize(std::size_t(std::max(columns, 0)));
-    // Reading a row's texts changes nothing: the runs read their rows side by side.
-    ParallelRuns(items.size(), kItemsPerRun, [&](std::size_t begin, std::size_t end) {
-        TallyItems(items, begin, end, runs[begin / kItemsPerRun]);
+    // Reading a row's texts changes nothing: the runs of top-level rows, and the rows below
+    // them, are read side by side.
+    ParallelRuns(topLevelRows, kRowsPerRun, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t row = begin; row < end; ++row) {
+            std::uint32_t rank = 0;
+            TallyItem(root.child(int(row)), row, rank, runs[begin / kRowsPerRun]);
+        }
     });
     ItemsScan scan;
     scan.Columns.resize(runs.front().Columns.size());
@@ -892,7 +874,7 @@ void TwoPictureTree::FitColumnsToContents()
         for (int column = 0; column < columns - 1; ++column)
             header()->setSectionResizeMode(column, QHeaderView::Interactive);
     }
-    const ItemsScan scan = ScanColumns(AllItems(), columns);
+    const ItemsScan scan = ScanColumns(*invisibleRootItem(), columns);
     std::vector<Qt::Alignment> alignments;
     for (const ColumnScan& column : scan.Columns)
         alignments.push_back(

@@ -212,10 +212,9 @@ private:
         std::vector<ColumnScan> Columns;
         std::vector<QTreeWidgetItem*> OwnAligned;
     };
-    // Every item, depth first: walked once for all the columns' scans and alignments.
-    std::vector<QTreeWidgetItem*> AllItems() const;
-    // Each item read once for all the columns; a long list's items are read on every core.
-    static ItemsScan ScanColumns(const std::vector<QTreeWidgetItem*>& items, int columns);
+    // Every item below the root, each read once for all the columns; a long list's items are
+    // read on every core.
+    static ItemsScan ScanColumns(const QTreeWidgetItem& root, int columns);
     // Gives the header and these items' cells the columns' alignments, each item visited once.
     void AlignCells(const std::vector<QTreeWidgetItem*>& ownAligned,
                     const std::vector<Qt::Alignment>& alignments);

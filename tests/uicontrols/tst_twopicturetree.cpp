@@ -512,6 +512,36 @@ TEST(TwoPictureTreeColumns, TheHeaderHearsOfNewCaptionsOnceAndOfAlignmentsNever)
     EXPECT_EQ(heard.count(), 1);
 }
 
+// In a long tree the rows below other rows count as the top-level ones do: the widest text
+// of a row two levels down sizes its column, and a text there that is no number keeps its
+// column left-aligned.
+TEST(TwoPictureTreeColumns, ALongTreeFitsTheRowsBelowItsTopLevelRowsToo)
+{
+    TwoPictureTree tree;
+    tree.resize(300, 200);
+    tree.setHeaderLabels({"Name", "Count", "Date"});
+    const QString longName = "A folder two levels down whose name is longer than any other";
+    QList<QTreeWidgetItem*> rows;
+    for (int row = 0; row < 3000; ++row) {
+        auto* item = new vardomel::TwoPictureItem;
+        item->SetTexts(QString("Folder %1").arg(row), {QString::number(row), "today"});
+        if (row == 2900) {
+            auto* child = new vardomel::TwoPictureItem(item);
+            child->SetTexts("Child", {"7", "today"});
+            auto* grandChild = new vardomel::TwoPictureItem(child);
+            grandChild->SetTexts(longName, {"n/a", "today"});
+        }
+        rows << item;
+    }
+    tree.addTopLevelItems(rows);
+    tree.show();
+
+    tree.FitColumnsToContents();
+
+    EXPECT_GT(tree.columnWidth(0), tree.fontMetrics().horizontalAdvance(longName));
+    EXPECT_EQ(rows[0]->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+}
+
 TEST(TwoPictureTreeColumns, ALongListFitsItsWidestTextFarBelowTheRowsInView)
 {
     TwoPictureTree list;
