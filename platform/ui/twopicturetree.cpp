@@ -5,11 +5,13 @@
 #include "platform/core/parallelruns.h"
 #include "platform/ui/imagelist.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
@@ -402,6 +404,12 @@ void TwoPictureTree::LayOutRowsSoon()
         [this] {
             layoutPending_ = false;
             executeDelayedItemsLayout();
+            // A scroll bar the new rows make appear asks to be painted in a later pass of the
+            // event loop, which would paint it a second time: it is painted with the rows.
+            for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+                for (QWidget* shown : {static_cast<QWidget*>(bar), bar->parentWidget()})
+                    QCoreApplication::sendPostedEvents(shown, QEvent::UpdateLater);
+            }
         },
         Qt::QueuedConnection);
 }
