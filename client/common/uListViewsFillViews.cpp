@@ -81,6 +81,19 @@ bool ShowsRow(const QTreeWidgetItem& item, const RowLook& row, TreeItemKey key)
     return item.columnCount() <= row.Cells.size() + 1;
 }
 
+// Whether the view's top-level rows are these rows, in this order; keyOf(i) is row i's key.
+template <typename KeyOf>
+bool ShowsRows(const QTreeWidget& view, const std::vector<RowLook>& rows, const KeyOf& keyOf)
+{
+    if (std::size_t(view.topLevelItemCount()) != rows.size())
+        return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!ShowsRow(*view.topLevelItem(int(i)), rows[i], keyOf(i)))
+            return false;
+    }
+    return true;
+}
+
 // A long list's rows are made on every core, since a row not yet in a view touches nothing
 // another row does.
 bool RowsMadeApart(std::size_t count)
@@ -562,19 +575,15 @@ QTreeWidgetItem* TLvwSubs::FillDocumentList(QTreeWidget* view, QLabel* caption,
     if (std::size_t(view->topLevelItemCount()) == rows.size() && ShowsColumns(*view, columns)) {
         looks.resize(rows.size());
         MakeRows(rows.size(), [&](std::size_t i) { looks[i] = lookOf(i); });
-        bool same = true;
-        for (std::size_t i = 0; same && i < rows.size(); ++i)
-            same = ShowsRow(*view->topLevelItem(int(i)), looks[i], keyOf(i));
-        if (same) {
+        if (ShowsRows(*view, looks, keyOf)) {
             FillingOnly scope(*view);
             view->clearSelection();
             view->setCurrentItem(nullptr);
-            QTreeWidgetItem* selected = nullptr;
-            for (std::size_t i = 0; !selected && i < rows.size(); ++i) {
-                if (rows[i]->DOCID == selectDocumentId)
-                    selected = view->topLevelItem(int(i));
-            }
-            return selected;
+            const auto selected = std::find_if(rows.begin(), rows.end(), [&](const TDOCUMENT* d) {
+                return d->DOCID == selectDocumentId;
+            });
+            return selected == rows.end() ? nullptr
+                                          : view->topLevelItem(int(selected - rows.begin()));
         }
     }
 
