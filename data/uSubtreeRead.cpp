@@ -3,6 +3,7 @@
 #include "data/uColumnPositions.h"
 #include "data/uDmFiles.h"
 #include "data/uRecordLists.h"
+#include "platform/core/parallelruns.h"
 
 #include <QSet>
 
@@ -254,37 +255,25 @@ struct SubtreeRead::AttachedTables
 };
 
 // The folders are read in runs of a few dozen, each run by whichever thread is free, into
-// lists of its own; the runs are then appended in their order, so the lists come out as one
-// thread would have filled them.
+// lists of its own (with its own rights cache and body folder handle); the runs are then
+// appended in their order, so the lists come out as one thread would have filled them.
 int SubtreeRead::ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists)
 {
     const AttachedTables tables(pack_.Files());
-    const std::size_t runs = (folders.size() + kFoldersPerRun - 1) / kFoldersPerRun;
-    std::vector<SubtreeLists> read(runs);
-    std::atomic<std::size_t> nextRun{0};
+    std::vector<SubtreeLists> read((folders.size() + kFoldersPerRun - 1) / kFoldersPerRun);
     std::atomic<int> failure{0};
-    const auto readRuns = [&] {
-        TDbpack::DocumentRights rights(pack_);
-        const TDbpack::BodyFolderOpen bodyFolder(pack_);
-        for (std::size_t run = nextRun++; run < runs && !Cancelled(); run = nextRun++) {
-            try {
-                const std::size_t end = std::min(folders.size(), (run + 1) * kFoldersPerRun);
-                for (std::size_t i = run * kFoldersPerRun; i < end; ++i)
-                    ReadAttached(tables, *folders[i], rights, read[run].Refs());
-            } catch (const std::exception&) {
-                failure = TDbpack::kOtherDbError;
-            }
+    vardomel::ParallelRuns(folders.size(), kFoldersPerRun, [&](std::size_t begin, std::size_t end) {
+        if (Cancelled())
+            return;
+        try {
+            TDbpack::DocumentRights rights(pack_);
+            const TDbpack::BodyFolderOpen bodyFolder(pack_);
+            for (std::size_t i = begin; i < end; ++i)
+                ReadAttached(tables, *folders[i], rights, read[begin / kFoldersPerRun].Refs());
+        } catch (const std::exception&) {
+            failure = TDbpack::kOtherDbError;
         }
-    };
-    {
-        const unsigned helpers =
-            std::min<std::size_t>(runs, std::max(1u, std::thread::hardware_concurrency())) -
-            (runs > 0);
-        std::vector<std::jthread> threads;
-        for (unsigned i = 0; i < helpers; ++i)
-            threads.emplace_back(readRuns);
-        readRuns();
-    }
+    });
     if (Cancelled())
         return kCancelled;
     if (failure != 0)

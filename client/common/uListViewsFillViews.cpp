@@ -102,16 +102,12 @@ bool RowsMadeApart(std::size_t count)
     return count >= kRowsMadeApartFrom;
 }
 
-// Calls make(i) for each of count rows, side by side where RowsMadeApart.
+// Calls make(i) for each of count rows, side by side where RowsMadeApart (else in one run,
+// on this thread).
 void MakeRows(std::size_t count, const std::function<void(std::size_t)>& make)
 {
-    constexpr std::size_t kRowsPerRun = 512;
-    if (!RowsMadeApart(count)) {
-        for (std::size_t i = 0; i < count; ++i)
-            make(i);
-        return;
-    }
-    vardomel::ParallelRuns(count, kRowsPerRun, [&](std::size_t begin, std::size_t end) {
+    const std::size_t rowsPerRun = RowsMadeApart(count) ? 512 : count;
+    vardomel::ParallelRuns(count, rowsPerRun, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             make(i);
     });

@@ -104,6 +104,13 @@ private:
     const std::optional<OwnValue>* OwnSlot(int column, int role) const;
 };
 
+// Sets the captions (unless captions is null) and the alignments of the first columns of a
+// tree's header. The header view hears of it once, and only of new captions, which may size
+// its sections: each change it hears of has it measure itself again, while a new alignment
+// only needs the header painted again. True when a caption or an alignment changed.
+bool SetHeaderCells(QTreeWidget& view, const QStringList* captions,
+                    const std::vector<Qt::Alignment>& alignments);
+
 // A read-only tree whose items show up to two pictures before their text: a state picture
 // and an image (the selected image while the item is selected). Pictures are indexes into
 // image lists; -1 or any index outside the list shows no picture. Space for the image is
@@ -112,13 +119,6 @@ private:
 // The owning window sets the filling flag while it fills the tree: Changed is not raised
 // meanwhile. A changing handler may refuse a new current item, whether the user or the
 // code asks for it.
-// Sets the captions (unless captions is null) and the alignments of the first columns of a
-// tree's header. The header view hears of it once, and only of new captions, which may size
-// its sections: each change it hears of has it measure itself again, while a new alignment
-// only needs the header painted again. True when a caption or an alignment changed.
-bool SetHeaderCells(QTreeWidget& view, const QStringList* captions,
-                    const std::vector<Qt::Alignment>& alignments);
-
 class TwoPictureTree : public QTreeWidget
 {
     Q_OBJECT
