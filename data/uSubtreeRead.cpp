@@ -35,6 +35,8 @@ struct KeyColumn
         if (field >= 0)
             table.PrefetchMatches(field, value);
     }
+    // The column's value in the row at slot; 0 when the table lacks the column.
+    int ValueAt(int slot) const { return field < 0 ? 0 : table.AsInteger(slot, field); }
     bool Holds(int slot, int value) const
     {
         return field >= 0 && table.AsInteger(slot, field) == value;
@@ -233,11 +235,14 @@ struct SubtreeRead::AttachedTables
           teams(files.TableOf(TdmFiles::TEAMS_FILE)), owners(files.TableOf(TdmFiles::OWNERS_FILE)),
           ownerships(files.TableOf(TdmFiles::OWNERSHIPS_FILE)),
           documents(files.TableOf(TdmFiles::DOCUMENTS_FILE)),
+          bodies(files.TableOf(TdmFiles::TEXTDOCS_FILE)),
+          thumbnails(files.TableOf(TdmFiles::TXTHUMBS_FILE)),
           attributeOwner(attributes, "ATRMASTERID"), attributeOwnerKind(attributes, "ATRMASTESSNS"),
           stampOwner(stamps, "STMASTERID"), stampOwnerKind(stamps, "STMASTESSNS"),
           teamOwner(teams, "TMMASTERID"), teamOwnerKind(teams, "TMMASTESSNS"),
           groupFolder(owners, "WRMASTER"), memberGroup(ownerships, "WSWRID"),
-          documentFolder(documents, "DOCFOLDID")
+          documentFolder(documents, "DOCFOLDID"), documentId(documents, "DOCID"),
+          bodyDocument(bodies, "TEXTDOCSID"), thumbnailDocument(thumbnails, "THMBID")
     {
     }
 
@@ -247,11 +252,14 @@ struct SubtreeRead::AttachedTables
     const Table& owners;
     const Table& ownerships;
     const Table& documents;
+    const Table& bodies;
+    const Table& thumbnails;
     KeyColumn attributeOwner, attributeOwnerKind;
     KeyColumn stampOwner, stampOwnerKind;
     KeyColumn teamOwner, teamOwnerKind;
     KeyColumn groupFolder, memberGroup;
-    KeyColumn documentFolder;
+    KeyColumn documentFolder, documentId;
+    KeyColumn bodyDocument, thumbnailDocument;
 };
 
 // The folders are read in runs of a few dozen, each run by whichever thread is free, into
@@ -302,31 +310,57 @@ void SubtreeRead::ReadOwnerGroups(const AttachedTables& tables, int folderId, Fo
     }
 }
 
+namespace {
+
+// Calls visit(i) for i from first to end, having called prefetch(i + ahead) before each:
+// lookups asked for some items ahead are waited for together, not one at a time.
+template <typename Prefetch, typename Visit>
+void VisitPrefetchingAhead(std::size_t first, std::size_t end, Prefetch prefetch, Visit visit)
+{
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = first; i < std::min(first + kAhead, end); ++i)
+        prefetch(i);
+    for (std::size_t i = first; i < end; ++i) {
+        if (i + kAhead < end)
+            prefetch(i + kAhead);
+        visit(i);
+    }
+}
+
+} // namespace
+
 void SubtreeRead::ReadDocuments(const AttachedTables& tables, const TFOLDER& folder,
                                 TDbpack::DocumentRights& rights, FolderLists lists)
 {
-    const std::size_t first = lists.Documents.size();
-    for (const int slot : tables.documentFolder.SlotsWith(folder.FOLDID)) {
-        auto document = pack_.ReadDocumentAt(tables.documents, slot);
-        rights.Fill(*document, folder);
-        lists.Documents.push_back(std::move(document));
-    }
-    // The rows hanging on each document are found through three indexes: each is asked for
-    // some documents ahead, so that its answers are waited for together, not one at a time.
-    constexpr std::size_t kDocumentsAhead = 4;
-    const auto prefetch = [&](std::size_t i) {
-        const int id = lists.Documents[i]->DOCID;
-        tables.attributeOwner.Prefetch(id);
-        tables.stampOwner.Prefetch(id);
-        tables.teamOwner.Prefetch(id);
-    };
-    for (std::size_t i = first; i < std::min(first + kDocumentsAhead, lists.Documents.size()); ++i)
-        prefetch(i);
-    for (std::size_t i = first; i < lists.Documents.size(); ++i) {
-        if (i + kDocumentsAhead < lists.Documents.size())
-            prefetch(i + kDocumentsAhead);
-        ReadHangingOn(tables, lists.Documents[i]->DOCID, TDbpack::kDocumentObject, lists);
-    }
+    // Each document's body and thumbnail rows, then the rows hanging on it, are found through
+    // indexes.
+    std::vector<int> slots;
+    for (const int slot : tables.documentFolder.SlotsWith(folder.FOLDID))
+        slots.push_back(slot);
+    VisitPrefetchingAhead(
+        0, slots.size(),
+        [&](std::size_t i) {
+            const int id = tables.documentId.ValueAt(slots[i]);
+            tables.bodyDocument.Prefetch(id);
+            tables.thumbnailDocument.Prefetch(id);
+        },
+        [&](std::size_t i) {
+            auto document = pack_.ReadDocumentAt(tables.documents, slots[i]);
+            rights.Fill(*document, folder);
+            lists.Documents.push_back(std::move(document));
+        });
+    const std::size_t first = lists.Documents.size() - slots.size();
+    VisitPrefetchingAhead(
+        first, lists.Documents.size(),
+        [&](std::size_t i) {
+            const int id = lists.Documents[i]->DOCID;
+            tables.attributeOwner.Prefetch(id);
+            tables.stampOwner.Prefetch(id);
+            tables.teamOwner.Prefetch(id);
+        },
+        [&](std::size_t i) {
+            ReadHangingOn(tables, lists.Documents[i]->DOCID, TDbpack::kDocumentObject, lists);
+        });
 }
 
 void SubtreeRead::ReadHangingOn(const AttachedTables& tables, int objectId, int kind,
