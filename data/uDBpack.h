@@ -14,6 +14,7 @@
 
 class TdmFiles;
 class TfrmLocData;
+struct FolderLists;
 class TAboutBox;
 
 // The one object through which every archive operation runs. Operations return result
@@ -218,6 +219,11 @@ public:
     int GetFolderTree(TFolderList& folders, TDocumentList& documents, TStampList& stamps,
                       TAttributeList& attributes, TOwnerList& owners, TTeamList& teams,
                       TOwnershipList& ownerships, int folderId, int& libraryId);
+    // The same read with the folders appended to folders and what hangs on them merged into
+    // attached (a record whose id a list holds takes the read's values, the others are
+    // appended). On an error nothing is put into any list.
+    int GetFolderTreeMerged(TFolderList& folders, FolderLists attached, int folderId,
+                            int& libraryId);
     // 1 and the record appended when the row exists, else 0.
     int GetDocument(TDocumentList& list, int documentId);
     int GetFolder(TFolderList& list, int folderId);
@@ -250,6 +256,8 @@ private:
     int rightsSkipDepth_ = 0;
     int FolderLibraryId(int startFolder, int& libraryId);
     void AppendVisibleFolders(vardomel::ClientDataSet& dataSet, TFolderList& list);
+    int GetFolderTree(TFolderList& folders, FolderLists attached, bool merged, int folderId,
+                      int& libraryId);
 
 public:
     // ==== end of access rights and reading folders ====

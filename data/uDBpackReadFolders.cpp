@@ -168,18 +168,32 @@ int TDbpack::GetFolderTree(TFolderList& folders, TDocumentList& documents, TStam
                            TAttributeList& attributes, TOwnerList& owners, TTeamList& teams,
                            TOwnershipList& ownerships, int folderId, int& libraryId)
 {
+    return GetFolderTree(folders,
+                         {folders, documents, stamps, attributes, owners, teams, ownerships}, false,
+                         folderId, libraryId);
+}
+
+int TDbpack::GetFolderTreeMerged(TFolderList& folders, FolderLists attached, int folderId,
+                                 int& libraryId)
+{
+    return GetFolderTree(folders, attached, true, folderId, libraryId);
+}
+
+int TDbpack::GetFolderTree(TFolderList& folders, FolderLists attached, bool merged, int folderId,
+                           int& libraryId)
+{
     const std::size_t firstNewFolder = folders.size();
     const int status = GetFolderWithChildren(folders, folderId, libraryId);
     if (status < 0)
         return status;
     RightsForced rights(rightsSkipDepth_);
     // Only the folders this call listed: every one of them is visible. What hangs on them is
-    // read through the tables' indexes and appended only when all of it was read.
+    // read through the tables' indexes and put into the lists only when all of it was read.
     std::vector<const TFOLDER*> listed;
     for (std::size_t i = firstNewFolder; i < folders.size(); ++i)
         listed.push_back(folders[i].get());
-    if (SubtreeRead(*this).ReadAttached(
-            listed, {folders, documents, stamps, attributes, owners, teams, ownerships}) == 0)
+    const SubtreeRead::Into into = merged ? SubtreeRead::Into::Merge : SubtreeRead::Into::Append;
+    if (SubtreeRead(*this).ReadAttached(listed, attached, into) == 0)
         return status;
     folders.erase(folders.begin() + std::ptrdiff_t(firstNewFolder), folders.end());
     libraryId = -1;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -75,10 +76,11 @@ template <typename List> void MergeRead(List&& read, List& target)
 
 } // namespace
 
-int SubtreeRead::ReadAttached(const std::vector<const TFOLDER*>& folders, FolderLists lists)
+int SubtreeRead::ReadAttached(const std::vector<const TFOLDER*>& folders, FolderLists lists,
+                              Into into)
 {
     try {
-        return ReadAttachedRows(folders, lists);
+        return ReadAttachedRows(folders, lists, into);
     } catch (const std::exception&) {
         return TDbpack::kOtherDbError; // no thread could be started
     }
@@ -129,21 +131,40 @@ private:
     std::exception_ptr failure_;
 };
 
+// Merges the reads' lists into the targets, each list's records in the reads' order. Each
+// list merges into a target of its own, so the long lists of a large read merge on threads of
+// their own beside the others.
+void MergeReads(std::span<SubtreeLists> reads, FolderLists target)
+{
+    const auto records = [&](auto member) {
+        std::size_t count = 0;
+        for (const SubtreeLists& read : reads)
+            count += (read.*member).size();
+        return count;
+    };
+    const auto merge = [&](auto member, auto& list) {
+        for (SubtreeLists& read : reads)
+            MergeRead(std::move(read.*member), list);
+    };
+    MergesBeside merges;
+    merges.Run(records(&SubtreeLists::Attributes),
+               [&] { merge(&SubtreeLists::Attributes, target.Attributes); });
+    merges.Run(records(&SubtreeLists::Documents),
+               [&] { merge(&SubtreeLists::Documents, target.Documents); });
+    merges.Run(records(&SubtreeLists::Stamps),
+               [&] { merge(&SubtreeLists::Stamps, target.Stamps); });
+    merge(&SubtreeLists::Folders, target.Folders);
+    merge(&SubtreeLists::Owners, target.Owners);
+    merge(&SubtreeLists::Teams, target.Teams);
+    merge(&SubtreeLists::Ownerships, target.Ownerships);
+    merges.Join();
+}
+
 } // namespace
 
 void SubtreeLists::MergeInto(FolderLists target) &&
 {
-    // Each list merges into a target of its own, so the long lists of a large read merge
-    // on threads of their own beside the others.
-    MergesBeside merges;
-    merges.Run(Attributes.size(), [&] { MergeRead(std::move(Attributes), target.Attributes); });
-    merges.Run(Documents.size(), [&] { MergeRead(std::move(Documents), target.Documents); });
-    merges.Run(Stamps.size(), [&] { MergeRead(std::move(Stamps), target.Stamps); });
-    MergeRead(std::move(Folders), target.Folders);
-    MergeRead(std::move(Owners), target.Owners);
-    MergeRead(std::move(Teams), target.Teams);
-    MergeRead(std::move(Ownerships), target.Ownerships);
-    merges.Join();
+    MergeReads({this, 1}, target);
 }
 
 void SubtreeLists::AppendTo(FolderLists target) &&
@@ -265,7 +286,8 @@ struct SubtreeRead::AttachedTables
 // The folders are read in runs of a few dozen, each run by whichever thread is free, into
 // lists of its own (with its own rights cache and body folder handle); the runs are then
 // appended in their order, so the lists come out as one thread would have filled them.
-int SubtreeRead::ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists)
+int SubtreeRead::ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists,
+                                  Into into)
 {
     const AttachedTables tables(pack_.Files());
     std::vector<SubtreeLists> read((folders.size() + kFoldersPerRun - 1) / kFoldersPerRun);
@@ -286,6 +308,10 @@ int SubtreeRead::ReadAttachedRows(const std::vector<const TFOLDER*>& folders, Fo
         return kCancelled;
     if (failure != 0)
         return failure;
+    if (into == Into::Merge) {
+        MergeReads(read, lists);
+        return 0;
+    }
     for (SubtreeLists& run : read)
         std::move(run).AppendTo(lists);
     return 0;

@@ -52,10 +52,18 @@ public:
     int Read(int folderId, bool withFolder, FolderLists lists);
     // The folders alone, with their rights, in the order Read gives them.
     int ReadVisibleFolders(int folderId, bool withFolder, TFolderList& list);
-    // What hangs on the folders (read with their rights), appended folder by folder in the
-    // order Read gives it; the folder list itself is left alone. 0, or an archive error with
-    // nothing appended.
-    int ReadAttached(const std::vector<const TFOLDER*>& folders, FolderLists lists);
+    // How ReadAttached puts the rows into the lists: appended after what they hold, or merged
+    // as SubtreeLists::MergeInto merges.
+    enum class Into
+    {
+        Append,
+        Merge
+    };
+    // What hangs on the folders (read with their rights), folder by folder in the order Read
+    // gives it; the folder list itself is left alone. 0, or an archive error with nothing
+    // put into the lists.
+    int ReadAttached(const std::vector<const TFOLDER*>& folders, FolderLists lists,
+                     Into into = Into::Append);
 
 private:
     // Folders read by one thread at a time.
@@ -66,7 +74,7 @@ private:
     // The tables what hangs on a folder is read from, and the columns it is found by.
     struct AttachedTables;
     // What hangs on each folder, read on every core.
-    int ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists);
+    int ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists, Into into);
     void ReadAttached(const AttachedTables& tables, const TFOLDER& folder,
                       TDbpack::DocumentRights& rights, FolderLists lists);
     void ReadOwnerGroups(const AttachedTables& tables, int folderId, FolderLists lists);

@@ -138,7 +138,6 @@ public:
     void LoadFolder(int folderId, FolderLists lists);
     void LoadSubtree(int folderId, FolderLists lists);
     void LoadSystemDocuments(TDocumentList& documents, TAttributeList& attributes);
-    int FetchFolder(FolderLists lists, int folderId, int& libraryId);
 
     // ---- log-off ----
     void Disconnect();

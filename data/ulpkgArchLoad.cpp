@@ -38,12 +38,6 @@ TFOLDER* TopFolderOfRead(const TFolderList& read)
 
 } // namespace
 
-int TlpkgArch::FetchFolder(FolderLists lists, int folderId, int& libraryId)
-{
-    return dbpack_.GetFolderTree(lists.Folders, lists.Documents, lists.Stamps, lists.Attributes,
-                                 lists.Owners, lists.Teams, lists.Ownerships, folderId, libraryId);
-}
-
 void TlpkgArch::LoadFolder(int folderId, FolderLists lists)
 {
     if (cache_.Busy || !Connected())
@@ -51,7 +45,8 @@ void TlpkgArch::LoadFolder(int folderId, FolderLists lists)
     BusyScope busy(cache_.Busy);
     SubtreeLists read;
     int libraryId = -1;
-    if (FetchFolder(read.Refs(), folderId, libraryId) < 0)
+    // What hangs on the folders goes straight into the session lists, once all of it is read.
+    if (dbpack_.GetFolderTreeMerged(read.Folders, lists, folderId, libraryId) < 0)
         return;
     // A folder reached directly (a search, a bookmark) hangs under its library until its
     // real parents are loaded.
