@@ -4,6 +4,7 @@
 
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
+#include "data/ulpkgArch.h"
 
 #include <QTemporaryDir>
 
@@ -47,6 +48,22 @@ struct TreeLists
 std::vector<int> FolderIds(const TFolderList& list)
 {
     return Ids(list, &TFOLDER::FOLDID);
+}
+
+// The ids a read of folder 150 with AddManyChildren's children gives, from the children on.
+struct ManyChildrenIds
+{
+    static constexpr int kChildren = 260; // several runs of folders on either count
+    static constexpr int kDocumentsEach = 3;
+    std::vector<int> Folders, Documents, Attributes, Stamps;
+};
+
+// Only the ids from first on: those of the rows AddManyChildren added.
+std::vector<int> From(std::vector<int> ids, int first)
+{
+    ids.erase(std::remove_if(ids.begin(), ids.end(), [&](int id) { return id < first; }),
+              ids.end());
+    return ids;
 }
 
 // 1 root (group 5, readable) > 2, 11 (library) > 150 (group 50, readable) > 160 (group 60,
@@ -108,6 +125,46 @@ protected:
         AddAttached("TEAMS", "TMID", "TMMASTERID", "TMMASTESSNS", 21, 150, 1);
         AddAttached("TEAMS", "TMID", "TMMASTERID", "TMMASTESSNS", 22, 7170, 2);
         AddAttached("TEAMS", "TMID", "TMMASTERID", "TMMASTESSNS", 23, 7160, 2);
+    }
+
+    // Children 1000 and on below folder 150, every seventh hidden by a group of its own and
+    // with a document that is not read; each visible child with its documents, their
+    // attributes and stamps, and a body for the first document of each.
+    ManyChildrenIds AddManyChildren()
+    {
+        AddTree();
+        ManyChildrenIds ids;
+        for (int child = 0; child < ManyChildrenIds::kChildren; ++child) {
+            AddFolder(1000 + child, 150);
+            if (child % 7 == 3) {
+                AddGroup(10'000 + child, 1000 + child, 200); // hidden from the reader
+                archive.AddRow("DOCUMENTS",
+                               {{"DOCID", 900'000 + child}, {"DOCFOLDID", 1000 + child}});
+                continue;
+            }
+            ids.Folders.push_back(1000 + child);
+            for (int k = 0; k < ManyChildrenIds::kDocumentsEach; ++k) {
+                const int document = 100'000 + child * ManyChildrenIds::kDocumentsEach + k;
+                archive.AddRow("DOCUMENTS",
+                               {{"DOCID", document},
+                                {"DOCFOLDID", 1000 + child},
+                                {"DOCCODELOCAL", QStringLiteral("D%1").arg(document)}});
+                ids.Documents.push_back(document);
+                for (const int a : {1, 2}) {
+                    AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS",
+                                document * 10 + a, document, 2);
+                    ids.Attributes.push_back(document * 10 + a);
+                }
+                AddAttached("STAMPATTRS", "STATTRID", "STMASTERID", "STMASTESSNS", document * 10,
+                            document, 2);
+                ids.Stamps.push_back(document * 10);
+                if (k == 0) { // a body of child + 1 bytes
+                    archive.AddRow("TEXTDOCS", {{"TEXTDOCSID", document}, {"TEXTEXTENT", ".PDF"}});
+                    archive.WriteBlob(QStringLiteral("DNT%1.blb").arg(document), child + 1);
+                }
+            }
+        }
+        return ids;
     }
 
     void Load()
@@ -213,58 +270,64 @@ TEST_F(FolderReaders, FolderTreeReadsTheAttachedRowsOfVisibleFoldersOnce)
 // the hidden children with nothing.
 TEST_F(FolderReaders, FolderTreeOfManyChildrenComesOutInOrder)
 {
-    AddTree();
-    constexpr int kChildren = 260; // several runs of folders on either count
-    constexpr int kDocumentsEach = 3;
-    std::vector<int> expectedFolders, expectedDocuments, expectedAttributes, expectedStamps;
-    for (int child = 0; child < kChildren; ++child) {
-        AddFolder(1000 + child, 150);
-        if (child % 7 == 3) {
-            AddGroup(10'000 + child, 1000 + child, 200); // hidden from the reader
-            archive.AddRow("DOCUMENTS", {{"DOCID", 900'000 + child}, {"DOCFOLDID", 1000 + child}});
-            continue;
-        }
-        expectedFolders.push_back(1000 + child);
-        for (int k = 0; k < kDocumentsEach; ++k) {
-            const int document = 100'000 + child * kDocumentsEach + k;
-            archive.AddRow("DOCUMENTS", {{"DOCID", document}, {"DOCFOLDID", 1000 + child}});
-            expectedDocuments.push_back(document);
-            for (const int a : {1, 2}) {
-                AddAttached("ATTRIBUTES", "ATRID", "ATRMASTERID", "ATRMASTESSNS", document * 10 + a,
-                            document, 2);
-                expectedAttributes.push_back(document * 10 + a);
-            }
-            AddAttached("STAMPATTRS", "STATTRID", "STMASTERID", "STMASTESSNS", document * 10,
-                        document, 2);
-            expectedStamps.push_back(document * 10);
-            if (k == 0) { // a body of child + 1 bytes
-                archive.AddRow("TEXTDOCS", {{"TEXTDOCSID", document}, {"TEXTEXTENT", ".PDF"}});
-                archive.WriteBlob(QStringLiteral("DNT%1.blb").arg(document), child + 1);
-            }
-        }
-    }
+    const ManyChildrenIds expected = AddManyChildren();
     Load();
     TreeLists read;
     int library = 0;
     ASSERT_EQ(read.ReadFrom(*pack, 150, library), 0);
 
-    const auto from = [](std::vector<int> ids, int first) {
-        ids.erase(std::remove_if(ids.begin(), ids.end(), [&](int id) { return id < first; }),
-                  ids.end());
-        return ids;
-    };
-    EXPECT_EQ(from(Ids(read.folders, &TFOLDER::FOLDID), 1000), expectedFolders);
-    EXPECT_EQ(from(Ids(read.documents, &TDOCUMENT::DOCID), 100'000), expectedDocuments);
-    EXPECT_EQ(from(Ids(read.attributes, &TATTRIBUTES::ATRID), 1'000'000), expectedAttributes);
-    EXPECT_EQ(from(Ids(read.stamps, &TSTAMPATTRS::STATTRID), 1'000'000), expectedStamps);
+    EXPECT_EQ(From(Ids(read.folders, &TFOLDER::FOLDID), 1000), expected.Folders);
+    EXPECT_EQ(From(Ids(read.documents, &TDOCUMENT::DOCID), 100'000), expected.Documents);
+    EXPECT_EQ(From(Ids(read.attributes, &TATTRIBUTES::ATRID), 1'000'000), expected.Attributes);
+    EXPECT_EQ(From(Ids(read.stamps, &TSTAMPATTRS::STATTRID), 1'000'000), expected.Stamps);
     for (const auto& document : read.documents) {
         if (document->DOCID < 100'000)
             continue;
-        const int child = (document->DOCID - 100'000) / kDocumentsEach;
-        const bool hasBody = (document->DOCID - 100'000) % kDocumentsEach == 0;
+        const int child = (document->DOCID - 100'000) / ManyChildrenIds::kDocumentsEach;
+        const bool hasBody = (document->DOCID - 100'000) % ManyChildrenIds::kDocumentsEach == 0;
         ASSERT_EQ(document->BodySize, hasBody ? child + 1 : 0) << document->DOCID;
         ASSERT_EQ(document->BodyExtension.str(), hasBody ? ".PDF" : "") << document->DOCID;
     }
+}
+
+// The merged read puts what hangs on the folders into lists that hold some of it already: a
+// record held keeps its place and its address and takes the values read, the others follow
+// what the lists held, in the order of the plain read. The folders are only appended.
+TEST_F(FolderReaders, MergedFolderTreeRefreshesHeldRecordsAndAppendsTheRest)
+{
+    const ManyChildrenIds expected = AddManyChildren();
+    Load();
+    TreeLists plain;
+    int library = 0;
+    ASSERT_EQ(plain.ReadFrom(*pack, 150, library), 0);
+
+    TreeLists merged;
+    const int heldId = expected.Documents[100];
+    auto stale = std::make_unique<TDOCUMENT>();
+    stale->DOCID = heldId;
+    stale->DOCCODELOCAL = "stale";
+    const TDOCUMENT* held = stale.get();
+    merged.documents.push_back(std::move(stale));
+    auto unrelated = std::make_unique<TDOCUMENT>();
+    unrelated->DOCID = 7;
+    merged.documents.push_back(std::move(unrelated));
+    const FolderLists lists{merged.folders, merged.documents, merged.stamps,    merged.attributes,
+                            merged.owners,  merged.teams,     merged.ownerships};
+    ASSERT_EQ(pack->GetFolderTreeMerged(merged.folders, lists, 150, library), 0);
+
+    std::vector<int> documents{heldId, 7};
+    for (const int id : Ids(plain.documents, &TDOCUMENT::DOCID))
+        if (id != heldId)
+            documents.push_back(id);
+    EXPECT_EQ(Ids(merged.documents, &TDOCUMENT::DOCID), documents);
+    EXPECT_EQ(merged.documents.FindById(heldId), held);
+    EXPECT_EQ(held->DOCCODELOCAL.str(), plain.documents.FindById(heldId)->DOCCODELOCAL.str());
+    EXPECT_EQ(FolderIds(merged.folders), FolderIds(plain.folders));
+    EXPECT_EQ(Ids(merged.attributes, &TATTRIBUTES::ATRID),
+              Ids(plain.attributes, &TATTRIBUTES::ATRID));
+    EXPECT_EQ(Ids(merged.stamps, &TSTAMPATTRS::STATTRID),
+              Ids(plain.stamps, &TSTAMPATTRS::STATTRID));
+    EXPECT_EQ(Ids(merged.owners, &TOWNERS::WRID), Ids(plain.owners, &TOWNERS::WRID));
 }
 
 // A record read from a row takes every date from the row (a null one reads as 0), whatever
