@@ -5,6 +5,7 @@
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
 #include "data/uSubtreeRead.h"
+#include "platform/core/parallelruns.h"
 
 #include <QHash>
 #include <QSet>
@@ -612,8 +613,7 @@ public:
     int Run(Table& result)
     {
         {
-            const std::size_t builders = std::min<std::size_t>(
-                runs_.size(), std::max(1u, std::thread::hardware_concurrency()));
+            const std::size_t builders = std::min<std::size_t>(runs_.size(), vardomel::CoreCount());
             std::vector<std::jthread> threads;
             for (std::size_t i = 0; i < builders; ++i)
                 threads.emplace_back([this] { BuildRuns(); });

@@ -10,6 +10,12 @@
 
 namespace vardomel {
 
+unsigned CoreCount()
+{
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return cores;
+}
+
 void ParallelRuns(std::size_t count, std::size_t runSize,
                   const std::function<void(std::size_t begin, std::size_t end)>& work)
 {
@@ -30,9 +36,7 @@ void ParallelRuns(std::size_t count, std::size_t runSize,
         }
     };
     {
-        const std::size_t helpers =
-            std::min<std::size_t>(runs, std::max(1u, std::thread::hardware_concurrency())) -
-            (runs > 0);
+        const std::size_t helpers = std::min<std::size_t>(runs, CoreCount()) - (runs > 0);
         std::vector<std::jthread> threads;
         for (std::size_t i = 0; i < helpers; ++i) {
             try {

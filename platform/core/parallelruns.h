@@ -5,6 +5,9 @@
 
 namespace vardomel {
 
+// The cores of the machine, at least 1. The system is asked once: it answers by reading a file.
+unsigned CoreCount();
+
 // Calls work(begin, end) for the runs of runSize indexes that cover [0, count), on every core,
 // the calling thread included, and returns when all have ended. The first exception a run
 // throws is thrown again once all have ended. Where no thread can be started, the calling
