@@ -161,16 +161,20 @@ namespace {
 
 constexpr int kPrototypeColumns = 64;
 
-// A plain item whose values reach that many columns (1 to kPrototypeColumns), made once.
+// A plain item whose values reach that many columns (1 to kPrototypeColumns). All are made at
+// once, the first time any is asked for: the rows of a long list are made on several threads.
 const QTreeWidgetItem& ColumnsPrototype(int columns)
 {
-    static std::array<std::unique_ptr<QTreeWidgetItem>, kPrototypeColumns> prototypes;
-    std::unique_ptr<QTreeWidgetItem>& prototype = prototypes[std::size_t(columns - 1)];
-    if (!prototype) {
-        prototype = std::make_unique<QTreeWidgetItem>(TwoPictureItem::Type);
-        prototype->setData(columns - 1, ColumnsRole, QVariant());
-    }
-    return *prototype;
+    using Prototypes = std::array<std::unique_ptr<QTreeWidgetItem>, kPrototypeColumns>;
+    static const Prototypes prototypes = [] {
+        Prototypes made;
+        for (int count = 1; count <= kPrototypeColumns; ++count) {
+            made[std::size_t(count - 1)] = std::make_unique<QTreeWidgetItem>(TwoPictureItem::Type);
+            made[std::size_t(count - 1)]->setData(count - 1, ColumnsRole, QVariant());
+        }
+        return made;
+    }();
+    return *prototypes[std::size_t(columns - 1)];
 }
 
 } // namespace
@@ -184,14 +188,14 @@ void TwoPictureItem::GrowColumns(int columns)
     if (columns <= kPrototypeColumns && columnCount() == 0 && !treeWidget()) {
         // An item outside a view that holds no values yet shares a prototype's, as a copy
         // does, instead of allocating its own: a list of thousands of rows makes thousands
-        // of these. The assignment also copies the flags, the child indicator policy and the
-        // item's list of texts (empty on both sides): only when those are equal.
-        const QTreeWidgetItem& prototype = ColumnsPrototype(columns);
-        if (flags() == prototype.flags() &&
-            childIndicatorPolicy() == prototype.childIndicatorPolicy()) {
-            static_cast<QTreeWidgetItem&>(*this) = prototype;
-            return;
-        }
+        // of these. The assignment also copies the flags and the child indicator policy,
+        // which the item then takes back, and the item's list of texts (empty on both sides).
+        const Qt::ItemFlags ownFlags = flags();
+        const ChildIndicatorPolicy ownPolicy = childIndicatorPolicy();
+        static_cast<QTreeWidgetItem&>(*this) = ColumnsPrototype(columns);
+        setFlags(ownFlags);
+        setChildIndicatorPolicy(ownPolicy);
+        return;
     }
     QTreeWidgetItem::setData(columns - 1, ColumnsRole, QVariant());
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using vardomel::ImageList;
@@ -178,6 +181,40 @@ TEST(TwoPictureItems, RowsMadeAlikeStayApart)
     EXPECT_EQ(second.text(2), "b");
     EXPECT_EQ(unselectable.flags(), Qt::ItemIsEnabled);
     EXPECT_EQ(unselectable.columnCount(), 3);
+}
+
+// The rows of a long list are made on several threads at once; rows of column counts no row
+// had before start together, so that they would make what they share at the same time.
+TEST(TwoPictureItems, RowsMadeOnSeveralThreadsAtOnceCountTheirColumns)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRowsEach = 64;
+    std::vector<std::vector<std::unique_ptr<vardomel::TwoPictureItem>>> made(kThreads);
+    std::latch start(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                start.arrive_and_wait();
+                for (int row = 0; row < kRowsEach; ++row) {
+                    auto item = std::make_unique<vardomel::TwoPictureItem>();
+                    item->setFlags(item->flags() | Qt::ItemNeverHasChildren);
+                    const int columns = 40 + (t + row) % 8;
+                    item->SetTexts(QString::number(row), QStringList(columns - 1, "cell"));
+                    made[std::size_t(t)].push_back(std::move(item));
+                }
+            });
+        }
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        for (int row = 0; row < kRowsEach; ++row) {
+            const vardomel::TwoPictureItem& item = *made[std::size_t(t)][std::size_t(row)];
+            const int columns = 40 + (t + row) % 8;
+            ASSERT_EQ(item.columnCount(), columns) << t << " " << row;
+            ASSERT_EQ(item.text(columns - 1), "cell");
+            ASSERT_TRUE(item.flags() & Qt::ItemNeverHasChildren);
+        }
+    }
 }
 
 TEST_F(TwoPictureTreeTest, AChangedPictureReachesTheViewOnce)
