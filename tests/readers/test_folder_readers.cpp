@@ -167,6 +167,16 @@ protected:
         return ids;
     }
 
+    // Loads the archive and reads folder 150's neighbourhood as the plain read gives it.
+    TreeLists LoadAndReadFolder150()
+    {
+        Load();
+        TreeLists read;
+        int library = 0;
+        EXPECT_EQ(read.ReadFrom(*pack, 150, library), 0);
+        return read;
+    }
+
     void Load()
     {
         QString error;
@@ -271,10 +281,7 @@ TEST_F(FolderReaders, FolderTreeReadsTheAttachedRowsOfVisibleFoldersOnce)
 TEST_F(FolderReaders, FolderTreeOfManyChildrenComesOutInOrder)
 {
     const ManyChildrenIds expected = AddManyChildren();
-    Load();
-    TreeLists read;
-    int library = 0;
-    ASSERT_EQ(read.ReadFrom(*pack, 150, library), 0);
+    const TreeLists read = LoadAndReadFolder150();
 
     EXPECT_EQ(From(Ids(read.folders, &TFOLDER::FOLDID), 1000), expected.Folders);
     EXPECT_EQ(From(Ids(read.documents, &TDOCUMENT::DOCID), 100'000), expected.Documents);
@@ -296,10 +303,8 @@ TEST_F(FolderReaders, FolderTreeOfManyChildrenComesOutInOrder)
 TEST_F(FolderReaders, MergedFolderTreeRefreshesHeldRecordsAndAppendsTheRest)
 {
     const ManyChildrenIds expected = AddManyChildren();
-    Load();
-    TreeLists plain;
+    const TreeLists plain = LoadAndReadFolder150();
     int library = 0;
-    ASSERT_EQ(plain.ReadFrom(*pack, 150, library), 0);
 
     TreeLists merged;
     const int heldId = expected.Documents[100];
