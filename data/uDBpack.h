@@ -221,7 +221,8 @@ public:
                       TOwnershipList& ownerships, int folderId, int& libraryId);
     // The same read with the folders appended to folders and what hangs on them merged into
     // attached (a record whose id a list holds takes the read's values, the others are
-    // appended). On an error nothing is put into any list.
+    // appended). The rows go in only once all of them are read: when the read fails, nothing
+    // is put into any list.
     int GetFolderTreeMerged(TFolderList& folders, FolderLists attached, int folderId,
                             int& libraryId);
     // 1 and the record appended when the row exists, else 0.

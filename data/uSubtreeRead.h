@@ -60,8 +60,8 @@ public:
         Merge
     };
     // What hangs on the folders (read with their rights), folder by folder in the order Read
-    // gives it; the folder list itself is left alone. 0, or an archive error with nothing
-    // put into the lists.
+    // gives it, put into the lists once all of it is read; the folder list itself is left
+    // alone. 0, or an archive error; when the read failed, nothing was put into the lists.
     int ReadAttached(const std::vector<const TFOLDER*>& folders, FolderLists lists,
                      Into into = Into::Append);
 
