@@ -82,7 +82,7 @@ int SubtreeRead::ReadAttached(const std::vector<const TFOLDER*>& folders, Folder
     try {
         return ReadAttachedRows(folders, lists, into);
     } catch (const std::exception&) {
-        return TDbpack::kOtherDbError; // no thread could be started
+        return TDbpack::kOtherDbError; // no thread could be started, or no memory left
     }
 }
 
@@ -284,8 +284,8 @@ struct SubtreeRead::AttachedTables
 };
 
 // The folders are read in runs of a few dozen, each run by whichever thread is free, into
-// lists of its own (with its own rights cache and body folder handle); the runs are then
-// appended in their order, so the lists come out as one thread would have filled them.
+// lists of its own (with its own rights cache and body folder handle); the runs are then put
+// into the lists in their order, so the lists come out as one thread would have filled them.
 int SubtreeRead::ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists,
                                   Into into)
 {
