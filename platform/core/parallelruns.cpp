@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace vardomel {
 
@@ -16,15 +17,34 @@ unsigned CoreCount()
     return cores;
 }
 
-void ParallelRuns(std::size_t count, std::size_t runSize,
-                  const std::function<void(std::size_t begin, std::size_t end)>& work)
+namespace {
+
+constexpr std::chrono::microseconds kSpinning{2000};
+
+void PauseBriefly()
 {
-    runSize = std::max<std::size_t>(runSize, 1);
-    const std::size_t runs = (count + runSize - 1) / runSize;
-    std::atomic<std::size_t> nextRun{0};
-    std::mutex failureMutex;
-    std::exception_ptr failure;
-    const auto doRuns = [&] {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// What the threads of one call share. The caller waits for the runs, not for the threads: a
+// thread can take a millisecond to start, and one that starts after every run was taken finds
+// none left and ends on its own, the shared state kept alive by its own reference.
+struct SharedRuns
+{
+    SharedRuns(std::size_t count, std::size_t runSize,
+               const std::function<void(std::size_t, std::size_t)>& work)
+        : count(count), runSize(runSize), runs((count + runSize - 1) / runSize), work(work)
+    {
+    }
+
+    // Takes runs until none is left. The work is called only for a run taken, and a run taken
+    // is waited for by the caller, so the work is never called after the caller returned.
+    void DoRuns()
+    {
         for (std::size_t run = nextRun++; run < runs; run = nextRun++) {
             try {
                 work(run * runSize, std::min(count, (run + 1) * runSize));
@@ -33,22 +53,53 @@ void ParallelRuns(std::size_t count, std::size_t runSize,
                 if (!failure)
                     failure = std::current_exception();
             }
+            if (++doneRuns == runs)
+                doneRuns.notify_all();
         }
-    };
-    {
-        const std::size_t helpers = std::min<std::size_t>(runs, CoreCount()) - (runs > 0);
-        std::vector<std::jthread> threads;
-        for (std::size_t i = 0; i < helpers; ++i) {
-            try {
-                threads.emplace_back(doRuns);
-            } catch (const std::system_error&) {
-                break; // the threads started, and this one, do the rest
-            }
-        }
-        doRuns();
     }
-    if (failure)
-        std::rethrow_exception(failure);
+
+    // The last runs usually end within a fraction of a millisecond of the caller's, while
+    // waking a thread that went to sleep can take milliseconds: the caller looks again and
+    // again for a while before it sleeps.
+    void WaitForRuns()
+    {
+        const auto spinUntil = std::chrono::steady_clock::now() + kSpinning;
+        while (doneRuns.load() < runs && std::chrono::steady_clock::now() < spinUntil)
+            PauseBriefly();
+        for (std::size_t done = doneRuns.load(); done < runs; done = doneRuns.load())
+            doneRuns.wait(done);
+    }
+
+    const std::size_t count;
+    const std::size_t runSize;
+    const std::size_t runs;
+    const std::function<void(std::size_t, std::size_t)>& work;
+    std::atomic<std::size_t> nextRun{0};
+    std::atomic<std::size_t> doneRuns{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+};
+
+} // namespace
+
+void ParallelRuns(std::size_t count, std::size_t runSize,
+                  const std::function<void(std::size_t begin, std::size_t end)>& work)
+{
+    const auto shared =
+        std::make_shared<SharedRuns>(count, std::max<std::size_t>(runSize, 1), work);
+    const std::size_t runs = shared->runs;
+    const std::size_t helpers = std::min<std::size_t>(runs, CoreCount()) - (runs > 0);
+    for (std::size_t i = 0; i < helpers; ++i) {
+        try {
+            std::thread([shared] { shared->DoRuns(); }).detach();
+        } catch (const std::system_error&) {
+            break; // the threads started, and this one, do the rest
+        }
+    }
+    shared->DoRuns();
+    shared->WaitForRuns();
+    if (shared->failure)
+        std::rethrow_exception(shared->failure);
 }
 
 } // namespace vardomel

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using vardomel::ParallelRuns;
@@ -42,4 +45,28 @@ TEST(ParallelRuns, AFailingRunIsThrownAgainAfterTheOthersEnded)
                               }),
                  std::runtime_error);
     EXPECT_EQ(worked, 99); // the other runs still ran
+}
+
+TEST(ParallelRuns, ReturnsOnlyOnceEveryRunHasEndedAndNeverCallsTheWorkAfterwards)
+{
+    // The caller does not wait for its helper threads, only for the runs: a slow run still
+    // holds the call, and a helper that starts late must find nothing left to call.
+    std::atomic<int> lateCalls{0};
+    for (int call = 0; call < 200; ++call) {
+        SCOPED_TRACE(call);
+        std::vector<std::atomic<bool>> ended(16);
+        auto open = std::make_shared<std::atomic<bool>>(true);
+        ParallelRuns(ended.size(), 1, [&, open](std::size_t begin, std::size_t) {
+            if (!*open)
+                ++lateCalls;
+            if (begin == 3 && call % 50 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ended[begin] = true;
+        });
+        *open = false;
+        for (std::size_t run = 0; run < ended.size(); ++run)
+            ASSERT_TRUE(ended[run]) << run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // helpers that start late end
+    EXPECT_EQ(lateCalls, 0);
 }
