@@ -755,8 +755,13 @@ TwoPictureTree::ItemsScan TwoPictureTree::ScanColumns(const QTreeWidgetItem& roo
     const auto topLevelRows = std::size_t(root.childCount());
     const std::size_t runCount = (topLevelRows + kRowsPerRun - 1) / kRowsPerRun;
     std::vector<RunTally> runs(std::max<std::size_t>(runCount, 1));
-    for (RunTally& run : runs)
+    // The runs' room for their longest texts is made on this thread, which frees it: blocks
+    // that the reading threads allocated would cost this thread up to milliseconds to free.
+    for (RunTally& run : runs) {
         run.Columns.resize(std::size_t(std::max(columns, 0)));
+        for (ColumnTally& tally : run.Columns)
+            tally.Longest.reserve(kLongestTextsMeasured + 1);
+    }
     // Reading a row's texts changes nothing: the runs of top-level rows, and the rows below
     // them, are read side by side.
     ParallelRuns(topLevelRows, kRowsPerRun, [&](std::size_t begin, std::size_t end) {
