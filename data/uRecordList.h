@@ -38,6 +38,8 @@ public:
 
     // Room for count ids without growing again.
     void Reserve(std::size_t count) { slots_.Reserve(count); }
+    // Asks the memory ahead for the place where the id's lookup starts.
+    void Prefetch(int id) const { slots_.Prefetch(id); }
     void Clear() { slots_.Clear(); }
 
 private:
@@ -169,6 +171,15 @@ public:
         return removed;
     }
 
+    // Room for count records, their ids indexed, before records are merged in batch after
+    // batch: the hash then grows once, not at each batch.
+    void ReserveIndexed(size_type count)
+    {
+        IndexTail();
+        items_.reserve(count);
+        positionById_.Reserve(count);
+    }
+
     // Moves records in, in their order: one whose id the list holds already is handed to
     // update(listed, record), the others are appended. Each record costs one probe of the
     // hash, where a lookup followed by an append costs two.
@@ -179,7 +190,18 @@ public:
         if (needed > items_.capacity())
             items_.reserve(std::max(needed, 2 * items_.capacity()));
         positionById_.Reserve(needed);
-        for (auto& record : records) {
+        // Each record and its id's place in the hash are asked for some records ahead: read
+        // one after the other, both would be a wait for memory.
+        constexpr std::size_t kRecordsAhead = 8;
+        constexpr std::size_t kSlotsAhead = 4;
+        for (std::size_t i = 0; i < std::min(kRecordsAhead, records.size()); ++i)
+            __builtin_prefetch(records[i].get());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (i + kRecordsAhead < records.size())
+                __builtin_prefetch(records[i + kRecordsAhead].get());
+            if (i + kSlotsAhead < records.size() && records[i + kSlotsAhead])
+                positionById_.Prefetch((*records[i + kSlotsAhead]).*IdMember);
+            auto& record = records[i];
             if (!record)
                 continue;
             const int id = (*record).*IdMember;

@@ -143,20 +143,28 @@ void MergeReads(std::span<SubtreeLists> reads, FolderLists target)
         return count;
     };
     const auto merge = [&](auto member, auto& list) {
+        // Reserved once for all the reads, the hash is not grown again at each of them.
+        if (reads.size() > 1)
+            list.ReserveIndexed(list.size() + records(member));
         for (SubtreeLists& read : reads)
             MergeRead(std::move(read.*member), list);
     };
     MergesBeside merges;
-    merges.Run(records(&SubtreeLists::Attributes),
-               [&] { merge(&SubtreeLists::Attributes, target.Attributes); });
     merges.Run(records(&SubtreeLists::Documents),
                [&] { merge(&SubtreeLists::Documents, target.Documents); });
     merges.Run(records(&SubtreeLists::Stamps),
                [&] { merge(&SubtreeLists::Stamps, target.Stamps); });
-    merge(&SubtreeLists::Folders, target.Folders);
-    merge(&SubtreeLists::Owners, target.Owners);
-    merge(&SubtreeLists::Teams, target.Teams);
-    merge(&SubtreeLists::Ownerships, target.Ownerships);
+    merges.Run(records(&SubtreeLists::Folders) + records(&SubtreeLists::Owners) +
+                   records(&SubtreeLists::Teams) + records(&SubtreeLists::Ownerships),
+               [&] {
+                   merge(&SubtreeLists::Folders, target.Folders);
+                   merge(&SubtreeLists::Owners, target.Owners);
+                   merge(&SubtreeLists::Teams, target.Teams);
+                   merge(&SubtreeLists::Ownerships, target.Ownerships);
+               });
+    // The attributes, usually the longest list by far, are merged on this thread, at once: a
+    // thread of their own would start them only later.
+    merge(&SubtreeLists::Attributes, target.Attributes);
     merges.Join();
 }
 
