@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 using vardomel::FieldType;
 using vardomel::Table;
 
@@ -56,7 +58,18 @@ void TestArchive::AddRow(const QString& tableName, const QVariantMap& values)
             break;
         }
     }
-    table.SaveToFile(TablePath(tableName), nullptr);
+    if (openBatches_ > 0)
+        unsavedTables_.insert(tableName);
+    else
+        table.SaveToFile(TablePath(tableName), nullptr);
+}
+
+TestArchive::Batch::~Batch()
+{
+    if (--archive_.openBatches_ > 0)
+        return;
+    for (const QString& tableName : std::exchange(archive_.unsavedTables_, {}))
+        archive_.tables_.at(tableName)->SaveToFile(archive_.TablePath(tableName), nullptr);
 }
 
 void TestArchive::WriteBlob(const QString& fileName, int size) const

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 // Writes an archive with all sixteen table files, every one empty, below programFolder
 // ("DBfiles/" and "DBfiles/BLOBs/"). Returns false and sets *error when a write fails.
@@ -26,8 +27,22 @@ public:
     QString BlobFolder() const { return TableFolder() + QStringLiteral("BLOBs/"); }
     QString TablePath(const QString& table) const { return TableFolder() + table + ".xml"; }
 
-    // Appends a row (column name -> value; missing columns stay null) and rewrites the file.
+    // Appends a row (column name -> value; missing columns stay null) and rewrites the file,
+    // unless a Batch is open.
     void AddRow(const QString& table, const QVariantMap& values);
+    // While one is open, AddRow leaves the files alone; the tables it changed are written when
+    // the last one closes. For fixtures of thousands of rows.
+    class Batch
+    {
+    public:
+        explicit Batch(TestArchive& archive) : archive_(archive) { ++archive_.openBatches_; }
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TestArchive& archive_;
+    };
     // Writes a body file of the given size into the body folder.
     void WriteBlob(const QString& fileName, int size) const;
 
@@ -35,4 +50,6 @@ private:
     QTemporaryDir dir_;
     std::map<QString, std::unique_ptr<vardomel::Table>> tables_;
     bool valid_ = false;
+    int openBatches_ = 0;
+    std::set<QString> unsavedTables_;
 };
