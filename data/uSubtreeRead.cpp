@@ -291,7 +291,7 @@ struct SubtreeRead::AttachedTables
     KeyColumn bodyDocument, thumbnailDocument;
 };
 
-// The folders are read in runs of a few dozen, each run by whichever thread is free, into
+// The folders are read in runs of a few, each run by whichever thread is free, into
 // lists of its own (with its own rights cache and body folder handle); the runs are then put
 // into the lists in their order, so the lists come out as one thread would have filled them.
 int SubtreeRead::ReadAttachedRows(const std::vector<const TFOLDER*>& folders, FolderLists lists,
@@ -366,11 +366,37 @@ void VisitPrefetchingAhead(std::size_t first, std::size_t end, Prefetch prefetch
 void SubtreeRead::ReadDocuments(const AttachedTables& tables, const TFOLDER& folder,
                                 TDbpack::DocumentRights& rights, FolderLists lists)
 {
-    // Each document's body and thumbnail rows, then the rows hanging on it, are found through
-    // indexes.
     std::vector<int> slots;
     for (const int slot : tables.documentFolder.SlotsWith(folder.FOLDID))
         slots.push_back(slot);
+    // A folder of thousands of documents would keep one thread busy long after the others
+    // have read their folders.
+    if (slots.size() >= kDocumentsReadApartFrom)
+        ReadDocumentRowsApart(tables, folder, slots, lists);
+    else
+        ReadDocumentRows(tables, folder, slots, rights, lists);
+}
+
+void SubtreeRead::ReadDocumentRowsApart(const AttachedTables& tables, const TFOLDER& folder,
+                                        std::span<const int> slots, FolderLists lists)
+{
+    std::vector<SubtreeLists> read((slots.size() + kDocumentsPerRun - 1) / kDocumentsPerRun);
+    vardomel::ParallelRuns(slots.size(), kDocumentsPerRun, [&](std::size_t begin, std::size_t end) {
+        TDbpack::DocumentRights rights(pack_);
+        const TDbpack::BodyFolderOpen bodyFolder(pack_);
+        ReadDocumentRows(tables, folder, slots.subspan(begin, end - begin), rights,
+                         read[begin / kDocumentsPerRun].Refs());
+    });
+    for (SubtreeLists& run : read)
+        std::move(run).AppendTo(lists);
+}
+
+void SubtreeRead::ReadDocumentRows(const AttachedTables& tables, const TFOLDER& folder,
+                                   std::span<const int> slots, TDbpack::DocumentRights& rights,
+                                   FolderLists lists)
+{
+    // Each document's body and thumbnail rows, then the rows hanging on it, are found through
+    // indexes.
     VisitPrefetchingAhead(
         0, slots.size(),
         [&](std::size_t i) {

@@ -3,6 +3,7 @@
 #include "data/ulpkgArch.h"
 
 #include <atomic>
+#include <span>
 #include <vector>
 
 class TDbpack;
@@ -66,8 +67,12 @@ public:
                      Into into = Into::Append);
 
 private:
-    // Folders read by one thread at a time.
-    static constexpr std::size_t kFoldersPerRun = 32;
+    // Folders read by one thread at a time: runs of a few, so that the threads end close
+    // together.
+    static constexpr std::size_t kFoldersPerRun = 8;
+    // A folder of this many documents on has them read on every core, in runs of its own.
+    static constexpr std::size_t kDocumentsReadApartFrom = 1024;
+    static constexpr std::size_t kDocumentsPerRun = 256;
 
     // The folder row at slot, when the employee may see it.
     void AppendIfVisible(const vardomel::Table& folders, int slot, TFolderList& list);
@@ -80,6 +85,13 @@ private:
     void ReadOwnerGroups(const AttachedTables& tables, int folderId, FolderLists lists);
     void ReadDocuments(const AttachedTables& tables, const TFOLDER& folder,
                        TDbpack::DocumentRights& rights, FolderLists lists);
+    // The documents at these slots, then what hangs on each of them.
+    void ReadDocumentRows(const AttachedTables& tables, const TFOLDER& folder,
+                          std::span<const int> slots, TDbpack::DocumentRights& rights,
+                          FolderLists lists);
+    // The same, the slots read on every core in runs appended in their order.
+    void ReadDocumentRowsApart(const AttachedTables& tables, const TFOLDER& folder,
+                               std::span<const int> slots, FolderLists lists);
     // The attributes, stamps and teams of a folder (kind 1) or document (kind 2).
     void ReadHangingOn(const AttachedTables& tables, int objectId, int kind, FolderLists lists);
     bool Cancelled() const { return cancelled_ && cancelled_->load(std::memory_order_relaxed); }

@@ -55,6 +55,7 @@ struct ManyChildrenIds
 {
     static constexpr int kChildren = 260; // several runs of folders on either count
     static constexpr int kDocumentsEach = 3;
+    int DocumentsEach = kDocumentsEach;
     std::vector<int> Folders, Documents, Attributes, Stamps;
 };
 
@@ -130,11 +131,14 @@ protected:
     // Children 1000 and on below folder 150, every seventh hidden by a group of its own and
     // with a document that is not read; each visible child with its documents, their
     // attributes and stamps, and a body for the first document of each.
-    ManyChildrenIds AddManyChildren()
+    ManyChildrenIds AddManyChildren(int children = ManyChildrenIds::kChildren,
+                                    int documentsEach = ManyChildrenIds::kDocumentsEach)
     {
+        const TestArchive::Batch batch(archive);
         AddTree();
         ManyChildrenIds ids;
-        for (int child = 0; child < ManyChildrenIds::kChildren; ++child) {
+        ids.DocumentsEach = documentsEach;
+        for (int child = 0; child < children; ++child) {
             AddFolder(1000 + child, 150);
             if (child % 7 == 3) {
                 AddGroup(10'000 + child, 1000 + child, 200); // hidden from the reader
@@ -143,8 +147,8 @@ protected:
                 continue;
             }
             ids.Folders.push_back(1000 + child);
-            for (int k = 0; k < ManyChildrenIds::kDocumentsEach; ++k) {
-                const int document = 100'000 + child * ManyChildrenIds::kDocumentsEach + k;
+            for (int k = 0; k < documentsEach; ++k) {
+                const int document = 100'000 + child * documentsEach + k;
                 archive.AddRow("DOCUMENTS",
                                {{"DOCID", document},
                                 {"DOCFOLDID", 1000 + child},
@@ -158,7 +162,7 @@ protected:
                 AddAttached("STAMPATTRS", "STATTRID", "STMASTERID", "STMASTESSNS", document * 10,
                             document, 2);
                 ids.Stamps.push_back(document * 10);
-                if (k == 0) { // a body of child + 1 bytes
+                if (k % 1000 == 0) { // a body of child + 1 bytes
                     archive.AddRow("TEXTDOCS", {{"TEXTDOCSID", document}, {"TEXTEXTENT", ".PDF"}});
                     archive.WriteBlob(QStringLiteral("DNT%1.blb").arg(document), child + 1);
                 }
@@ -278,11 +282,10 @@ TEST_F(FolderReaders, FolderTreeReadsTheAttachedRowsOfVisibleFoldersOnce)
 // run of folders to a thread, then what hangs on them a few dozen folders to a thread: the
 // lists still come out in the folders' order, each document with its own rows and body, and
 // the hidden children with nothing.
-TEST_F(FolderReaders, FolderTreeOfManyChildrenComesOutInOrder)
+// The read of folder 150 holds AddManyChildren's rows in the order one thread reading folder
+// after folder would give them, each document with its body.
+void ExpectManyChildrenInOrder(const TreeLists& read, const ManyChildrenIds& expected)
 {
-    const ManyChildrenIds expected = AddManyChildren();
-    const TreeLists read = LoadAndReadFolder150();
-
     EXPECT_EQ(From(Ids(read.folders, &TFOLDER::FOLDID), 1000), expected.Folders);
     EXPECT_EQ(From(Ids(read.documents, &TDOCUMENT::DOCID), 100'000), expected.Documents);
     EXPECT_EQ(From(Ids(read.attributes, &TATTRIBUTES::ATRID), 1'000'000), expected.Attributes);
@@ -290,11 +293,26 @@ TEST_F(FolderReaders, FolderTreeOfManyChildrenComesOutInOrder)
     for (const auto& document : read.documents) {
         if (document->DOCID < 100'000)
             continue;
-        const int child = (document->DOCID - 100'000) / ManyChildrenIds::kDocumentsEach;
-        const bool hasBody = (document->DOCID - 100'000) % ManyChildrenIds::kDocumentsEach == 0;
+        const int child = (document->DOCID - 100'000) / expected.DocumentsEach;
+        const bool hasBody = (document->DOCID - 100'000) % expected.DocumentsEach % 1000 == 0;
         ASSERT_EQ(document->BodySize, hasBody ? child + 1 : 0) << document->DOCID;
         ASSERT_EQ(document->BodyExtension.str(), hasBody ? ".PDF" : "") << document->DOCID;
+        ASSERT_EQ(document->RightsCode, read.folders.FindById(document->DOCFOLDID)->RightsCode)
+            << document->DOCID;
     }
+}
+
+TEST_F(FolderReaders, FolderTreeOfManyChildrenComesOutInOrder)
+{
+    const ManyChildrenIds expected = AddManyChildren();
+    ExpectManyChildrenInOrder(LoadAndReadFolder150(), expected);
+}
+
+TEST_F(FolderReaders, ChildrenOfThousandsOfDocumentsComeOutInOrder)
+{
+    // Each child's documents are read in several runs, beside a child of few.
+    const ManyChildrenIds expected = AddManyChildren(4, 2'500);
+    ExpectManyChildrenInOrder(LoadAndReadFolder150(), expected);
 }
 
 // The merged read puts what hangs on the folders into lists that hold some of it already: a
