@@ -298,16 +298,20 @@ int SubtreeRead::ReadAttachedRows(const std::vector<const TFOLDER*>& folders, Fo
                                   Into into)
 {
     const AttachedTables tables(pack_.Files());
-    std::vector<SubtreeLists> read((folders.size() + kFoldersPerRun - 1) / kFoldersPerRun);
+    // A few folders are read on this thread alone: threads started for them would cost more
+    // than they save.
+    const std::size_t perRun =
+        folders.size() <= kFoldersReadTogetherUpTo ? kFoldersReadTogetherUpTo : kFoldersPerRun;
+    std::vector<SubtreeLists> read((folders.size() + perRun - 1) / perRun);
     std::atomic<int> failure{0};
-    vardomel::ParallelRuns(folders.size(), kFoldersPerRun, [&](std::size_t begin, std::size_t end) {
+    vardomel::ParallelRuns(folders.size(), perRun, [&](std::size_t begin, std::size_t end) {
         if (Cancelled())
             return;
         try {
             TDbpack::DocumentRights rights(pack_);
             const TDbpack::BodyFolderOpen bodyFolder(pack_);
             for (std::size_t i = begin; i < end; ++i)
-                ReadAttached(tables, *folders[i], rights, read[begin / kFoldersPerRun].Refs());
+                ReadAttached(tables, *folders[i], rights, read[begin / perRun].Refs());
         } catch (const std::exception&) {
             failure = TDbpack::kOtherDbError;
         }

@@ -70,6 +70,7 @@ private:
     // Folders read by one thread at a time: runs of a few, so that the threads end close
     // together.
     static constexpr std::size_t kFoldersPerRun = 8;
+    static constexpr std::size_t kFoldersReadTogetherUpTo = 32;
     // A folder of this many documents on has them read on every core, in runs of its own.
     static constexpr std::size_t kDocumentsReadApartFrom = 1024;
     static constexpr std::size_t kDocumentsPerRun = 256;
