@@ -113,9 +113,9 @@ void FillView(const List& list, TDisplayStrings& strings, RecordKind kind, auto 
               Accept accept, Key key)
 {
     strings.clear();
-    for (const auto& record : list) {
-        if (record && accept(*record))
-            strings.push_back({key(*record), {kind, (*record).*IdMember}});
+    for (const std::size_t i : AcceptedPositions(list, accept)) {
+        const auto& record = *list[i];
+        strings.push_back({key(record), {kind, record.*IdMember}});
     }
 }
 

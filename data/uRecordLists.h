@@ -2,6 +2,7 @@
 
 #include "data/uClasses.h"
 #include "data/uRecordList.h"
+#include "platform/core/parallelruns.h"
 
 #include <QString>
 
@@ -214,3 +215,32 @@ TATTRIBUTES* FindAttributeByKind(const TAttributeList& attributes, int attribute
 // "%.5d" / "%.7d" of a number, as the views key them.
 QString OrderKey(int value);
 QString IdKey(int value);
+
+// The positions of the list's records (empty entries left out) that pass accept, in list order.
+// A long list is read on every core: its records lie apart in memory, and asked one after the
+// other each is a wait. accept must only read the record.
+template <typename List, typename Accept>
+std::vector<std::size_t> AcceptedPositions(const List& list, const Accept& accept)
+{
+    // Below this, the threads would take longer to start than the scan (measured: about even
+    // at 50,000 attributes, twice as fast at 95,000).
+    constexpr std::size_t kReadApartFrom = 65'536;
+    constexpr std::size_t kRecordsPerRun = 16'384;
+    std::vector<std::size_t> positions;
+    if (list.size() < kReadApartFrom) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i] && accept(*list[i]))
+                positions.push_back(i);
+        return positions;
+    }
+    // One flag a record, made and read on this thread: the reading threads allocate nothing.
+    std::vector<char> accepted(list.size());
+    vardomel::ParallelRuns(list.size(), kRecordsPerRun, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            accepted[i] = list[i] && accept(*list[i]);
+    });
+    for (std::size_t i = 0; i < accepted.size(); ++i)
+        if (accepted[i])
+            positions.push_back(i);
+    return positions;
+}

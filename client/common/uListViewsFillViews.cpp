@@ -500,10 +500,11 @@ FolderDocumentsInOrder(const TFOLDER& folder, const TDocumentList& documents,
                        const std::function<bool(const TDOCUMENT&)>& keep)
 {
     std::vector<const TDOCUMENT*> rows;
-    for (const auto& document : documents) {
-        if (document && document->DOCFOLDID == folder.FOLDID && keep(*document))
-            rows.push_back(document.get());
-    }
+    const auto inFolder = [&](const TDOCUMENT& document) {
+        return document.DOCFOLDID == folder.FOLDID && keep(document);
+    };
+    for (const std::size_t i : AcceptedPositions(documents, inFolder))
+        rows.push_back(documents[i].get());
     const auto before = [](const TDOCUMENT* a, const TDOCUMENT* b) {
         return OrderKeyBefore(a->DOCLOCORDER, b->DOCLOCORDER);
     };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace recordfactory;
@@ -411,6 +412,35 @@ TEST(SortedViews, StampsAndAttributesOfOneOwner)
     attributes.push_back(Attribute(3, 101, 2, 2, 4, 0));
     AttributesView(attributes, strings, 101, 2, 2);
     EXPECT_EQ(Ids(strings), (std::vector<int>{3, 1}));
+}
+
+TEST(SortedViews, AViewOfALongListHoldsTheSameRecordsInTheSameOrder)
+{
+    // Long enough to be read on several threads, with empty entries and equal keys.
+    constexpr int kAttributes = 150'000;
+    TAttributeList attributes;
+    std::vector<std::pair<int, int>> expected; // order, id of owner 7's page-2 attributes
+    for (int i = 0; i < kAttributes; ++i) {
+        if (i % 997 == 0) {
+            attributes.push_back(nullptr);
+            continue;
+        }
+        const int owner = i % 500;
+        const int ownerKind = 1 + (i / 500) % 2;
+        const int order = (kAttributes - i) % 13;
+        attributes.push_back(Attribute(i + 1, owner, ownerKind, 2, order, 0));
+        if (owner == 7 && ownerKind == 2)
+            expected.push_back({order, i + 1});
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int> expectedIds;
+    for (const auto& [order, id] : expected)
+        expectedIds.push_back(id);
+
+    TDisplayStrings strings;
+    AttributesView(attributes, strings, 7, 2, 2);
+    EXPECT_EQ(Ids(strings), expectedIds);
 }
 
 TEST(SortedViews, ParameterGroups)
