@@ -85,6 +85,13 @@ struct SharedRuns
 void ParallelRuns(std::size_t count, std::size_t runSize,
                   const std::function<void(std::size_t begin, std::size_t end)>& work)
 {
+    // One run or none is the caller's alone: no thread to start, no state to share. Callers
+    // that read short lists as runs of one go through here on every click.
+    if (count <= std::max<std::size_t>(runSize, 1)) {
+        if (count > 0)
+            work(0, count);
+        return;
+    }
     const auto shared =
         std::make_shared<SharedRuns>(count, std::max<std::size_t>(runSize, 1), work);
     const std::size_t runs = shared->runs;
