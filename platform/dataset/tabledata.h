@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <bit>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,14 +23,23 @@ namespace vardomel::detail {
 class BitVector
 {
 public:
-    bool Get(std::size_t i) const { return (words_[i >> 6] >> (i & 63)) & 1U; }
+    // A vector with no bit set (a column without nulls) answers without reading its words:
+    // a reader of rows scattered over a large table then waits for the cells alone.
+    bool Get(std::size_t i) const
+    {
+        return setCount_ != 0 && ((words_[i >> 6] >> (i & 63)) & 1U);
+    }
     void Set(std::size_t i, bool value)
     {
+        quint64& word = words_[i >> 6];
         const quint64 mask = quint64{1} << (i & 63);
+        if (((word & mask) != 0) == value)
+            return;
+        word ^= mask;
         if (value)
-            words_[i >> 6] |= mask;
+            ++setCount_;
         else
-            words_[i >> 6] &= ~mask;
+            --setCount_;
     }
     void PushBack(bool value)
     {
@@ -40,6 +51,8 @@ public:
     void PopBack() { Resize(size_ - 1); }
     void Resize(std::size_t size)
     {
+        if (size < size_)
+            setCount_ -= CountSet(size, size_);
         words_.resize((size + 63) / 64, 0);
         size_ = size;
         if (size_ & 63)
@@ -52,8 +65,10 @@ public:
         Resize(size);
         for (; i < size_ && (i & 63); ++i)
             Set(i, true);
-        for (; i + 64 <= size_; i += 64)
+        for (; i + 64 <= size_; i += 64) {
             words_[i >> 6] = ~quint64{0};
+            setCount_ += 64;
+        }
         for (; i < size_; ++i)
             Set(i, true);
     }
@@ -63,12 +78,28 @@ public:
     {
         words_.clear();
         size_ = 0;
+        setCount_ = 0;
     }
     std::size_t Size() const { return size_; }
 
 private:
+    // The bits set in [from, to).
+    std::size_t CountSet(std::size_t from, std::size_t to) const
+    {
+        std::size_t count = 0;
+        for (std::size_t i = from; i < to && (i & 63); ++i)
+            count += Get(i);
+        for (std::size_t i = (from + 63) & ~std::size_t{63}; i < to; i += 64) {
+            const quint64 word = words_[i >> 6];
+            count += std::size_t(std::popcount(to - i >= 64 ? word
+                                                            : word & ((quint64{1} << (to - i)) - 1)));
+        }
+        return count;
+    }
+
     std::vector<quint64> words_;
     std::size_t size_ = 0;
+    std::size_t setCount_ = 0;
 };
 
 // Days between 0000-03-01 based civil dates and 1899-12-30, proleptic Gregorian calendar.

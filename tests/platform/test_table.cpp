@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 using namespace vardomel;
@@ -140,6 +141,66 @@ TEST(Table, IndexAgreesWithAScanAfterRandomChanges)
             ASSERT_EQ(indexed.FindFirst(1, value), scanned.empty() ? -1 : scanned.front());
         }
     }
+}
+
+// A column that holds no null answers without looking at its nulls: each change must keep
+// what the table knows of its nulls exact, also when the last null of a column goes.
+TEST(Table, NullsFollowEveryChange)
+{
+    Table table(Columns());
+    Table other(Columns());
+    std::vector<std::optional<bool>> nameNull; // by slot; empty once the row is deleted
+    std::mt19937 random(11);
+    const auto check = [&](int step) {
+        ASSERT_EQ(table.SlotCount(), int(nameNull.size())) << step;
+        for (int slot = 0; slot < table.SlotCount(); ++slot) {
+            ASSERT_EQ(table.IsLive(slot), nameNull[std::size_t(slot)].has_value()) << step;
+            if (nameNull[std::size_t(slot)])
+                ASSERT_EQ(table.IsNull(slot, 2), *nameNull[std::size_t(slot)])
+                    << "step " << step << ", slot " << slot;
+        }
+    };
+    for (int step = 0; step < 6000; ++step) {
+        const int action = int(random() % 8);
+        const int slot =
+            table.SlotCount() == 0 ? -1 : table.NextLiveSlot(int(random()) % table.SlotCount());
+        if (action <= 1 || slot < 0 || slot >= table.SlotCount()) {
+            table.AppendRow();
+            nameNull.emplace_back(true);
+        } else if (action <= 3) {
+            table.SetText(slot, 2, QStringLiteral("n%1").arg(step));
+            nameNull[std::size_t(slot)] = false;
+        } else if (action == 4) {
+            table.SetNull(slot, 2);
+            nameNull[std::size_t(slot)] = true;
+        } else if (action == 5) {
+            table.DeleteRow(slot);
+            nameNull[std::size_t(slot)].reset();
+        } else if (action == 6 && step % 50 == 0) {
+            other.Clear();
+            for (int i = 0; i < 3; ++i) {
+                const int added = other.AppendRow();
+                if (i != 1)
+                    other.SetText(added, 2, QStringLiteral("o%1").arg(i));
+            }
+            table.AppendRowsOf(other);
+            for (int i = 0; i < 3; ++i)
+                nameNull.emplace_back(i == 1);
+        } else if (step % 1000 == 999) {
+            table.Clear();
+            nameNull.clear();
+        }
+        if (step % 97 == 0)
+            check(step);
+    }
+    check(-1);
+    // Every null gone: the rows read as values.
+    for (int slot = 0; slot < table.SlotCount(); ++slot) {
+        if (table.IsLive(slot))
+            table.SetText(slot, 2, QStringLiteral("v"));
+    }
+    for (int slot = 0; slot < table.SlotCount(); ++slot)
+        ASSERT_TRUE(!table.IsLive(slot) || !table.IsNull(slot, 2));
 }
 
 TEST(Table, MatchesWalksTheSlotsOfAValueWithOrWithoutAnIndex)
