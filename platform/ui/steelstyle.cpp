@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStandardPaths>
 #include <QStyleFactory>
+#include <QStyleOption>
+
+#include <memory>
 
 namespace vardomel {
 
@@ -48,13 +52,108 @@ QPalette SteelPalette()
 
 namespace {
 
+// Qt's raster engine hands a shaded or see-through fill of more than 95 lines or pixels to
+// its thread pool and waits for it. Where waking a pooled thread is slow (a virtual machine)
+// that costs a third of a millisecond a fill, several times a click: Fusion draws the frame of
+// a tab page and its scroll bars so. The frame is drawn in tiles no larger than that, clipped
+// (Fusion sets no clip of its own there), and the scroll bars in plain colours, which the
+// engine fills on the painting thread in a few microseconds.
+template <typename Draw> void DrawInTiles(QPainter& painter, const QRect& area, Draw draw)
+{
+    constexpr int kTile = 64;
+    for (int y = area.top(); y <= area.bottom(); y += kTile) {
+        for (int x = area.left(); x <= area.right(); x += kTile) {
+            painter.save();
+            painter.setClipRect(QRect(x, y, kTile, kTile), Qt::IntersectClip);
+            draw();
+            painter.restore();
+        }
+    }
+}
+
+// A rectangle's one-pixel border, in a plain colour.
+void FillBorder(QPainter& painter, const QRect& rect, const QColor& colour)
+{
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), colour);
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), colour);
+    painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), colour);
+    painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), colour);
+}
+
 // Fusion, with disabled pictures drawn grey and faint, so that they do not pass for the
-// pale pictures of enabled commands.
+// pale pictures of enabled commands, and flat scroll bars.
 class SteelStyle : public QProxyStyle
 {
 public:
     using QProxyStyle::QProxyStyle;
 
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_FrameTabWidget || !option || !painter) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        DrawInTiles(*painter, option->rect,
+                    [&] { QProxyStyle::drawPrimitive(element, option, painter, widget); });
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar || !painter) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        DrawScrollBar(*bar, *painter, widget);
+    }
+
+private:
+    // The scroll bar's parts where Fusion places them, each in plain colours.
+    void DrawScrollBar(const QStyleOptionSlider& bar, QPainter& painter,
+                       const QWidget* widget) const
+    {
+        const QPalette& palette = bar.palette;
+        const bool enabled = bar.state & State_Enabled;
+        const QColor outline = palette.color(QPalette::Window).darker(140);
+        const QColor groove = palette.color(QPalette::Window).darker(104);
+        const QRect area = bar.rect;
+        painter.fillRect(area, groove);
+        if (bar.subControls & SC_ScrollBarSlider && enabled && bar.maximum > bar.minimum) {
+            const QRect slider = subControlRect(CC_ScrollBar, &bar, SC_ScrollBarSlider, widget);
+            painter.fillRect(slider, PartColour(bar, SC_ScrollBarSlider));
+            FillBorder(painter, slider, outline);
+        }
+        const bool horizontal = bar.orientation == Qt::Horizontal;
+        const std::pair<SubControl, PrimitiveElement> buttons[] = {
+            {SC_ScrollBarSubLine, horizontal ? PE_IndicatorArrowLeft : PE_IndicatorArrowUp},
+            {SC_ScrollBarAddLine, horizontal ? PE_IndicatorArrowRight : PE_IndicatorArrowDown}};
+        for (const auto& [part, arrow] : buttons) {
+            if (!(bar.subControls & part))
+                continue;
+            const QRect button = subControlRect(CC_ScrollBar, &bar, part, widget);
+            painter.fillRect(button, PartColour(bar, part));
+            FillBorder(painter, button, outline);
+            QStyleOption arrowOption(bar);
+            arrowOption.rect = button.adjusted(3, 3, -3, -3);
+            proxy()->drawPrimitive(arrow, &arrowOption, &painter, widget);
+        }
+        FillBorder(painter, area, outline);
+    }
+
+    // The button colour, darker while the part is pressed and lighter under the mouse.
+    static QColor PartColour(const QStyleOptionSlider& bar, SubControl part)
+    {
+        const QColor button = bar.palette.color(QPalette::Button);
+        if (bar.activeSubControls & part && bar.state & State_Sunken)
+            return button.darker(112);
+        if (bar.activeSubControls & part && bar.state & State_MouseOver)
+            return button.lighter(106);
+        return button;
+    }
+
+public:
     QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
                                 const QStyleOption* option) const override
     {
@@ -76,6 +175,14 @@ public:
 
 } // namespace
 
+std::unique_ptr<QStyle> CreateSteelStyle()
+{
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    if (!fusion)
+        return nullptr;
+    return std::make_unique<SteelStyle>(fusion); // the proxy owns Fusion
+}
+
 void ApplySteelStyle(QApplication& application)
 {
     // Command pictures come from the desktop's icon theme; without a desktop theme (a bare
@@ -93,8 +200,8 @@ void ApplySteelStyle(QApplication& application)
     QIcon::setFallbackThemeName(installedTheme);
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(installedTheme);
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(new SteelStyle(fusion)); // the application owns the style
+    if (std::unique_ptr<QStyle> style = CreateSteelStyle())
+        QApplication::setStyle(style.release()); // the application owns the style
     application.setPalette(SteelPalette());
 }
 

@@ -3,13 +3,18 @@
 #include <QColor>
 #include <QPalette>
 
+#include <memory>
+
 class QApplication;
+class QStyle;
 
 namespace vardomel {
 
 // The programs' look in place of the original skin: Qt's Fusion style with a cool grey,
 // steel-blue palette.
 QPalette SteelPalette();
+// The style alone, for a window drawn apart; null when Qt has no Fusion style.
+std::unique_ptr<QStyle> CreateSteelStyle();
 void ApplySteelStyle(QApplication& application);
 
 // The colours the windows use for their own highlights (active pane frames and the like).

@@ -1,0 +1,141 @@
+#include "platform/ui/steelstyle.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The widget drawn with the style, as the screen would show it.
+QImage DrawnWith(QStyle& style, QWidget& widget)
+{
+    widget.setPalette(vardomel::SteelPalette());
+    widget.setStyle(&style);
+    for (QWidget* child : widget.findChildren<QWidget*>())
+        child->setStyle(&style);
+    widget.show();
+    QCoreApplication::processEvents(); // the layouts the new style asks for
+    return widget.grab().toImage();
+}
+
+// A tab page's frame is drawn piece by piece: the pieces must make up exactly what Fusion
+// draws in one go.
+TEST(SteelStyleTest, TabPageFramesAreWhatFusionDraws)
+{
+    std::unique_ptr<QStyle> steel = vardomel::CreateSteelStyle();
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_TRUE(steel && fusion);
+    for (const QSize size : {QSize(333, 257), QSize(150, 611), QSize(60, 60)}) {
+        QTabWidget tabs;
+        tabs.addTab(new QWidget, QStringLiteral("Attributes"));
+        tabs.addTab(new QWidget, QStringLiteral("Signatures"));
+        tabs.resize(size);
+        const QImage plain = DrawnWith(*fusion, tabs);
+        const QImage tiled = DrawnWith(*steel, tabs);
+        ASSERT_EQ(plain.size(), tiled.size());
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x)
+                ASSERT_EQ(plain.pixel(x, y), tiled.pixel(x, y)) << "at " << x << ", " << y;
+        }
+    }
+}
+
+struct ScrollBarCase
+{
+    Qt::Orientation orientation;
+    QSize size;
+    int value; // of 0 to 1000
+    bool enabled;
+};
+
+class SteelScrollBarTest : public ::testing::TestWithParam<ScrollBarCase>
+{
+protected:
+    void SetUp() override
+    {
+        style = vardomel::CreateSteelStyle();
+        ASSERT_TRUE(style);
+        const ScrollBarCase& bar = GetParam();
+        option.rect = QRect(QPoint(0, 0), bar.size);
+        option.palette = vardomel::SteelPalette();
+        option.orientation = bar.orientation;
+        option.state = bar.enabled ? QStyle::State_Enabled : QStyle::State_None;
+        if (bar.orientation == Qt::Horizontal)
+            option.state |= QStyle::State_Horizontal;
+        option.minimum = 0;
+        option.maximum = 1000;
+        option.pageStep = 50;
+        option.singleStep = 1;
+        option.sliderPosition = option.sliderValue = bar.value;
+        option.subControls = QStyle::SC_All;
+        image = QImage(bar.size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        style->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, nullptr);
+    }
+
+    QRect Part(QStyle::SubControl part) const
+    {
+        return style->subControlRect(QStyle::CC_ScrollBar, &option, part, nullptr);
+    }
+    QColor At(const QPoint& point) const { return image.pixelColor(point); }
+
+    std::unique_ptr<QStyle> style;
+    QStyleOptionSlider option;
+    QImage image;
+};
+
+// The flat scroll bar draws its parts where Fusion places them, so that clicks land on what
+// they hit.
+TEST_P(SteelScrollBarTest, DrawsEachPartWhereItIs)
+{
+    const QColor button = option.palette.color(QPalette::Button);
+    const QRect slider = Part(QStyle::SC_ScrollBarSlider);
+    const QRect groove = Part(QStyle::SC_ScrollBarGroove);
+    ASSERT_TRUE(groove.isValid());
+    // A point of the groove away from the slider.
+    const bool sliderFirst = GetParam().orientation == Qt::Vertical
+                                 ? slider.center().y() < groove.center().y()
+                                 : slider.center().x() < groove.center().x();
+    const QPoint grooveOnly =
+        GetParam().orientation == Qt::Vertical
+            ? QPoint(groove.center().x(), sliderFirst ? groove.bottom() - 3 : groove.top() + 3)
+            : QPoint(sliderFirst ? groove.right() - 3 : groove.left() + 3, groove.center().y());
+    ASSERT_FALSE(slider.contains(grooveOnly));
+    EXPECT_NE(At(grooveOnly), button);
+    if (GetParam().enabled)
+        EXPECT_EQ(At(slider.center()), button);
+    else
+        EXPECT_EQ(At(slider.center()), At(grooveOnly)) << "a disabled bar shows no slider";
+    for (const QStyle::SubControl arrowButton :
+         {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+        const QRect rect = Part(arrowButton);
+        ASSERT_TRUE(rect.isValid());
+        EXPECT_EQ(At(rect.topLeft() + QPoint(2, 2)), button);
+        bool arrowDrawn = false;
+        for (int y = rect.top() + 2; y < rect.bottom() - 1; ++y) {
+            for (int x = rect.left() + 2; x < rect.right() - 1; ++x)
+                arrowDrawn = arrowDrawn || At({x, y}) != button;
+        }
+        EXPECT_TRUE(arrowDrawn);
+    }
+    for (int x = 0; x < image.width(); ++x)
+        ASSERT_NE(At({x, 0}), QColor(Qt::black)) << "the whole bar is painted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, SteelScrollBarTest,
+                         ::testing::Values(ScrollBarCase{Qt::Vertical, {17, 431}, 0, true},
+                                           ScrollBarCase{Qt::Vertical, {17, 431}, 1000, true},
+                                           ScrollBarCase{Qt::Vertical, {17, 120}, 480, false},
+                                           ScrollBarCase{Qt::Horizontal, {389, 17}, 0, true},
+                                           ScrollBarCase{Qt::Horizontal, {389, 17}, 1000, true}));
+
+} // namespace
