@@ -55,9 +55,10 @@ namespace {
 // Qt's raster engine hands a shaded or see-through fill of more than 95 lines or pixels to
 // its thread pool and waits for it. Where waking a pooled thread is slow (a virtual machine)
 // that costs a third of a millisecond a fill, several times a click: Fusion draws the frame of
-// a tab page and its scroll bars so. The frame is drawn in tiles no larger than that, clipped
-// (Fusion sets no clip of its own there), and the scroll bars in plain colours, which the
-// engine fills on the painting thread in a few microseconds.
+// a tab page, its scroll bars and header sections so. The frame is drawn in tiles no larger
+// than that, clipped (Fusion sets no clip of its own there), and the scroll bars and header
+// sections in plain colours, which the engine fills on the painting thread in a few
+// microseconds.
 template <typename Draw> void DrawInTiles(QPainter& painter, const QRect& area, Draw draw)
 {
     constexpr int kTile = 64;
@@ -81,7 +82,7 @@ void FillBorder(QPainter& painter, const QRect& rect, const QColor& colour)
 }
 
 // Fusion, with disabled pictures drawn grey and faint, so that they do not pass for the
-// pale pictures of enabled commands, and flat scroll bars.
+// pale pictures of enabled commands, and flat scroll bars and header sections.
 class SteelStyle : public QProxyStyle
 {
 public:
@@ -96,6 +97,16 @@ public:
         }
         DrawInTiles(*painter, option->rect,
                     [&] { QProxyStyle::drawPrimitive(element, option, painter, widget); });
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element != CE_HeaderSection || !option || !painter) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        DrawHeaderSection(*option, *painter);
     }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
@@ -117,7 +128,7 @@ private:
         const QPalette& palette = bar.palette;
         const bool enabled = bar.state & State_Enabled;
         const QColor outline = palette.color(QPalette::Window).darker(140);
-        const QColor groove = palette.color(QPalette::Window).darker(104);
+        const QColor groove = palette.color(QPalette::Base).darker(104);
         const QRect area = bar.rect;
         painter.fillRect(area, groove);
         if (bar.subControls & SC_ScrollBarSlider && enabled && bar.maximum > bar.minimum) {
@@ -140,6 +151,21 @@ private:
             proxy()->drawPrimitive(arrow, &arrowOption, &painter, widget);
         }
         FillBorder(painter, area, outline);
+    }
+
+    // A header section's background: the button colour with a line below and one at the right.
+    static void DrawHeaderSection(const QStyleOption& section, QPainter& painter)
+    {
+        const QRect rect = section.rect;
+        QColor face = section.palette.color(QPalette::Button);
+        if (section.state & State_Sunken)
+            face = face.darker(112);
+        else if (section.state & State_MouseOver)
+            face = face.lighter(106);
+        painter.fillRect(rect, face);
+        const QColor outline = section.palette.color(QPalette::Window).darker(140);
+        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), outline);
+        painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), outline);
     }
 
     // The button colour, darker while the part is pressed and lighter under the mouse.

@@ -48,6 +48,28 @@ TEST(SteelStyleTest, TabPageFramesAreWhatFusionDraws)
     }
 }
 
+// A header section is drawn flat: its face, and a line below and at the right.
+TEST(SteelStyleTest, HeaderSectionsAreFlat)
+{
+    std::unique_ptr<QStyle> steel = vardomel::CreateSteelStyle();
+    ASSERT_TRUE(steel);
+    QStyleOptionHeader section;
+    section.rect = QRect(0, 0, 241, 21);
+    section.palette = vardomel::SteelPalette();
+    section.state = QStyle::State_Enabled;
+    QImage image(section.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    steel->drawControl(QStyle::CE_HeaderSection, &section, &painter, nullptr);
+    painter.end();
+    const QColor face = section.palette.color(QPalette::Button);
+    const QColor line = section.palette.color(QPalette::Window).darker(140);
+    EXPECT_EQ(image.pixel(120, 10), face.rgb());
+    EXPECT_EQ(image.pixel(0, 0), face.rgb());
+    EXPECT_EQ(image.pixel(120, 20), line.rgb());
+    EXPECT_EQ(image.pixel(240, 10), line.rgb());
+}
+
 struct ScrollBarCase
 {
     Qt::Orientation orientation;
