@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <system_error>
@@ -88,8 +89,9 @@ int SubtreeRead::ReadAttached(const std::vector<const TFOLDER*>& folders, Folder
 
 namespace {
 
-// Runs the merges of long lists on threads of their own and the others at once; Join waits
-// for them and hands on the first failure.
+// Runs the merges of long lists on threads of their own. The others wait for Join, which
+// does them on the calling thread, after what that thread merged meanwhile, then waits for
+// the threads and hands on the first failure.
 class MergesBeside
 {
 public:
@@ -103,10 +105,12 @@ public:
                 // no thread to spare: merged here
             }
         }
-        merge();
+        here_.emplace_back(std::move(merge));
     }
     void Join()
     {
+        for (const std::function<void()>& merge : std::exchange(here_, {}))
+            merge();
         for (std::jthread& thread : threads_)
             thread.join();
         threads_.clear();
@@ -126,6 +130,7 @@ private:
         }
     }
 
+    std::vector<std::function<void()>> here_;
     std::vector<std::jthread> threads_; // each joins when it goes, should a merge throw
     std::mutex mutex_;
     std::exception_ptr failure_;
@@ -162,8 +167,8 @@ void MergeReads(std::span<SubtreeLists> reads, FolderLists target)
                    merge(&SubtreeLists::Teams, target.Teams);
                    merge(&SubtreeLists::Ownerships, target.Ownerships);
                });
-    // The attributes, usually the longest list by far, are merged on this thread, at once: a
-    // thread of their own would start them only later.
+    // The attributes, usually the longest list by far, are merged on this thread, at once (the
+    // short lists after them): a thread of their own would start them only later.
     merge(&SubtreeLists::Attributes, target.Attributes);
     merges.Join();
 }
