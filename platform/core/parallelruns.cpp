@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -80,6 +81,70 @@ struct SharedRuns
     std::exception_ptr failure;
 };
 
+// Helpers that have done their runs and look, for a fifth of a millisecond, for the runs of a
+// next call before they end. The steps of one operation (the folders of a read, what hangs on
+// them, the merges) follow each other within microseconds, and starting a thread costs its
+// starter a tenth of a millisecond on some machines: a step after another takes the threads of
+// the one before. While looking, a helper gives way to any other thread that has work. A helper
+// that ends just as a call counts on it only leaves more runs to the others. (Threads kept for
+// the program's life, asleep between the steps, were tried: woken, they took longer to start
+// than new ones.)
+class Lingering
+{
+public:
+    static const std::shared_ptr<Lingering>& Instance()
+    {
+        // Helpers hold it too: it outlives the program's statics as long as one of them runs.
+        static const std::shared_ptr<Lingering> lingering = std::make_shared<Lingering>();
+        return lingering;
+    }
+
+    // Hands the call's runs to the helpers looking for work; how many of them there are.
+    std::size_t Offer(const std::shared_ptr<SharedRuns>& runs)
+    {
+        const int looking = looking_.load();
+        if (looking <= 0)
+            return 0;
+        {
+            const std::lock_guard lock(mutex_);
+            offered_ = runs;
+        }
+        ++generation_;
+        return std::size_t(looking);
+    }
+
+    // After a helper's runs: takes the runs of the calls offered while it looks, and returns
+    // when none was offered for a while.
+    void LookForRuns()
+    {
+        for (;;) {
+            ++looking_;
+            const std::uint64_t seen = generation_.load();
+            const auto until = std::chrono::steady_clock::now() + kLingering;
+            while (generation_.load() == seen && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            --looking_;
+            if (generation_.load() == seen)
+                return;
+            std::shared_ptr<SharedRuns> runs;
+            {
+                const std::lock_guard lock(mutex_);
+                runs = offered_;
+            }
+            if (runs)
+                runs->DoRuns();
+        }
+    }
+
+private:
+    static constexpr std::chrono::microseconds kLingering{200};
+
+    std::atomic<int> looking_{0};
+    std::atomic<std::uint64_t> generation_{0};
+    std::mutex mutex_;
+    std::shared_ptr<SharedRuns> offered_; // guarded by mutex_
+};
+
 } // namespace
 
 void ParallelRuns(std::size_t count, std::size_t runSize,
@@ -95,10 +160,16 @@ void ParallelRuns(std::size_t count, std::size_t runSize,
     const auto shared =
         std::make_shared<SharedRuns>(count, std::max<std::size_t>(runSize, 1), work);
     const std::size_t runs = shared->runs;
-    const std::size_t helpers = std::min<std::size_t>(runs, CoreCount()) - (runs > 0);
+    const std::size_t wanted = std::min<std::size_t>(runs, CoreCount()) - (runs > 0);
+    const std::shared_ptr<Lingering>& lingering = Lingering::Instance();
+    const std::size_t helpers = wanted - std::min(wanted, lingering->Offer(shared));
     for (std::size_t i = 0; i < helpers; ++i) {
         try {
-            std::thread([shared] { shared->DoRuns(); }).detach();
+            std::thread([runs = shared, lingering]() mutable {
+                runs->DoRuns();
+                runs.reset(); // its caller may have returned; only the runs offered next count
+                lingering->LookForRuns();
+            }).detach();
         } catch (const std::system_error&) {
             break; // the threads started, and this one, do the rest
         }
