@@ -10,10 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 using vardomel::Table;
@@ -89,56 +86,9 @@ int SubtreeRead::ReadAttached(const std::vector<const TFOLDER*>& folders, Folder
 
 namespace {
 
-// Runs the merges of long lists on threads of their own. The others wait for Join, which
-// does them on the calling thread, after what that thread merged meanwhile, then waits for
-// the threads and hands on the first failure.
-class MergesBeside
-{
-public:
-    template <typename Merge> void Run(std::size_t records, Merge merge)
-    {
-        if (records >= SubtreeLists::kMergedApartFrom) {
-            try {
-                threads_.emplace_back([this, merge] { Guarded(merge); });
-                return;
-            } catch (const std::system_error&) {
-                // no thread to spare: merged here
-            }
-        }
-        here_.emplace_back(std::move(merge));
-    }
-    void Join()
-    {
-        for (const std::function<void()>& merge : std::exchange(here_, {}))
-            merge();
-        for (std::jthread& thread : threads_)
-            thread.join();
-        threads_.clear();
-        if (failure_)
-            std::rethrow_exception(failure_);
-    }
-
-private:
-    template <typename Merge> void Guarded(const Merge& merge)
-    {
-        try {
-            merge();
-        } catch (...) {
-            const std::lock_guard lock(mutex_);
-            if (!failure_)
-                failure_ = std::current_exception();
-        }
-    }
-
-    std::vector<std::function<void()>> here_;
-    std::vector<std::jthread> threads_; // each joins when it goes, should a merge throw
-    std::mutex mutex_;
-    std::exception_ptr failure_;
-};
-
 // Merges the reads' lists into the targets, each list's records in the reads' order. Each
-// list merges into a target of its own, so the long lists of a large read merge on threads of
-// their own beside the others.
+// list merges into a target of its own, so the long lists of a large read merge side by side
+// on every core, the short ones after them on this thread.
 void MergeReads(std::span<SubtreeLists> reads, FolderLists target)
 {
     const auto records = [&](auto member) {
@@ -154,23 +104,31 @@ void MergeReads(std::span<SubtreeLists> reads, FolderLists target)
         for (SubtreeLists& read : reads)
             MergeRead(std::move(read.*member), list);
     };
-    MergesBeside merges;
-    merges.Run(records(&SubtreeLists::Documents),
-               [&] { merge(&SubtreeLists::Documents, target.Documents); });
-    merges.Run(records(&SubtreeLists::Stamps),
-               [&] { merge(&SubtreeLists::Stamps, target.Stamps); });
-    merges.Run(records(&SubtreeLists::Folders) + records(&SubtreeLists::Owners) +
-                   records(&SubtreeLists::Teams) + records(&SubtreeLists::Ownerships),
-               [&] {
-                   merge(&SubtreeLists::Folders, target.Folders);
-                   merge(&SubtreeLists::Owners, target.Owners);
-                   merge(&SubtreeLists::Teams, target.Teams);
-                   merge(&SubtreeLists::Ownerships, target.Ownerships);
-               });
-    // The attributes, usually the longest list by far, are merged on this thread, at once (the
-    // short lists after them): a thread of their own would start them only later.
-    merge(&SubtreeLists::Attributes, target.Attributes);
-    merges.Join();
+    std::vector<std::function<void()>> apart;
+    std::vector<std::function<void()>> after;
+    const auto add = [&](std::size_t count, std::function<void()> merge) {
+        (count >= SubtreeLists::kMergedApartFrom ? apart : after).push_back(std::move(merge));
+    };
+    // The attributes, usually the longest list by far, first: this thread starts with them.
+    add(records(&SubtreeLists::Attributes),
+        [&] { merge(&SubtreeLists::Attributes, target.Attributes); });
+    add(records(&SubtreeLists::Documents),
+        [&] { merge(&SubtreeLists::Documents, target.Documents); });
+    add(records(&SubtreeLists::Stamps), [&] { merge(&SubtreeLists::Stamps, target.Stamps); });
+    add(records(&SubtreeLists::Folders) + records(&SubtreeLists::Owners) +
+            records(&SubtreeLists::Teams) + records(&SubtreeLists::Ownerships),
+        [&] {
+            merge(&SubtreeLists::Folders, target.Folders);
+            merge(&SubtreeLists::Owners, target.Owners);
+            merge(&SubtreeLists::Teams, target.Teams);
+            merge(&SubtreeLists::Ownerships, target.Ownerships);
+        });
+    vardomel::ParallelRuns(apart.size(), 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            apart[i]();
+    });
+    for (const std::function<void()>& merge : after)
+        merge();
 }
 
 } // namespace
