@@ -155,9 +155,10 @@ TEST(Table, NullsFollowEveryChange)
         ASSERT_EQ(table.SlotCount(), int(nameNull.size())) << step;
         for (int slot = 0; slot < table.SlotCount(); ++slot) {
             ASSERT_EQ(table.IsLive(slot), nameNull[std::size_t(slot)].has_value()) << step;
-            if (nameNull[std::size_t(slot)])
+            if (nameNull[std::size_t(slot)]) {
                 ASSERT_EQ(table.IsNull(slot, 2), *nameNull[std::size_t(slot)])
                     << "step " << step << ", slot " << slot;
+            }
         }
     };
     for (int step = 0; step < 6000; ++step) {
