@@ -109,7 +109,7 @@ void MergeReads(std::span<SubtreeLists> reads, FolderLists target)
     const auto add = [&](std::size_t count, std::function<void()> merge) {
         (count >= SubtreeLists::kMergedApartFrom ? apart : after).push_back(std::move(merge));
     };
-    // The attributes, usually the longest list by far, first: this thread starts with them.
+    // The attributes, usually the longest list by far, first, so that they are taken at once.
     add(records(&SubtreeLists::Attributes),
         [&] { merge(&SubtreeLists::Attributes, target.Attributes); });
     add(records(&SubtreeLists::Documents),

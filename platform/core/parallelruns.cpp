@@ -142,7 +142,9 @@ private:
     std::atomic<int> looking_{0};
     std::atomic<std::uint64_t> generation_{0};
     std::mutex mutex_;
-    std::shared_ptr<SharedRuns> offered_; // guarded by mutex_
+    // The newest call's runs, guarded by mutex_. Kept after that call returned, when none of
+    // them is left to take: a helper that takes them then never calls the work.
+    std::shared_ptr<SharedRuns> offered_;
 };
 
 } // namespace
