@@ -120,66 +120,6 @@ public:
         DrawScrollBar(*bar, *painter, widget);
     }
 
-private:
-    // The scroll bar's parts where Fusion places them, each in plain colours.
-    void DrawScrollBar(const QStyleOptionSlider& bar, QPainter& painter,
-                       const QWidget* widget) const
-    {
-        const QPalette& palette = bar.palette;
-        const bool enabled = bar.state & State_Enabled;
-        const QColor outline = palette.color(QPalette::Window).darker(140);
-        const QColor groove = palette.color(QPalette::Base).darker(104);
-        const QRect area = bar.rect;
-        painter.fillRect(area, groove);
-        if (bar.subControls & SC_ScrollBarSlider && enabled && bar.maximum > bar.minimum) {
-            const QRect slider = subControlRect(CC_ScrollBar, &bar, SC_ScrollBarSlider, widget);
-            painter.fillRect(slider, PartColour(bar, SC_ScrollBarSlider));
-            FillBorder(painter, slider, outline);
-        }
-        const bool horizontal = bar.orientation == Qt::Horizontal;
-        const std::pair<SubControl, PrimitiveElement> buttons[] = {
-            {SC_ScrollBarSubLine, horizontal ? PE_IndicatorArrowLeft : PE_IndicatorArrowUp},
-            {SC_ScrollBarAddLine, horizontal ? PE_IndicatorArrowRight : PE_IndicatorArrowDown}};
-        for (const auto& [part, arrow] : buttons) {
-            if (!(bar.subControls & part))
-                continue;
-            const QRect button = subControlRect(CC_ScrollBar, &bar, part, widget);
-            painter.fillRect(button, PartColour(bar, part));
-            FillBorder(painter, button, outline);
-            QStyleOption arrowOption(bar);
-            arrowOption.rect = button.adjusted(3, 3, -3, -3);
-            proxy()->drawPrimitive(arrow, &arrowOption, &painter, widget);
-        }
-        FillBorder(painter, area, outline);
-    }
-
-    // A header section's background: the button colour with a line below and one at the right.
-    static void DrawHeaderSection(const QStyleOption& section, QPainter& painter)
-    {
-        const QRect rect = section.rect;
-        QColor face = section.palette.color(QPalette::Button);
-        if (section.state & State_Sunken)
-            face = face.darker(112);
-        else if (section.state & State_MouseOver)
-            face = face.lighter(106);
-        painter.fillRect(rect, face);
-        const QColor outline = section.palette.color(QPalette::Window).darker(140);
-        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), outline);
-        painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), outline);
-    }
-
-    // The button colour, darker while the part is pressed and lighter under the mouse.
-    static QColor PartColour(const QStyleOptionSlider& bar, SubControl part)
-    {
-        const QColor button = bar.palette.color(QPalette::Button);
-        if (bar.activeSubControls & part && bar.state & State_Sunken)
-            return button.darker(112);
-        if (bar.activeSubControls & part && bar.state & State_MouseOver)
-            return button.lighter(106);
-        return button;
-    }
-
-public:
     QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
                                 const QStyleOption* option) const override
     {
@@ -196,6 +136,71 @@ public:
         QPixmap faint = QPixmap::fromImage(grey);
         faint.setDevicePixelRatio(pixmap.devicePixelRatio());
         return faint;
+    }
+
+private:
+    // The scroll bar's parts where Fusion places them, each in plain colours.
+    void DrawScrollBar(const QStyleOptionSlider& bar, QPainter& painter,
+                       const QWidget* widget) const
+    {
+        const QPalette& palette = bar.palette;
+        const bool enabled = bar.state & State_Enabled;
+        const QColor outline = Outline(palette);
+        const QColor groove = palette.color(QPalette::Base).darker(104);
+        const QRect area = bar.rect;
+        painter.fillRect(area, groove);
+        if (bar.subControls & SC_ScrollBarSlider && enabled && bar.maximum > bar.minimum) {
+            const QRect slider = subControlRect(CC_ScrollBar, &bar, SC_ScrollBarSlider, widget);
+            painter.fillRect(slider, PartFace(bar, SC_ScrollBarSlider));
+            FillBorder(painter, slider, outline);
+        }
+        const bool horizontal = bar.orientation == Qt::Horizontal;
+        const std::pair<SubControl, PrimitiveElement> buttons[] = {
+            {SC_ScrollBarSubLine, horizontal ? PE_IndicatorArrowLeft : PE_IndicatorArrowUp},
+            {SC_ScrollBarAddLine, horizontal ? PE_IndicatorArrowRight : PE_IndicatorArrowDown}};
+        for (const auto& [part, arrow] : buttons) {
+            if (!(bar.subControls & part))
+                continue;
+            const QRect button = subControlRect(CC_ScrollBar, &bar, part, widget);
+            painter.fillRect(button, PartFace(bar, part));
+            FillBorder(painter, button, outline);
+            QStyleOption arrowOption(bar);
+            arrowOption.rect = button.adjusted(3, 3, -3, -3);
+            proxy()->drawPrimitive(arrow, &arrowOption, &painter, widget);
+        }
+        FillBorder(painter, area, outline);
+    }
+
+    // A header section's background: its face with a line below and one at the right.
+    static void DrawHeaderSection(const QStyleOption& section, QPainter& painter)
+    {
+        const QRect rect = section.rect;
+        painter.fillRect(rect, Face(section.palette, section.state & State_Sunken,
+                                    section.state & State_MouseOver));
+        const QColor outline = Outline(section.palette);
+        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), outline);
+        painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), outline);
+    }
+
+    static QColor PartFace(const QStyleOptionSlider& bar, SubControl part)
+    {
+        const bool active = bar.activeSubControls & part;
+        return Face(bar.palette, active && bar.state & State_Sunken,
+                    active && bar.state & State_MouseOver);
+    }
+
+    // The button colour, darker while pressed and lighter under the mouse.
+    static QColor Face(const QPalette& palette, bool pressed, bool underMouse)
+    {
+        const QColor button = palette.color(QPalette::Button);
+        if (pressed)
+            return button.darker(112);
+        return underMouse ? button.lighter(106) : button;
+    }
+
+    static QColor Outline(const QPalette& palette)
+    {
+        return palette.color(QPalette::Window).darker(140);
     }
 };
 
