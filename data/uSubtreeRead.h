@@ -29,7 +29,7 @@ struct SubtreeLists
     }
 
     // Moves the records over: a read is merged once and then dropped. The target lists are
-    // only touched by this call until it returns, one of them on a thread of its own.
+    // only touched by this call until it returns, the long ones on other threads beside.
     void MergeInto(FolderLists target) &&;
     // Moves the records to the ends of the target lists, as they are.
     void AppendTo(FolderLists target) &&;

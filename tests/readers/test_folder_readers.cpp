@@ -278,10 +278,6 @@ TEST_F(FolderReaders, FolderTreeReadsTheAttachedRowsOfVisibleFoldersOnce)
     EXPECT_EQ(read.ownerships.size(), 2u);
 }
 
-// A folder of many children is read on several threads, the children's rows and rights a
-// run of folders to a thread, then what hangs on them a few dozen folders to a thread: the
-// lists still come out in the folders' order, each document with its own rows and body, and
-// the hidden children with nothing.
 // The read of folder 150 holds AddManyChildren's rows in the order one thread reading folder
 // after folder would give them, each document with its body.
 void ExpectManyChildrenInOrder(const TreeLists& read, const ManyChildrenIds& expected)
@@ -302,6 +298,10 @@ void ExpectManyChildrenInOrder(const TreeLists& read, const ManyChildrenIds& exp
     }
 }
 
+// A folder of many children is read on several threads, the children's rows and rights a
+// run of folders to a thread, then what hangs on them a few folders to a thread: the lists
+// still come out in the folders' order, each document with its own rows and body, and the
+// hidden children with nothing.
 TEST_F(FolderReaders, FolderTreeOfManyChildrenComesOutInOrder)
 {
     const ManyChildrenIds expected = AddManyChildren();
