@@ -42,6 +42,21 @@ bool StartsWithWord(const TEMPLOYEE& employee, const QString& word)
     return employee.EMPPASSWORD.str().startsWith(word);
 }
 
+// Walks up from the new parent: meeting the department means a move below itself. A chain
+// that cannot be walked to its top counts as one.
+bool WouldLieBelowItself(const TDeptmentList& departments, int departmentId, int newParentId)
+{
+    int step = 0;
+    for (const TDEPTMENT* above = departments.FindById(newParentId); above;
+         above = departments.FindById(above->DEPTPARNTID)) {
+        if (above->DEPTID == departmentId || ++step > kMaxChainLength)
+            return true;
+        if (above->DEPTPARNTID == above->DEPTID)
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 bool CategoryMay(int category, EmpAdminCommand command)
@@ -141,22 +156,21 @@ int EmployeeAdministration::UpdateDepartment(const TDEPTMENT& department, const 
         &EmployeeAdministration::ReloadDepartments);
 }
 
-int EmployeeAdministration::MoveDepartment(const TDEPTMENT& department, int newParentId)
+int EmployeeAdministration::MoveDepartment(int departmentId, int newParentId)
 {
-    // Walk up from the new parent: meeting the department means a paste below itself.
-    int step = 0;
-    for (const TDEPTMENT* above = cache_.DepartmentCache.FindById(newParentId); above;
-         above = cache_.DepartmentCache.FindById(above->DEPTPARNTID)) {
-        if (above->DEPTID == department.DEPTID || ++step > kMaxChainLength)
-            return TDbpack::kDestinationInSource;
-        if (above->DEPTPARNTID == above->DEPTID)
-            break;
-    }
     return Run(
         [&](TDbpack& dbpack) {
-            return dbpack.UpdateDepartment(ActingUser(), department.DEPTID, newParentId,
-                                           department.DEPTMANGRID, department.DEPTSHRT.str(),
-                                           department.DEPTNAME.str());
+            TDeptmentList current;
+            if (const int read = dbpack.GetDepartments(current); read < 0)
+                return read;
+            const TDEPTMENT* moved = current.FindById(departmentId);
+            if (!moved || !current.FindById(newParentId))
+                return TDbpack::kMissingRecord;
+            if (WouldLieBelowItself(current, departmentId, newParentId))
+                return TDbpack::kDestinationInSource;
+            return dbpack.UpdateDepartment(ActingUser(), departmentId, newParentId,
+                                           moved->DEPTMANGRID, moved->DEPTSHRT.str(),
+                                           moved->DEPTNAME.str());
         },
         &EmployeeAdministration::ReloadDepartments);
 }
@@ -228,13 +242,30 @@ int EmployeeAdministration::UpdateEmployee(const TEMPLOYEE& employee, const Empl
         &EmployeeAdministration::ReloadEmployees);
 }
 
-int EmployeeAdministration::MoveEmployee(const TEMPLOYEE& employee, int departmentId)
+int EmployeeAdministration::MoveEmployee(int employeeId, int departmentId)
 {
-    return UpdateEmployee(employee,
-                          {employee.EMPSHRTNAME.str(), employee.EMPNAME.str(),
-                           employee.EMPOSITION.str(), employee.EMPADDRESS.str(),
-                           employee.EMPPHONE.str()},
-                          departmentId);
+    return Run(
+        [&](TDbpack& dbpack) {
+            TEmployeeList current;
+            if (const int read = dbpack.SelectByFilter(
+                    TDbpack::EMPLOYEES_CODE, QStringLiteral("EMPID = %1").arg(employeeId), current);
+                read < 0)
+                return read;
+            TDeptmentList target;
+            if (const int read =
+                    dbpack.SelectByFilter(TDbpack::DEPTMENTS_CODE,
+                                          QStringLiteral("DEPTID = %1").arg(departmentId), target);
+                read < 0)
+                return read;
+            if (current.empty() || target.empty())
+                return TDbpack::kMissingRecord;
+            const TEMPLOYEE& e = *current.front();
+            return dbpack.UpdateEmployee(ActingUser(), employeeId, e.EMPSHRTNAME.str(),
+                                         e.EMPUSERNAME.str(), e.EMPPASSWORD.str(), e.EMPNAME.str(),
+                                         e.EMPADDRESS.str(), e.EMPPHONE.str(), e.EMPOSITION.str(),
+                                         e.EMPMGR, departmentId);
+        },
+        &EmployeeAdministration::ReloadEmployees);
 }
 
 int EmployeeAdministration::DeleteEmployee(int employeeId)

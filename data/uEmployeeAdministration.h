@@ -75,9 +75,12 @@ public:
     int NewDepartment(const TDEPTMENT& parent, const QString& shortName, const QString& name);
     int UpdateDepartment(const TDEPTMENT& department, const QString& shortName,
                          const QString& name);
-    // Refused with kDestinationInSource when the new parent is the department itself or one
-    // of its sub-departments (or the parent chain cannot be walked to its top).
-    int MoveDepartment(const TDEPTMENT& department, int newParentId);
+    // The moves change the parent or the department and nothing else: every other column is
+    // written as the archive holds it now, so a copy taken earlier can never be written back.
+    // kMissingRecord when the department or the new parent is gone; kDestinationInSource
+    // when the new parent is the department itself or one of its sub-departments (or the
+    // parent chain cannot be walked to its top).
+    int MoveDepartment(int departmentId, int newParentId);
     // Only an empty department: kDependentObjects while employees or sub-departments are in it.
     int DeleteDepartment(int departmentId);
 
@@ -92,7 +95,8 @@ public:
     NewEmployeeResult NewEmployee(int departmentId, const EmployeeTexts& texts);
     // The employee's texts and department; login, password and category unchanged.
     int UpdateEmployee(const TEMPLOYEE& employee, const EmployeeTexts& texts, int departmentId);
-    int MoveEmployee(const TEMPLOYEE& employee, int departmentId);
+    // kMissingRecord when the employee or the department is gone.
+    int MoveEmployee(int employeeId, int departmentId);
     // Refused with kGroupManagerNotDismissed for a manager of an owner group or the holder of
     // an edit lock.
     int DeleteEmployee(int employeeId);

@@ -2,6 +2,8 @@
 
 #include "data/ulpkgArch.h"
 
+#include "platform/core/programstartseam.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -163,6 +165,8 @@ int TlpkgArch::RunCommand(const QStringList& arguments, int /*showCommand*/, boo
 {
     if (arguments.isEmpty() || arguments.front().isEmpty())
         return kFileNotFound;
+    if (const vardomel::ProgramStartSeam::Handler& start = vardomel::ProgramStartSeam::Current())
+        return start(arguments, wait);
     int error = 0;
     const QString program = ResolveProgram(arguments.front(), &error);
     if (error != 0)

@@ -48,8 +48,8 @@ public:
     // Copies the document's body to a file and starts the program on it; the kind, or -1
     // when nothing was started.
     int OpenExternal(TDOCUMENT& document, int part, const QString& program, int kind, int mode);
-    // Makes the working copy, starts the editor and locks the document when the employee's
-    // category calls for it; 1 when the editor was started.
+    // Makes the working copy, locks the document when the employee's category calls for it
+    // (or for everyone) and then starts the editor; 1 when the editor was started.
     int StartEditing(TDOCUMENT& document, const QString& editorPath, const QString& workingFile,
                      bool lockForEveryone = false);
 
@@ -80,7 +80,11 @@ private:
     QString WorkingFileFor(const TDOCUMENT& document, const QString& extension) const;
     bool ConfirmWorkingFile(const QString& workingFile);
     bool StartProgram(const QString& program, const QString& file, bool wait);
-    int LockDocument(TDOCUMENT& document, const QString& workingFile);
+    int LockDocument(TDOCUMENT& document, const QString& workingFile, TDOCUMENT& before);
+    int ReleaseLock(TDOCUMENT& document, const TDOCUMENT& before);
+    // The document and its cached record take the working file, life state and holder.
+    void FollowInCache(TDOCUMENT& document, const QString& workingFile, int state, int holder);
+    void RemoveUnopenedCopy(const TDOCUMENT& document, const QString& workingFile);
     void RecordOpenedDocument(const TDOCUMENT& document, const QString& workingFile);
     void ShowErrorText(const QString& text) const;
     QString Tr(const QString& text) const;

@@ -13,6 +13,7 @@
 #include "platform/core/messageseam.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -123,32 +124,82 @@ bool TfrmBrlndVewer::StartProgram(const QString& program, const QString& file, b
     return false;
 }
 
-// Locks the document for the logged-on employee as the working file's owner; the archive's
-// result. The cached document follows on success.
-int TfrmBrlndVewer::LockDocument(TDOCUMENT& document, const QString& workingFile)
+// Locks the document for the logged-on employee as the working file's owner, every other
+// column as the archive holds it now; that row, as it was before the lock, goes to before.
+// The archive's result; the cached document follows on success.
+int TfrmBrlndVewer::LockDocument(TDOCUMENT& document, const QString& workingFile, TDOCUMENT& before)
 {
     int result = 0;
     {
         BusyScope busy(cache_.Busy);
-        result = cache_.Dbpack().UpdateDocument(
-            cache_.CurrentEmployee.EMPID, document.DOCID, document.DOCFOLDID, document.DOCKINDID,
-            document.DOCEXTNID, document.DOCCODELOCAL, workingFile, document.DOCLOCORDER,
-            kLockedState, document.DOCSUCSORID);
+        TDbpack& dbpack = cache_.Dbpack();
+        TDocumentList rows;
+        {
+            TDbpack::RightsSkipped noRights(dbpack);
+            result = dbpack.GetDocument(rows, document.DOCID);
+        }
+        if (result == 0)
+            result = TDbpack::kMissingRecord;
+        if (result > 0) {
+            const TDOCUMENT& row = *rows.front();
+            before.CopyDocument(row);
+            result =
+                dbpack.UpdateDocument(cache_.CurrentEmployee.EMPID, row.DOCID, row.DOCFOLDID,
+                                      row.DOCKINDID, row.DOCEXTNID, row.DOCCODELOCAL, workingFile,
+                                      row.DOCLOCORDER, kLockedState, row.DOCSUCSORID);
+        }
     }
     if (result < 0) {
         ShowErrorText(Tr(QStringLiteral("Document locking error")));
         return result;
     }
-    document.DOCNAMELOCAL = workingFile;
-    document.DOCLIFESTUS = kLockedState;
-    document.DOCWHOID = cache_.CurrentEmployee.EMPID;
-    if (TDOCUMENT* cached = cache_.DocumentCache.FindById(document.DOCID);
-        cached && cached != &document) {
-        cached->DOCNAMELOCAL = workingFile;
-        cached->DOCLIFESTUS = kLockedState;
-        cached->DOCWHOID = cache_.CurrentEmployee.EMPID;
-    }
+    FollowInCache(document, workingFile, kLockedState, cache_.CurrentEmployee.EMPID);
     return result;
+}
+
+// Writes the row back as it was before the lock; the archive's result. The cached document
+// follows on success.
+int TfrmBrlndVewer::ReleaseLock(TDOCUMENT& document, const TDOCUMENT& before)
+{
+    int result = 0;
+    {
+        BusyScope busy(cache_.Busy);
+        TDocumentList rows;
+        auto row = std::make_unique<TDOCUMENT>();
+        row->CopyDocument(before);
+        rows.push_back(std::move(row));
+        result = cache_.Dbpack().WriteDocuments(TDbpack::kModeUpdate, rows);
+    }
+    if (result < 0) {
+        cache_.Dbpack().ShowError(result);
+        return result;
+    }
+    FollowInCache(document, before.DOCNAMELOCAL.str(), before.DOCLIFESTUS, before.DOCWHOID);
+    return result;
+}
+
+void TfrmBrlndVewer::FollowInCache(TDOCUMENT& document, const QString& workingFile, int state,
+                                   int holder)
+{
+    const auto follow = [&](TDOCUMENT& d) {
+        d.DOCNAMELOCAL = workingFile;
+        d.DOCLIFESTUS = state;
+        d.DOCWHOID = holder;
+    };
+    follow(document);
+    if (TDOCUMENT* cached = cache_.DocumentCache.FindById(document.DOCID);
+        cached && cached != &document)
+        follow(*cached);
+}
+
+// A working copy that the opened-documents list does not name is removed: the log-off would
+// never ask about it. One the list names (the document was open as that file before) stays.
+void TfrmBrlndVewer::RemoveUnopenedCopy(const TDOCUMENT& document, const QString& workingFile)
+{
+    const int index = DocumentIndexInStrings(cache_.OpenedDocuments, document.DOCID);
+    if (index >= 0 && cache_.OpenedDocuments[size_t(index)].Text == workingFile)
+        return;
+    QFile::remove(workingFile);
 }
 
 void TfrmBrlndVewer::RecordOpenedDocument(const TDOCUMENT& document, const QString& workingFile)
@@ -182,8 +233,9 @@ bool TfrmBrlndVewer::EditAsFile(int documentId)
     return StartEditing(document, choice.EditorPath, workingFile) == 1;
 }
 
-// The working copy first, then the editor, and only then the lock: a failure at any step
-// leaves the document as it was.
+// The working copy first, then the lock, and only then the editor: no editor ever runs on a
+// copy the archive does not know of. A failed lock starts nothing and removes the copy; a
+// failed start releases the lock again. Either way the document is left as it was.
 int TfrmBrlndVewer::StartEditing(TDOCUMENT& document, const QString& editorPath,
                                  const QString& workingFile, bool lockForEveryone)
 {
@@ -192,11 +244,21 @@ int TfrmBrlndVewer::StartEditing(TDOCUMENT& document, const QString& editorPath,
         cache_.Dbpack().ShowError(copied);
         return 0;
     }
-    if (!StartProgram(editorPath, workingFile, false))
+    const bool locks = lockForEveryone || LocksForCategory(cache_.CurrentEmployee.EMPMGR);
+    TDOCUMENT beforeLock;
+    if (locks && LockDocument(document, workingFile, beforeLock) < 0) {
+        RemoveUnopenedCopy(document, workingFile);
         return 0;
-    if ((lockForEveryone || LocksForCategory(cache_.CurrentEmployee.EMPMGR)) &&
-        LockDocument(document, workingFile) < 0)
+    }
+    if (!StartProgram(editorPath, workingFile, false)) {
+        if (locks && ReleaseLock(document, beforeLock) < 0) {
+            // Still locked as that file: the log-off must find the copy to release it.
+            RecordOpenedDocument(document, workingFile);
+            return 0;
+        }
+        RemoveUnopenedCopy(document, workingFile);
         return 0;
+    }
     RecordOpenedDocument(document, workingFile);
     return 1;
 }

@@ -237,8 +237,8 @@ void TfrmEmpAdmin::btnEndRelocClick()
     if (!department && CutEmployee.EMPID <= 0)
         return;
     const int target = SelectedDepartment.DEPTID;
-    const int result = department ? administration_.MoveDepartment(CutDepartment, target)
-                                  : administration_.MoveEmployee(CutEmployee, target);
+    const int result = department ? administration_.MoveDepartment(CutDepartment.DEPTID, target)
+                                  : administration_.MoveEmployee(CutEmployee.EMPID, target);
     if (!Succeeded(result))
         return;
     if (department) {

@@ -166,17 +166,16 @@ TEST_F(EmployeeAdministrationTest, ADepartmentIsNeverMovedBelowItself)
     const TDEPTMENT& sales = *departments.FindById(kDemoSalesDepartmentId);
     const int below = administration->NewDepartment(sales, QStringLiteral("Export"), {});
     ASSERT_GT(below, 0);
-    TDEPTMENT cut;
-    cut.CopyDeptment(*departments.FindById(kDemoSalesDepartmentId));
 
     for (const int target : {kDemoSalesDepartmentId, below}) {
-        EXPECT_EQ(administration->MoveDepartment(cut, target), TDbpack::kDestinationInSource)
+        EXPECT_EQ(administration->MoveDepartment(kDemoSalesDepartmentId, target),
+                  TDbpack::kDestinationInSource)
             << "target " << target;
         EXPECT_EQ(DepartmentRows(kDemoSalesDepartmentId).front()->DEPTPARNTID, kDemoDomainId);
     }
 
     // Anywhere else is fine.
-    EXPECT_EQ(administration->MoveDepartment(cut, kDemoAccountsDepartmentId),
+    EXPECT_EQ(administration->MoveDepartment(kDemoSalesDepartmentId, kDemoAccountsDepartmentId),
               kDemoSalesDepartmentId);
     EXPECT_EQ(DepartmentRows(kDemoSalesDepartmentId).front()->DEPTPARNTID,
               kDemoAccountsDepartmentId);
@@ -251,8 +250,7 @@ TEST_F(EmployeeAdministrationTest, EditingAndMovingKeepTheLogin)
                                               {}},
                                              kDemoSalesDepartmentId),
               201);
-    anna.CopyEmployee(*session.Cache->EmployeeCache.FindById(201));
-    ASSERT_EQ(administration->MoveEmployee(anna, kDemoAccountsDepartmentId), 201);
+    ASSERT_EQ(administration->MoveEmployee(201, kDemoAccountsDepartmentId), 201);
 
     const TEmployeeList rows = EmployeeRows(201);
     ASSERT_FALSE(rows.empty());
@@ -263,6 +261,24 @@ TEST_F(EmployeeAdministrationTest, EditingAndMovingKeepTheLogin)
     EXPECT_EQ(row.EMPUSERNAME.str(), QStringLiteral("ANNA"));
     EXPECT_EQ(row.EMPPASSWORD.str(), QStringLiteral("berg2"));
     EXPECT_EQ(row.EMPMGR, 1302);
+}
+
+TEST_F(EmployeeAdministrationTest, AMoveToOrOfAMissingRecordWritesNothing)
+{
+    LogOn("MANAGER", "keller1");
+    const int missing = 99999;
+    EXPECT_EQ(administration->MoveEmployee(missing, kDemoAccountsDepartmentId),
+              TDbpack::kMissingRecord);
+    EXPECT_TRUE(EmployeeRows(missing).empty());
+    EXPECT_EQ(administration->MoveEmployee(201, missing), TDbpack::kMissingRecord);
+    EXPECT_EQ(EmployeeRows(201).front()->EMPDEPTID, kDemoSalesDepartmentId);
+
+    EXPECT_EQ(administration->MoveDepartment(missing, kDemoAccountsDepartmentId),
+              TDbpack::kMissingRecord);
+    EXPECT_TRUE(DepartmentRows(missing).empty());
+    EXPECT_EQ(administration->MoveDepartment(kDemoSalesDepartmentId, missing),
+              TDbpack::kMissingRecord);
+    EXPECT_EQ(DepartmentRows(kDemoSalesDepartmentId).front()->DEPTPARNTID, kDemoDomainId);
 }
 
 TEST_F(EmployeeAdministrationTest, GroupManagersAreNotDeletedOthersGoWithTheirMemberships)

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -83,6 +84,41 @@ protected:
         for (const ShownBox& box : Boxes)
             texts.append(box.Text);
         return texts;
+    }
+
+    // The archive's row of an employee or department, as the columns a move must keep
+    // (everything but the department or parent and the change stamp); empty when it is gone.
+    QStringList KeptColumns(RecordKind kind, int id) const
+    {
+        if (kind == RecordKind::Employee) {
+            TEmployeeList rows;
+            Dbpack->SelectByFilter(TDbpack::EMPLOYEES_CODE, QStringLiteral("EMPID = %1").arg(id),
+                                   rows);
+            if (rows.empty())
+                return {};
+            const TEMPLOYEE& e = *rows.front();
+            return {e.EMPSHRTNAME.str(), e.EMPNAME.str(),          e.EMPOSITION.str(),
+                    e.EMPADDRESS.str(),  e.EMPPHONE.str(),         e.EMPUSERNAME.str(),
+                    e.EMPPASSWORD.str(), QString::number(e.EMPMGR)};
+        }
+        TDeptmentList rows;
+        Dbpack->SelectByFilter(TDbpack::DEPTMENTS_CODE, QStringLiteral("DEPTID = %1").arg(id),
+                               rows);
+        if (rows.empty())
+            return {};
+        const TDEPTMENT& d = *rows.front();
+        return {d.DEPTSHRT.str(), d.DEPTNAME.str(), QString::number(d.DEPTMANGRID)};
+    }
+    // The department of an employee or the parent of a department, as the archive holds it.
+    int PlaceOf(RecordKind kind, int id) const
+    {
+        return kind == RecordKind::Employee ? Cache->EmployeeCache.FindById(id)->EMPDEPTID
+                                            : Cache->DepartmentCache.FindById(id)->DEPTPARNTID;
+    }
+    int CutId(RecordKind kind) const
+    {
+        return kind == RecordKind::Employee ? Window->CutEmployee.EMPID
+                                            : Window->CutDepartment.DEPTID;
     }
 
     std::deque<int> Answers;
@@ -296,6 +332,93 @@ TEST_F(UsersWindowTest, ADepartmentPastedBelowItselfIsRefusedAndTheClipboardKept
     QTreeWidgetItem* moved = Tree().FindItem({int(RecordKind::Deptment), kDemoSalesDepartmentId});
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(vardomel::TwoPictureTree::KeyOf(moved->parent()).Id, kDemoAccountsDepartmentId);
+}
+
+TEST_F(UsersWindowTest, PasteMovesTheRecordAsItIsNowAndAGoneOneIsMissing)
+{
+    Open("MANAGER", "keller1");
+    constexpr int kPeter = 301;
+    Select(RecordKind::Deptment, kDemoAccountsDepartmentId);
+    Fill("ledEmp", {"Newcomer"});
+    Press("btNewE");
+    const int newcomer = Window->SelectedEmployee.EMPID;
+    Select(RecordKind::Deptment, kDemoAccountsDepartmentId);
+    Fill("ledDpt", {"Export"});
+    Press("btnnewDept");
+    const int exportDesk = Window->SelectedDepartment.DEPTID;
+    ASSERT_GT(newcomer, kAnna);
+    ASSERT_GT(exportDesk, kDemoAccountsDepartmentId);
+
+    // Run in order on one archive: each is cut, then changed in the window, then pasted.
+    const struct
+    {
+        const char* change;
+        RecordKind kind;
+        int id;
+        int target;
+        std::function<void()> makeChange;
+        bool gone;
+    } cases[] = {
+        {"login dismissed", RecordKind::Employee, kAnna, kDemoAccountsDepartmentId,
+         [&] { Window->btnDropUserClick(); }, false},
+        {"login given", RecordKind::Employee, kDemoEmployeeWithoutLoginId,
+         kDemoAccountsDepartmentId,
+         [&] {
+             Fill("ledUser", {"User", "ortiz"});
+             Press("btnSetUser");
+         },
+         false},
+        {"texts edited", RecordKind::Employee, kPeter, kDemoSalesDepartmentId,
+         [&] {
+             Fill("ledEmp", {"P. Novak", "Peter Novak", "Auditor", "Dock 4", "555-99"});
+             Press("btnUpdateE");
+         },
+         false},
+        {"names edited", RecordKind::Deptment, kDemoSalesDepartmentId, kDemoAccountsDepartmentId,
+         [&] {
+             Fill("ledDpt", {"Sales EU", "European sales"});
+             Press("btnUpdDept");
+         },
+         false},
+        {"employee deleted", RecordKind::Employee, newcomer, kDemoSalesDepartmentId,
+         [&] {
+             Answers = {Box::AnswerYes};
+             Press("btnDelEmp");
+         },
+         true},
+        {"department deleted", RecordKind::Deptment, exportDesk, kDemoSalesDepartmentId,
+         [&] { Press("btnDelete"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const QStringList atCut = KeptColumns(c.kind, c.id);
+        Select(c.kind, c.id);
+        Press(c.kind == RecordKind::Employee ? "btnStrtRelocEMP" : "btnStrtRelocDep");
+        ASSERT_EQ(CutId(c.kind), c.id);
+        Select(c.kind, c.id);
+        c.makeChange();
+        const QStringList changed = KeptColumns(c.kind, c.id);
+        ASSERT_NE(changed, atCut) << "the change was not made";
+        const size_t employees = Cache->EmployeeCache.size();
+        const size_t departments = Cache->DepartmentCache.size();
+        Boxes.clear();
+
+        Select(RecordKind::Deptment, c.target);
+        Press("btnEndReloc");
+        EXPECT_EQ(KeptColumns(c.kind, c.id), changed);
+        if (c.gone) {
+            EXPECT_EQ(BoxTexts(), QStringList({"Missing record"}));
+            EXPECT_EQ(CutId(c.kind), c.id) << "a failed paste keeps the clipboard";
+            EXPECT_EQ(Cache->EmployeeCache.size(), employees);
+            EXPECT_EQ(Cache->DepartmentCache.size(), departments);
+            continue;
+        }
+        EXPECT_TRUE(Boxes.empty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(PlaceOf(c.kind, c.id), c.target);
+        EXPECT_EQ(CutId(c.kind), -1);
+    }
+    // The dismissed login stays dismissed.
+    EXPECT_FALSE(LogOnDirectly(QStringLiteral("ANNA"), QStringLiteral("berg2")));
 }
 
 TEST_F(UsersWindowTest, RollingTheClipboardUpDiscardsTheCutEmployee)

@@ -1,7 +1,13 @@
 #include "viewerfixture.h"
 
+#include "platform/core/atomicfile.h"
+#include "platform/core/programfolder.h"
+#include "platform/core/programstartseam.h"
+
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace {
 
@@ -182,6 +188,129 @@ TEST_F(EditingTest, TwoDocumentsWithOneCodeNeverShareAWorkingCopy)
     ASSERT_EQ(cache().OpenedDocuments.size(), 2u);
     EXPECT_NE(cache().OpenedDocuments[0].Text, cache().OpenedDocuments[1].Text);
     EXPECT_EQ(ReadFile(cache().OpenedDocuments[0].Text), ReadFile(BodyFileOf(readMe.DOCID)));
+}
+
+// Programs start through the seam: each start is recorded with the row the archive held for
+// the document at that moment, and answered with StartError (0: started).
+class EditingOrderTest : public EditingTest
+{
+protected:
+    struct Start
+    {
+        QStringList Arguments;
+        int State = 0;
+        QString NameLocal;
+    };
+
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        Register(202, ".TXT", 704, editor, "Recorder", 2, cache().HostName);
+        vardomel::ProgramStartSeam::Install([this](const QStringList& arguments, bool) {
+            const TDOCUMENT stored = ReadDocument(readMe.DOCID);
+            Starts.push_back({arguments, stored.DOCLIFESTUS, stored.DOCNAMELOCAL.str()});
+            return StartError;
+        });
+    }
+    void TearDown() override
+    {
+        vardomel::ProgramStartSeam::Install({});
+        vardomel::SetFileFaultHook({});
+        EditingTest::TearDown();
+    }
+
+    // "Edit document" or "Edit document with..." on Read me.
+    void Edit(bool with)
+    {
+        if (with) {
+            Select(*Document("Read me"));
+            viewer->OpenAsShowType(readMe.DOCID, 1, 202, 2);
+        } else {
+            viewer->EditAsFile(readMe.DOCID);
+        }
+    }
+    // Every write to the archive's table files fails as on a full disk.
+    void FailArchiveWrites()
+    {
+        const QByteArray data = vardomel::ProgramFolder::DataFolder(session.Home()).toUtf8() + '/';
+        vardomel::SetFileFaultHook([data](vardomel::FileStep, const QByteArray& path) {
+            return path.startsWith(data) ? ENOSPC : 0;
+        });
+    }
+    QString WorkingFile() const
+    {
+        return QDir(WorkFolder()).filePath("Read_me." + readMe.BodyExtension);
+    }
+
+    std::vector<Start> Starts;
+    int StartError = 0;
+};
+
+TEST_F(EditingOrderTest, TheLockComesBeforeTheEditorAndAFailureLeavesNothingBehind)
+{
+    enum Outcome
+    {
+        Edited,
+        StartFails,
+        LockFails
+    };
+    for (const bool with : {false, true}) {
+        for (const Outcome outcome : {Edited, StartFails, LockFails}) {
+            SCOPED_TRACE(testing::Message() << (with ? "Edit document with..." : "Edit document")
+                                            << ", outcome " << int(outcome));
+            Starts.clear();
+            Messages.clear();
+            StartError = outcome == StartFails ? 5 : 0;
+            if (outcome == LockFails)
+                FailArchiveWrites();
+            Edit(with);
+            vardomel::SetFileFaultHook({});
+
+            if (outcome == LockFails) {
+                EXPECT_TRUE(Starts.empty());
+                EXPECT_TRUE(MessageSaid("Document locking error"));
+            } else {
+                // The program found the document locked to its working copy.
+                ASSERT_EQ(Starts.size(), 1u);
+                EXPECT_EQ(Starts[0].Arguments, QStringList({editor, WorkingFile()}));
+                EXPECT_EQ(Starts[0].State, kLocked);
+                EXPECT_EQ(Starts[0].NameLocal, WorkingFile());
+            }
+            if (outcome != Edited) {
+                EXPECT_FALSE(QFile::exists(WorkingFile())) << "a copy nobody knows of";
+                ExpectUnlocked();
+                EXPECT_EQ(ReadDocument(readMe.DOCID).DOCWHOID, readMe.DOCWHOID);
+                continue;
+            }
+            EXPECT_EQ(ReadDocument(readMe.DOCID).DOCLIFESTUS, kLocked);
+            EXPECT_EQ(ReadFile(WorkingFile()), ReadFile(BodyFileOf(readMe.DOCID)));
+            ASSERT_EQ(cache().OpenedDocuments.size(), 1u);
+            EXPECT_EQ(cache().OpenedDocuments[0].Text, WorkingFile());
+
+            // Back as it was for the next case.
+            TDocumentList rows;
+            auto row = std::make_unique<TDOCUMENT>();
+            row->CopyDocument(readMe);
+            rows.push_back(std::move(row));
+            ASSERT_GE(pack().WriteDocuments(TDbpack::kModeUpdate, rows), 0);
+            Document("Read me")->CopyDocument(readMe);
+            cache().OpenedDocuments.clear();
+            QFile::remove(WorkingFile());
+        }
+    }
+}
+
+TEST_F(EditingOrderTest, AFailedStartKeepsTheCopyTheDocumentIsAlreadyOpenAs)
+{
+    ASSERT_TRUE(viewer->EditAsFile(readMe.DOCID));
+    StartError = 5;
+    EXPECT_FALSE(viewer->EditAsFile(readMe.DOCID));
+    ASSERT_EQ(Starts.size(), 2u);
+    // Still open and locked as before the second try.
+    EXPECT_TRUE(QFile::exists(WorkingFile()));
+    ASSERT_EQ(cache().OpenedDocuments.size(), 1u);
+    EXPECT_EQ(ReadDocument(readMe.DOCID).DOCLIFESTUS, kLocked);
+    EXPECT_EQ(Document("Read me")->DOCLIFESTUS, kLocked);
 }
 
 } // namespace
