@@ -5,6 +5,7 @@
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
 #include "data/uRecordLists.h"
+#include "platform/core/messageseam.h"
 
 #include <QTest>
 
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
+constexpr int kAnswerClosed = 3; // what the fixture answers when nobody presses a button
+namespace Box = vardomel::MessageBoxSeam;
+constexpr int kRemovalButtons = Box::Yes | Box::No | Box::DefaultButton(Box::No);
 constexpr int kDatabankGroup = 101;
 
 TEST_F(DomainWindowTest, CreateWritesTheDomainItsFoldersAndGroupsAndSelectsIt)
@@ -165,11 +169,18 @@ TEST_F(DomainWindowTest, UncheckingALibraryRemovesTheDomainFolderAndCheckingMake
 TEST_F(DomainWindowTest, RemoveAsksFirstAndTakesTheWholeDomain)
 {
     ASSERT_TRUE(Select(kNorda));
-    Answer = kAnswerNo;
-    Click("btnDelete");
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Text, "You are about to delete domain \"NORDA\"");
-    EXPECT_FALSE(DiskRow("DEPTMENTS", "DEPTID", kNorda).empty());
+    for (int answer : {kAnswerNo, kAnswerClosed}) {
+        Answer = answer;
+        Click("btnDelete");
+        EXPECT_FALSE(DiskRow("DEPTMENTS", "DEPTID", kNorda).empty()) << answer;
+        EXPECT_FALSE(DiskRow("EMPLOYEES", "EMPID", 201).empty()) << answer;
+    }
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_TRUE(Boxes[0].Text.startsWith("You are about to delete domain \"NORDA\"\n"))
+        << Boxes[0].Text.toStdString();
+    for (const char* part : {"employees", "folders", "documents", "payment log"})
+        EXPECT_TRUE(Boxes[0].Text.contains(part)) << part;
+    EXPECT_EQ(Boxes[0].Buttons, kRemovalButtons);
 
     Answer = kAnswerYes;
     Click("btnDelete");
@@ -185,10 +196,28 @@ TEST_F(DomainWindowTest, RemoveAsksFirstAndTakesTheWholeDomain)
     EXPECT_FALSE(LibraryChecked("Main library"));
 }
 
+TEST_F(DomainWindowTest, UnregisterAsksFirstAndNamesWhatGoes)
+{
+    ASSERT_TRUE(Select(kNorda));
+    for (int answer : {kAnswerNo, kAnswerClosed}) {
+        Answer = answer;
+        Click("btnDropUser");
+        EXPECT_EQ(DiskRow("EMPLOYEES", "EMPID", kNorda).at("EMPUSERNAME"), "MANAGER") << answer;
+    }
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_TRUE(
+        Boxes[0].Text.startsWith("You are about to unregister domain manager \"MANAGER\"\n"))
+        << Boxes[0].Text.toStdString();
+    EXPECT_TRUE(Boxes[0].Text.contains("login name and password")) << Boxes[0].Text.toStdString();
+    EXPECT_EQ(Boxes[0].Buttons, kRemovalButtons);
+    EXPECT_TRUE(IsEnabled("btnDropUser"));
+}
+
 TEST_F(DomainWindowTest, UnregisterLeavesAnEmployeeWithoutLoginWhomRegisterGivesOneAgain)
 {
     ASSERT_TRUE(Select(kNorda));
 
+    Answer = kAnswerYes;
     Click("btnDropUser");
 
     auto manager = DiskRow("EMPLOYEES", "EMPID", kNorda);
@@ -211,6 +240,7 @@ TEST_F(DomainWindowTest, UnregisterLeavesAnEmployeeWithoutLoginWhomRegisterGives
 TEST_F(DomainWindowTest, ModifyingAManagerWithoutLoginMakesHimAManagerAgainWithoutLogin)
 {
     ASSERT_TRUE(Select(kNorda));
+    Answer = kAnswerYes;
     Click("btnDropUser");
 
     Type("ledEmp", 4, "+371 999");
@@ -245,7 +275,9 @@ TEST_F(DomainWindowTest, ARemovalRefusedForOnePartShowsWhyAndChangesNothing)
 TEST_F(DomainWindowTest, RegisterNeedsAName)
 {
     ASSERT_TRUE(Select(kNorda));
+    Answer = kAnswerYes;
     Click("btnDropUser");
+    Boxes.clear();
     Click("btnSetUser");
     EXPECT_THAT(Texts(Boxes), ElementsAre("Enter user name."));
     EXPECT_EQ(DiskRow("EMPLOYEES", "EMPID", kNorda).at("EMPMGR"), "0");
