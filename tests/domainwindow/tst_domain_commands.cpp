@@ -62,6 +62,28 @@ TEST_F(DomainWindowTest, CreateWritesTheDomainItsFoldersAndGroupsAndSelectsIt)
     EXPECT_EQ(Value("ledUser", 0), "ACMEBOSS");
 }
 
+TEST_F(DomainWindowTest, ANewDomainsProfileIsACopyOfPlan100)
+{
+    // The administrator changes plan 100 first, as the plans window does.
+    ASSERT_EQ(Dbpack->UpdateDocument(11, 100, 100, 301, 70, "Gold", "55", 1, 1500, 9), 100);
+    Click("btnClear");
+    TypeNewDomain();
+
+    Click("newDept");
+
+    const int domain = Domains->SelectedDomain().DEPTID;
+    ASSERT_GT(domain, kNorda);
+    const auto profile = DiskValues("DOCUMENTS", "DOCID", "DOCFOLDID", domain);
+    ASSERT_EQ(profile.size(), 1u);
+    const auto row = DiskRow("DOCUMENTS", "DOCID", profile[0].toInt());
+    EXPECT_EQ(row.at("DOCCODELOCAL"), "Gold");
+    EXPECT_EQ(row.at("DOCEXTNID"), "70");
+    EXPECT_EQ(row.at("DOCNAMELOCAL"), "55");
+    EXPECT_EQ(row.at("DOCSUCSORID"), "9");
+    EXPECT_EQ(row.at("DOCKINDID"), "301");
+    EXPECT_EQ(row.at("DOCLIFESTUS"), "1500");
+}
+
 struct Refusal
 {
     const char* name;
