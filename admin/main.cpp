@@ -16,8 +16,9 @@
 int main(int argc, char* argv[])
 {
     // Before the application object, which needs a display.
-    if (vardomel::PrintUsageWhenAsked(argc, argv, QStringLiteral("VardomelAdmin")))
-        return 0;
+    if (const int status = vardomel::HandleCommandLine(argc, argv, QStringLiteral("VardomelAdmin"));
+        status >= 0)
+        return status;
     QApplication application(argc, argv);
     vardomel::ApplySteelStyle(application);
     vardomel::InstallWidgetMessageBoxes();

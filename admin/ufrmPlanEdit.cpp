@@ -4,6 +4,7 @@
 #include "client/common/uListViewsFill.h"
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
+#include "platform/core/messageseam.h"
 #include "platform/ui/namedwidgets.h"
 #include "platform/ui/twopicturetree.h"
 
@@ -162,15 +163,32 @@ int TfrmPlanEdit::StorePlan(const QObject* sender)
     if (sender == btnEdit)
         return dbpack.UpdateDocument(who, selectedPlan_.DOCID, PlansFolder, kKindAccounting, quota,
                                      name, rate, 1, kLifeHidden, users);
-    if (selectedPlan_.DOCID == kTemplatePlan)
-        return -1;
     const int result = dbpack.DeleteDocument(who, selectedPlan_.DOCID, 2);
     return result < 0 ? result : 0;
 }
 
+bool TfrmPlanEdit::MayDeleteSelectedPlan() const
+{
+    namespace Box = MessageBoxSeam;
+    const QString name = selectedPlan_.DOCCODELOCAL.str();
+    if (selectedPlan_.DOCID == kTemplatePlan) {
+        cache_.msgWarning(Tr("Plan \"") + name +
+                              Tr("\" is copied into the profile of every new domain ") +
+                              Tr("and may not be removed."),
+                          Box::Error, Box::Abort);
+        return false;
+    }
+    if (selectedPlan_.DOCID <= 0)
+        return true; // nothing to ask about: the archive refuses it
+    return cache_.ConfirmRemoval(Tr("You are about to delete plan \"") + name +
+                                 QStringLiteral("\"\n") +
+                                 Tr("It is no longer offered to domains; the plan periods "
+                                    "already entered keep their values."));
+}
+
 void TfrmPlanEdit::btnNewFolderClick(const QObject* sender)
 {
-    if (cache_.Busy)
+    if (cache_.Busy || (sender == btnDeleteFLD && !MayDeleteSelectedPlan()))
         return;
     int result = 0;
     {

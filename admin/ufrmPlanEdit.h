@@ -41,6 +41,8 @@ private:
     void BuildComponents();
     void FormCreate();
     int StorePlan(const QObject* sender);
+    // Plan 100 is refused in words; deleting another plan is asked first.
+    bool MayDeleteSelectedPlan() const;
     QString Tr(const char* text) const;
 
     TfrmArchParameters& cache_;

@@ -72,6 +72,13 @@ int TfrmArchParameters::msgWarning(const QString& text, int dialogType, int butt
     return vardomel::MessageBoxSeam::Show(text, dialogType, buttons);
 }
 
+bool TfrmArchParameters::ConfirmRemoval(const QString& question) const
+{
+    namespace Box = vardomel::MessageBoxSeam;
+    return msgWarning(question, Box::Warning, Box::Yes | Box::No | Box::DefaultButton(Box::No)) ==
+           Box::AnswerYes;
+}
+
 bool TfrmArchParameters::Connected() const
 {
     return !dbpack_.Disconnected;

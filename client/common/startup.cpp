@@ -21,14 +21,80 @@
 
 namespace vardomel {
 
-bool AsksForUsage(const QStringList& arguments)
+namespace {
+
+const QString kHomeOption = QStringLiteral("--home");
+
+// Qt's own command-line options, which the application object takes; each may be written with
+// one or two dashes, and those with a value also as "-name=value".
+const QStringList& QtOptionsWithValue()
 {
-    for (const QString& argument : arguments.mid(1)) {
+    static const QStringList names = {QStringLiteral("platform"),
+                                      QStringLiteral("platformpluginpath"),
+                                      QStringLiteral("platformtheme"),
+                                      QStringLiteral("plugin"),
+                                      QStringLiteral("qwindowgeometry"),
+                                      QStringLiteral("qwindowicon"),
+                                      QStringLiteral("qwindowtitle"),
+                                      QStringLiteral("session"),
+                                      QStringLiteral("style"),
+                                      QStringLiteral("stylesheet"),
+                                      QStringLiteral("display"),
+                                      QStringLiteral("geometry"),
+                                      QStringLiteral("name"),
+                                      QStringLiteral("title"),
+                                      QStringLiteral("visual"),
+                                      QStringLiteral("qmljsdebugger")};
+    return names;
+}
+
+const QStringList& QtFlags()
+{
+    static const QStringList names = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                      QStringLiteral("nograb"),  QStringLiteral("dograb"),
+                                      QStringLiteral("sync"),    QStringLiteral("testability")};
+    return names;
+}
+
+// The name of a Qt option without its dashes and any "=value"; empty for anything else.
+QString QtOptionName(const QString& argument)
+{
+    if (!argument.startsWith(QLatin1Char('-')))
+        return {};
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    name = name.section(QLatin1Char('='), 0, 0);
+    return QtOptionsWithValue().contains(name) || QtFlags().contains(name) ? name : QString();
+}
+
+} // namespace
+
+CommandLine ReadCommandLine(const QStringList& arguments)
+{
+    CommandLine line;
+    for (int i = 1; i < arguments.size() && line.error.isEmpty(); ++i) {
+        const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h") ||
-            argument == QLatin1String("-?"))
-            return true;
+            argument == QLatin1String("-?")) {
+            line.usage = true;
+        } else if (argument == kHomeOption || argument == kHomeOption + QLatin1Char('=')) {
+            const bool valueFollows = argument == kHomeOption && i + 1 < arguments.size() &&
+                                      !arguments.at(i + 1).isEmpty();
+            if (valueFollows)
+                ++i;
+            else
+                line.error = QStringLiteral("The option --home needs a folder: --home DIR.");
+        } else if (argument.startsWith(kHomeOption + QLatin1Char('='))) {
+            continue;
+        } else if (const QString qtOption = QtOptionName(argument); !qtOption.isEmpty()) {
+            if (QtOptionsWithValue().contains(qtOption) && !argument.contains(QLatin1Char('=')))
+                ++i; // its value, which Qt checks
+        } else if (argument.startsWith(QLatin1Char('-'))) {
+            line.error = QStringLiteral("Unknown option \"%1\".").arg(argument);
+        } else {
+            line.error = QStringLiteral("Unexpected argument \"%1\".").arg(argument);
+        }
     }
-    return false;
+    return line;
 }
 
 QString UsageText(const QString& programName)
@@ -49,15 +115,22 @@ QString UsageText(const QString& programName)
         .arg(programName);
 }
 
-bool PrintUsageWhenAsked(int argc, char** argv, const QString& programName)
+int HandleCommandLine(int argc, char** argv, const QString& programName)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (!AsksForUsage(arguments))
-        return false;
-    std::fputs(UsageText(programName).toLocal8Bit().constData(), stdout);
-    return true;
+    const CommandLine line = ReadCommandLine(arguments);
+    if (line.usage && line.error.isEmpty()) {
+        std::fputs(UsageText(programName).toLocal8Bit().constData(), stdout);
+        return StartupOk;
+    }
+    if (line.error.isEmpty())
+        return -1;
+    const QString text = programName + QStringLiteral(": ") + line.error + QStringLiteral("\n\n") +
+                         UsageText(programName);
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    return StartupBadCommandLine;
 }
 
 QString NoArchiveMessage(const QString& home)

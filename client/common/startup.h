@@ -25,14 +25,26 @@ enum StartupExitStatus
     StartupTableFileFailed = 1, // a table file is missing or unreadable
     StartupArchiveInUse = 2,    // another program works on the archive
     StartupFolderFailed = 3,    // the data folder is missing or a working folder cannot be made
+    StartupBadCommandLine = 4,  // an unknown option, or an option without its value
 };
 
-// Whether the command line asks for the usage ("--help", "-h" or "-?").
-bool AsksForUsage(const QStringList& arguments);
+// What a program's command line asks for.
+struct CommandLine
+{
+    bool usage = false; // "--help", "-h" or "-?"
+    QString error;      // what is wrong with the line; empty when nothing is
+};
+
+// Reads the arguments, the program's name first. The programs know "--home DIR",
+// "--home=DIR" and the usage options; Qt's own options ("-platform NAME", "-style NAME", ...)
+// are left to Qt. Anything else is an error, and so is "--home" without a folder.
+CommandLine ReadCommandLine(const QStringList& arguments);
 // What a program prints for "--help": its options and how to make an archive.
 QString UsageText(const QString& programName);
-// Prints UsageText to standard output when the command line asks for it; true then.
-bool PrintUsageWhenAsked(int argc, char** argv, const QString& programName);
+// Run before the application object. Asked for the usage: prints it to standard output and
+// returns StartupOk. A wrong line: prints what is wrong and the usage to standard error and
+// returns StartupBadCommandLine. Otherwise returns -1: the program goes on.
+int HandleCommandLine(int argc, char** argv, const QString& programName);
 // The message when home holds no archive: how to make one and how to point the program at it.
 QString NoArchiveMessage(const QString& home);
 

@@ -202,6 +202,13 @@ void TfrmEmpAdmin::btnDropUserClick()
         Refuse(Tr("Error while editing of employee."));
         return;
     }
+    const QString question =
+        Tr("You are about to dismiss user \"") + SelectedEmployee.EMPSHRTNAME.str() +
+        QStringLiteral("\"\n") +
+        Tr("The login name, password and category are dropped and nobody can log on with them; "
+           "the employee stays.");
+    if (!cache_.ConfirmRemoval(question))
+        return;
     if (!Succeeded(administration_.DismissLogin(SelectedEmployee)))
         return;
     SelectEmployee(SelectedEmployee.EMPID);

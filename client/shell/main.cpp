@@ -13,8 +13,10 @@
 int main(int argc, char* argv[])
 {
     // Before the application object, which needs a display.
-    if (vardomel::PrintUsageWhenAsked(argc, argv, QStringLiteral("VardomelClient")))
-        return 0;
+    if (const int status =
+            vardomel::HandleCommandLine(argc, argv, QStringLiteral("VardomelClient"));
+        status >= 0)
+        return status;
     QApplication application(argc, argv);
     vardomel::ApplySteelStyle(application);
     vardomel::InstallWidgetMessageBoxes();

@@ -125,6 +125,9 @@ int ShowWidgetBox(const QString& text, int dialogType, int buttons)
     }
     if (box.buttons().isEmpty())
         box.addButton(QMessageBox::Ok);
+    if (const auto chosen = ButtonMap().find(Seam::DefaultButtonOf(buttons));
+        chosen != ButtonMap().end() && (buttons & chosen->first))
+        box.setDefaultButton(chosen->second);
     box.exec();
     if (box.ClosedWithoutButton() || !box.clickedButton())
         return ClosedMessageBoxAnswer(buttons);

@@ -1,5 +1,6 @@
-// The service plans window on the demo archive, which offers one plan: "Standard plan",
-// 5 users, quota 50, rate "120".
+// The service plans window on the demo archive, which offers two plans: plan 100 "Domain
+// profile" (3 users, quota 100, rate "40"), the template of new domains, and "Standard plan"
+// (5 users, quota 50, rate "120").
 
 #include "tests/billingwindows/billingfixture.h"
 
@@ -29,10 +30,17 @@ protected:
         Enter();
     }
 
-    // ADMIN logs on and opens the window.
+    // ADMIN logs on and opens the window; boxes are answered with Answers (OK once they
+    // run out).
     void Enter()
     {
         LogOnAsAdmin();
+        vardomel::MessageBoxSeam::Install([this](const QString& text, int type, int buttons) {
+            Boxes.push_back({text, type, buttons});
+            if (Answers.isEmpty())
+                return int(vardomel::MessageBoxSeam::AnswerOk);
+            return Answers.takeFirst();
+        });
         OpenWindow();
         Boxes.clear();
     }
@@ -79,22 +87,35 @@ protected:
 
     int RowCount() const { return Control<QTreeWidget>("lvwPlans")->topLevelItemCount(); }
 
-    void SelectRow(int index)
+    // Selects the row whose first column is name, as a click does.
+    void SelectPlan(const QString& name)
     {
         auto* list = Control<QTreeWidget>("lvwPlans");
-        list->setCurrentItem(list->topLevelItem(index));
+        const QList<QTreeWidgetItem*> found = list->findItems(name, Qt::MatchExactly, 0);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        list->setCurrentItem(found.first());
     }
 
+    QStringList Names() const
+    {
+        QStringList names;
+        for (int row = 0; row < RowCount(); ++row)
+            names << Row(row).value(0);
+        names.sort();
+        return names;
+    }
+
+    QList<int> Answers;
     std::unique_ptr<TfrmPlanEdit> Plans;
 };
 
 TEST_F(PlanWindowTest, ListsThePlansAndShowsTheSelectedOne)
 {
     EXPECT_EQ(Plans->size(), TfrmPlanEdit::FixedSize);
-    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Names(), QStringList({"Domain profile", "Standard plan"}));
     EXPECT_EQ(Plans->SelectedPlan().DOCID, -1);
     EXPECT_EQ(Control<QSpinBox>("edUsedsCnt")->value(), 1);
-    SelectRow(0);
+    SelectPlan("Standard plan");
     EXPECT_EQ(Plans->SelectedPlan().DOCCODELOCAL.str(), "Standard plan");
     EXPECT_EQ(Control<QLineEdit>("edName")->text(), "Standard plan");
     EXPECT_EQ(Control<QSpinBox>("edQuota")->value(), 50);
@@ -117,7 +138,7 @@ TEST_F(PlanWindowTest, NewPlanIsStoredListedAndSelected)
     EXPECT_EQ(stored.at("DOCFOLDID"), "100");
     EXPECT_EQ(stored.at("DOCKINDID"), "301");
     EXPECT_EQ(stored.at("DOCLIFESTUS"), "1500");
-    ASSERT_EQ(RowCount(), 2);
+    ASSERT_EQ(RowCount(), 3);
     const QTreeWidgetItem* current = Control<QTreeWidget>("lvwPlans")->currentItem();
     ASSERT_NE(current, nullptr);
     EXPECT_TRUE(current->isSelected());
@@ -131,7 +152,7 @@ TEST_F(PlanWindowTest, NewPlanIsStoredListedAndSelected)
 
 TEST_F(PlanWindowTest, UpdateRewritesTheSelectedPlanOnly)
 {
-    SelectRow(0);
+    SelectPlan("Standard plan");
     const int id = Plans->SelectedPlan().DOCID;
     Fill("Standard plan", 60, 130, 7);
     Click("btnEdit");
@@ -141,60 +162,73 @@ TEST_F(PlanWindowTest, UpdateRewritesTheSelectedPlanOnly)
     EXPECT_EQ(stored.at("DOCEXTNID"), "60");
     EXPECT_EQ(stored.at("DOCNAMELOCAL"), "130");
     EXPECT_EQ(stored.at("DOCSUCSORID"), "7");
-    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(StoredDocument(100).at("DOCEXTNID"), "100");
+    EXPECT_EQ(RowCount(), 2);
 }
 
-TEST_F(PlanWindowTest, DeletingAPlanRemovesItAndLeavesNothingSelected)
+TEST_F(PlanWindowTest, DeletingAPlanAsksFirstThenRemovesItAndLeavesNothingSelected)
 {
+    namespace Box = vardomel::MessageBoxSeam;
     Fill("Basic", 50, 20, 5);
     Click("btnNewFolder");
     const int id = Plans->SelectedPlan().DOCID;
     ASSERT_GT(id, 0);
+
+    Answers = {Box::AnswerNo, Box::AnswerAbort}; // No, then the box closed
     Click("btnDeleteFLD");
-    EXPECT_TRUE(Boxes.empty());
+    Click("btnDeleteFLD");
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_TRUE(Boxes[0].Text.startsWith("You are about to delete plan \"Basic\"\n"))
+        << Boxes[0].Text.toStdString();
+    EXPECT_TRUE(Boxes[0].Text.contains("no longer offered to domains"))
+        << Boxes[0].Text.toStdString();
+    EXPECT_EQ(Boxes[0].Type, Box::Warning);
+    EXPECT_EQ(Boxes[0].Buttons, Box::Yes | Box::No | Box::DefaultButton(Box::No));
+    EXPECT_FALSE(StoredDocument(id).empty());
+    EXPECT_EQ(Plans->SelectedPlan().DOCID, id);
+
+    Answers = {Box::AnswerYes};
+    Click("btnDeleteFLD");
+    EXPECT_EQ(Boxes.size(), 3u);
     EXPECT_TRUE(StoredDocument(id).empty());
-    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(RowCount(), 2);
     EXPECT_EQ(Plans->SelectedPlan().DOCID, -1);
     EXPECT_TRUE(Control<QLineEdit>("edName")->text().isEmpty());
 }
 
-// The demo's plan renumbered 100 on disk before the program starts: the template of new
-// domains' profile documents.
-class TemplatePlanTest : public PlanWindowTest
+TEST_F(PlanWindowTest, TheTemplatePlanIsShownAndEditedButNeverDeleted)
 {
-protected:
-    void SetUp() override
-    {
-        StartInSetUp = false;
-        AdminWindowTest::SetUp();
-        vardomel::Table table;
-        QString error;
-        const QString path = Dir.filePath("DBfiles/DOCUMENTS.xml");
-        ASSERT_TRUE(table.LoadFromFile(path, &error));
-        ASSERT_LT(table.FindFirst(table.RequireField(u"DOCID"), 100), 0);
-        const int plan = table.FindFirst(table.RequireField(u"DOCFOLDID"), 100);
-        ASSERT_GE(plan, 0);
-        table.SetInteger(plan, table.RequireField(u"DOCID"), 100);
-        ASSERT_TRUE(table.SaveToFile(path, &error));
-        StartProgram();
-        Enter();
-    }
-};
-
-TEST_F(TemplatePlanTest, IsNeverDeleted)
-{
-    SelectRow(0);
+    namespace Box = vardomel::MessageBoxSeam;
+    SelectPlan("Domain profile");
     ASSERT_EQ(Plans->SelectedPlan().DOCID, 100);
+    EXPECT_EQ(Control<QSpinBox>("edQuota")->value(), 100);
+    EXPECT_EQ(Control<QSpinBox>("edRate")->value(), 40);
+    EXPECT_EQ(Control<QSpinBox>("edUsedsCnt")->value(), 3);
+
+    Fill("Starter", 80, 45, 4);
+    Click("btnEdit");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Plans->SelectedPlan().DOCID, 100);
+    auto stored = StoredDocument(100);
+    EXPECT_EQ(stored.at("DOCCODELOCAL"), "Starter");
+    EXPECT_EQ(stored.at("DOCEXTNID"), "80");
+    EXPECT_EQ(stored.at("DOCNAMELOCAL"), "45");
+    EXPECT_EQ(stored.at("DOCSUCSORID"), "4");
+
+    Answers = {Box::AnswerYes};
     Click("btnDeleteFLD");
-    EXPECT_EQ(Boxes.size(), 1u);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "Plan \"Starter\" is copied into the profile of every new domain "
+                             "and may not be removed.");
+    EXPECT_EQ(Boxes[0].Type, Box::Error);
     EXPECT_FALSE(StoredDocument(100).empty());
-    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(RowCount(), 2);
     EXPECT_EQ(Plans->SelectedPlan().DOCID, 100);
 }
 
 TEST_F(PlanWindowTest, ARateThatIsNoWholeNumberShowsZero)
 {
-    SelectRow(0);
+    SelectPlan("Standard plan");
     const int id = Plans->SelectedPlan().DOCID;
     ASSERT_GT(Dbpack->UpdateDocument(Cache->CurrentEmployee.EMPID, id, 100, 301, 50,
                                      "Standard plan", "12.5", 1, 1500, 5),
@@ -202,7 +236,7 @@ TEST_F(PlanWindowTest, ARateThatIsNoWholeNumberShowsZero)
     Cache->LoadSessionData();
     Plans.reset();
     OpenWindow();
-    SelectRow(0);
+    SelectPlan("Standard plan");
     EXPECT_EQ(Control<QSpinBox>("edRate")->value(), 0);
     EXPECT_EQ(Control<QSpinBox>("edQuota")->value(), 50);
 }
@@ -212,8 +246,7 @@ TEST_F(PlanWindowTest, UpdateWithoutASelectedPlanShowsAnErrorAndChangesNothing)
     Fill("Ghost", 10, 10, 1);
     Click("btnEdit");
     EXPECT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(RowCount(), 1);
-    EXPECT_EQ(Row(0).first(), "Standard plan");
+    EXPECT_EQ(Names(), QStringList({"Domain profile", "Standard plan"}));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "testarchive.h"
 
+#include "client/common/startup.h"
+
 #include "platform/core/archivelock.h"
 
 #include <QCoreApplication>
@@ -179,6 +181,76 @@ TEST_F(StartupPrograms, HelpPrintsTheUsageAndExitsWithoutADisplayOrAnArchive)
                  {"Usage: ", "--home DIR", "VARDOMEL_HOME", "vardomel-mkarchive"})
                 EXPECT_TRUE(usage.contains(part)) << usage.toStdString();
             EXPECT_TRUE(QDir(home.path()).isEmpty()) << "nothing is made in the home";
+        }
+    }
+}
+
+struct LineCase
+{
+    const char* name;
+    QStringList arguments; // after the program's name
+    bool usage;
+    QString error; // empty when the line is right
+};
+
+class CommandLineCases : public ::testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(CommandLineCases, KnowsTheHomeTheUsageAndQtsOwnOptionsAndNothingElse)
+{
+    const LineCase& c = GetParam();
+    const vardomel::CommandLine line =
+        vardomel::ReadCommandLine(QStringList{"VardomelClient"} + c.arguments);
+    EXPECT_EQ(line.usage, c.usage);
+    EXPECT_EQ(line.error, c.error);
+}
+
+const QString kNeedsAFolder = QStringLiteral("The option --home needs a folder: --home DIR.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineCases,
+    ::testing::Values(
+        LineCase{"Nothing", {}, false, {}}, LineCase{"Home", {"--home", "/srv/a"}, false, {}},
+        LineCase{"HomeWithEquals", {"--home=/srv/a"}, false, {}},
+        LineCase{"Help", {"--help"}, true, {}},
+        LineCase{"ShortHelp", {"-h", "--home", "/srv/a"}, true, {}},
+        LineCase{"QtOptionsAndTheirValues",
+                 {"-platform", "offscreen", "--style=fusion", "-reverse", "--home", "/a"},
+                 false,
+                 {}},
+        LineCase{"HomeWithoutAFolder", {"--home"}, false, kNeedsAFolder},
+        LineCase{"HomeWithAnEmptyFolder", {"--home", ""}, false, kNeedsAFolder},
+        LineCase{"HomeWithEqualsAndNothing", {"--home="}, false, kNeedsAFolder},
+        LineCase{"UnknownOption", {"--home", "/a", "--hom"}, false, "Unknown option \"--hom\"."},
+        LineCase{"UnknownOptionWithHelp", {"--help", "-x"}, true, "Unknown option \"-x\"."},
+        LineCase{"FolderWithoutTheOption", {"/srv/a"}, false, "Unexpected argument \"/srv/a\"."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupPrograms, AWrongCommandLinePrintsTheUsageToStandardErrorAndFails)
+{
+    QProcessEnvironment noDisplay = ProgramEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        noDisplay.remove(name);
+    const QList<QStringList> lines = {{"--frobnicate", "--home", home.path()}, {"--home"}};
+    for (const QString& program : {kClient, kAdmin}) {
+        for (const QStringList& arguments : lines) {
+            SCOPED_TRACE((QFileInfo(program).fileName() + " " + arguments.join(' ')).toStdString());
+            QProcess process;
+            process.setProcessEnvironment(noDisplay);
+            process.setWorkingDirectory(home.path());
+            process.start(program, arguments);
+            ASSERT_TRUE(process.waitForFinished(kFinishTimeoutMs));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), vardomel::StartupBadCommandLine);
+            EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+            const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+            const QString fault =
+                arguments.first() == "--home" ? kNeedsAFolder : "Unknown option \"--frobnicate\".";
+            EXPECT_TRUE(errors.contains(fault)) << errors.toStdString();
+            EXPECT_TRUE(errors.contains("Usage: ")) << errors.toStdString();
+            EXPECT_FALSE(errors.contains("There is no archive")) << errors.toStdString();
+            EXPECT_TRUE(QDir(home.path()).isEmpty()) << "nothing is made";
         }
     }
 }

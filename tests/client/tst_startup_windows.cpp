@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -283,6 +284,31 @@ TEST_F(MessageBoxTest, ClosingWithoutAButtonNeverAnswersYes)
                   c.answer)
             << "Escape, buttons " << c.buttons;
     }
+}
+
+TEST_F(MessageBoxTest, NamedDefaultButtonIsTheOneReturnPresses)
+{
+    namespace S = MessageBoxSeam;
+    const auto pressReturn = [](QMessageBox& box) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&box, &enter);
+    };
+    QAbstractButton* defaultButton = nullptr;
+    EXPECT_EQ(ShowBoxAnd(S::Warning, S::Yes | S::No | S::DefaultButton(S::No),
+                         [&](QMessageBox& box) {
+                             defaultButton = box.defaultButton();
+                             EXPECT_EQ(defaultButton, box.button(QMessageBox::No));
+                             pressReturn(box);
+                         }),
+              S::AnswerNo);
+    EXPECT_NE(defaultButton, nullptr);
+    // A default that is not among the buttons is ignored.
+    EXPECT_EQ(ShowBoxAnd(S::Warning, S::Ok | S::DefaultButton(S::No),
+                         [&](QMessageBox& box) {
+                             EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+                             box.button(QMessageBox::Ok)->click();
+                         }),
+              S::AnswerOk);
 }
 
 TEST_F(MessageBoxTest, NonInteractiveModeWritesTheTextAndAnswersAsClosed)

@@ -5,6 +5,7 @@
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
 #include "data/uRecordLists.h"
+#include "platform/core/messageseam.h"
 
 #include <QTest>
 
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
+constexpr int kAnswerClosed = 3; // what the fixture answers when nobody presses a button
+namespace Box = vardomel::MessageBoxSeam;
+constexpr int kRemovalButtons = Box::Yes | Box::No | Box::DefaultButton(Box::No);
 constexpr int kDatabankGroup = 101;
 
 TEST_F(DomainWindowTest, CreateWritesTheDomainItsFoldersAndGroupsAndSelectsIt)
@@ -56,6 +60,28 @@ TEST_F(DomainWindowTest, CreateWritesTheDomainItsFoldersAndGroupsAndSelectsIt)
         << "the manager may see the databank folder his domain's folders hang below";
     EXPECT_TRUE(LibraryChecked("Main library")) << "the folder cache was rebuilt";
     EXPECT_EQ(Value("ledUser", 0), "ACMEBOSS");
+}
+
+TEST_F(DomainWindowTest, ANewDomainsProfileIsACopyOfPlan100)
+{
+    // The administrator changes plan 100 first, as the plans window does.
+    ASSERT_EQ(Dbpack->UpdateDocument(11, 100, 100, 301, 70, "Gold", "55", 1, 1500, 9), 100);
+    Click("btnClear");
+    TypeNewDomain();
+
+    Click("newDept");
+
+    const int domain = Domains->SelectedDomain().DEPTID;
+    ASSERT_GT(domain, kNorda);
+    const auto profile = DiskValues("DOCUMENTS", "DOCID", "DOCFOLDID", domain);
+    ASSERT_EQ(profile.size(), 1u);
+    const auto row = DiskRow("DOCUMENTS", "DOCID", profile[0].toInt());
+    EXPECT_EQ(row.at("DOCCODELOCAL"), "Gold");
+    EXPECT_EQ(row.at("DOCEXTNID"), "70");
+    EXPECT_EQ(row.at("DOCNAMELOCAL"), "55");
+    EXPECT_EQ(row.at("DOCSUCSORID"), "9");
+    EXPECT_EQ(row.at("DOCKINDID"), "301");
+    EXPECT_EQ(row.at("DOCLIFESTUS"), "1500");
 }
 
 struct Refusal
@@ -165,11 +191,18 @@ TEST_F(DomainWindowTest, UncheckingALibraryRemovesTheDomainFolderAndCheckingMake
 TEST_F(DomainWindowTest, RemoveAsksFirstAndTakesTheWholeDomain)
 {
     ASSERT_TRUE(Select(kNorda));
-    Answer = kAnswerNo;
-    Click("btnDelete");
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Text, "You are about to delete domain \"NORDA\"");
-    EXPECT_FALSE(DiskRow("DEPTMENTS", "DEPTID", kNorda).empty());
+    for (int answer : {kAnswerNo, kAnswerClosed}) {
+        Answer = answer;
+        Click("btnDelete");
+        EXPECT_FALSE(DiskRow("DEPTMENTS", "DEPTID", kNorda).empty()) << answer;
+        EXPECT_FALSE(DiskRow("EMPLOYEES", "EMPID", 201).empty()) << answer;
+    }
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_TRUE(Boxes[0].Text.startsWith("You are about to delete domain \"NORDA\"\n"))
+        << Boxes[0].Text.toStdString();
+    for (const char* part : {"employees", "folders", "documents", "payment log"})
+        EXPECT_TRUE(Boxes[0].Text.contains(part)) << part;
+    EXPECT_EQ(Boxes[0].Buttons, kRemovalButtons);
 
     Answer = kAnswerYes;
     Click("btnDelete");
@@ -185,10 +218,28 @@ TEST_F(DomainWindowTest, RemoveAsksFirstAndTakesTheWholeDomain)
     EXPECT_FALSE(LibraryChecked("Main library"));
 }
 
+TEST_F(DomainWindowTest, UnregisterAsksFirstAndNamesWhatGoes)
+{
+    ASSERT_TRUE(Select(kNorda));
+    for (int answer : {kAnswerNo, kAnswerClosed}) {
+        Answer = answer;
+        Click("btnDropUser");
+        EXPECT_EQ(DiskRow("EMPLOYEES", "EMPID", kNorda).at("EMPUSERNAME"), "MANAGER") << answer;
+    }
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_TRUE(
+        Boxes[0].Text.startsWith("You are about to unregister domain manager \"MANAGER\"\n"))
+        << Boxes[0].Text.toStdString();
+    EXPECT_TRUE(Boxes[0].Text.contains("login name and password")) << Boxes[0].Text.toStdString();
+    EXPECT_EQ(Boxes[0].Buttons, kRemovalButtons);
+    EXPECT_TRUE(IsEnabled("btnDropUser"));
+}
+
 TEST_F(DomainWindowTest, UnregisterLeavesAnEmployeeWithoutLoginWhomRegisterGivesOneAgain)
 {
     ASSERT_TRUE(Select(kNorda));
 
+    Answer = kAnswerYes;
     Click("btnDropUser");
 
     auto manager = DiskRow("EMPLOYEES", "EMPID", kNorda);
@@ -211,6 +262,7 @@ TEST_F(DomainWindowTest, UnregisterLeavesAnEmployeeWithoutLoginWhomRegisterGives
 TEST_F(DomainWindowTest, ModifyingAManagerWithoutLoginMakesHimAManagerAgainWithoutLogin)
 {
     ASSERT_TRUE(Select(kNorda));
+    Answer = kAnswerYes;
     Click("btnDropUser");
 
     Type("ledEmp", 4, "+371 999");
@@ -245,7 +297,9 @@ TEST_F(DomainWindowTest, ARemovalRefusedForOnePartShowsWhyAndChangesNothing)
 TEST_F(DomainWindowTest, RegisterNeedsAName)
 {
     ASSERT_TRUE(Select(kNorda));
+    Answer = kAnswerYes;
     Click("btnDropUser");
+    Boxes.clear();
     Click("btnSetUser");
     EXPECT_THAT(Texts(Boxes), ElementsAre("Enter user name."));
     EXPECT_EQ(DiskRow("EMPLOYEES", "EMPID", kNorda).at("EMPMGR"), "0");

@@ -73,7 +73,25 @@ TEST_F(EmptyArchiveTest, WritesTheHomeLayoutAndEveryTableWithItsFullColumns)
     // No bodies in a new archive, and no table rows for bodies that do not exist.
     EXPECT_TRUE(QDir(home + QStringLiteral("/DBfiles/BLOBs")).isEmpty());
     EXPECT_EQ(LoadTable(home, QStringLiteral("TEXTDOCS"))->RowCount(), 0);
-    EXPECT_EQ(LoadTable(home, QStringLiteral("DOCUMENTS"))->RowCount(), 0);
+    EXPECT_EQ(LoadTable(home, QStringLiteral("DOCUMENTS"))->RowCount(), 1); // plan 100
+}
+
+// Plan 100 is what the administration program copies into each new domain's profile: a
+// hidden accounting document of the plans folder, with a name, quota, rate and users.
+TEST_F(EmptyArchiveTest, HoldsPlan100AsTheTemplateOfNewDomains)
+{
+    const auto documents = LoadTable(home, QStringLiteral("DOCUMENTS"));
+    const int plan = OneRow(*documents, "DOCID", 100);
+    ASSERT_GE(plan, 0);
+    EXPECT_EQ(Int(*documents, plan, "DOCFOLDID"), 100);
+    EXPECT_EQ(Int(*documents, plan, "DOCKINDID"), 301);
+    EXPECT_EQ(Int(*documents, plan, "DOCLIFESTUS"), 1500);
+    EXPECT_EQ(Int(*documents, plan, "DOCLOCORDER"), 1);
+    EXPECT_EQ(Text(*documents, plan, "DOCCODELOCAL"), QStringLiteral("Domain profile"));
+    EXPECT_EQ(Int(*documents, plan, "DOCEXTNID"), 100);
+    EXPECT_EQ(Text(*documents, plan, "DOCNAMELOCAL"), QStringLiteral("40"));
+    EXPECT_EQ(Int(*documents, plan, "DOCSUCSORID"), 3);
+    EXPECT_EQ(Int(*documents, plan, "DOCWHOID"), kAdministratorId);
 }
 
 TEST_F(EmptyArchiveTest, HoldsTheSystemFoldersAndTheDefaultLibrary)

@@ -368,14 +368,22 @@ TEST_F(DemoArchiveTest, DomainHasItsHiddenAccountingDocument)
     ASSERT_GE(profile, 0);
     EXPECT_EQ(Int(*documents, profile, "DOCKINDID"), 301);
     EXPECT_EQ(Int(*documents, profile, "DOCLIFESTUS"), 1500);
-    const int plan = OneRow(*documents, "DOCFOLDID", kPlansFolderId);
-    ASSERT_GE(plan, 0);
-    EXPECT_EQ(Int(*documents, plan, "DOCKINDID"), 301);
+    // Plan 100, the template of new domains, and the plan the demo domain's periods use.
+    EXPECT_EQ(Rows(*documents, "DOCFOLDID", kPlansFolderId).size(), 2u);
+    for (const qint32 id : {kTemplatePlanId, 101}) {
+        const int plan = OneRow(*documents, "DOCID", id);
+        ASSERT_GE(plan, 0);
+        EXPECT_EQ(Int(*documents, plan, "DOCFOLDID"), kPlansFolderId) << id;
+        EXPECT_EQ(Int(*documents, plan, "DOCKINDID"), 301) << id;
+        EXPECT_EQ(Int(*documents, plan, "DOCLIFESTUS"), 1500) << id;
+    }
+    EXPECT_EQ(Text(*documents, OneRow(*documents, "DOCID", 101), "DOCCODELOCAL"),
+              QStringLiteral("Standard plan"));
 }
 
 // Rows made by the programs take the largest id + 100 (101 first), so in row order the ids
-// above 100 of each table run 101, 201, 301, ... Folders up to 100 and the ids chosen by
-// the caller (domain 101 and its manager) are fixed.
+// above 100 of each table run 101, 201, 301, ... Folders and plan 100 up to 100 and the ids
+// chosen by the caller (domain 101 and its manager) are fixed.
 TEST_F(DemoArchiveTest, IdsFollowTheArchiveRules)
 {
     const std::pair<const char*, const char*> tables[] = {
@@ -402,6 +410,12 @@ TEST_F(DemoArchiveTest, IdsFollowTheArchiveRules)
         if (Int(*folders, slot, "FOLDID") <= 100)
             fixed.insert(Int(*folders, slot, "FOLDID"));
     EXPECT_EQ(fixed, (QSet<qint32>{1, 2, 3, 11, 100}));
+    const auto documents = Load("DOCUMENTS");
+    QSet<qint32> fixedDocuments;
+    for (const int slot : LiveSlots(*documents))
+        if (Int(*documents, slot, "DOCID") <= 100)
+            fixedDocuments.insert(Int(*documents, slot, "DOCID"));
+    EXPECT_EQ(fixedDocuments, (QSet<qint32>{kTemplatePlanId}));
 }
 
 // The demo is dated: every date-time of every row lies in its year.

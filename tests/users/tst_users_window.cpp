@@ -256,16 +256,41 @@ TEST_F(UsersWindowTest, EmployeesWithALoginOrOfTheArchiveAreNotDeleted)
 
     // Dismissed, the manager shows Setup user, and is still the archive's own.
     Boxes.clear();
+    Answers = {Box::AnswerYes};
     Window->btnDropUserClick();
-    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Window->SelectedEmployee.EMPID, kManager);
     EXPECT_TRUE(Window->SelectedEmployee.EMPUSERNAME.str().isEmpty());
     EXPECT_EQ(Window->SelectedEmployee.EMPMGR, 0);
     EXPECT_TRUE(Button("btnSetUser").isEnabled());
+    Boxes.clear();
     Press("btnDelEmp");
     EXPECT_EQ(BoxTexts(),
               QStringList({"Employee \"M. Keller\" is predifined  and may not be removed."}));
     EXPECT_NE(Cache->EmployeeCache.FindById(kManager), nullptr);
+}
+
+TEST_F(UsersWindowTest, DismissAsksFirstWithNoTheDefaultAndNamesWhatGoes)
+{
+    Open("ADMIN", "admin");
+    Select(RecordKind::Employee, kAnna);
+    Answers = {Box::AnswerNo, Box::AnswerAbort};
+    Window->btnDropUserClick();
+    Window->btnDropUserClick(); // the box closed without a button
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_TRUE(Boxes[0].Text.startsWith("You are about to dismiss user \"A. Berg\"\n"))
+        << Boxes[0].Text.toStdString();
+    EXPECT_TRUE(Boxes[0].Text.contains("login name, password and category"))
+        << Boxes[0].Text.toStdString();
+    EXPECT_EQ(Boxes[0].Type, Box::Warning);
+    EXPECT_EQ(Boxes[0].Buttons, Box::Yes | Box::No | Box::DefaultButton(Box::No));
+    EXPECT_EQ(Cache->EmployeeCache.FindById(kAnna)->EMPUSERNAME.str(), QStringLiteral("ANNA"));
+    EXPECT_EQ(Window->SelectedEmployee.EMPUSERNAME.str(), QStringLiteral("ANNA"));
+
+    Answers = {Box::AnswerYes};
+    Window->btnDropUserClick();
+    EXPECT_TRUE(Cache->EmployeeCache.FindById(kAnna)->EMPUSERNAME.str().isEmpty());
+    EXPECT_EQ(Cache->EmployeeCache.FindById(kAnna)->EMPMGR, 0);
 }
 
 TEST_F(UsersWindowTest, DeletingAnEmployeeIsConfirmedAndGroupManagersStay)
@@ -293,6 +318,7 @@ TEST_F(UsersWindowTest, DeletingAnEmployeeIsConfirmedAndGroupManagersStay)
         Dbpack->NewOwner(kAdministrator, 1, kAnna, QStringLiteral("Anna's"), 200, 210, 200, 210),
         0);
     Select(RecordKind::Employee, kAnna);
+    Answers = {Box::AnswerYes};
     Window->btnDropUserClick();
     Boxes.clear();
     Answers = {Box::AnswerYes};

@@ -54,7 +54,9 @@ qint32 ArchiveTables::NextId(const QString& tableName, const QString& idColumn) 
 {
     const Table& table = Get(tableName);
     const qint32 largest = LargestPositive(table, table.RequireField(idColumn));
-    const qint32 threshold = tableName == QLatin1String("FOLDERS") ? kIdStep : 0;
+    const bool fixedIdsBelow =
+        tableName == QLatin1String("FOLDERS") || tableName == QLatin1String("DOCUMENTS");
+    const qint32 threshold = fixedIdsBelow ? kIdStep : 0;
     return largest > threshold ? largest + kIdStep : kFirstRuleId;
 }
 

@@ -33,9 +33,9 @@ public:
     const Table& Get(const QString& tableName) const;
 
     // The id a newly written row takes, by the archive's id rules: the largest positive id
-    // of the column + 100, or 101 when there is none. For FOLDERS the largest counts only
-    // when it is above 100 (system folders, libraries and the plans folder never come from
-    // the rule).
+    // of the column + 100, or 101 when there is none. For FOLDERS and DOCUMENTS the largest
+    // counts only when it is above 100 (system folders, libraries, the plans folder and plan
+    // 100 never come from the rule).
     qint32 NextId(const QString& tableName, const QString& idColumn) const;
 
     // Stores bytes as the body of a document: the file "DNT<id>.blb" and its TEXTDOCS row.

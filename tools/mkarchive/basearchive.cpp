@@ -10,6 +10,7 @@ constexpr int kSystemState = 1500;
 constexpr int kLibraryState = 1501;
 constexpr int kLibraryCategory = 2;
 constexpr int kAdministratorCategory = 1307;
+constexpr int kAccountingKind = 301;
 
 struct Parameter
 {
@@ -128,6 +129,24 @@ void AddSystemFolders(ArchiveTables& tables, TDateTime when)
               when);
 }
 
+// Plan 100, which the administration program copies into the profile of each new domain:
+// the values a domain gets when the archive has no such plan.
+void AddTemplatePlan(ArchiveTables& tables, TDateTime when)
+{
+    RowBuilder(tables.Get(QStringLiteral("DOCUMENTS")))
+        .Int(u"DOCID", kTemplatePlanId)
+        .Int(u"DOCFOLDID", kPlansFolderId)
+        .Int(u"DOCKINDID", kAccountingKind)
+        .Int(u"DOCEXTNID", 100) // quota in megabytes
+        .Text(u"DOCCODELOCAL", QStringLiteral("Domain profile"))
+        .Text(u"DOCNAMELOCAL", QStringLiteral("40")) // monthly rate in dollars
+        .Int(u"DOCWHOID", kAdministratorId)
+        .When(u"DOCWHENID", when)
+        .Int(u"DOCLOCORDER", 1)
+        .Int(u"DOCLIFESTUS", kSystemState)
+        .Int(u"DOCSUCSORID", 3); // users
+}
+
 // The parameter rows a library carries: its rows in groups 5 and 6 and its four field names
 // in the group numbered like its group-6 row. Group 5's row is 490 + the library id, which
 // is also the group its searchable attributes are listed under.
@@ -240,6 +259,7 @@ bool FillBaseArchive(ArchiveTables& tables, const ArchiveOptions& options, QStri
     const TDateTime when = options.createdAt.value_or(Clock::Now());
     AddCodeTables(tables);
     AddSystemFolders(tables, when);
+    AddTemplatePlan(tables, when);
     AddLibraryParameters(tables, kMainLibraryId, QStringLiteral("Main library"),
                          QStringLiteral("Main library"));
     AddDepartments(tables, when);

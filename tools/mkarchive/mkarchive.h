@@ -20,6 +20,7 @@ inline constexpr qint32 kSharedFolderId = 2;   // system folder for the domains'
 inline constexpr qint32 kPersonalFolderId = 3; // system folder for the domains' own folders
 inline constexpr qint32 kMainLibraryId = 11;   // the default library
 inline constexpr qint32 kPlansFolderId = 100;  // service plans
+inline constexpr qint32 kTemplatePlanId = 100; // the plan every new domain's profile copies
 inline constexpr qint32 kAdministratorId = 11; // the administrator employee
 inline constexpr qint32 kRootDepartmentId = 1;
 inline constexpr qint32 kAdministrationDepartmentId = 10;
@@ -39,8 +40,9 @@ struct ArchiveOptions
 bool ValidateOptions(const ArchiveOptions& options, QString* error);
 
 // Fills empty tables with the base archive: system folders, the default library with its
-// parameter rows, the plans folder, the code tables, the departments, the administrator
-// and the owner groups of the databank and the library. Returns false with *error set when
+// parameter rows, the plans folder with plan 100 (the template of new domains' profiles),
+// the code tables, the departments, the administrator and the owner groups of the databank
+// and the library. Returns false with *error set when
 // the options are not valid.
 bool FillBaseArchive(ArchiveTables& tables, const ArchiveOptions& options, QString* error);
 // Adds the demo archive to a base archive.
