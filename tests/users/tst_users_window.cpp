@@ -386,7 +386,11 @@ TEST_F(UsersWindowTest, PasteMovesTheRecordAsItIsNowAndAGoneOneIsMissing)
         bool gone;
     } cases[] = {
         {"login dismissed", RecordKind::Employee, kAnna, kDemoAccountsDepartmentId,
-         [&] { Window->btnDropUserClick(); }, false},
+         [&] {
+             Answers = {Box::AnswerYes};
+             Window->btnDropUserClick();
+         },
+         false},
         {"login given", RecordKind::Employee, kDemoEmployeeWithoutLoginId,
          kDemoAccountsDepartmentId,
          [&] {
