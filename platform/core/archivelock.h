@@ -37,6 +37,7 @@ public:
 
 private:
     QString HeldByOtherMessage() const;
+    int FolderWriteFailure() const;
 
     QString dataFolder_;
     std::unique_ptr<QLockFile> lockFile_;

@@ -40,7 +40,8 @@ class FileCommit
 {
 public:
     // folder: where the record is written; every file of the commit lies in it or in one of
-    // its direct subfolders.
+    // its direct subfolders. Relative paths, of the folder and of the files handed over, are
+    // taken from the working folder.
     explicit FileCommit(QString folder);
     ~FileCommit(); // discards what was not committed
     FileCommit(const FileCommit&) = delete;
