@@ -577,7 +577,11 @@ TEST_F(FileCommitTest, ARecordCutShortThatCannotBeKeptStopsTheStart)
 // journal decides it: a stop right after the decision leaves an archive that opens.
 TEST_F(FileCommitTest, ACommitInARelativeFolderIsFinishedByTheNextStart)
 {
-    const QString working = QDir::currentPath();
+    struct WorkingFolder
+    {
+        const QString before = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(before); }
+    } working;
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     const QString folder = "relh/DBfiles";
     ASSERT_TRUE(QDir().mkpath(folder + "/BLOBs"));
@@ -611,7 +615,6 @@ TEST_F(FileCommitTest, ACommitInARelativeFolderIsFinishedByTheNextStart)
         QFile::remove(folder + "/FOLDERS.xml");
         QFile::remove(folder + "/BLOBs/DNT1.blb");
     }
-    QDir::setCurrent(working);
 }
 
 // A commit that writes the table files and removes the journal is decided by its record:
