@@ -230,6 +230,14 @@ int TDbpack::CommitToJournal()
         changes.push_back(
             {files_.FileList().value(position), files_.TableOf(position).TakeRecordedChanges()});
     }
+    // Changes too large for one record of the journal go to the table files: the table files
+    // hold every row, so the changes taken are not needed. Half the limit leaves room for the
+    // names of the bodies.
+    qint64 changedBytes = 0;
+    for (const auto& table : changes)
+        changedBytes += table.changes.size();
+    if (changedBytes > vardomel::kMaxJournalPayload / 2)
+        return CommitTableFiles();
     QString error;
     const auto result = pendingFiles_.CommitToJournal(changes, &error);
     return AfterCommit(result, error, changed, &TdmFiles::MarkJournaled);

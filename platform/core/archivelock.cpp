@@ -1,7 +1,15 @@
 #include "platform/core/archivelock.h"
 
+#include "platform/core/atomicfile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vardomel {
 
@@ -25,6 +33,16 @@ ArchiveLock::Result ArchiveLock::TryLock(QString* message)
                            .arg(QDir::toNativeSeparators(dataFolder_));
         return Result::Failed;
     }
+    // A lock file left in a folder that cannot be written cannot be taken over: say why,
+    // rather than name its program as the one working on the archive.
+    if (const int cause = FolderWriteFailure()) {
+        if (message)
+            *message = QStringLiteral("Cannot lock the archive: the folder \"%1\" cannot be "
+                                      "written (%2).")
+                           .arg(QDir::toNativeSeparators(dataFolder_),
+                                QString::fromLocal8Bit(std::strerror(cause)));
+        return Result::Failed;
+    }
     if (lockFile_->tryLock(0))
         return Result::Taken;
     if (lockFile_->error() == QLockFile::LockFailedError) {
@@ -46,6 +64,16 @@ bool ArchiveLock::IsLocked() const
 void ArchiveLock::Unlock()
 {
     lockFile_->unlock();
+}
+
+// 0 when the program may write in the data folder, else the errno saying why not (EROFS on a
+// read-only file system, EACCES without the right).
+int ArchiveLock::FolderWriteFailure() const
+{
+    const QByteArray folder = QFile::encodeName(dataFolder_);
+    if (const int fault = InjectedFileFault(FileStep::Write, folder))
+        return fault;
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 QString ArchiveLock::LockFilePath() const

@@ -11,7 +11,8 @@ namespace vardomel {
 // One program at a time works on an archive. The first program takes a lock file in the
 // archive's data folder and holds it until it ends; a second client or administration
 // program on the same archive is refused. A lock left behind by a program that no longer
-// runs (a crash) is taken over.
+// runs (a crash) is taken over. A data folder that cannot be written is refused as such,
+// whatever lock file lies in it.
 class ArchiveLock
 {
 public:
@@ -37,6 +38,7 @@ public:
 
 private:
     QString HeldByOtherMessage() const;
+    int FolderWriteFailure() const;
 
     QString dataFolder_;
     std::unique_ptr<QLockFile> lockFile_;

@@ -120,11 +120,93 @@ bool DecodePayload(std::string_view payload, JournalRecord* record)
     return true;
 }
 
+enum class RecordCheck
+{
+    Whole,
+    // Cut short while it was appended: the last thing in the file, and nothing whole in it.
+    Torn,
+    BadMark,
+    // Followed by more of the file, so not an append cut short.
+    BadChecksum,
+    // Claims more bytes than an append ever writes.
+    TooLong,
+    // Runs past the end of the file, yet its bytes are whole or a whole record follows it.
+    BadLength
+};
+
+// Whether a whole record (its mark, a length within the file, a matching checksum) starts
+// anywhere from byte `from` on.
+bool WholeRecordFrom(std::string_view bytes, std::size_t from)
+{
+    const std::string_view mark(kRecordMagic, 4);
+    for (std::size_t at = bytes.find(mark, from); at != std::string_view::npos;
+         at = bytes.find(mark, at + 1)) {
+        if (bytes.size() - at < kRecordHead)
+            return false;
+        const quint32 length = NumberAt(bytes, at + 4);
+        if (length <= bytes.size() - at - kRecordHead &&
+            Checksum(bytes.substr(at + kRecordHead, length)) == NumberAt(bytes, at + 8))
+            return true;
+    }
+    return false;
+}
+
+// An append writes one record's bytes after the last whole record and flushes them; a crash
+// before the flush ends can leave any part of them, with the blocks not yet on the disk
+// unreadable as the record. So a record that runs past the end of the file, or whose
+// checksum fails, counts as cut short only while it is the last thing in the file: its
+// length is within what an append writes, no whole record follows, and its bytes are not
+// whole under a wrong length.
+RecordCheck CheckRecord(std::string_view bytes, std::size_t at)
+{
+    const std::string_view mark(kRecordMagic, 4);
+    const std::string_view rest = bytes.substr(at);
+    if (rest.size() < mark.size())
+        return mark.substr(0, rest.size()) == rest ? RecordCheck::Torn : RecordCheck::BadMark;
+    if (rest.substr(0, mark.size()) != mark)
+        return RecordCheck::BadMark;
+    if (rest.size() < kRecordHead)
+        return RecordCheck::Torn;
+    const quint32 length = NumberAt(bytes, at + 4);
+    const quint32 checksum = NumberAt(bytes, at + 8);
+    if (length > kMaxJournalPayload)
+        return RecordCheck::TooLong;
+    const std::string_view payload = rest.substr(kRecordHead);
+    if (payload.size() < length) {
+        if (Checksum(payload) == checksum || WholeRecordFrom(bytes, at + kRecordHead))
+            return RecordCheck::BadLength;
+        return RecordCheck::Torn;
+    }
+    if (Checksum(payload.substr(0, length)) == checksum)
+        return RecordCheck::Whole;
+    return payload.size() == length ? RecordCheck::Torn : RecordCheck::BadChecksum;
+}
+
+QString DamageText(RecordCheck check, std::size_t at)
+{
+    switch (check) {
+    case RecordCheck::TooLong:
+        return QStringLiteral("the record at byte %1 is damaged: its length is beyond any record")
+            .arg(at);
+    case RecordCheck::BadLength:
+        return QStringLiteral(
+                   "the record at byte %1 is damaged: its length runs past the end of the file")
+            .arg(at);
+    default:
+        return QStringLiteral("damaged at byte %1").arg(at);
+    }
+}
+
 } // namespace
 
 QByteArray JournalHeader()
 {
     return QByteArray(kHeader);
+}
+
+qsizetype JournalRecordLimit()
+{
+    return qsizetype(kRecordHead) + qsizetype(kMaxJournalPayload);
 }
 
 bool IsSafeRelativeName(const QString& name)
@@ -183,28 +265,14 @@ JournalState DecodeJournal(std::string_view bytes, std::vector<JournalRecord>* r
     std::size_t at = header.size();
     *wholeSize = qint64(at);
     while (at < bytes.size()) {
-        const std::size_t left = bytes.size() - at;
-        const bool headWhole = left >= kRecordHead;
-        if (headWhole && bytes.substr(at, 4) != std::string_view(kRecordMagic, 4))
-            return fail(QStringLiteral("damaged at byte %1").arg(at));
-        const quint32 length = headWhole ? NumberAt(bytes, at + 4) : 0;
-        if (!headWhole || left - kRecordHead < length) {
-            if (!headWhole && bytes.substr(at, std::min<std::size_t>(left, 4)) !=
-                                  std::string_view(kRecordMagic, std::min<std::size_t>(left, 4)))
-                return fail(QStringLiteral("damaged at byte %1").arg(at));
+        const RecordCheck check = CheckRecord(bytes, at);
+        if (check == RecordCheck::Torn)
             return JournalState::TornAtEnd;
-        }
-        const std::string_view payload = bytes.substr(at + kRecordHead, length);
-        const bool last = at + kRecordHead + length == bytes.size();
-        if (Checksum(payload) != NumberAt(bytes, at + 8)) {
-            // Only the last record can have been cut short: its blocks may not all have
-            // reached the disk. A damaged record with others after it is damage.
-            if (last)
-                return JournalState::TornAtEnd;
-            return fail(QStringLiteral("damaged at byte %1").arg(at));
-        }
+        if (check != RecordCheck::Whole)
+            return fail(DamageText(check, at));
+        const quint32 length = NumberAt(bytes, at + 4);
         JournalRecord record;
-        if (!DecodePayload(payload, &record))
+        if (!DecodePayload(bytes.substr(at + kRecordHead, length), &record))
             return fail(QStringLiteral("a record at byte %1 cannot be read").arg(at));
         records->push_back(std::move(record));
         at += kRecordHead + length;

@@ -30,7 +30,12 @@ struct JournalRecord
 // numbers little-endian. The payload is a list of entries, each a code byte:
 //     'T' table name, changes      'R' temporary, target      'D' removed file
 // every text and the changes as a uint32 length and their bytes (texts UTF-8).
+// The largest payload of a record (CommitToJournal appends none larger). A record claiming
+// more is damage, never an append cut short.
+constexpr quint32 kMaxJournalPayload = 256u * 1024 * 1024;
 QByteArray JournalHeader();
+// The size of an encoded record with the largest payload.
+qsizetype JournalRecordLimit();
 // A name a record may hold: a file of its folder or of one of its direct subfolders, never a
 // way out of it.
 bool IsSafeRelativeName(const QString& name);
@@ -40,7 +45,9 @@ enum class JournalState
 {
     Whole,
     // The last record was cut short while it was appended (a crash): it was never decided.
-    // The records before it are whole; *wholeSize says where it begins.
+    // The records before it are whole; *wholeSize says where it begins. Only the last thing
+    // in the file counts so: a record cut short with a whole record after it, a length
+    // beyond kMaxJournalPayload or a record whole under a wrong length is damage (Invalid).
     TornAtEnd,
     // Not a journal this program writes, or damaged before its end.
     Invalid

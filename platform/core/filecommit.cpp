@@ -3,12 +3,14 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/commitjournal.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -39,6 +41,11 @@ bool IsRegularFile(const QString& path)
 {
     struct stat info;
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+QString AbsolutePath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 using RecordEntries = FileCommit::Entries;
@@ -206,9 +213,10 @@ enum class JournalRead
     Failed
 };
 
-// Reads the journal of folder; *wholeSize is the size of its whole records.
+// Reads the journal of folder; *wholeSize is the size of its whole records, *content (when
+// given) the journal's bytes.
 JournalRead ReadJournalFile(const QString& folder, std::vector<JournalRecord>* records,
-                            qint64* wholeSize, QString* error)
+                            qint64* wholeSize, QString* error, QByteArray* content = nullptr)
 {
     const QString path = FileCommit::JournalPath(folder);
     if (!Exists(path))
@@ -220,8 +228,11 @@ JournalRead ReadJournalFile(const QString& folder, std::vector<JournalRecord>* r
     else {
         const QByteArray bytes = file.readAll();
         if (DecodeJournal(std::string_view(bytes.constData(), std::size_t(bytes.size())), records,
-                          wholeSize, &problem) != JournalState::Invalid)
+                          wholeSize, &problem) != JournalState::Invalid) {
+            if (content)
+                *content = bytes;
             return JournalRead::Read;
+        }
     }
     if (error)
         *error =
@@ -229,22 +240,82 @@ JournalRead ReadJournalFile(const QString& folder, std::vector<JournalRecord>* r
     return JournalRead::Failed;
 }
 
-// After a crash: cuts off a record cut short, and finishes the last record's renames and
-// removals (only the last one can be unfinished: each commit finishes the one before it).
-// `records` receives the whole records.
+// Writes bytes to a file that must not exist yet and flushes it, with its folder entry; 0 or
+// the errno of the failure (EEXIST when the name is taken).
+int WriteNewFile(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return errno;
+    int cause = InjectedFileFault(FileStep::Write, name);
+    for (qsizetype written = 0; cause == 0 && written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n > 0)
+            written += n;
+        else if (n == 0 || errno != EINTR)
+            cause = n == 0 ? ENOSPC : errno;
+    }
+    if (cause == 0)
+        cause = InjectedFileFault(FileStep::Flush, name);
+    if (cause == 0 && ::fsync(fd) != 0)
+        cause = errno;
+    if (::close(fd) != 0 && cause == 0)
+        cause = errno;
+    if (cause == 0 && !SyncFolder(QFileInfo(path).absolutePath()))
+        cause = errno;
+    if (cause != 0)
+        ::unlink(name.constData());
+    return cause;
+}
+
+// A record taken for cut short may yet be a decided one whose length was damaged: the bytes a
+// start cuts off the journal are first kept beside it, in "commit.jrn.torn-<date>-<time>"
+// (never over an earlier one), and on the disk. A header cut short holds nothing to keep.
+bool KeepTornTail(const QString& journalPath, const QByteArray& bytes, qint64 wholeSize,
+                  QString* error)
+{
+    const qsizetype from = std::max(qsizetype(wholeSize), JournalHeader().size());
+    if (bytes.size() <= from)
+        return true;
+    const QString base = journalPath + QStringLiteral(".torn-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString kept = base;
+    int cause = EEXIST;
+    for (int copy = 2; cause == EEXIST && copy < 1000; ++copy) {
+        cause = WriteNewFile(kept, bytes.mid(from));
+        if (cause == EEXIST)
+            kept = base + QLatin1Char('-') + QString::number(copy);
+    }
+    if (cause == 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("The end of the journal of saves \"%1\" was cut short, and it "
+                                "cannot be kept in \"%2\": %3")
+                     .arg(journalPath, kept, SystemReason(cause));
+    return false;
+}
+
+// After a crash: cuts off a record cut short (keeping its bytes aside), and finishes the last
+// record's renames and removals (only the last one can be unfinished: each commit finishes
+// the one before it). `records` receives the whole records.
 bool RecoverJournal(const QString& folder, bool lastRecordIsDone,
                     std::vector<JournalRecord>& records, QString* error)
 {
     qint64 wholeSize = 0;
-    const JournalRead read = ReadJournalFile(folder, &records, &wholeSize, error);
+    QByteArray bytes;
+    const JournalRead read = ReadJournalFile(folder, &records, &wholeSize, error, &bytes);
     if (read != JournalRead::Read)
         return read == JournalRead::None;
     const QString path = FileCommit::JournalPath(folder);
     const QByteArray encoded = QFile::encodeName(path);
+    if (!KeepTornTail(path, bytes, wholeSize, error))
+        return false;
     bool cut = true;
     if (records.empty())
         cut = RemoveFile(encoded) || errno == ENOENT;
-    else if (QFileInfo(path).size() != wholeSize)
+    else if (bytes.size() != wholeSize)
         cut = ::truncate(encoded.constData(), wholeSize) == 0;
     if (cut && !records.empty() && !lastRecordIsDone)
         cut = ApplyRecord({}, AbsoluteEntries(QDir(folder), records.back()));
@@ -321,7 +392,9 @@ int FlushTogether(const QStringList& files, QString* failedFile)
 
 } // namespace
 
-FileCommit::FileCommit(QString folder) : folder_(std::move(folder)) {}
+// The record names its files relative to its folder, which only works out for paths of one
+// kind: every path is made absolute (against the working folder) as it is handed over.
+FileCommit::FileCommit(QString folder) : folder_(AbsolutePath(folder)) {}
 
 FileCommit::~FileCommit()
 {
@@ -340,15 +413,19 @@ bool FileCommit::IsTemporaryName(const QString& fileName)
     return pattern.match(fileName).hasMatch();
 }
 
-void FileCommit::AddReplacement(const QString& temporary, const QString& target, Flushed flushed)
+void FileCommit::AddReplacement(const QString& givenTemporary, const QString& givenTarget,
+                                Flushed flushed)
 {
+    const QString temporary = AbsolutePath(givenTemporary);
+    const QString target = AbsolutePath(givenTarget);
     DropReplacementOf(target);
     replacementOf_.insert(target, replacements_.size());
     replacements_.push_back({temporary, target, flushed});
 }
 
-void FileCommit::AddRemoval(const QString& path)
+void FileCommit::AddRemoval(const QString& givenPath)
 {
+    const QString path = AbsolutePath(givenPath);
     DropReplacementOf(path);
     if (!removalSet_.contains(path)) {
         removalSet_.insert(path);
@@ -512,6 +589,12 @@ bool FileCommit::AppendToJournal(const QByteArray& record, QString* error)
     if (!journalAppendable_) {
         if (error)
             *error = QStringLiteral("Cannot write \"%1\": an earlier save could not be cut off")
+                         .arg(path);
+        return false;
+    }
+    if (record.size() > JournalRecordLimit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": the save is too large for one record")
                          .arg(path);
         return false;
     }

@@ -40,7 +40,8 @@ class FileCommit
 {
 public:
     // folder: where the record is written; every file of the commit lies in it or in one of
-    // its direct subfolders.
+    // its direct subfolders. Relative paths, of the folder and of the files handed over, are
+    // taken from the working folder.
     explicit FileCommit(QString folder);
     ~FileCommit(); // discards what was not committed
     FileCommit(const FileCommit&) = delete;
@@ -97,9 +98,10 @@ public:
     static QString RecordPath(const QString& folder);
     static QString JournalPath(const QString& folder);
     // Finishes a commit that was decided but not completed (a record is present, or the
-    // journal's last record), cuts off a journal record that was cut short, then removes the
-    // temporary files no record names, in folder and in the given subfolders. False with
-    // *error naming the record or journal when it cannot be read or finished. *journal (when
+    // journal's last record), cuts off a journal record that was cut short (its bytes kept in
+    // "commit.jrn.torn-<date>-<time>" beside the journal), then removes the temporary files no
+    // record names, in folder and in the given subfolders. False with *error naming the record
+    // or journal when it cannot be read, kept or finished. *journal (when
     // given) receives the journal's whole records, as ReadJournal would read them.
     static bool Recover(const QString& folder, const QStringList& subfolders, QString* error,
                         std::vector<JournalRecord>* journal = nullptr);

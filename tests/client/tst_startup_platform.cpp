@@ -1,4 +1,5 @@
 #include "platform/core/archivelock.h"
+#include "platform/core/atomicfile.h"
 #include "platform/core/programfolder.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace vardomel;
 
@@ -103,6 +110,45 @@ protected:
         dataFolder = home.filePath("DBfiles");
     }
 
+    // A lock file as a program leaves it when it is killed: its process no longer runs.
+    void LeaveLockOfAProgramThatIsGone() const
+    {
+        QProcess shell;
+        shell.start("/bin/sh", {"-c", "echo $$"});
+        ASSERT_TRUE(shell.waitForFinished(5000));
+        const QByteArray deadPid = shell.readAllStandardOutput().trimmed();
+        ASSERT_FALSE(deadPid.isEmpty());
+
+        QFile stale(QDir(dataFolder).filePath(".lock"));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write(deadPid + "\nVardomelClient\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+
+    void ExpectCannotBeWritten(const char* reason) const
+    {
+        ArchiveLock lock(dataFolder);
+        QString message;
+        EXPECT_EQ(lock.TryLock(&message), ArchiveLock::Result::Failed);
+        EXPECT_EQ(message, QString("Cannot lock the archive: the folder \"%1\" cannot be written "
+                                   "(%2).")
+                               .arg(dataFolder, reason));
+        EXPECT_FALSE(lock.IsLocked());
+    }
+
+    // The file system's immutable flag, which binds root too; false where it cannot be set.
+    static bool SetUnchangeable(const QString& folder, bool on)
+    {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
     QTemporaryDir home;
     QString dataFolder;
 };
@@ -136,20 +182,38 @@ TEST_F(ArchiveLockTest, LockEndsWithItsHolder)
 
 TEST_F(ArchiveLockTest, LockLeftByAProgramThatIsGoneIsTakenOver)
 {
-    // A process that has ended: its pid is no longer running.
-    QProcess shell;
-    shell.start("/bin/sh", {"-c", "echo $$"});
-    ASSERT_TRUE(shell.waitForFinished(5000));
-    const QByteArray deadPid = shell.readAllStandardOutput().trimmed();
-    ASSERT_FALSE(deadPid.isEmpty());
-
-    QFile stale(QDir(dataFolder).filePath(".lock"));
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write(deadPid + "\nVardomelClient\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    stale.close();
-
+    LeaveLockOfAProgramThatIsGone();
     ArchiveLock lock(dataFolder);
     EXPECT_EQ(lock.TryLock(nullptr), ArchiveLock::Result::Taken);
+}
+
+// A lock file left by a program that is gone, in a folder that cannot be written: the message
+// says so, and does not name the gone program as the archive's user.
+TEST_F(ArchiveLockTest, AReadOnlyFileSystemIsSaidSoWhateverLockFileLiesThere)
+{
+    LeaveLockOfAProgramThatIsGone();
+    SetFileFaultHook([this](FileStep step, const QByteArray& path) {
+        return step == FileStep::Write && path == QFile::encodeName(dataFolder) ? EROFS : 0;
+    });
+    ExpectCannotBeWritten("Read-only file system");
+    SetFileFaultHook({});
+}
+
+// The same with a folder the system really refuses to write to: without the write right, or,
+// for root whom mode bits do not bind, marked unchangeable.
+TEST_F(ArchiveLockTest, AFolderThatCannotBeWrittenIsSaidSoWhateverLockFileLiesThere)
+{
+    LeaveLockOfAProgramThatIsGone();
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(dataFolder, QFile::ReadOwner | QFile::ExeOwner));
+        ExpectCannotBeWritten("Permission denied");
+        QFile::setPermissions(dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return;
+    }
+    if (!SetUnchangeable(dataFolder, true))
+        GTEST_SKIP() << "this file system cannot mark a folder unchangeable";
+    ExpectCannotBeWritten("Operation not permitted");
+    EXPECT_TRUE(SetUnchangeable(dataFolder, false));
 }
 
 TEST(ArchiveLock, MissingDataFolderFailsWithAMessageNamingIt)

@@ -7,6 +7,7 @@
 #include "client/common/startup.h"
 
 #include "platform/core/archivelock.h"
+#include "platform/core/commitjournal.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -149,6 +150,40 @@ TEST_F(StartupPrograms, UnreadableTableFileStopsTheClientWithItsName)
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(outcome.errorOutput.contains("DOCUMENTS.xml")) << outcome.errorOutput.toStdString();
     EXPECT_EQ(Snapshot(DataFolder()), before);
+}
+
+// A journal of saves damaged before its end: three saves, the second one's length damaged.
+// Both programs stop with a message naming the journal and the byte, and leave it whole.
+TEST_F(StartupPrograms, DamagedJournalStopsBothProgramsWithItsNameAndTheByte)
+{
+    ASSERT_TRUE(testarchive::WriteEmptyArchive(home.path()));
+    QByteArray journal = vardomel::JournalHeader();
+    qsizetype damaged = 0;
+    for (int save = 1; save <= 3; ++save) {
+        vardomel::JournalRecord record;
+        record.removals << QString("BLOBs/DNT%1.blb").arg(save);
+        if (save == 2)
+            damaged = journal.size();
+        journal += vardomel::EncodeJournalRecord(record);
+    }
+    journal[damaged + 7] = char(0x05); // a length of some 80 MB
+    QFile file(QDir(DataFolder()).filePath("commit.jrn"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(journal);
+    file.close();
+    const auto before = Snapshot(DataFolder());
+
+    for (const QString& program : {kClient, kAdmin}) {
+        SCOPED_TRACE(QFileInfo(program).fileName().toStdString());
+        const Outcome outcome = RunToEnd(program, HomeArguments());
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.errorOutput.contains(QDir(DataFolder()).filePath("commit.jrn")))
+            << outcome.errorOutput.toStdString();
+        EXPECT_TRUE(outcome.errorOutput.contains(QString("at byte %1").arg(damaged)))
+            << outcome.errorOutput.toStdString();
+        EXPECT_EQ(Snapshot(DataFolder()), before);
+    }
 }
 
 TEST_F(StartupPrograms, MissingDataFolderStopsTheClientWithAMessage)

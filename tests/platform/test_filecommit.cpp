@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using vardomel::FileCommit;
@@ -39,6 +41,12 @@ protected:
     QStringList Entries(const QString& folder = ".") const
     {
         return QDir(Path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    // The files a start keeps the end of a journal in, when it cuts a record off.
+    QStringList KeptTornTails() const
+    {
+        return QDir(dir.path()).entryList({"commit.jrn.torn-*"}, QDir::Files, QDir::Name);
     }
 
     QTemporaryDir dir;
@@ -374,6 +382,7 @@ TEST_F(FileCommitTest, AStartCutsOffATornJournalRecordAndFinishesTheLastOne)
     const QByteArray whole = vardomel::JournalHeader() + vardomel::EncodeJournalRecord(decided);
     const QByteArray torn =
         vardomel::EncodeJournalRecord(JournalRecord{Changes("torn"), {}, {}, {}});
+    QStringList kept;
     for (const qsizetype cut : {qsizetype(5), torn.size() - 1}) {
         SCOPED_TRACE(cut);
         Write("commit.jrn", whole + torn.left(cut));
@@ -382,6 +391,17 @@ TEST_F(FileCommitTest, AStartCutsOffATornJournalRecordAndFinishesTheLastOne)
         EXPECT_EQ(Read("commit.jrn"), whole);
         EXPECT_EQ(Read("BLOBs/DNT1.blb"), "new body");
         EXPECT_EQ(Entries("BLOBs"), QStringList{"DNT1.blb"});
+        // What was cut off is kept beside the journal, never over what an earlier start kept.
+        const QStringList keptNow = KeptTornTails();
+        ASSERT_EQ(keptNow.size(), kept.size() + 1);
+        for (const QString& name : kept)
+            EXPECT_TRUE(keptNow.contains(name));
+        for (const QString& name : keptNow) {
+            if (!kept.contains(name)) {
+                EXPECT_EQ(Read(name), torn.left(cut));
+            }
+        }
+        kept = keptNow;
     }
     // A journal cut within its header holds nothing.
     Write("commit.jrn", vardomel::JournalHeader().left(4));
@@ -411,6 +431,189 @@ TEST_F(FileCommitTest, ADamagedJournalStopsTheStart)
         EXPECT_FALSE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error));
         EXPECT_TRUE(error.contains("commit.jrn")) << error.toStdString();
         EXPECT_EQ(Read("commit.jrn"), journal);
+    }
+}
+
+// Three records, as three commits append them, and where each begins.
+struct ThreeRecords
+{
+    ThreeRecords()
+    {
+        bytes = vardomel::JournalHeader();
+        for (const char* changes : {"first change", "second change", "third change"}) {
+            JournalRecord record{Changes(changes), {}, {}, {}};
+            record.removals << QString("BLOBs/DNT%1.blb").arg(starts.size() + 1);
+            starts.push_back(bytes.size());
+            bytes += vardomel::EncodeJournalRecord(record);
+        }
+    }
+    void SetLength(int record, quint32 length)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[starts[record] + 4 + i] = char((length >> (8 * i)) & 0xFF);
+    }
+    quint32 Length(int record) const
+    {
+        const qsizetype end = record + 1 < 3 ? starts[record + 1] : bytes.size();
+        return quint32(end - starts[record] - 12);
+    }
+
+    QByteArray bytes;
+    std::vector<qsizetype> starts;
+};
+
+// A record cut short counts as such only while it is the last thing in the journal: then the
+// start cuts it off and keeps its bytes beside the journal. Any other damage stops the start,
+// naming the journal and the byte, and leaves the journal as it is.
+TEST_F(FileCommitTest, OnlyARecordCutShortAtTheEndIsCutOff)
+{
+    enum Outcome
+    {
+        Refused,
+        LastCutOff
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(ThreeRecords&)> damage;
+        Outcome outcome;
+        int record; // the record refused or cut off
+    };
+    const auto longer = [](int record, quint32 length) {
+        return [=](ThreeRecords& j) { j.SetLength(record, length); };
+    };
+    const auto pastTheEnd = [](int record) {
+        return [=](ThreeRecords& j) {
+            j.SetLength(record, quint32(j.bytes.size() - j.starts[record] - 12 + 1));
+        };
+    };
+    const auto badChecksum = [](int record) {
+        return [=](ThreeRecords& j) { j.bytes[j.starts[record] + 12 + 2] ^= 0x01; };
+    };
+    const auto cutLast = [](qsizetype keep) {
+        return [=](ThreeRecords& j) { j.bytes.truncate(j.starts[2] + keep); };
+    };
+    const Case cases[] = {
+        {"length of the first far past the end", longer(0, 100000000), Refused, 0},
+        {"length of the second far past the end", longer(1, 100000000), Refused, 1},
+        {"length of the first just past the end", pastTheEnd(0), Refused, 0},
+        {"length of the second just past the end", pastTheEnd(1), Refused, 1},
+        {"length of the last just past the end, its bytes whole", pastTheEnd(2), Refused, 2},
+        {"length of the last beyond any record", longer(2, 0xFFFFFFF0u), Refused, 2},
+        {"checksum of the first", badChecksum(0), Refused, 0},
+        {"checksum of the second", badChecksum(1), Refused, 1},
+        {"checksum of the last", badChecksum(2), LastCutOff, 2},
+        {"last cut in its mark", cutLast(2), LastCutOff, 2},
+        {"last cut in its head", cutLast(9), LastCutOff, 2},
+        {"last cut in its payload", cutLast(20), LastCutOff, 2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        for (const QString& name : KeptTornTails())
+            QFile::remove(Path(name));
+        ThreeRecords journal;
+        const QByteArray whole = journal.bytes;
+        test.damage(journal);
+        Write("commit.jrn", journal.bytes);
+        QString error;
+        std::vector<JournalRecord> records;
+        const bool started = FileCommit::Recover(dir.path(), {"BLOBs"}, &error, &records);
+        if (test.outcome == Refused) {
+            EXPECT_FALSE(started);
+            EXPECT_TRUE(error.contains(Path("commit.jrn"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QString("at byte %1").arg(journal.starts[test.record])))
+                << error.toStdString();
+            EXPECT_EQ(Read("commit.jrn"), journal.bytes);
+            EXPECT_EQ(KeptTornTails(), QStringList{});
+        } else {
+            ASSERT_TRUE(started) << error.toStdString();
+            EXPECT_EQ(records.size(), 2u);
+            EXPECT_EQ(Read("commit.jrn"), whole.left(journal.starts[2]));
+            const QStringList kept = KeptTornTails();
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(Read(kept[0]), journal.bytes.mid(journal.starts[2]));
+        }
+    }
+}
+
+// Three saves, the second record's length damaged: the start refuses, and the saves after the
+// damage stay in the journal.
+TEST_F(FileCommitTest, ADamagedLengthBeforeAWholeRecordStopsTheStart)
+{
+    ThreeRecords journal;
+    journal.SetLength(1, 100000000);
+    Write("commit.jrn", journal.bytes);
+    QString error;
+    EXPECT_FALSE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error));
+    EXPECT_EQ(error, QString("The journal of saves \"%1\" cannot be read: the record at byte %2 is "
+                             "damaged: its length runs past the end of the file")
+                         .arg(Path("commit.jrn"))
+                         .arg(journal.starts[1]));
+    EXPECT_EQ(Read("commit.jrn"), journal.bytes);
+}
+
+// A record cut short is cut off only once its bytes are kept: when they cannot be, the start
+// stops and the journal stays as it is.
+TEST_F(FileCommitTest, ARecordCutShortThatCannotBeKeptStopsTheStart)
+{
+    ThreeRecords journal;
+    journal.bytes.chop(3);
+    Write("commit.jrn", journal.bytes);
+    for (const auto failing : {vardomel::FileStep::Write, vardomel::FileStep::Flush}) {
+        vardomel::SetFileFaultHook([failing](vardomel::FileStep step, const QByteArray& path) {
+            return step == failing && path.contains("commit.jrn.torn-") ? ENOSPC : 0;
+        });
+        QString error;
+        EXPECT_FALSE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error));
+        vardomel::SetFileFaultHook({});
+        EXPECT_TRUE(error.contains(Path("commit.jrn"))) << error.toStdString();
+        EXPECT_TRUE(error.contains("No space left")) << error.toStdString();
+        EXPECT_EQ(Read("commit.jrn"), journal.bytes);
+        EXPECT_EQ(KeptTornTails(), QStringList{});
+    }
+}
+
+// A commit given relative paths writes names its own start reads back, whether a record or the
+// journal decides it: a stop right after the decision leaves an archive that opens.
+TEST_F(FileCommitTest, ACommitInARelativeFolderIsFinishedByTheNextStart)
+{
+    struct WorkingFolder
+    {
+        const QString before = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(before); }
+    } working;
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString folder = "relh/DBfiles";
+    ASSERT_TRUE(QDir().mkpath(folder + "/BLOBs"));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    for (const bool journaled : {false, true}) {
+        SCOPED_TRACE(journaled);
+        ASSERT_TRUE(write(folder + "/FOLDERS.xml.a1b2C3", "new folders"));
+        ASSERT_TRUE(write(folder + "/BLOBs/DNT1.blb.x9Y8z7", "new body"));
+        FileCommit commit(folder);
+        commit.AddReplacement(folder + "/FOLDERS.xml.a1b2C3", folder + "/FOLDERS.xml");
+        commit.AddReplacement(folder + "/BLOBs/DNT1.blb.x9Y8z7", folder + "/BLOBs/DNT1.blb");
+        vardomel::SetFileFaultHook([](vardomel::FileStep step, const QByteArray&) {
+            return step == vardomel::FileStep::Rename ? EIO : 0;
+        });
+        QString error;
+        const auto result = journaled ? commit.CommitToJournal(Changes("journaled"), &error)
+                                      : commit.Commit(&error);
+        vardomel::SetFileFaultHook({});
+        EXPECT_EQ(result, FileCommit::Result::Unfinished) << error.toStdString();
+
+        std::vector<JournalRecord> records;
+        EXPECT_TRUE(FileCommit::Recover(folder, {"BLOBs"}, &error, &records))
+            << error.toStdString();
+        EXPECT_EQ(Read("relh/DBfiles/FOLDERS.xml"), "new folders");
+        EXPECT_EQ(Read("relh/DBfiles/BLOBs/DNT1.blb"), "new body");
+        EXPECT_EQ(QDir(folder + "/BLOBs").entryList(QDir::Files), QStringList{"DNT1.blb"});
+        EXPECT_EQ(records.size(), journaled ? 1u : 0u);
+        QFile::remove(folder + "/FOLDERS.xml");
+        QFile::remove(folder + "/BLOBs/DNT1.blb");
     }
 }
 
