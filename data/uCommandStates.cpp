@@ -4,6 +4,8 @@
 #include "data/uCachedLookups.h"
 #include "data/uRecordLists.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int LowestRightsCode = 200;
@@ -101,6 +103,16 @@ void SetFolderTreeStates(const CommandStateInputs& in, CommandStates& states)
     states[SlotExport] = in.FolderOwnedByUser;
 }
 
+// Whether every selected document grants the rights bit (changing bits only while open or
+// locked, as for the current document).
+bool EverySelectedGrants(const CommandStateInputs& in, int bit)
+{
+    return std::all_of(in.SelectedDocuments.begin(), in.SelectedDocuments.end(),
+                       [bit](const CommandObject& document) {
+                           return document.Id >= 0 && ObjectRights(document)[bit];
+                       });
+}
+
 void SetDocumentListStates(const CommandStateInputs& in, CommandStates& states)
 {
     const RightsBits own =
@@ -118,6 +130,11 @@ void SetDocumentListStates(const CommandStateInputs& in, CommandStates& states)
     states[SlotCut] = own[4] && folder[3];
     states[SlotPaste] = folder[2] && in.ClipboardKind == ClipboardDocuments;
     states[SlotViewDocument] = own[0];
+    // Several rows leave no current document; Copy and Cut take them all.
+    if (in.SelectedDocuments.size() > 1) {
+        states[SlotCopy] = EverySelectedGrants(in, 1);
+        states[SlotCut] = EverySelectedGrants(in, 4) && folder[3];
+    }
 }
 
 // The attribute and signature lists show the details of the object of the active pane; with
@@ -207,7 +224,8 @@ CommandStates ComputeCommandStates(const CommandStateInputs& inputs)
     return states;
 }
 
-CommandStateInputs CommandStateInputsFrom(const TfrmArchParameters& session)
+CommandStateInputs CommandStateInputsFrom(const TfrmArchParameters& session,
+                                          const std::vector<int>& selectedDocumentIds)
 {
     CommandStateInputs inputs;
     inputs.Connected = session.Connected();
@@ -216,6 +234,10 @@ CommandStateInputs CommandStateInputsFrom(const TfrmArchParameters& session)
     inputs.ActivePane = session.ActivePane;
     inputs.CurrentFolder = CommandObjectOf(session.CurrentFolder);
     inputs.CurrentDocument = CommandObjectOf(session.CurrentDocument);
+    for (const int id : selectedDocumentIds) {
+        const TDOCUMENT* document = session.DocumentCache.FindById(id);
+        inputs.SelectedDocuments.push_back(document ? CommandObjectOf(*document) : CommandObject{});
+    }
     if (const TFOLDER* parent =
             FindFolderById(session.FolderCache, session.CurrentFolder.FOLDMASTERID)) {
         inputs.ParentCached = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 class TfrmArchParameters;
 
@@ -78,6 +79,10 @@ struct CommandStateInputs
     bool ParentCached = false;
     CommandObject ParentFolder;
     CommandObject CurrentDocument;
+    // The documents of the document list's selected rows. Copy and Cut take every one of them;
+    // the commands on one document go by CurrentDocument, which is empty while several are
+    // selected.
+    std::vector<CommandObject> SelectedDocuments;
     // Kind of the first clipboard entry: 1 folder, 2 document, 3 attribute, 4 signature,
     // -1 when the clipboard is empty.
     int ClipboardKind = -1;
@@ -91,5 +96,8 @@ using CommandStates = std::array<bool, UsedCommandSlots>;
 CommandStates ComputeCommandStates(const CommandStateInputs& inputs);
 
 // Reads the inputs from the session cache: connection from its archive operations object,
-// category from CurrentEmployee, parent from FolderCache, ownership from OwnerCache.
-CommandStateInputs CommandStateInputsFrom(const TfrmArchParameters& session);
+// category from CurrentEmployee, parent from FolderCache, ownership from OwnerCache, and the
+// selected documents (ids of the document list's selected rows) from DocumentCache; a selected
+// id that is not cached stands for a document that grants nothing.
+CommandStateInputs CommandStateInputsFrom(const TfrmArchParameters& session,
+                                          const std::vector<int>& selectedDocumentIds = {});

@@ -261,6 +261,11 @@ QString TLangConsts::LookupText(const TLangList& languageList, int languageIndex
     const QStringList& dictionary = languageIndex == 0 ? reverseDictionary : language->Dictionary;
 
     QString value = DictionaryEntries::ValueOf(dictionary, DictionaryEntries::KeyOf(text));
+    // Pieces of composed messages carry blanks at their ends that their entries may not
+    // have, or the other way round: the entry of the text without them answers, and the
+    // text's own blanks are put back around the translation.
+    if (value.trimmed().isEmpty())
+        value = DictionaryEntries::ValueOfTrimmed(dictionary, text);
     if (!value.trimmed().isEmpty())
         value = value.mid(1, value.size() - 2); // the angle brackets
     if (!value.trimmed().isEmpty())
@@ -276,6 +281,9 @@ QString TLangConsts::LookupText(const TranslationContext& context, const QString
 
 void TLangConsts::Collect(const QString& text)
 {
+    // Numbers, dates and signs have nothing to translate.
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
+        return;
     const QString key = DictionaryEntries::KeyOf(text);
     if (DictionaryEntries::IndexOfKey(NoCollectList, key) >= 0)
         return;

@@ -47,8 +47,10 @@ public:
     static void FillSpanishDictionary(QStringList& dictionary);
 
     // The text in language index: through the reverse dictionary for index 0, through the
-    // language's own dictionary otherwise. A blank text, an index outside the list or a text
-    // without translation comes back unchanged; a text without translation is collected.
+    // language's own dictionary otherwise. A text without an entry of its own takes the entry
+    // of the text without the blanks at its ends, and keeps its blanks around the translation.
+    // A blank text, an index outside the list or a text without translation comes back
+    // unchanged; a text without translation is collected unless it holds no letter.
     QString LookupText(const TLangList& languageList, int languageIndex, const QString& text,
                        const QStringList& reverseDictionary);
     QString LookupText(const TranslationContext& context, const QString& text);

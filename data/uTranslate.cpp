@@ -50,6 +50,22 @@ QString ValueOf(const QStringList& dictionary, const QString& key)
     return value.isNull() ? QString(QLatin1String("")) : value;
 }
 
+QString ValueOfTrimmed(const QStringList& dictionary, const QString& text)
+{
+    const QString wanted = text.trimmed();
+    for (const QString& entry : dictionary) {
+        const qsizetype separator = entry.indexOf(QLatin1Char('='));
+        if (separator < 2)
+            continue;
+        const QStringView english = QStringView(entry).mid(1, separator - 2); // inside <>
+        if (english.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            const QString value = entry.mid(separator + 1);
+            return value.isNull() ? QString(QLatin1String("")) : value;
+        }
+    }
+    return {};
+}
+
 QString KeepOuterBlanks(const QString& source, const QString& translation)
 {
     qsizetype lead = 0;

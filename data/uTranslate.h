@@ -31,6 +31,10 @@ qsizetype IndexOfKey(const QStringList& dictionary, const QString& key);
 // The value of the first entry with that key; a null string when there is none.
 QString ValueOf(const QStringList& dictionary, const QString& key);
 
+// The value of the first entry whose English text, without the blanks at its ends, is text
+// without them (letter case ignored); a null string when there is none.
+QString ValueOfTrimmed(const QStringList& dictionary, const QString& text);
+
 // The trimmed translation with the blanks that stood at the ends of source around it.
 QString KeepOuterBlanks(const QString& source, const QString& translation);
 

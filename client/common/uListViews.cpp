@@ -174,7 +174,14 @@ private:
         TranslateHint(dock);
     }
 
-    // Only headers set as texts are translated; a model's default headers are numbers.
+    // Only headers set as texts are translated. A model's default headers are numbers: an
+    // integer, or for a tree widget the column's number as a text.
+    static bool IsDefaultHeader(const QVariant& header, int column)
+    {
+        return header.typeId() != QMetaType::QString ||
+               header.toString() == QString::number(column + 1);
+    }
+
     void TranslateColumnHeaders(QAbstractItemView& view)
     {
         QAbstractItemModel* model = view.model();
@@ -183,7 +190,7 @@ private:
         TranslatedModels.insert(model);
         for (int column = 0; column < model->columnCount(); ++column) {
             const QVariant header = model->headerData(column, Qt::Horizontal, Qt::DisplayRole);
-            if (header.typeId() != QMetaType::QString)
+            if (IsDefaultHeader(header, column))
                 continue;
             Apply(header.toString(), [&](const QString& t) {
                 model->setHeaderData(column, Qt::Horizontal, t, Qt::DisplayRole);

@@ -176,10 +176,13 @@ void TdlgLogon::FormActivate()
         btnOK->setEnabled(true);
         btnOK->setFocus();
     }
-    if (keepTypedLogin_)
+    if (keepTypedLogin_) {
         PasswordEdit->setFocus();
-    else
+    } else {
+        // Selected whole, the remembered login is replaced by a new one typed over it.
         UsernameEdit->setFocus();
+        UsernameEdit->selectAll();
+    }
 }
 
 void TdlgLogon::ProposeLogin(const QString& login)

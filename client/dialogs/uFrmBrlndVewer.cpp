@@ -7,10 +7,12 @@
 #include "platform/picture/picturescale.h"
 #include "platform/picture/rtfreader.h"
 #include "platform/ui/formtranslation.h"
+#include "platform/ui/screenseam.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
@@ -161,9 +163,35 @@ void TfrmBrlndVewer::ShowInternal(const TDOCUMENT& document, int part, int kind)
         ShowPane(false);
         DisplayPicture(scale_);
     }
-    if (isHidden())
+    if (isHidden()) {
+        PlaceOnScreen();
         show();
+        PlaceOnScreen(); // again with the frame the window system has given it
+    }
     raise();
+}
+
+void TfrmBrlndVewer::PlaceOnScreen()
+{
+    const QRect area = vardomel::ScreenSeam::AvailableGeometry();
+    // The frame's size is known once the window has been shown.
+    QRect outer = frameGeometry();
+    if (!placed_)
+        outer.moveCenter(area.center());
+    const QRect kept = vardomel::ScreenSeam::KeptWithin(outer, area);
+    if (kept.size() != outer.size())
+        resize(size() - (outer.size() - kept.size()));
+    move(kept.topLeft());
+    placed_ = true;
+}
+
+void TfrmBrlndVewer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmBrlndVewer::ShowPane(bool richText)

@@ -64,11 +64,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Escape closes the viewer.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildComponents();
     void FormCreate();
     static QImage MakeDefaultPicture();
+    // Centred on the screen the first time, and kept on it whenever it is shown again.
+    void PlaceOnScreen();
 
     int LoadRichText(int part, int documentId);
     void LoadPicture(int documentId, int kind, int scale, int part);
@@ -96,6 +100,7 @@ private:
     QByteArray pictureStream_;
     QImage defaultPicture_;
     int scale_ = 4;
+    bool placed_ = false; // shown and placed on the screen before
     TDOCUMENT viewed_;
 
     QGroupBox* rpScale = nullptr;

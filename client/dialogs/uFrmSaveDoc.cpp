@@ -250,8 +250,8 @@ void TfrmSaveDoc::btnCreateClick()
         return;
     }
     if (QFileInfo::exists(targetFile_) && targetFile_ != replaceConfirmed_) {
-        const QString question = Tr("File ") + u'"' + targetFile_ + u'"' + QStringLiteral("\n\r") +
-                                 Tr("exists. Override?");
+        const QString question =
+            Tr("File \"") + targetFile_ + u'"' + QStringLiteral("\n\r") + Tr("exists. Override?");
         if (Box::Show(question, Box::Information, Box::Yes | Box::No) != Box::AnswerYes)
             return;
     }

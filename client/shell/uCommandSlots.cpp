@@ -163,9 +163,10 @@ void FollowNewCommand(QWidget& dropTarget, const CommandSlots& slots)
 }
 
 void RefreshCommandStates(const CommandSlots& slots, const TfrmArchParameters& session,
-                          QWidget* dropTarget)
+                          QWidget* dropTarget, const std::vector<int>& selectedDocumentIds)
 {
-    const CommandStates states = ComputeCommandStates(CommandStateInputsFrom(session));
+    const CommandStates states =
+        ComputeCommandStates(CommandStateInputsFrom(session, selectedDocumentIds));
     UpdateCommandStates(slots, states);
     // A drop opens its own window: it follows the rules of New, also while New's own
     // window is missing.

@@ -72,8 +72,8 @@ void FollowNewCommand(QWidget& dropTarget, const CommandSlots& slots);
 // Lets the target (and its viewport, for a scroll area) take drops or not.
 void AcceptDrops(QWidget& dropTarget, bool accept);
 
-// The main window's command refresh: recomputes the states from the session cache, applies
-// them and lets the drop target (when there is one) take drops where the rules allow New,
-// also while New's own window is missing.
+// The main window's command refresh: recomputes the states from the session cache and the
+// documents selected in the document list, applies them and lets the drop target (when there
+// is one) take drops where the rules allow New, also while New's own window is missing.
 void RefreshCommandStates(const CommandSlots& slots, const TfrmArchParameters& session,
-                          QWidget* dropTarget);
+                          QWidget* dropTarget, const std::vector<int>& selectedDocumentIds = {});

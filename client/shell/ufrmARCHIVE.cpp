@@ -266,7 +266,8 @@ void TfrmARCHIVE::RefreshCommands()
     TfrmArchParameters* cache = Cache();
     // Drops on the tree need the import window.
     if (cache)
-        RefreshCommandStates(CommandSlots_, *cache, factories_.BatchImport ? trvFolders : nullptr);
+        RefreshCommandStates(CommandSlots_, *cache, factories_.BatchImport ? trvFolders : nullptr,
+                             SelectedDocumentIds());
     if (!cache || !factories_.BatchImport)
         AcceptDrops(*trvFolders, false);
     // Not a command slot, but a menu entry that would do nothing stays disabled too.
@@ -338,10 +339,21 @@ void TfrmARCHIVE::btnDisconnectClick()
         ShowLogonOutcome(road->Disconnect());
 }
 
+// Logon and log-off empty the session's clipboard list with the caches; the clipboard window
+// must not go on listing the previous session's objects.
+void TfrmARCHIVE::EmptyClipboardWindowWithItsList()
+{
+    const TfrmArchParameters* cache = Cache();
+    ClipboardWindow* clipboard = factories_.Clipboard ? factories_.Clipboard() : nullptr;
+    if (cache && clipboard && cache->ClipboardList.empty())
+        clipboard->ClearClipboard();
+}
+
 void TfrmARCHIVE::ShowLogonOutcome(const LogonRoad::Outcome& outcome)
 {
     if (!outcome.Ran)
         return;
+    EmptyClipboardWindowWithItsList();
     ShowStatus(outcome.Status);
     pnlAll->setVisible(outcome.Connected);
     if (outcome.Connected) {

@@ -216,6 +216,7 @@ private:
     void btnConnectClick();
     void btnDisconnectClick();
     void ShowLogonOutcome(const LogonRoad::Outcome& outcome);
+    void EmptyClipboardWindowWithItsList();
 
     // ---- bookmarks and the tool bar ----
     void mniShowToolbtnsClick();
@@ -242,6 +243,8 @@ private:
     void ReloadCurrentFolderAndShow();
     void ForgetDeletedDocument(int documentId);
     std::vector<RecordRef> SelectedRows(const QTreeWidget& list) const;
+    // Ids of the documents on the document list's selected rows.
+    std::vector<int> SelectedDocumentIds() const;
     const TDOCUMENT* SingleSelectedVersion() const;
     void TranslateProgramWindows();
     // The texts the window makes itself from the language (status bar, pane captions), made

@@ -280,10 +280,7 @@ void TfrmARCHIVE::btnCopyToclplistClick(QObject* sender)
     if ((!copy && !cut) || !ConnectedAndIdle())
         return;
     TfrmArchParameters& cache = *Cache();
-    // Several selected documents leave no current document to decide by: each is checked
-    // by its own rights below.
-    const bool documentRows = cache.FocusContext == TfrmArchParameters::FocusDocumentList;
-    if (!documentRows && !CommandAllowed(cut ? SlotCut : SlotCopy))
+    if (!CommandAllowed(cut ? SlotCut : SlotCopy))
         return;
     ClipboardWindow* clipboard = factories_.Clipboard ? factories_.Clipboard() : nullptr;
     if (clipboard)

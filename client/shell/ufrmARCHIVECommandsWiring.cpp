@@ -122,7 +122,18 @@ bool TfrmARCHIVE::CommandAllowed(int slot) const
 {
     if (!ConnectedAndIdle())
         return false;
-    return ComputeCommandStates(CommandStateInputsFrom(*Cache()))[static_cast<size_t>(slot)];
+    return ComputeCommandStates(
+        CommandStateInputsFrom(*Cache(), SelectedDocumentIds()))[static_cast<size_t>(slot)];
+}
+
+std::vector<int> TfrmARCHIVE::SelectedDocumentIds() const
+{
+    std::vector<int> ids;
+    for (const RecordRef& row : SelectedRows(*lvwDocs)) {
+        if (row.Kind == RecordKind::Document)
+            ids.push_back(row.Id);
+    }
+    return ids;
 }
 
 std::vector<RecordRef> TfrmARCHIVE::SelectedRows(const QTreeWidget& list) const

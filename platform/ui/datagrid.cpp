@@ -115,6 +115,10 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     header_ = new GridHeader(view_);
     view_->setHeader(header_);
     view_->setModel(model_);
+    // Putting the header on the view gives it the view's sorting switch, which is off (the
+    // grid sorts its own model): its sections are made clickable again afterwards.
+    header_->setSectionsClickable(true);
+    header_->setSortIndicatorShown(true);
     view_->setUniformRowHeights(true);
     view_->setRootIsDecorated(true);
     view_->setAlternatingRowColors(true);

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace vardomel::ScreenSeam {
 namespace {
 
@@ -23,6 +25,22 @@ QSize ScreenSize()
         return handler();
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : kFallbackScreen;
+}
+
+QRect AvailableGeometry()
+{
+    if (const Handler& handler = CurrentHandler())
+        return QRect(QPoint(0, 0), handler());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kFallbackScreen);
+}
+
+QRect KeptWithin(const QRect& window, const QRect& area)
+{
+    QRect kept(window.topLeft(), window.size().boundedTo(area.size()));
+    kept.moveLeft(std::clamp(kept.left(), area.left(), area.right() - kept.width() + 1));
+    kept.moveTop(std::clamp(kept.top(), area.top(), area.bottom() - kept.height() + 1));
+    return kept;
 }
 
 void Install(Handler handler)

@@ -4,6 +4,8 @@
 
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kNorda{"Main library", "NORDA"};
@@ -66,13 +68,22 @@ TEST_F(ClipboardCommandTest, CopyFollowsItsStateInTheToolBarAndBothMenus)
     EXPECT_EQ(Cache->ClipboardList, (std::vector<RecordRef>{{RecordKind::Document, readMe}}));
     EXPECT_EQ(Cache->ClipboardKind().Kind, 2);
 
-    // Several documents make no current document: Copy is off wherever it stands.
+    // Several documents make no current document: Copy and Cut take them all, the commands
+    // on one document are off.
     Cache->ClipboardList.clear();
     SelectDocuments({photo, readMe});
+    ASSERT_LT(Cache->CurrentDocument.DOCID, 0);
     for (const char* name : copies)
+        EXPECT_TRUE(Enabled(name)) << name;
+    for (const char* name : {"btnCutToclplist", "mniCutToclplist", "mnuCutToclplist"})
+        EXPECT_TRUE(Enabled(name)) << name;
+    for (const char* name : {"btnUpdElem", "btnSaveBody", "btnDeleteFLD", "btnQwickView"})
         EXPECT_FALSE(Enabled(name)) << name;
     Click("mnuCopyToclplist");
-    EXPECT_TRUE(Cache->ClipboardList.empty());
+    const std::vector<RecordRef> both{{RecordKind::Document, readMe},
+                                      {RecordKind::Document, photo}};
+    EXPECT_TRUE(std::is_permutation(Cache->ClipboardList.begin(), Cache->ClipboardList.end(),
+                                    both.begin(), both.end()));
 }
 
 TEST_F(ClipboardCommandTest, CutOfAFolderSetsTheMoveFlag)

@@ -3,6 +3,7 @@
 #include "client/shell/ufrmARCHIVECommands.h"
 #include "platform/core/messageseam.h"
 #include "platform/ui/twopicturetree.h"
+#include "tests/translate/builtinlanguages.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -135,5 +136,27 @@ TEST(StorageMessageTest, KindWordByLifeStateAndSixtyFourBitSizes)
         folder.FOLDCODE = QStringLiteral("X");
         EXPECT_EQ(StorageUseMessage(folder, large),
                   QLatin1String(c.Opening) + " \"X\" consumes 5368709127\r\n bytes in Database");
+    }
+}
+
+TEST(StorageMessageTest, EveryPieceIsTranslatedAndKeepsItsBlanks)
+{
+    struct Case
+    {
+        int Language;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {0, "Folder \"X\" consumes 42\r\n bytes in Database"},
+        {1, "Ordner \"X\" verbraucht 42\r\n Bytes in der Datenbank"},
+        {3, "Dossier \"X\" consomme 42\r\n octets dans la base de donnees"},
+    };
+    TFOLDER folder;
+    folder.FOLDLIFESTTUS = 1503;
+    folder.FOLDCODE = QStringLiteral("X");
+    for (const Case& c : cases) {
+        BuiltInLanguages languages(c.Language);
+        EXPECT_EQ(StorageUseMessage(folder, 42), QString::fromUtf8(c.Expected)) << c.Language;
+        EXPECT_EQ(languages.LangConsts.UntranslatedTexts, QStringList()) << c.Language;
     }
 }

@@ -14,17 +14,24 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/filedialogseam.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
 namespace Box = vardomel::MessageBoxSeam;
 
-const QStringList kContracts{"Main library", "NORDA", "Contracts"};
+const QStringList kNorda{"Main library", "NORDA"};
+const QStringList kContracts = kNorda + QStringList{"Contracts"};
 
 QString ReadText(const QString& path)
 {
@@ -72,12 +79,13 @@ protected:
         CommandsTest::TearDown();
     }
 
-    void SearchContracts()
+    void SearchIn(const QStringList& folder)
     {
-        SelectFolder(kContracts);
+        SelectFolder(folder);
         Click("btnFind");
         ASSERT_EQ(SearchRuns, 1);
     }
+    void SearchContracts() { SearchIn(kContracts); }
     const TAboutBox& About() const { return *vardomel::Program().AboutBox; }
     vardomel::IniFile Settings() const { return vardomel::IniFile(About().SettingsFile); }
 
@@ -140,6 +148,67 @@ TEST_F(SearchWindowTest, SearchShowsTheDrawersDocumentsWithAttributesAndSignatur
         EXPECT_EQ(search.Grid().ColumnBand(int(Captions(search).indexOf("Signee1"))), 2);
     };
     SearchContracts();
+}
+
+TEST_F(SearchWindowTest, AClickOnAColumnHeaderSortsByItAndTheNextClickTurnsTheOrder)
+{
+    QStringList ascending;
+    QStringList descending;
+    InSearch = [&](TfrmEQsearch& search) {
+        vardomel::DataGrid& grid = search.Grid();
+        const int nameColumn = int(Captions(search).indexOf("Name"));
+        ASSERT_GE(grid.Model().ShownRowCount(), 3);
+        QHeaderView& header = grid.Header();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&search));
+        const QPoint inCaption(header.sectionViewportPosition(nameColumn) + 4, header.height() / 2);
+        const auto names = [&] {
+            QStringList shown;
+            for (int row = 0; row < grid.Model().ShownRowCount(); ++row)
+                shown << Cell(search, row, "$0Name");
+            return shown;
+        };
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, inCaption);
+        ascending = names();
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, inCaption);
+        descending = names();
+    };
+    SearchIn(kNorda);
+    QStringList sorted = ascending;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(ascending, sorted);
+    std::reverse(sorted.begin(), sorted.end());
+    EXPECT_EQ(descending, sorted);
+}
+
+TEST_F(SearchWindowTest, EscapeInTheFilterPopUpClosesOnlyThePopUp)
+{
+    bool popUpOpened = false;
+    InSearch = [&](TfrmEQsearch& search) {
+        vardomel::DataGrid& grid = search.Grid();
+        vardomel::DataGridModel& model = grid.Model();
+        const int pathColumn = int(Captions(search).indexOf("Path"));
+        const int typeColumn = int(Captions(search).indexOf("Type"));
+        model.AddGroupColumn(pathColumn);
+        model.SetColumnFilter(typeColumn, QStringLiteral("TXT"));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&search));
+        QHeaderView& header = grid.Header();
+        const QPoint filterButton(header.sectionViewportPosition(typeColumn) +
+                                      header.sectionSize(typeColumn) - 5,
+                                  header.height() / 2);
+        // The key goes to the search window, as the window system hands it on.
+        QTimer::singleShot(0, &search, [&] {
+            popUpOpened = QApplication::activePopupWidget() != nullptr;
+            QTest::keyClick(search.windowHandle(), Qt::Key_Escape);
+        });
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, filterButton);
+
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(search.isVisible());
+        EXPECT_EQ(model.GroupColumns(), std::vector<int>{pathColumn});
+        EXPECT_EQ(model.ColumnFilter(typeColumn), std::optional<QString>(QStringLiteral("TXT")));
+    };
+    SearchIn(kNorda);
+    EXPECT_TRUE(popUpOpened);
 }
 
 TEST_F(SearchWindowTest, SelectMakesTheRowsDocumentCurrentInTheMainWindow)

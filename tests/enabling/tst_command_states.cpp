@@ -384,6 +384,54 @@ TEST(CommandStates, DocumentListReadsTheDocumentAndItsFolder)
     }
 }
 
+TEST(CommandStates, SeveralSelectedDocumentsAreCopiedAndCutWhenEachGrantsIt)
+{
+    // Several rows leave no current document: Copy and Cut go by every selected document,
+    // the commands on one document stay off.
+    struct Case
+    {
+        const char* name;
+        CommandObject folder;
+        std::vector<CommandObject> selected;
+        SlotSet expected;
+    };
+    const Case cases[] = {
+        {"both grant everything",
+         {300, Open, AllRights},
+         {{900, Open, AllRights}, {902, Open, AllRights}},
+         {SlotNew, SlotCopy, SlotCut, SlotPaste}},
+        {"one may only be read: no cut",
+         {300, Open, AllRights},
+         {{900, Open, AllRights}, {902, Open, 203}},
+         {SlotNew, SlotCopy, SlotPaste}},
+        {"one is closed: no cut",
+         {300, Open, AllRights},
+         {{900, Open, AllRights}, {902, Closed, AllRights}},
+         {SlotNew, SlotCopy, SlotPaste}},
+        {"one may not be read: no copy",
+         {300, Open, AllRights},
+         {{900, Open, AllRights}, {902, Open, 216}},
+         {SlotNew, SlotCut, SlotPaste}},
+        {"the folder forbids moving out: no cut",
+         {300, Open, 207},
+         {{900, Open, AllRights}, {902, Open, AllRights}},
+         {SlotNew, SlotCopy, SlotPaste}},
+        {"a row not cached grants nothing",
+         {300, Open, AllRights},
+         {{900, Open, AllRights}, {}},
+         {SlotNew, SlotPaste}},
+    };
+    for (const Case& c : cases) {
+        CommandStateInputs in = LoggedOn(5);
+        in.ActivePane = 2;
+        in.CurrentFolder = c.folder;
+        in.CurrentDocument = {};
+        in.ClipboardKind = 2;
+        in.SelectedDocuments = c.selected;
+        EXPECT_EQ(EnabledFocusSlots(in), c.expected) << c.name;
+    }
+}
+
 // ---- attribute and signature lists ----
 
 TEST(CommandStates, DetailListsFollowTheObjectOfTheActivePane)

@@ -88,6 +88,17 @@ TEST_F(LogonDialogTest, ProposesTheLastUserAndOnlyTheDatabaseSavedWithIt)
     }
 }
 
+TEST_F(LogonDialogTest, TheRememberedLoginIsSelectedWholeSoThatANewOneReplacesIt)
+{
+    WriteLastConnection({QStringLiteral("DB=DesktopFiles"), QStringLiteral("username=MANAGER")});
+    Open();
+    auto* login = Child<QLineEdit>(*dialog, "UsernameEdit");
+    ASSERT_TRUE(login->hasFocus());
+    EXPECT_EQ(login->selectedText(), QStringLiteral("MANAGER"));
+    QTest::keyClicks(login, QStringLiteral("ANNA"));
+    EXPECT_EQ(login->text(), QStringLiteral("ANNA"));
+}
+
 TEST_F(LogonDialogTest, WithoutSettingsFileNothingIsProposed)
 {
     Open();

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -91,6 +92,17 @@ protected:
         Cache->LoadFolderChildren(folderId);
         return int(std::count_if(Cache->DocumentCache.begin(), Cache->DocumentCache.end(),
                                  [folderId](const auto& d) { return d->DOCFOLDID == folderId; }));
+    }
+
+    // The keys of a command, pressed with the focus in the document list.
+    void PressInDocumentList(QKeySequence::StandardKey command)
+    {
+        QWidget* list = Tree("lvwDocs");
+        Window->activateWindow();
+        list->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        const QKeyCombination keys = QKeySequence(command)[0];
+        QTest::keyClick(list, keys.key(), keys.keyboardModifiers());
     }
 
     std::unique_ptr<TfrmShowClip> Clipboard;
@@ -308,31 +320,57 @@ TEST_F(PasteWindowsTest, FolderNeverIntoItselfOrItsSubtree)
     EXPECT_TRUE(ChildCodes(Cache->CurrentFolder.FOLDID).isEmpty());
 }
 
-TEST_F(PasteWindowsTest, CutDocumentsMoveAndEmptyTheClipboard)
+TEST_F(PasteWindowsTest, TwoDocumentsCutByKeysMoveAndEmptyTheClipboard)
 {
     SelectFolder(kProjects);
     const int projects = Cache->CurrentFolder.FOLDID;
     const int readMe = CachedDocument("Read me", projects)->DOCID;
     const int photo = CachedDocument("Office photo", projects)->DOCID;
-    SelectDocuments({readMe});
-    Click("btnCutToclplist");
+    SelectDocuments({readMe, photo});
+    PressInDocumentList(QKeySequence::Cut);
     ASSERT_TRUE(Clipboard->MoveFlag());
-    // The main window's Cut takes one current document; the list holds what it is given.
-    Cache->ClipboardList.push_back({RecordKind::Document, photo});
-    Clipboard->ShowClipboard();
     EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 2);
     EXPECT_TRUE(Clipboard->lbElename->text().startsWith("About to move from "));
 
     SelectFolder(kLetters);
     const int letters = Cache->CurrentFolder.FOLDID;
     Enter(Tree("lvwDocs"));
-    Click("btnPasteFrmClplist");
+    PressInDocumentList(QKeySequence::Paste);
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", readMe, "DOCFOLDID"), letters);
     EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", photo, "DOCFOLDID"), letters);
     EXPECT_TRUE(Cache->ClipboardList.empty());
     EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 0);
     EXPECT_TRUE(Clipboard->isVisible());
+    EXPECT_EQ(Tree("lvwDocs")->topLevelItemCount(), DocumentCount(letters));
+}
+
+TEST_F(PasteWindowsTest, TwoDocumentsCopiedGiveTwoCopiesAndStayWhereTheyWere)
+{
+    SelectFolder(kProjects);
+    const int projects = Cache->CurrentFolder.FOLDID;
+    const int readMe = CachedDocument("Read me", projects)->DOCID;
+    const int photo = CachedDocument("Office photo", projects)->DOCID;
+    const int projectDocuments = DocumentCount(projects);
+    SelectDocuments({readMe, photo});
+    PressInDocumentList(QKeySequence::Copy);
+    ASSERT_FALSE(Clipboard->MoveFlag());
+    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 2);
+
+    SelectFolder(kLetters);
+    const int letters = Cache->CurrentFolder.FOLDID;
+    const int letterDocuments = DocumentCount(letters);
+    Enter(Tree("lvwDocs"));
+    Click("btnPasteFrmClplist");
+
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(DocumentCount(letters), letterDocuments + 2);
+    EXPECT_NE(CachedDocument("Read me", letters), nullptr);
+    EXPECT_NE(CachedDocument("Office photo", letters), nullptr);
+    EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", readMe, "DOCFOLDID"), projects);
+    EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", photo, "DOCFOLDID"), projects);
+    EXPECT_EQ(DocumentCount(projects), projectDocuments);
+    EXPECT_EQ(Cache->ClipboardList.size(), 2u) << "a copy leaves the clipboard filled";
 }
 
 TEST_F(PasteWindowsTest, RefusalsLeaveTheArchiveAlone)
@@ -375,6 +413,26 @@ TEST_F(PasteWindowsTest, ClearedSessionEmptiesTheClipboardWindow)
     Clipboard->show();
     EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 0);
     EXPECT_EQ(Clipboard->windowTitle(), "Empty clipboard");
+}
+
+TEST_F(PasteWindowsTest, AnOpenClipboardWindowIsEmptiedAtLogOffAndStaysEmptyAtTheNextLogon)
+{
+    SelectFolder(kProjects);
+    const int projects = Cache->CurrentFolder.FOLDID;
+    SelectDocuments({CachedDocument("Read me", projects)->DOCID});
+    Click("btnCopyToclplist");
+    ASSERT_TRUE(Clipboard->isVisible());
+    ASSERT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 1);
+
+    Click("btnDisconnect");
+    ASSERT_TRUE(Dbpack->Disconnected);
+    EXPECT_TRUE(Clipboard->isVisible());
+    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 0);
+    EXPECT_TRUE(Clipboard->lbElename->text().isEmpty());
+
+    LogOnManager();
+    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 0);
+    EXPECT_TRUE(Cache->ClipboardList.empty());
 }
 
 } // namespace

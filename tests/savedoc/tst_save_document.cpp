@@ -8,6 +8,7 @@
 #include "data/uDBpack.h"
 #include "platform/core/messageseam.h"
 #include "platform/ui/filedialogseam.h"
+#include "tests/translate/builtinlanguages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -313,6 +314,36 @@ TEST_F(SaveDocument, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes)
     window->btnCreateClick();
     EXPECT_EQ(ReadFile(target), ReadFile(BodyFileOf(document.DOCID)));
     EXPECT_EQ(closings, 1);
+}
+
+TEST_F(SaveDocument, TheOverwriteQuestionIsTranslatedWholeInEveryLanguage)
+{
+    struct Case
+    {
+        int Language;
+        const char* Opening;
+        const char* Question;
+    };
+    const Case cases[] = {
+        {0, "File \"", "exists. Override?"},
+        {1, "Datei \"", "existiert. Uberschreiben?"},
+        {2, "Файл \"", "существует. Заменить?"},
+        {5, "Archivo \"", "existe. Reemplazar?"},
+    };
+    const TDOCUMENT document = SavedDocument();
+    window->SetDocument(&document, 1);
+    const QString target = window->TargetFile();
+    WriteFile(target, "the old file");
+    Answer = kNo;
+    for (const Case& c : cases) {
+        BuiltInLanguages languages(c.Language);
+        Messages.clear();
+        window->btnCreateClick();
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].Text,
+                  QString::fromUtf8(c.Opening) + target + "\"\n\r" + QString::fromUtf8(c.Question));
+        EXPECT_EQ(languages.LangConsts.UntranslatedTexts, QStringList()) << c.Language;
+    }
 }
 
 TEST_F(SaveDocument, AReplacementTheFileDialogConfirmedIsNotAskedAgain)

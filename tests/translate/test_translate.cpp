@@ -47,6 +47,9 @@ const QStringList& GermanSample()
         Q("<<No encription>>=<<Kein encription>>"),
         Q("<Close>=<Schliessen>"),
         Q("<Close window>=<Schliessen>"),
+        Q("<\" consumes>=<\" verbraucht>"),
+        Q("<bytes in Database>=<Bytes in der Datenbank>"),
+        Q("<Folder >=<Ordner >"),
     };
     return dictionary;
 }
@@ -89,7 +92,18 @@ TEST_F(LookupTest, GermanLookupFollowsTheEntryRules)
         {"File length=0", "File length=0", true}, // a key ends at its first "="
         {"Empty", "Empty", true},                 // an empty translation counts as none
         {"Blank", "Blank", true},
-        {"  Connect ", "  Connect ", true}, // blanks at the ends belong to the key
+        // Without an entry of their own, texts with blanks at their ends take the entry of
+        // the text without them, and keep their blanks around its translation.
+        {"  Connect ", "  Verbinden ", false},
+        {"\" consumes ", "\" verbraucht ", false},
+        {" bytes in Database", " Bytes in der Datenbank", false},
+        {"Folder", "Ordner", false}, // and the other way round
+        {" Folder", " Ordner", false},
+        {"  Nowhere ", "  Nowhere ", true},
+        // Numbers and signs are shown as they stand and never collected.
+        {"1", "1", false},
+        {" 2024 ", " 2024 ", false},
+        {"12.5 %", "12.5 %", false},
         {"DefaltValue", "DefaltValue", true},
         {"English", "English", false}, // never collected
         {"btnConnect", "btnConnect", false},
@@ -241,7 +255,8 @@ TEST_F(LanguageListTest, EnglishTextsComeBackAsTheirFirstEntryAndMissingOnesAreC
         {" from ", " from ", false},
         {"Select>", "Select>", false},
         {"Domain manager log in name ", "Domain manager log in name ", false},
-        {"Domain manager log in name", "Domain manager log in name", true},
+        // found without the blank its entry has
+        {"Domain manager log in name", "Domain manager log in name", false},
         {"File length=0", "File length=0", true},
         {"Extention", "Extention", false},
         {"Russian", "Russian", false},
@@ -405,7 +420,7 @@ TEST_F(LanguageListTest, LookupFollowsTheFirstEntryAndTheKeysEachLanguageLacks)
         {1, "connect", "Verbinden", false},
         {1, " from ", " von ", false},
         {1, "Domain manager log in name", "Anmeldename des Domanenverwalters", false},
-        {3, "Domain manager log in name", "Domain manager log in name", true},
+        {3, "Domain manager log in name", "Nom de connexion du gestionnaire", false},
         {3, "Domain manager log in name ", "Nom de connexion du gestionnaire ", false},
         {2, "EMail", "EMail", false}, // no entry, but never collected
         {2, "Folder Category", "Folder Category", true},

@@ -245,6 +245,19 @@ TEST_F(TranslateFormTest, LooksEachTextUpOnceSoNoTranslationIsCollected)
               QStringList({Q("<Unlisted column>=<Unlisted column>")}));
 }
 
+TEST_F(TranslateFormTest, TreesWithoutColumnCaptionsGiveNoNumberToTranslate)
+{
+    QWidget form;
+    QTreeWidget tree(&form); // its one column is captioned "1" by default
+    tree.setHeaderHidden(true);
+    for (const qint32 language : {0, 1}) {
+        languages.LanguageIndex = language;
+        lvwSubs.TranslateForm(form);
+        EXPECT_EQ(tree.headerItem()->text(0), Q("1"));
+    }
+    EXPECT_EQ(langConsts.UntranslatedTexts, QStringList());
+}
+
 TEST_F(TranslateFormTest, SwitchingToGermanAndBackRestoresTheEnglishCaptions)
 {
     const QStringList english = Captions();

@@ -1,10 +1,12 @@
 #include "viewerfixture.h"
 
 #include "platform/picture/picturescale.h"
+#include "platform/ui/screenseam.h"
 
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QTextEdit>
 
 namespace {
@@ -34,6 +36,61 @@ TEST_F(ViewerWindowTest, ShowsNoPaneBeforeADocument)
     EXPECT_TRUE(viewer->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(viewer->Scale(), 4);
     EXPECT_TRUE(viewer->findChild<QRadioButton*>("rpScale4")->isChecked());
+}
+
+std::string Shown(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
+
+TEST_F(ViewerWindowTest, OpensWithinTheScreenAndKeepsWithinItWhenShownAgain)
+{
+    struct Case
+    {
+        const char* name;
+        QSize screen;
+        QPoint movedTo; // where the user left the window before it is shown again
+    };
+    const Case cases[] = {
+        {"a large screen", {1024, 768}, {900, 700}},
+        {"a small screen", {600, 420}, {-200, 300}},
+        {"a screen smaller than the window", {400, 300}, {100, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vardomel::ScreenSeam::Install([&c] { return c.screen; });
+        viewer = std::make_unique<TfrmBrlndVewer>(cache(), package(), session.About);
+        const QRect screen({0, 0}, c.screen);
+        viewer->move(c.movedTo); // where the window system might have put it
+        viewer->ShowDocument(*Document("Read me"));
+        EXPECT_TRUE(screen.contains(viewer->frameGeometry())) << Shown(viewer->frameGeometry());
+        // in the middle, but for the frame
+        EXPECT_LE((viewer->frameGeometry().center() - screen.center()).manhattanLength(), 10);
+
+        viewer->hide();
+        viewer->move(c.movedTo);
+        viewer->ShowDocument(*Document("Read me"));
+        EXPECT_TRUE(screen.contains(viewer->frameGeometry())) << Shown(viewer->frameGeometry());
+    }
+    vardomel::ScreenSeam::Install({});
+}
+
+TEST_F(ViewerWindowTest, EscapeClosesTheViewerWhereverTheFocusIs)
+{
+    for (const char* focus : {"frmBrlndVewer", "rtfView"}) {
+        viewer->ShowDocument(*Document("Read me"));
+        ASSERT_TRUE(viewer->isVisible());
+        QWidget* target = viewer->objectName() == QLatin1String(focus)
+                              ? viewer.get()
+                              : viewer->findChild<QWidget*>(QLatin1String(focus));
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(viewer->isVisible()) << focus;
+    }
 }
 
 TEST_F(ViewerWindowTest, ShowsTextAndRichTextInTheTextPane)
