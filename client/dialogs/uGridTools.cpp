@@ -192,9 +192,12 @@ void TGridTools::AddLayoutItems(QMenu& menu)
 void TGridTools::AddViewItems(QMenu& menu)
 {
     mniShowFields = MakeAction("mniShowFields", "Show column set");
+    // The tool bar's command also in the menu, where the keys reach it.
+    QAction* autoWidth = MakeAction("mniAutosize", "Automatic column width");
     mniShowToolbar = MakeAction("mniShowToolbar", "Hide toolbar");
-    menu.addActions({mniShowFields, mniShowToolbar});
+    menu.addActions({mniShowFields, autoWidth, mniShowToolbar});
     connect(mniShowFields, &QAction::triggered, this, &TGridTools::btnShowFieldsClick);
+    connect(autoWidth, &QAction::triggered, this, &TGridTools::btnAutosizeClick);
     connect(mniShowToolbar, &QAction::triggered, this, &TGridTools::mniShowToolbarClick);
 }
 

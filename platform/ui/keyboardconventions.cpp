@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 
 namespace vardomel {
 namespace {
@@ -44,8 +45,13 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType())
             Shown(*static_cast<QWidget*>(watched));
-        else if (event->type() == QEvent::KeyPress && IsPlainF10(*static_cast<QKeyEvent*>(event)))
-            return OpenMenuBar();
+        else if (event->type() == QEvent::KeyPress) {
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            if (IsPlainF10(key))
+                return OpenMenuBar();
+            if (IsPlainReturn(key))
+                return PressToolButton(*watched);
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -66,6 +72,22 @@ private:
     static bool IsPlainF10(const QKeyEvent& key)
     {
         return key.key() == Qt::Key_F10 && !(key.modifiers() & ~Qt::KeypadModifier);
+    }
+
+    static bool IsPlainReturn(const QKeyEvent& key)
+    {
+        return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+               !(key.modifiers() & ~Qt::KeypadModifier);
+    }
+
+    // A tool button with the focus answers Return as a push button does, not only Space.
+    static bool PressToolButton(QObject& watched)
+    {
+        auto* button = qobject_cast<QToolButton*>(&watched);
+        if (!button || !button->hasFocus() || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
     }
 
     static bool OpenMenuBar()

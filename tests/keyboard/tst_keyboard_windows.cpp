@@ -318,6 +318,27 @@ TEST(AdministrationByKeys, F10OpensTheMenuAndLogOnIsReachedByItsLetter)
     EXPECT_TRUE(Program().frmArchParameters->Connected());
 }
 
+TEST(AdministrationByKeys, TabReachesTheLogOnButtonAndReturnPressesIt)
+{
+    ProgramInLanguage program(ProgramKind::Admin);
+    ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+    QMainWindow& main = program.MainWindow();
+    ASSERT_NO_FATAL_FAILURE(Activate(main));
+    AnswerLogonWithKeys(program, QStringLiteral("ADMIN"), QStringLiteral("admin"));
+
+    const auto focused = [&main] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus : static_cast<QWidget*>(&main);
+    };
+    for (int tabs = 0; tabs < 12 && focused()->objectName() != "btnConnect"; ++tabs)
+        QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused()->objectName(), "btnConnect");
+    QTest::keyClick(focused(), Qt::Key_Return);
+
+    EXPECT_TRUE(program.WasShown(QStringLiteral("dlgLogon")));
+    EXPECT_TRUE(Program().frmArchParameters->Connected());
+}
+
 TEST(ClientByKeys, F10OpensTheFirstMenuAndLogOnIsReachedWithAlt)
 {
     ProgramInLanguage program(ProgramKind::Client);
