@@ -261,6 +261,42 @@ std::string NameOf(const ::testing::TestParamInfo<ProgramRun>& info)
 INSTANTIATE_TEST_SUITE_P(BothPrograms, KeysInEveryLanguage,
                          ::testing::ValuesIn(EveryProgramAndLanguage()), NameOf);
 
+// The captions of the main window and of its menus, as they show after each menu opened.
+QStringList MainWindowCaptions(QMainWindow& main)
+{
+    QStringList captions = AltCaptionsOf(main);
+    for (QMenu* menu : main.findChildren<QMenu*>()) {
+        menu->popup(QPoint(0, 0));
+        captions += EntriesOf(*menu);
+        menu->hide();
+    }
+    return captions;
+}
+
+TEST(KeysAfterALanguageSwitch, TheCaptionsComeBackAndNoLookupSeesAMarker)
+{
+    for (const ProgramKind kind : {ProgramKind::Client, ProgramKind::Admin}) {
+        ProgramInLanguage program(kind);
+        ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+        program.SwitchLanguage(0);
+        QMainWindow& main = program.MainWindow();
+        ASSERT_NO_FATAL_FAILURE(Activate(main));
+        const QStringList english = MainWindowCaptions(main);
+        ASSERT_TRUE(english.contains(QStringLiteral("&Database")));
+
+        for (int language = 1; language < TLangConsts::LanguageCount; ++language) {
+            SCOPED_TRACE(language);
+            program.SwitchLanguage(language);
+            EXPECT_NE(MainWindowCaptions(main), english);
+            program.SwitchLanguage(0);
+            EXPECT_EQ(MainWindowCaptions(main), english);
+        }
+        // The texts collected for the dictionaries are the English texts as written.
+        for (const QString& line : program.LangConsts().UntranslatedTexts)
+            EXPECT_FALSE(line.contains(QLatin1Char('&'))) << line.toStdString();
+    }
+}
+
 // Types into the dialog's field that has the focus, replacing what it holds.
 void TypeOver(QDialog& dialog, const QString& text)
 {
