@@ -64,6 +64,8 @@ TGridTools::TGridTools(QWidget& window, vardomel::DataGrid& grid, TfrmArchParame
 {
     BuildToolBar(window);
     BuildColumnChooser(window);
+    // Tab goes down the window: the layout box of the tool bar above the grid made before it.
+    QWidget::setTabOrder(cbxLayouts, &grid_.View());
     grid_.SetBackgroundPainter([this](QPainter& painter, const QRect& rect) {
         dxDBGrid1BackgroundDrawEvent(painter, rect);
     });

@@ -401,6 +401,47 @@ TEST(ClientByKeys, F10OpensTheFirstMenuAndLogOnIsReachedWithAlt)
     EXPECT_TRUE(Program().frmArchParameters->Connected());
 }
 
+// Where Tab moves the focus from the named control of the dialog.
+QString AfterTab(QDialog& dialog, const char* from)
+{
+    auto* control = dialog.findChild<QWidget*>(QLatin1String(from));
+    if (!control)
+        return QStringLiteral("no ") + QLatin1String(from);
+    control->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    QWidget* focus = dialog.focusWidget();
+    for (QWidget* owner = focus; owner && owner != &dialog; owner = owner->parentWidget())
+        if (!owner->objectName().isEmpty() && !owner->objectName().startsWith(QLatin1String("qt_")))
+            return owner->objectName();
+    return QString();
+}
+
+TEST(TabOrder, GoesDownAndAcrossTheAccessAndSearchWindows)
+{
+    ProgramInLanguage program(ProgramKind::Client);
+    ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+    program.LogOn("MANAGER", "keller1");
+    ASSERT_TRUE(program.SelectDemoDocument());
+
+    QString afterTree;
+    program.WhenShown(QStringLiteral("frmAssingments"), [&afterTree](QDialog& dialog) {
+        afterTree = AfterTab(dialog, "trvFolders");
+    });
+    ASSERT_TRUE(program.Trigger("mniAssingments"));
+    ASSERT_TRUE(program.WasShown(QStringLiteral("frmAssingments")));
+    EXPECT_FALSE(afterTree.isEmpty());
+    EXPECT_NE(afterTree, "btnRefrash") << "the panels beside the tree are passed over";
+    EXPECT_NE(afterTree, "trvFolders");
+
+    QString afterLayouts;
+    program.WhenShown(QStringLiteral("frmEQsearch"), [&afterLayouts](QDialog& dialog) {
+        afterLayouts = AfterTab(dialog, "cbxLayouts");
+    });
+    ASSERT_TRUE(program.Trigger("mniFind"));
+    ASSERT_TRUE(program.WasShown(QStringLiteral("frmEQsearch")));
+    EXPECT_EQ(afterLayouts, "GridView");
+}
+
 TEST(TemplateChooserByKeys, ArrowKeysPickATemplateAndReturnAccepts)
 {
     ProgramInLanguage program(ProgramKind::Client);
