@@ -297,6 +297,51 @@ TEST(KeysAfterALanguageSwitch, TheCaptionsComeBackAndNoLookupSeesAMarker)
     }
 }
 
+// Escape closes every dialog of both programs (the transfer's progress dialog asks first, as
+// its Cancel does); a window that stays open is shown again and closed the same way.
+TEST(EscapeByKeys, ClosesEveryDialogOfBothPrograms)
+{
+    // The logon dialog answers its own step, the viewer is no dialog.
+    const std::set<QString> notDialogs = {QStringLiteral("frmARCHIVE"), QStringLiteral("dlgLogon"),
+                                          QStringLiteral("frmBrlndVewer")};
+    for (const ProgramKind kind : {ProgramKind::Client, ProgramKind::Admin}) {
+        ProgramInLanguage program(kind);
+        ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+        QStringList stayedOpen;
+        std::set<QString> escaped;
+        for (const WindowOpening& opening : EveryWindow()) {
+            const QString name = QLatin1String(opening.Window);
+            if (opening.Program != kind)
+                continue;
+            if (notDialogs.count(name)) {
+                opening.Open(program); // on the way to the others
+                continue;
+            }
+            const int boxesBefore = program.BoxesShown;
+            program.WhenShown(name, [&, name](QDialog& dialog) {
+                escaped.insert(name);
+                QWidget* focus = dialog.focusWidget();
+                QTest::keyClick(focus ? focus : &dialog, Qt::Key_Escape);
+                const bool asked =
+                    name == QLatin1String("dlgUpload") && program.BoxesShown > boxesBefore;
+                if (dialog.isVisible() && !asked)
+                    stayedOpen << name;
+            });
+            EXPECT_TRUE(opening.Open(program)) << opening.Window;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window->objectName() == name) {
+                    QWidget* focus = window->focusWidget();
+                    QTest::keyClick(focus ? focus : window, Qt::Key_Escape);
+                    escaped.insert(name);
+                    if (window->isVisible())
+                        stayedOpen << name;
+                }
+            EXPECT_TRUE(escaped.count(name)) << opening.Window << " was not shown";
+        }
+        EXPECT_EQ(stayedOpen, QStringList());
+    }
+}
+
 // Types into the dialog's field that has the focus, replacing what it holds.
 void TypeOver(QDialog& dialog, const QString& text)
 {
