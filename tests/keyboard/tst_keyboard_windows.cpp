@@ -361,6 +361,16 @@ void AnswerLogonWithKeys(ProgramInLanguage& program, const QString& login, const
         TypeOver(dialog, login);
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(dialog.focusWidget()->objectName(), "PasswordEdit");
+        // The labels' letters lead to their fields.
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        for (const auto& [label, field] :
+             {std::pair{"lblUserName", "UsernameEdit"}, std::pair{"lblPassword", "PasswordEdit"}}) {
+            const QKeySequence key = KeyOf(dialog.findChild<QLabel*>(QLatin1String(label))->text());
+            ASSERT_FALSE(key.isEmpty()) << label;
+            PressLetter(*dialog.focusWidget(), key, Qt::AltModifier);
+            EXPECT_EQ(dialog.focusWidget()->objectName(), field);
+        }
         TypeOver(dialog, password);
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
     });
