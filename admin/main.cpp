@@ -6,6 +6,7 @@
 #include "client/common/startup.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/applicationtitle.h"
+#include "platform/ui/keyboardconventions.h"
 #include "platform/ui/steelstyle.h"
 #include "platform/ui/widgetmessagebox.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     vardomel::ApplySteelStyle(application);
     vardomel::InstallWidgetMessageBoxes();
+    vardomel::InstallKeyboardConventions(application);
 
     // Image lists, local data, data modules, archive lock, table files, working folders.
     vardomel::ProgramStartup startup(vardomel::ProgramFolder::ForRunningProgram(),

@@ -1,6 +1,7 @@
 #include "client/common/uListViews.h"
 
 #include "platform/ui/formtranslation.h"
+#include "platform/ui/mnemonics.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -57,6 +58,12 @@ private:
             setter(translated);
     }
 
+    // A caption is looked up as it was written, never with the letter underlined in it.
+    static QString Original(const QObject& control, const QString& shown)
+    {
+        return vardomel::Mnemonics::OriginalCaption(control, shown);
+    }
+
     void TranslateHint(QWidget& widget) const
     {
         Apply(widget.toolTip(), [&](const QString& t) { widget.setToolTip(t); });
@@ -104,7 +111,7 @@ private:
             return;
         const bool explicitHint = HasExplicitHint(action);
         const QString hint = action.toolTip();
-        Apply(action.text(), [&](const QString& t) { action.setText(t); });
+        Apply(Original(action, action.text()), [&](const QString& t) { action.setText(t); });
         if (explicitHint)
             Apply(hint, [&](const QString& t) { action.setToolTip(t); });
     }
@@ -123,13 +130,14 @@ private:
 
     void TranslateMenu(QMenu& menu) const
     {
-        Apply(menu.title(), [&](const QString& t) { menu.setTitle(t); });
+        Apply(Original(*menu.menuAction(), menu.title()),
+              [&](const QString& t) { menu.setTitle(t); });
         TranslateHint(menu);
     }
 
     void TranslateLabel(QLabel& label) const
     {
-        Apply(label.text(), [&](const QString& t) { label.setText(t); });
+        Apply(Original(label, label.text()), [&](const QString& t) { label.setText(t); });
         TranslateHint(label);
     }
 
@@ -138,7 +146,7 @@ private:
         // Tool-bar buttons show their action, which is translated on its own.
         if (auto* tool = qobject_cast<QToolButton*>(&button); tool && tool->defaultAction())
             return;
-        Apply(button.text(), [&](const QString& t) { button.setText(t); });
+        Apply(Original(button, button.text()), [&](const QString& t) { button.setText(t); });
         TranslateHint(button);
     }
 
@@ -242,6 +250,7 @@ void TLvwSubs::TranslateForm(QWidget& form) const
     const vardomel::FixedSizeNeeds neededBefore = vardomel::NeedsOf(form);
     FormTranslator([this](const QString& text) { return Translate(text); }).Run(form);
     vardomel::GrowFixedSizesToNeeds(form, neededBefore);
+    vardomel::Mnemonics::RefreshWindow(form);
 }
 
 // ====================== End of interface translation ======================

@@ -77,6 +77,7 @@ void TdlgChngPass::BuildComponents()
     };
     int row = 0;
     for (const auto& [label, field] : rows) {
+        label->setBuddy(field); // its underlined letter moves to the field
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
         ++row;

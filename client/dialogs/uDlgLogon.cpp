@@ -98,6 +98,10 @@ void TdlgLogon::BuildComponents()
     cbxAliasList = new QComboBox(SeSkinForm1);
     cbxAliasList->setObjectName(QStringLiteral("cbxAliasList"));
     cbxAliasList->setEditable(false);
+    // A label's underlined letter moves to its field.
+    lblUserName->setBuddy(UsernameEdit);
+    lblPassword->setBuddy(PasswordEdit);
+    lblDatabase->setBuddy(cbxAliasList);
     grid->addWidget(lblUserName, 0, 0);
     grid->addWidget(UsernameEdit, 0, 1);
     grid->addWidget(lblPassword, 1, 0);

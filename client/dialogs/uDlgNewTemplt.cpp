@@ -77,7 +77,14 @@ void TdlgNewTemplt::BuildComponents()
     layout->addWidget(buttons);
 
     connect(cbxActKind, &QComboBox::activated, this, [this] { cbxActKindChange(); });
-    connect(lbxTemplates, &QListWidget::itemClicked, this, [this] { lbxTemplatesClick(); });
+    // A template picked with the keys counts as one picked with the mouse: the entry the
+    // keys move to (the first one as the list takes the focus) is the one picked.
+    connect(lbxTemplates, &QListWidget::currentItemChanged, this, [](QListWidgetItem* current) {
+        if (current)
+            current->setSelected(true);
+    });
+    connect(lbxTemplates, &QListWidget::itemSelectionChanged, this,
+            [this] { lbxTemplatesClick(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -98,10 +98,11 @@ void TfrmAssingments::BuildComponents()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* panes = new QHBoxLayout;
+    // Made in the order Tab goes: the tree at the left, then the panels at the right.
+    panes->addWidget(BuildTreePane(), 1);
     auto* right = new QVBoxLayout;
     right->addWidget(BuildInfoPanel(), 3);
     right->addWidget(BuildPersonalPanel(), 2);
-    panes->addWidget(BuildTreePane(), 1);
     panes->addLayout(right, 1);
     layout->addLayout(panes, 1);
     layout->addWidget(BuildStatusBar());

@@ -64,6 +64,8 @@ TGridTools::TGridTools(QWidget& window, vardomel::DataGrid& grid, TfrmArchParame
 {
     BuildToolBar(window);
     BuildColumnChooser(window);
+    // Tab goes down the window: the layout box of the tool bar above the grid made before it.
+    QWidget::setTabOrder(cbxLayouts, &grid_.View());
     grid_.SetBackgroundPainter([this](QPainter& painter, const QRect& rect) {
         dxDBGrid1BackgroundDrawEvent(painter, rect);
     });
@@ -192,9 +194,12 @@ void TGridTools::AddLayoutItems(QMenu& menu)
 void TGridTools::AddViewItems(QMenu& menu)
 {
     mniShowFields = MakeAction("mniShowFields", "Show column set");
+    // The tool bar's command also in the menu, where the keys reach it.
+    QAction* autoWidth = MakeAction("mniAutosize", "Automatic column width");
     mniShowToolbar = MakeAction("mniShowToolbar", "Hide toolbar");
-    menu.addActions({mniShowFields, mniShowToolbar});
+    menu.addActions({mniShowFields, autoWidth, mniShowToolbar});
     connect(mniShowFields, &QAction::triggered, this, &TGridTools::btnShowFieldsClick);
+    connect(autoWidth, &QAction::triggered, this, &TGridTools::btnAutosizeClick);
     connect(mniShowToolbar, &QAction::triggered, this, &TGridTools::mniShowToolbarClick);
 }
 

@@ -3,6 +3,7 @@
 #include "client/common/startup.h"
 #include "client/shell/clientstart.h"
 #include "platform/core/programfolder.h"
+#include "platform/ui/keyboardconventions.h"
 #include "platform/ui/steelstyle.h"
 #include "platform/ui/widgetmessagebox.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     vardomel::ApplySteelStyle(application);
     vardomel::InstallWidgetMessageBoxes();
+    vardomel::InstallKeyboardConventions(application);
 
     vardomel::ProgramStartup startup(vardomel::ProgramFolder::ForRunningProgram(),
                                      ProductIdentity::Client());

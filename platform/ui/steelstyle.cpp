@@ -120,6 +120,15 @@ public:
         DrawScrollBar(*bar, *painter, widget);
     }
 
+    // Alt pressed and released alone moves to the menu bar, as on the other desktops.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
     QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
                                 const QStyleOption* option) const override
     {

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QShowEvent>
 
 #include <cstdio>
 #include <map>
@@ -100,15 +101,54 @@ protected:
         QMessageBox::keyPressEvent(event);
     }
 
+    // The box comes up in front and takes the keys, also when it was raised while another
+    // window of the program had them.
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        raise();
+        activateWindow();
+    }
+
 private:
     bool closedWithoutButton_ = false;
 };
+
+bool StaysOnTop(const QWidget& window)
+{
+    return window.windowFlags() & Qt::WindowStaysOnTopHint;
+}
+
+// A shown window of the program that stays on top of the others, the active one first.
+QWidget* StayOnTopWindow()
+{
+    if (QWidget* active = QApplication::activeWindow(); active && StaysOnTop(*active))
+        return active;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && StaysOnTop(*window) && window->windowType() != Qt::ToolTip &&
+            window->windowType() != Qt::Popup)
+            return window;
+    return nullptr;
+}
 
 QWidget* DialogParent()
 {
     if (QWidget* active = QApplication::activeModalWidget())
         return active;
-    return QApplication::activeWindow();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return StayOnTopWindow();
+}
+
+// A box has a title and a close button, nothing to minimise or maximise; it stays on top
+// while a window that stays on top is shown, which would hide it otherwise.
+void PlaceInFront(QMessageBox& box)
+{
+    Qt::WindowFlags flags =
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (StayOnTopWindow())
+        flags |= Qt::WindowStaysOnTopHint;
+    box.setWindowFlags(flags);
 }
 
 int ShowWidgetBox(const QString& text, int dialogType, int buttons)
@@ -116,9 +156,7 @@ int ShowWidgetBox(const QString& text, int dialogType, int buttons)
     SeamMessageBox box(IconOf(dialogType), ApplicationTitle(), text, QMessageBox::NoButton,
                        DialogParent());
     box.setObjectName(QStringLiteral("msgWarning"));
-    // A box has a title and a close button, nothing to minimise or maximise.
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowCloseButtonHint);
+    PlaceInFront(box);
     for (const auto& [seamButton, standardButton] : ButtonMap()) {
         if (buttons & seamButton)
             box.addButton(standardButton);
@@ -151,7 +189,11 @@ void ShowNoticeBox(const QString& text)
         PrintInsteadOfBox(text, Seam::Information, Seam::Ok);
         return;
     }
-    QMessageBox::information(DialogParent(), ApplicationTitle(), text);
+    SeamMessageBox box(QMessageBox::Information, ApplicationTitle(), text, QMessageBox::Ok,
+                       DialogParent());
+    box.setObjectName(QStringLiteral("msgNotice"));
+    PlaceInFront(box);
+    box.exec();
 }
 
 } // namespace

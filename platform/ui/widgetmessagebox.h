@@ -7,7 +7,9 @@ namespace vardomel {
 // Installs the windows' shared message box and plain notice into MessageBoxSeam: a
 // QMessageBox with the icon of the dialog type and the requested buttons. Closing the box
 // without pressing a button (close button, Escape) answers as MessageBoxSeam does with no
-// box: Cancel, else Abort, else No, else OK, never Yes.
+// box: Cancel, else Abort, else No, else OK, never Yes. A box belongs to the program's active
+// window (or, with none, to a shown window that stays on top), stays on top itself while any
+// window of the program does, and takes the keys, so that it is never hidden behind them.
 //
 // With the environment variable VARDOMEL_NONINTERACTIVE=1 no box is shown: the text is
 // written to standard error and the box answers as if closed. Scripts and tests that run

@@ -29,6 +29,23 @@
 namespace Box = vardomel::MessageBoxSeam;
 using vardomel::Program;
 
+std::vector<ProgramRun> EveryProgramAndLanguage()
+{
+    std::vector<ProgramRun> runs;
+    for (const ProgramKind program : {ProgramKind::Client, ProgramKind::Admin})
+        for (int language = 0; language < TLangConsts::LanguageCount; ++language)
+            runs.push_back({program, language});
+    return runs;
+}
+
+std::string NameOfRun(const ProgramRun& run)
+{
+    static const char* const languages[] = {"English", "German",  "Russian",
+                                            "French",  "Italian", "Spanish"};
+    return std::string(run.Program == ProgramKind::Client ? "Client" : "Admin") +
+           languages[run.Language];
+}
+
 namespace {
 
 void TypeInto(QDialog& dialog, const char* name, const QString& text)

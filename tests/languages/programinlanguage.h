@@ -13,6 +13,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class TLangConsts;
 namespace vardomel {
@@ -24,6 +26,18 @@ enum class ProgramKind
     Client,
     Admin,
 };
+
+// One program in one interface language: a run of the tests that go through the languages.
+struct ProgramRun
+{
+    ProgramKind Program;
+    int Language;
+};
+
+// Both programs, each in every interface language.
+std::vector<ProgramRun> EveryProgramAndLanguage();
+// The run's name in the test list: "ClientEnglish", "AdminRussian"...
+std::string NameOfRun(const ProgramRun& run);
 
 // One of the two programs started as its main() starts it, on a fresh demo archive, with its
 // main window shown; the screen is 1024 x 768 and the computer "WS-042". Boxes are answered

@@ -123,30 +123,12 @@ bool HasOtherTranslation(const QString& text, const QStringList& dictionary)
     return false;
 }
 
-struct Run
+std::string NameOf(const ::testing::TestParamInfo<ProgramRun>& info)
 {
-    ProgramKind Program;
-    int Language;
-};
-
-std::string NameOf(const ::testing::TestParamInfo<Run>& info)
-{
-    static const char* const languages[] = {"English", "German",  "Russian",
-                                            "French",  "Italian", "Spanish"};
-    return std::string(info.param.Program == ProgramKind::Client ? "Client" : "Admin") +
-           languages[info.param.Language];
+    return NameOfRun(info.param);
 }
 
-std::vector<Run> EveryProgramAndLanguage()
-{
-    std::vector<Run> runs;
-    for (const ProgramKind program : {ProgramKind::Client, ProgramKind::Admin})
-        for (int language = 0; language < TLangConsts::LanguageCount; ++language)
-            runs.push_back({program, language});
-    return runs;
-}
-
-class WindowsInEveryLanguage : public ::testing::TestWithParam<Run>
+class WindowsInEveryLanguage : public ::testing::TestWithParam<ProgramRun>
 {
 };
 

@@ -1,0 +1,135 @@
+// The shared message box comes up in front of every window of its program, the windows that
+// stay on top included, and takes the keys.
+
+#include "tests/languages/programinlanguage.h"
+
+#include "client/common/program.h"
+#include "data/uArchParameters.h"
+#include "platform/core/messageseam.h"
+#include "platform/ui/widgetmessagebox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+namespace Box = vardomel::MessageBoxSeam;
+
+// How a box stood while it was shown.
+struct BoxSeen
+{
+    bool Shown = false;
+    bool StaysOnTop = false;
+    bool Active = false;
+    bool HasTheKeys = false;
+    QWidget* Parent = nullptr;
+};
+
+// Raises a message through the real box, reads how it stands and answers it with Return.
+BoxSeen RaiseAndLook(const std::function<void()>& raise)
+{
+    BoxSeen seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.Shown = true;
+        seen.StaysOnTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+        seen.Parent = box->parentWidget();
+        seen.Active = QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, 2000);
+        seen.HasTheKeys =
+            QApplication::focusWidget() && QApplication::focusWidget()->window() == box;
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    raise();
+    return seen;
+}
+
+class MessagesInFront : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        Box::Install({});
+        Box::InstallNotice({});
+    }
+};
+
+TEST_F(MessagesInFront, AMessageRaisedWhileTheClipboardWindowIsShownComesUpAboveIt)
+{
+    ProgramInLanguage program(ProgramKind::Client);
+    ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+    program.LogOn("MANAGER", "keller1");
+    ASSERT_TRUE(program.Trigger("mniShowClplist"));
+    ASSERT_TRUE(program.WasShown(QStringLiteral("frmShowClip")));
+    program.MainWindow().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program.MainWindow()));
+    vardomel::InstallWidgetMessageBoxes();
+
+    int answer = 0;
+    const BoxSeen seen = RaiseAndLook([&answer] {
+        answer = Box::Show(QStringLiteral("The destination folder is a subfolder of the source."),
+                           Box::Error, Box::Ok);
+    });
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_TRUE(seen.StaysOnTop);
+    EXPECT_TRUE(seen.Active);
+    EXPECT_TRUE(seen.HasTheKeys);
+    EXPECT_EQ(answer, Box::AnswerOk);
+
+    const BoxSeen notice =
+        RaiseAndLook([] { Box::ShowNotice(QStringLiteral("Nothing to paste")); });
+    ASSERT_TRUE(notice.Shown);
+    EXPECT_TRUE(notice.StaysOnTop);
+    EXPECT_TRUE(notice.Active);
+    EXPECT_TRUE(notice.HasTheKeys);
+}
+
+TEST_F(MessagesInFront, AQuestionFromTheDomainsWindowComesUpAboveItAndTakesTheKeys)
+{
+    ProgramInLanguage program(ProgramKind::Admin);
+    ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+    program.LogOn("ADMIN", "admin");
+    ASSERT_TRUE(vardomel::Program().frmArchParameters->Connected());
+    BoxSeen seen;
+    QWidget* domains = nullptr;
+    program.WhenShown(QStringLiteral("frmDomainAdm"), [&](QDialog& dialog) {
+        domains = &dialog;
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        vardomel::InstallWidgetMessageBoxes();
+        seen = RaiseAndLook([] {
+            Box::Show(QStringLiteral("Delete domain?"), Box::Confirmation, Box::Yes | Box::No);
+        });
+    });
+    ASSERT_TRUE(program.Trigger("mnuDomains"));
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_EQ(seen.Parent, domains);
+    EXPECT_TRUE(seen.StaysOnTop);
+    EXPECT_TRUE(seen.Active);
+    EXPECT_TRUE(seen.HasTheKeys);
+}
+
+TEST_F(MessagesInFront, WithoutAWindowThatStaysOnTopTheBoxIsAnOrdinaryDialogOfTheActiveWindow)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("plainWindow"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    vardomel::InstallWidgetMessageBoxes();
+    const BoxSeen seen =
+        RaiseAndLook([] { Box::Show(QStringLiteral("Saved."), Box::Information, Box::Ok); });
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_EQ(seen.Parent, &window);
+    EXPECT_FALSE(seen.StaysOnTop);
+    EXPECT_TRUE(seen.HasTheKeys);
+}
+
+} // namespace
