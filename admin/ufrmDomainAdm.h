@@ -100,7 +100,8 @@ private:
     void ShowLogin();
     void SetCommandStates();
     int CreateDomainFolders(int domainId, const std::vector<int>& librariesToAdd);
-    void JoinDatabankGroup(int managerId);
+    // The manager joins the group governing the databank folder: 0, or the writer's failure.
+    int JoinDatabankGroup(int managerId);
     void ApplyLibraryChanges(const std::vector<int>& librariesToAdd,
                              const std::vector<int>& foldersToRemove);
     void FillEditedRows(bool newDomain);

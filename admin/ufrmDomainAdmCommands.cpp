@@ -77,9 +77,13 @@ void TfrmDomainAdm::btNewClick()
                                    QString(), editedManager_.EMPNAME, editedManager_.EMPADDRESS,
                                    editedManager_.EMPPHONE, editedManager_.EMPOSITION);
         }
+        // A domain is created whole or not at all: a folder without its group would be open
+        // to everyone its parent's group lets in.
         if (domainId >= 0) {
-            CreateDomainFolders(domainId, librariesToAdd);
-            JoinDatabankGroup(domainId);
+            if (const int folders = CreateDomainFolders(domainId, librariesToAdd); folders < 0)
+                domainId = folders;
+            else if (const int joined = JoinDatabankGroup(domainId); joined < 0)
+                domainId = joined;
         }
         domainId = scope.Finish(domainId);
     }
@@ -90,8 +94,8 @@ void TfrmDomainAdm::btNewClick()
     Reload(domainId);
 }
 
-// Below folders 2 and 3 (when cached) and below each library to add; the results are not
-// reported.
+// Below folders 2 and 3 and below each library to add, those that are cached: how many, or
+// the first failure.
 int TfrmDomainAdm::CreateDomainFolders(int domainId, const std::vector<int>& librariesToAdd)
 {
     TDEPTMENT domain;
@@ -105,22 +109,27 @@ int TfrmDomainAdm::CreateDomainFolders(int domainId, const std::vector<int>& lib
     parents.insert(parents.end(), librariesToAdd.begin(), librariesToAdd.end());
     int created = 0;
     for (int parent : parents) {
-        if (NewDomainFolder(FindFolderById(cache_.FolderCache, parent), &domain) > 0)
-            ++created;
+        const TFOLDER* folder = FindFolderById(cache_.FolderCache, parent);
+        if (!folder)
+            continue;
+        if (const int result = NewDomainFolder(folder, &domain); result < 0)
+            return result;
+        ++created;
     }
     return created;
 }
 
 // The client's folder tree starts at the databank folder: a manager who may not see it sees
 // nothing of his domain. He joins the group that governs it, as every user of the archive.
-void TfrmDomainAdm::JoinDatabankGroup(int managerId)
+int TfrmDomainAdm::JoinDatabankGroup(int managerId)
 {
     int groupHere = -1;
     int governingGroup = -1;
     BusyScope busy(cache_.Busy);
     if (dbpack_.FindOwners(kMainFolder, TDbpack::kFolderObject, groupHere, governingGroup) >= 0 &&
         governingGroup > 0)
-        dbpack_.NewOwnership(ActingUser(), managerId, governingGroup);
+        return dbpack_.NewOwnership(ActingUser(), managerId, governingGroup);
+    return 0;
 }
 
 int TfrmDomainAdm::NewDomainFolder(const TFOLDER* parent, const TDEPTMENT* domain)

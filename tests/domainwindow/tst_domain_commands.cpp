@@ -4,7 +4,9 @@
 
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
+#include "data/uDmFiles.h"
 #include "data/uRecordLists.h"
+#include "tests/data/rowfaults.h"
 
 #include <QTest>
 
@@ -56,6 +58,27 @@ TEST_F(DomainWindowTest, CreateWritesTheDomainItsFoldersAndGroupsAndSelectsIt)
         << "the manager may see the databank folder his domain's folders hang below";
     EXPECT_TRUE(LibraryChecked("Main library")) << "the folder cache was rebuilt";
     EXPECT_EQ(Value("ledUser", 0), "ACMEBOSS");
+}
+
+// A domain whose folders cannot all be written is not created at all: a domain folder
+// without its group would be open to everyone the group of its parent lets in.
+TEST_F(DomainWindowTest, ADomainWithAFolderThatCannotBeWrittenIsNotCreated)
+{
+    Click("btnClear");
+    TypeNewDomain();
+    const int domain = 102;
+    {
+        // The group of the second domain folder cannot be appended.
+        RowFaults faults(RowFaults::Only(Dbpack->Files().TableOf(TdmFiles::OWNERS_FILE)), 2);
+        Click("newDept");
+        ASSERT_TRUE(faults.Fired());
+    }
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(DiskRow("DEPTMENTS", "DEPTID", domain).empty());
+    EXPECT_TRUE(DiskRow("EMPLOYEES", "EMPID", domain).empty());
+    EXPECT_THAT(DiskValues("FOLDERS", "FOLDID", "FOLDSUCSORID", domain), IsEmpty());
+    EXPECT_FALSE(Dbpack->HasDirtyTables());
+    EXPECT_EQ(Domains->SelectedDomain().DEPTID, -1);
 }
 
 struct Refusal

@@ -7,6 +7,7 @@
 #include "tests/cache/cachefixture.h"
 #include "tests/data/diskstate.h"
 #include "tests/data/filefaults.h"
+#include "tests/data/rowfaults.h"
 
 #include "data/uAccessManagement.h"
 #include "data/uCachedLookups.h"
@@ -38,31 +39,6 @@ constexpr int kSalesDepartment = vardomel::mkarchive::kDemoSalesDepartmentId;
 const QStringList kYear{"Main library", "NORDA", "Contracts", "2024"};
 const QStringList kContracts{"Main library", "NORDA", "Contracts"};
 const QStringList kProjects{"Main library", "NORDA", "Projects"};
-
-// Makes the k-th row appended to or deleted from the archive's tables (counting from 1) fail
-// as a full table would; 0 fails none. Counts every one, so a test can ask how many an
-// operation made. `counts` tells the tables it counts.
-class RowFaults
-{
-public:
-    RowFaults(std::function<bool(const Table&)> counts, int failingStep = 0)
-        : counts_(std::move(counts)), failingStep_(failingStep)
-    {
-        vardomel::SetRowFaultHook(
-            [this](const Table& table) { return counts_(table) && ++steps_ == failingStep_; });
-    }
-    ~RowFaults() { vardomel::SetRowFaultHook({}); }
-    RowFaults(const RowFaults&) = delete;
-    RowFaults& operator=(const RowFaults&) = delete;
-
-    int Steps() const { return steps_; }
-    bool Fired() const { return failingStep_ > 0 && steps_ >= failingStep_; }
-
-private:
-    std::function<bool(const Table&)> counts_;
-    int failingStep_;
-    int steps_ = 0;
-};
 
 // The names of the files that differ between two states of the table folder.
 QStringList Differing(const DiskState& a, const DiskState& b)
@@ -493,7 +469,7 @@ TEST_P(FailedOperations, AnImportKeepsTheFilesStoredBeforeOneFailed)
     int imported = 0;
     {
         // The second file's document row cannot be appended.
-        RowFaults rows([&documents](const Table& table) { return &table == &documents; }, 2);
+        RowFaults rows(RowFaults::Only(documents), 2);
         imported = Invoke(import, session);
         ASSERT_TRUE(rows.Fired());
     }
@@ -521,7 +497,7 @@ TEST_P(FailedOperations, RemovingMembersKeepsThoseRemovedBeforeOneFailed)
     const Table& ownerships = session.Files().TableOf(TdmFiles::OWNERSHIPS_FILE);
     const int rows = ownerships.RowCount();
     {
-        RowFaults faults([&ownerships](const Table& table) { return &table == &ownerships; }, 2);
+        RowFaults faults(RowFaults::Only(ownerships), 2);
         EXPECT_EQ(access.RemoveMembers(members), 1);
         ASSERT_TRUE(faults.Fired());
     }
