@@ -181,34 +181,49 @@ void TfrmDomainAdm::btnUpdDeptClick(QObject* sender)
                 result =
                     dbpack_.UpdateDepartment(ActingUser(), domainId, kDomainsDepartment, domainId,
                                              editedDomain_.DEPTSHRT, editedDomain_.DEPTNAME);
-            if (changes & 2)
-                dbpack_.UpdateEmployee(ActingUser(), domainId, editedManager_.EMPSHRTNAME,
-                                       editedManager_.EMPUSERNAME, selectedManager_.EMPPASSWORD,
-                                       editedManager_.EMPNAME, editedManager_.EMPADDRESS,
-                                       editedManager_.EMPPHONE, editedManager_.EMPOSITION,
-                                       kManagerCategory, kDomainsDepartment);
+            if (changes & 2) {
+                const int updated = dbpack_.UpdateEmployee(
+                    ActingUser(), domainId, editedManager_.EMPSHRTNAME, editedManager_.EMPUSERNAME,
+                    selectedManager_.EMPPASSWORD, editedManager_.EMPNAME, editedManager_.EMPADDRESS,
+                    editedManager_.EMPPHONE, editedManager_.EMPOSITION, kManagerCategory,
+                    kDomainsDepartment);
+                if (updated < 0 && result >= 0)
+                    result = updated;
+            }
         }
-        if (changes & 4)
-            ApplyLibraryChanges(librariesToAdd, foldersToRemove);
+        if ((changes & 4) && result >= 0) {
+            if (const int applied = ApplyLibraryChanges(librariesToAdd, foldersToRemove);
+                applied < 0)
+                result = applied;
+        }
         result = scope.Finish(result);
     }
+    ShowFailure(result);
     Reload(result);
 }
 
-void TfrmDomainAdm::ApplyLibraryChanges(const std::vector<int>& librariesToAdd,
-                                        const std::vector<int>& foldersToRemove)
+int TfrmDomainAdm::ApplyLibraryChanges(const std::vector<int>& librariesToAdd,
+                                       const std::vector<int>& foldersToRemove)
 {
     TDEPTMENT domain;
     domain.CopyDeptment(selectedDomain_);
     if (!editedDomain_.DEPTSHRT.isEmpty())
         domain.DEPTSHRT = editedDomain_.DEPTSHRT;
-    for (int library : librariesToAdd)
-        NewDomainFolder(FindFolderById(cache_.FolderCache, library), &domain);
+    // A new domain folder is written with its group or the change fails; a folder that
+    // cannot be removed stays, as the others go.
+    for (int library : librariesToAdd) {
+        const TFOLDER* parent = FindFolderById(cache_.FolderCache, library);
+        if (!parent)
+            continue;
+        if (const int created = NewDomainFolder(parent, &domain); created < 0)
+            return created;
+    }
     for (int folderId : foldersToRemove) {
         const TFOLDER* folder = FindFolderById(cache_.FolderCache, folderId);
         if (folder && DeleteDomainFolder(folder) >= 0)
             RemoveFolder(cache_.FolderCache, *folder);
     }
+    return 0;
 }
 
 void TfrmDomainAdm::btnDeleteClick()

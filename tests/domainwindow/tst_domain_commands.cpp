@@ -185,6 +185,31 @@ TEST_F(DomainWindowTest, UncheckingALibraryRemovesTheDomainFolderAndCheckingMake
     EXPECT_THAT(DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", created[0].toInt()), IsEmpty());
 }
 
+// A library added to a domain whose folder group cannot be written fails the whole change:
+// the new name stays unwritten too.
+TEST_F(DomainWindowTest, AChangeWithALibraryFolderThatCannotBeWrittenChangesNothing)
+{
+    ASSERT_TRUE(Select(kNorda));
+    SetLibrary("Main library", false);
+    Click("btnUpdDept");
+    ASSERT_THAT(DiskValues("FOLDERS", "FOLDMASTERID", "FOLDSUCSORID", kNorda),
+                UnorderedElementsAre("2", "3"));
+    ASSERT_TRUE(Boxes.empty());
+
+    Type("ledDpt", 0, "NORDX");
+    SetLibrary("Main library", true);
+    {
+        RowFaults faults(RowFaults::Only(Dbpack->Files().TableOf(TdmFiles::OWNERS_FILE)), 1);
+        Click("btnUpdDept");
+        ASSERT_TRUE(faults.Fired());
+    }
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_THAT(DiskValues("FOLDERS", "FOLDMASTERID", "FOLDSUCSORID", kNorda),
+                UnorderedElementsAre("2", "3"));
+    EXPECT_EQ(DiskRow("DEPTMENTS", "DEPTID", kNorda)["DEPTSHRT"], "NORDA");
+    EXPECT_FALSE(Dbpack->HasDirtyTables());
+}
+
 TEST_F(DomainWindowTest, RemoveAsksFirstAndTakesTheWholeDomain)
 {
     ASSERT_TRUE(Select(kNorda));
