@@ -100,6 +100,7 @@ private:
     void ShowLogin();
     void SetCommandStates();
     int CreateDomainFolders(int domainId, const std::vector<int>& librariesToAdd);
+    int NewDomainFolders(const std::vector<int>& parents, const TDEPTMENT& domain);
     // The manager joins the group governing the databank folder: 0, or the writer's failure.
     int JoinDatabankGroup(int managerId);
     // 0, or the failure of a domain folder to add.

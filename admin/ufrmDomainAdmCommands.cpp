@@ -94,19 +94,20 @@ void TfrmDomainAdm::btNewClick()
     Reload(domainId);
 }
 
-// Below folders 2 and 3 and below each library to add, those that are cached: how many, or
-// the first failure.
+// Below folders 2 and 3 and below each library to add: how many, or the first failure.
 int TfrmDomainAdm::CreateDomainFolders(int domainId, const std::vector<int>& librariesToAdd)
 {
     TDEPTMENT domain;
     domain.CopyDeptment(editedDomain_);
     domain.DEPTID = domainId;
-    std::vector<int> parents;
-    for (int system : {kSharedFolder, kPersonalFolder}) {
-        if (FindFolderById(cache_.FolderCache, system))
-            parents.push_back(system);
-    }
+    std::vector<int> parents{kSharedFolder, kPersonalFolder};
     parents.insert(parents.end(), librariesToAdd.begin(), librariesToAdd.end());
+    return NewDomainFolders(parents, domain);
+}
+
+// A domain folder below each of the parents that are cached: how many, or the first failure.
+int TfrmDomainAdm::NewDomainFolders(const std::vector<int>& parents, const TDEPTMENT& domain)
+{
     int created = 0;
     for (int parent : parents) {
         const TFOLDER* folder = FindFolderById(cache_.FolderCache, parent);
@@ -211,13 +212,8 @@ int TfrmDomainAdm::ApplyLibraryChanges(const std::vector<int>& librariesToAdd,
         domain.DEPTSHRT = editedDomain_.DEPTSHRT;
     // A new domain folder is written with its group or the change fails; a folder that
     // cannot be removed stays, as the others go.
-    for (int library : librariesToAdd) {
-        const TFOLDER* parent = FindFolderById(cache_.FolderCache, library);
-        if (!parent)
-            continue;
-        if (const int created = NewDomainFolder(parent, &domain); created < 0)
-            return created;
-    }
+    if (const int created = NewDomainFolders(librariesToAdd, domain); created < 0)
+        return created;
     for (int folderId : foldersToRemove) {
         const TFOLDER* folder = FindFolderById(cache_.FolderCache, folderId);
         if (folder && DeleteDomainFolder(folder) >= 0)
