@@ -100,9 +100,12 @@ private:
     void ShowLogin();
     void SetCommandStates();
     int CreateDomainFolders(int domainId, const std::vector<int>& librariesToAdd);
-    void JoinDatabankGroup(int managerId);
-    void ApplyLibraryChanges(const std::vector<int>& librariesToAdd,
-                             const std::vector<int>& foldersToRemove);
+    int NewDomainFolders(const std::vector<int>& parents, const TDEPTMENT& domain);
+    // The manager joins the group governing the databank folder: 0, or the writer's failure.
+    int JoinDatabankGroup(int managerId);
+    // 0, or the failure of a domain folder to add.
+    int ApplyLibraryChanges(const std::vector<int>& librariesToAdd,
+                            const std::vector<int>& foldersToRemove);
     void FillEditedRows(bool newDomain);
     bool RefuseEdited(const QString& message, QWidget* focus);
     bool MayChange() const;

@@ -77,9 +77,13 @@ void TfrmDomainAdm::btNewClick()
                                    QString(), editedManager_.EMPNAME, editedManager_.EMPADDRESS,
                                    editedManager_.EMPPHONE, editedManager_.EMPOSITION);
         }
+        // A domain is created whole or not at all: a folder without its group would be open
+        // to everyone its parent's group lets in.
         if (domainId >= 0) {
-            CreateDomainFolders(domainId, librariesToAdd);
-            JoinDatabankGroup(domainId);
+            if (const int folders = CreateDomainFolders(domainId, librariesToAdd); folders < 0)
+                domainId = folders;
+            else if (const int joined = JoinDatabankGroup(domainId); joined < 0)
+                domainId = joined;
         }
         domainId = scope.Finish(domainId);
     }
@@ -90,37 +94,43 @@ void TfrmDomainAdm::btNewClick()
     Reload(domainId);
 }
 
-// Below folders 2 and 3 (when cached) and below each library to add; the results are not
-// reported.
+// Below folders 2 and 3 and below each library to add: how many, or the first failure.
 int TfrmDomainAdm::CreateDomainFolders(int domainId, const std::vector<int>& librariesToAdd)
 {
     TDEPTMENT domain;
     domain.CopyDeptment(editedDomain_);
     domain.DEPTID = domainId;
-    std::vector<int> parents;
-    for (int system : {kSharedFolder, kPersonalFolder}) {
-        if (FindFolderById(cache_.FolderCache, system))
-            parents.push_back(system);
-    }
+    std::vector<int> parents{kSharedFolder, kPersonalFolder};
     parents.insert(parents.end(), librariesToAdd.begin(), librariesToAdd.end());
+    return NewDomainFolders(parents, domain);
+}
+
+// A domain folder below each of the parents that are cached: how many, or the first failure.
+int TfrmDomainAdm::NewDomainFolders(const std::vector<int>& parents, const TDEPTMENT& domain)
+{
     int created = 0;
     for (int parent : parents) {
-        if (NewDomainFolder(FindFolderById(cache_.FolderCache, parent), &domain) > 0)
-            ++created;
+        const TFOLDER* folder = FindFolderById(cache_.FolderCache, parent);
+        if (!folder)
+            continue;
+        if (const int result = NewDomainFolder(folder, &domain); result < 0)
+            return result;
+        ++created;
     }
     return created;
 }
 
 // The client's folder tree starts at the databank folder: a manager who may not see it sees
 // nothing of his domain. He joins the group that governs it, as every user of the archive.
-void TfrmDomainAdm::JoinDatabankGroup(int managerId)
+int TfrmDomainAdm::JoinDatabankGroup(int managerId)
 {
     int groupHere = -1;
     int governingGroup = -1;
     BusyScope busy(cache_.Busy);
     if (dbpack_.FindOwners(kMainFolder, TDbpack::kFolderObject, groupHere, governingGroup) >= 0 &&
         governingGroup > 0)
-        dbpack_.NewOwnership(ActingUser(), managerId, governingGroup);
+        return dbpack_.NewOwnership(ActingUser(), managerId, governingGroup);
+    return 0;
 }
 
 int TfrmDomainAdm::NewDomainFolder(const TFOLDER* parent, const TDEPTMENT* domain)
@@ -172,34 +182,44 @@ void TfrmDomainAdm::btnUpdDeptClick(QObject* sender)
                 result =
                     dbpack_.UpdateDepartment(ActingUser(), domainId, kDomainsDepartment, domainId,
                                              editedDomain_.DEPTSHRT, editedDomain_.DEPTNAME);
-            if (changes & 2)
-                dbpack_.UpdateEmployee(ActingUser(), domainId, editedManager_.EMPSHRTNAME,
-                                       editedManager_.EMPUSERNAME, selectedManager_.EMPPASSWORD,
-                                       editedManager_.EMPNAME, editedManager_.EMPADDRESS,
-                                       editedManager_.EMPPHONE, editedManager_.EMPOSITION,
-                                       kManagerCategory, kDomainsDepartment);
+            if (changes & 2) {
+                const int updated = dbpack_.UpdateEmployee(
+                    ActingUser(), domainId, editedManager_.EMPSHRTNAME, editedManager_.EMPUSERNAME,
+                    selectedManager_.EMPPASSWORD, editedManager_.EMPNAME, editedManager_.EMPADDRESS,
+                    editedManager_.EMPPHONE, editedManager_.EMPOSITION, kManagerCategory,
+                    kDomainsDepartment);
+                if (updated < 0 && result >= 0)
+                    result = updated;
+            }
         }
-        if (changes & 4)
-            ApplyLibraryChanges(librariesToAdd, foldersToRemove);
+        if ((changes & 4) && result >= 0) {
+            if (const int applied = ApplyLibraryChanges(librariesToAdd, foldersToRemove);
+                applied < 0)
+                result = applied;
+        }
         result = scope.Finish(result);
     }
+    ShowFailure(result);
     Reload(result);
 }
 
-void TfrmDomainAdm::ApplyLibraryChanges(const std::vector<int>& librariesToAdd,
-                                        const std::vector<int>& foldersToRemove)
+int TfrmDomainAdm::ApplyLibraryChanges(const std::vector<int>& librariesToAdd,
+                                       const std::vector<int>& foldersToRemove)
 {
     TDEPTMENT domain;
     domain.CopyDeptment(selectedDomain_);
     if (!editedDomain_.DEPTSHRT.isEmpty())
         domain.DEPTSHRT = editedDomain_.DEPTSHRT;
-    for (int library : librariesToAdd)
-        NewDomainFolder(FindFolderById(cache_.FolderCache, library), &domain);
+    // A new domain folder is written with its group or the change fails; a folder that
+    // cannot be removed stays, as the others go.
+    if (const int created = NewDomainFolders(librariesToAdd, domain); created < 0)
+        return created;
     for (int folderId : foldersToRemove) {
         const TFOLDER* folder = FindFolderById(cache_.FolderCache, folderId);
         if (folder && DeleteDomainFolder(folder) >= 0)
             RemoveFolder(cache_.FolderCache, *folder);
     }
+    return 0;
 }
 
 void TfrmDomainAdm::btnDeleteClick()

@@ -272,18 +272,18 @@ int AccessManagement::RemoveMembers(const std::vector<int>& ownershipIds)
     Refresh(); // the rules as now cached, not as the window last showed them
     if (!Permissions().EditGroup)
         return kForbidden;
+    // Each member is removed by an operation of its own (DeleteOwnership is one): one that
+    // fails leaves its row, the others stay removed.
     std::vector<int> removed;
     {
         BusyScope busy(cache_.Busy);
-        TDbpack::OperationScope operation(dbpack_);
         for (const int id : ownershipIds) {
             const TOWNERSHIPS* member = FindOwnershipById(cache_.OwnershipCache, id);
-            if (member && member->WSWRID == GoverningGroup.WRID &&
-                dbpack_.DeleteOwnership(ActingUser(), id, cache_.OwnershipCache) >= 0)
+            if (!member || member->WSWRID != GoverningGroup.WRID)
+                continue;
+            if (dbpack_.DeleteOwnership(ActingUser(), id, cache_.OwnershipCache) >= 0)
                 removed.push_back(id);
         }
-        if (operation.Finish(0) < 0)
-            removed.clear(); // nothing reached the files: every row stays
     }
     for (const int id : removed)
         RemoveOwnershipById(cache_.OwnershipCache, id);

@@ -52,25 +52,35 @@ public:
     static constexpr int kNotConnected = -27146;
 
     // One unit of work. While at least one scope is open, SaveTable writes nothing; the
-    // outermost scope commits when it finishes: every table whose rows changed, the body files
-    // the operation copied and the removals it asked for are put in place together (see
-    // vardomel::FileCommit), so the files hold the state after the last completed operation,
-    // also across a crash. When the commit fails, nothing of it reaches the disk and the
-    // changed tables are read again from their files. Scopes nest.
+    // outermost scope decides the operation when it finishes. A success commits: every table
+    // whose rows changed, the body files the operation copied and the removals it asked for
+    // are put in place together (see vardomel::FileCommit), so the files hold the state after
+    // the last completed operation, also across a crash. A failure, or a failed commit, rolls
+    // back: nothing of the operation reaches the disk, the staged body files are removed, the
+    // removals asked for are forgotten and the changed tables are read again from their files.
+    // What FlushDirtyTables committed before stays. Scopes nest; an inner scope decides
+    // nothing, whatever its result.
     class OperationScope
     {
     public:
         explicit OperationScope(TDbpack& pack);
-        ~OperationScope(); // finishes the scope when Finish was not called
+        // A scope left without Finish (an exception passed through it) ends as a failure.
+        ~OperationScope();
         OperationScope(const OperationScope&) = delete;
         OperationScope& operator=(const OperationScope&) = delete;
 
-        // Ends the scope. The outermost scope commits: when that fails, a result of 0 or more
-        // becomes kSaveFailed (a negative result is kept), and the failure stays readable
-        // through LastSaveError().
+        // Ends the scope. The outermost scope commits a result of 0 or more (when the commit
+        // fails, the result becomes kSaveFailed, readable through LastSaveError()) and rolls
+        // back on a negative result, which is returned as it is.
         int Finish(int result = 0);
+        // Ends the scope keeping the work whatever the result: for a negative result that is
+        // an answer rather than a failure, or a batch that keeps the items it completed. The
+        // outermost scope commits; a failed commit gives kSaveFailed.
+        int FinishKeepingWork(int result);
 
     private:
+        int End(int result, bool keepWork);
+
         TDbpack& pack_;
         bool finished_ = false;
     };
@@ -636,7 +646,6 @@ public:
 
 private:
     struct PasteTrail;
-    int FinishWhole(OperationScope& scope, int result);
     int PasteOneDocument(int who, int targetId, int targetKind, int order, int sourceId,
                          int sourceKind);
     int PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceId,

@@ -306,9 +306,10 @@ int TDbpack::NEW_DOMAIN(int who, const QString& domainShortName, const QString& 
             profile = {d.DOCKINDID,   d.DOCEXTNID,   d.DOCCODELOCAL, d.DOCNAMELOCAL,
                        d.DOCLOCORDER, d.DOCLIFESTUS, d.DOCSUCSORID};
         }
-        NewDocument(who, domainId, profile.Kind, profile.Quota, profile.Name, profile.MonthlyRate,
-                    profile.Order, profile.LifeState, profile.Users);
-        return scope.Finish(domainId);
+        const int planned =
+            NewDocument(who, domainId, profile.Kind, profile.Quota, profile.Name,
+                        profile.MonthlyRate, profile.Order, profile.LifeState, profile.Users);
+        return scope.Finish(planned < 0 ? planned : domainId);
     } catch (const std::exception&) {
         return scope.Finish(kOtherDbError);
     }

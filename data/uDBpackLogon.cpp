@@ -8,8 +8,6 @@
 #include "data/uTranslate.h"
 #include "platform/core/messageseam.h"
 
-#include <QVariant>
-
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -17,7 +15,6 @@
 
 using vardomel::Clock;
 using vardomel::DataSetError;
-using vardomel::FieldType;
 using vardomel::Table;
 namespace MessageBoxSeam = vardomel::MessageBoxSeam;
 
@@ -102,80 +99,6 @@ int FindEmployee(const Table& table, const EmployeeColumns& columns, int employe
 {
     return table.FindFirst(columns.id, employeeId);
 }
-
-// The cells of one row as they were, to be put back when the save of a change fails.
-class RowBackup
-{
-public:
-    RowBackup(Table& table, int slot, std::initializer_list<int> fields)
-        : table_(table), slot_(slot)
-    {
-        for (int field : fields)
-            cells_.push_back({field, table.IsNull(slot, field), ValueOf(field)});
-    }
-
-    void Restore()
-    {
-        for (const Cell& cell : cells_) {
-            if (cell.null)
-                table_.SetNull(slot_, cell.field);
-            else
-                Put(cell);
-        }
-    }
-
-private:
-    struct Cell
-    {
-        int field;
-        bool null;
-        QVariant value;
-    };
-
-    QVariant ValueOf(int field) const
-    {
-        switch (table_.Fields().at(field).type) {
-        case FieldType::Integer:
-            return table_.AsInteger(slot_, field);
-        case FieldType::Float:
-            return table_.AsFloat(slot_, field);
-        case FieldType::Date:
-        case FieldType::DateTime:
-            return QVariant::fromValue(table_.AsDateTime(slot_, field));
-        case FieldType::Text:
-            return table_.AsText(slot_, field);
-        case FieldType::Boolean:
-            return table_.AsBoolean(slot_, field);
-        }
-        return {};
-    }
-
-    void Put(const Cell& cell)
-    {
-        switch (table_.Fields().at(cell.field).type) {
-        case FieldType::Integer:
-            table_.SetInteger(slot_, cell.field, cell.value.toInt());
-            break;
-        case FieldType::Float:
-            table_.SetFloat(slot_, cell.field, cell.value.toDouble());
-            break;
-        case FieldType::Date:
-        case FieldType::DateTime:
-            table_.SetDateTime(slot_, cell.field, cell.value.value<vardomel::TDateTime>());
-            break;
-        case FieldType::Text:
-            table_.SetText(slot_, cell.field, cell.value.toString());
-            break;
-        case FieldType::Boolean:
-            table_.SetBoolean(slot_, cell.field, cell.value.toBool());
-            break;
-        }
-    }
-
-    Table& table_;
-    int slot_;
-    std::vector<Cell> cells_;
-};
 
 void ShowLogonError()
 {
@@ -265,11 +188,9 @@ int TDbpack::ChangePassword(const QString& userName, const QString& oldPassword,
             return scope.Finish(-1);
         }
 
-        RowBackup backup(table, slot, {columns.password});
         table.SetText(slot, columns.password, password);
         SaveTable(EMPLOYEES_CODE);
         if (scope.Finish(0) < 0) {
-            backup.Restore();
             ShowError(kSaveFailed);
             return -1;
         }
@@ -307,19 +228,13 @@ int TDbpack::CreateUser(int who, int employeeId, const QString& userName, int ca
         if (slot < 0)
             return scope.Finish(kMissingRecord);
 
-        RowBackup backup(table, slot,
-                         {columns.userName, columns.password, columns.category, columns.changeDate,
-                          columns.changeWho});
         table.SetText(slot, columns.userName, login);
         table.SetText(slot, columns.password, login);
         table.SetInteger(slot, columns.category, category);
         table.SetDateTime(slot, columns.changeDate, Clock::Now());
         table.SetInteger(slot, columns.changeWho, who);
         SaveTable(EMPLOYEES_CODE);
-        const int result = scope.Finish(employeeId);
-        if (result < 0)
-            backup.Restore();
-        return result;
+        return scope.Finish(employeeId);
     } catch (const DataSetError&) {
     } catch (const std::exception&) {
     }

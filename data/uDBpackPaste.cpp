@@ -152,13 +152,6 @@ struct TDbpack::PasteTrail
     std::vector<int> sources;
 };
 
-int TDbpack::FinishWhole(OperationScope& scope, int result)
-{
-    if (result < 0 && scopeDepth_ == 1)
-        RollBack(); // nothing of a failed paste stays, in memory or on disk
-    return scope.Finish(result);
-}
-
 int TDbpack::IsAncestor(int startId, int candidateId, int kind)
 {
     if (kind != kFolderKind && kind != kTemplateKind)
@@ -284,10 +277,10 @@ int TDbpack::PasteDocuments(int who, int targetId, int targetKind, int order, in
             return scope.Finish(0);
         if (!ObjectExists(files_, targetKind, targetId))
             return scope.Finish(kMissingRecord);
-        return FinishWhole(
-            scope, PasteOneDocument(who, targetId, targetKind, order, sourceId, sourceKind));
+        return scope.Finish(
+            PasteOneDocument(who, targetId, targetKind, order, sourceId, sourceKind));
     } catch (const std::exception&) {
-        return FinishWhole(scope, kOtherDbError);
+        return scope.Finish(kOtherDbError);
     }
 }
 
@@ -363,10 +356,10 @@ int TDbpack::PasteFolders(int who, int targetId, int targetKind, int order, int 
         if (sourceKind == targetKind && IsAncestor(targetId, sourceId, targetKind) == sourceId)
             return scope.Finish(kDestinationInSource);
         PasteTrail trail;
-        return FinishWhole(
-            scope, PasteFolderTree(who, targetId, targetKind, order, sourceId, sourceKind, trail));
+        return scope.Finish(
+            PasteFolderTree(who, targetId, targetKind, order, sourceId, sourceKind, trail));
     } catch (const std::exception&) {
-        return FinishWhole(scope, kOtherDbError);
+        return scope.Finish(kOtherDbError);
     }
 }
 

@@ -110,24 +110,44 @@ TDbpack::~TDbpack()
 
 TDbpack::OperationScope::OperationScope(TDbpack& pack) : pack_(pack)
 {
-    ++pack_.scopeDepth_;
+    if (pack_.scopeDepth_++ == 0)
+        pack_.lastSaveError_.clear();
 }
 
 TDbpack::OperationScope::~OperationScope()
 {
-    if (!finished_)
-        Finish();
+    if (finished_)
+        return;
+    try {
+        End(kOtherDbError, false);
+    } catch (...) {
+        // A destructor must not throw; the tables are read again at the next failure.
+    }
 }
 
 int TDbpack::OperationScope::Finish(int result)
+{
+    return End(result, result >= 0);
+}
+
+int TDbpack::OperationScope::FinishKeepingWork(int result)
+{
+    return End(result, true);
+}
+
+int TDbpack::OperationScope::End(int result, bool keepWork)
 {
     if (finished_)
         return result;
     finished_ = true;
     if (--pack_.scopeDepth_ > 0)
         return result;
+    if (!keepWork) {
+        pack_.RollBack();
+        return result;
+    }
     const int saved = pack_.CommitChanges();
-    return (result >= 0 && saved < 0) ? saved : result;
+    return saved < 0 ? saved : result;
 }
 
 void TDbpack::RemoveFilesAfterSave(const QStringList& files)
@@ -283,8 +303,8 @@ bool TDbpack::PrepareFile(int fileListPosition)
     return false;
 }
 
-// After a failed commit: nothing of it stays on the disk, and memory holds what the files
-// hold, so the next operation starts from a clean state.
+// After a failed operation or commit: nothing of it stays on the disk, and memory holds what
+// the files hold, so the next operation starts from a clean state.
 void TDbpack::RollBack()
 {
     pendingFiles_.Discard();

@@ -183,7 +183,8 @@ int EmployeePicking::Apply(const std::vector<int>& selectedEmployeeIds,
     int written = 0;
     {
         BusyScope busy(cache_.Busy);
-        TDbpack::OperationScope operation(dbpack_);
+        // Each choice is written by an operation of its own: one that fails leaves nothing,
+        // the others stay written.
         for (const int id : selectedEmployeeIds) {
             const TEMPLOYEE* employee = FindEmployeeById(cache_.EmployeeCache, id);
             if (!employee || !Qualifies(*employee, manager))
@@ -193,10 +194,6 @@ int EmployeePicking::Apply(const std::vector<int>& selectedEmployeeIds,
                 reportFailure(result);
             else
                 ++written;
-        }
-        if (const int committed = operation.Finish(0); committed < 0) {
-            reportFailure(committed);
-            written = 0;
         }
     }
     if (written > 0)

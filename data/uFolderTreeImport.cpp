@@ -342,7 +342,8 @@ void TFolderTreeImport::CommitWhenDue(bool now)
 {
     if (!operation_ || (!now && sinceCommit_.elapsed() < CommitIntervalMs))
         return;
-    const int result = operation_->Finish();
+    // The batch keeps every file stored whole, also when another one failed.
+    const int result = operation_->FinishKeepingWork(0);
     if (result < 0)
         log_.Step(QStringLiteral(": Commit Error # %1; the last changes are lost").arg(result));
     operation_ = std::make_unique<TDbpack::OperationScope>(dbpack_);

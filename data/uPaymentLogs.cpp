@@ -148,28 +148,32 @@ PaymentSaveResult SavePaymentLog(TfrmArchParameters& cache, TlpkgArch& package, 
 
     const PlanPeriod period = FindPlanPeriod(*domain.log, day);
     TDOCUMENT& account = domain.account;
+    const QString balance = QString::number(RoundCentsToUnits(period.balanceCents));
+    // The summary and the body are stored together: a failed body leaves the summary as it was.
+    TDbpack::OperationScope operation(cache.Dbpack());
     int result = 0;
     {
         BusyScope busy(cache.Busy);
         result = cache.Dbpack().UpdateDocument(
             cache.CurrentEmployee.EMPID, account.DOCID, account.DOCFOLDID, account.DOCKINDID,
-            period.quota, account.DOCCODELOCAL.str(),
-            QString::number(RoundCentsToUnits(period.balanceCents)), account.DOCLOCORDER,
+            period.quota, account.DOCCODELOCAL.str(), balance, account.DOCLOCORDER,
             account.DOCLIFESTUS, period.users);
     }
     if (result < 0)
-        return {result, false};
-    account.DOCEXTNID = period.quota;
-    account.DOCSUCSORID = period.users;
-    account.DOCNAMELOCAL = QString::number(RoundCentsToUnits(period.balanceCents));
+        return {operation.Finish(result), false};
 
     const QByteArray packet = domain.log->SaveToBytes();
     result = package.StreamToBuffer(&packet);
     if (result <= 0)
-        return {result, false};
+        return {operation.Finish(result), false};
     result = package.UploadBody(account.DOCID, QStringLiteral("XML"), TlpkgArch::DocumentBody);
     if (result < 0)
-        return {result, true}; // the upload has shown its error
+        return {operation.Finish(result), true}; // the upload has shown its error
+    if (const int saved = operation.Finish(result); saved < 0)
+        return {saved, false};
+    account.DOCEXTNID = period.quota;
+    account.DOCSUCSORID = period.users;
+    account.DOCNAMELOCAL = balance;
     account.BodySize = packet.size();
     // The cached copy is what the next payments window reads the log by.
     if (TDOCUMENT* cached = cache.SystemDocumentCache.FindById(account.DOCID))

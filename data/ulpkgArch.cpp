@@ -301,11 +301,13 @@ int TlpkgArch::StoreUpload(int id, int type, const std::function<int()>& store)
 {
     if (cache_.Busy)
         return kBusy;
+    // The old version and the new body are one unit of work: a failed store keeps no version.
+    TDbpack::OperationScope operation(dbpack_);
     if (type == DocumentBody) {
         if (const int result = KeepOldVersionFirst(id); result < 0)
-            return result;
+            return operation.Finish(result);
     }
-    const int result = store();
+    const int result = operation.Finish(store());
     if (result < 0)
         dbpack_.ShowError(result);
     return result;

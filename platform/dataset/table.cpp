@@ -17,6 +17,27 @@
 namespace vardomel {
 
 using detail::Column;
+
+namespace {
+
+RowFaultHook& RowFault()
+{
+    static RowFaultHook hook;
+    return hook;
+}
+
+void ThrowWhenRowRefused(const Table& table)
+{
+    if (const RowFaultHook& hook = RowFault(); hook && hook(table))
+        throw DataSetError("Table is full");
+}
+
+} // namespace
+
+void SetRowFaultHook(RowFaultHook hook)
+{
+    RowFault() = std::move(hook);
+}
 using detail::HashIndex;
 
 struct Table::Impl : detail::TableData
@@ -636,6 +657,7 @@ void Table::SetBoolean(int slot, int field, bool value)
 
 int Table::AppendRow()
 {
+    ThrowWhenRowRefused(*this);
     const int slot = d->AppendRow();
     if (d->recording)
         d->RecordAppend(slot);
@@ -689,6 +711,7 @@ void Table::AppendRowsOf(const Table& other)
 
 void Table::DeleteRow(int slot)
 {
+    ThrowWhenRowRefused(*this);
     if (!IsLive(slot))
         throw DataSetError("No such row");
     if (d->recording)

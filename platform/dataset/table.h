@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -55,6 +56,14 @@ struct KeptMarkup
     QList<QPair<QString, QString>> attributes;
     std::vector<XmlNode> children;
 };
+
+// The fault seam of the rows: when set, the hook is asked before a row is appended to or
+// deleted from any table (which it is told) and answers true to refuse it; AppendRow or DeleteRow
+// then throws DataSetError as a full table would, changing nothing. Unset (the default) it costs
+// one test.
+class Table;
+using RowFaultHook = std::function<bool(const Table& table)>;
+void SetRowFaultHook(RowFaultHook hook);
 
 // The type in words for messages: "integer", "float", "text", "date", "date-time", "boolean".
 QString TypeDescription(FieldType type);

@@ -257,8 +257,8 @@ TEST_F(PaymentsWindowTest, AFailedSaveIsShownAndChangesNeitherTheArchiveNorTheGr
 {
     Open();
     const int account = Norda().account.DOCID;
-    // The first steps store the summary, the later ones the body.
-    for (int failingStep : {1, 4, 8, 12, 17}) {
+    // The summary and the body are committed together: every step up to the commit's record.
+    for (int failingStep : {1, 4, 8, 12}) {
         Boxes.clear();
         Payments->RunEditor = [failingStep](TfrmEditPayment& editor) {
             Enter(editor, {QDate(2026, 11, 1), 3, "40", "0", "100"}, false);

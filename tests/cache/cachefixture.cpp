@@ -7,7 +7,7 @@
 
 using vardomel::MessageBoxSeam::Install;
 
-DemoSession::DemoSession()
+DemoSession::DemoSession(qint64 journalFromBytes) : journalFromBytes_(journalFromBytes)
 {
     if (!dir_.isValid())
         return;
@@ -16,20 +16,37 @@ DemoSession::DemoSession()
     QString error;
     if (!vardomel::mkarchive::WriteArchive(dir_.path(), options, &error))
         return;
+    Install([this](const QString& text, int type, int buttons) {
+        Messages.push_back({text, type, buttons});
+        return int(vardomel::MessageBoxSeam::AnswerAbort);
+    });
+    valid_ = Reopen();
+}
+
+void DemoSession::Close()
+{
+    Package.reset();
+    Cache.reset();
+    Dbpack.reset();
+    LocData.reset();
+    Files.reset();
+}
+
+bool DemoSession::Reopen()
+{
+    Close();
     Files = std::make_unique<TdmFiles>(dir_.path());
+    Files->SetJournalFromBytes(journalFromBytes_);
+    QString error;
     if (!Files->DataModuleCreate(&error))
-        return;
+        return false;
     LocData = std::make_unique<TfrmLocData>(dir_.path());
     LocData->FormCreate();
     About.FormCreate(dir_.path(), ProductIdentity::Client());
     Dbpack = std::make_unique<TDbpack>(*Files, *LocData, About);
     Cache = std::make_unique<TfrmArchParameters>(*Dbpack);
     Package = std::make_unique<TlpkgArch>(*Cache, *Dbpack, About);
-    Install([this](const QString& text, int type, int buttons) {
-        Messages.push_back({text, type, buttons});
-        return int(vardomel::MessageBoxSeam::AnswerAbort);
-    });
-    valid_ = true;
+    return true;
 }
 
 DemoSession::~DemoSession()

@@ -34,8 +34,15 @@ const TDOCUMENT* CachedDocument(const TfrmArchParameters& cache, const QString& 
 class DemoSession
 {
 public:
-    DemoSession();
+    // journalFromBytes: the table size from which the archive is journaled (0: always).
+    explicit DemoSession(qint64 journalFromBytes = TdmFiles::kJournalFromBytes);
     ~DemoSession();
+
+    // Closes the archive as the program does at its end.
+    void Close();
+    // Closes the archive and starts on it again as the program does, nobody logged on; true
+    // when the archive loaded.
+    bool Reopen();
 
     bool IsValid() const { return valid_; }
     QString Home() const { return dir_.path(); }
@@ -59,6 +66,7 @@ public:
 
     QTemporaryDir dir_;
     bool valid_ = false;
+    qint64 journalFromBytes_;
     std::unique_ptr<TdmFiles> Files;
     std::unique_ptr<TfrmLocData> LocData;
     TAboutBox About;

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -59,6 +61,24 @@ protected:
     void ChangeRows(const QString& table)
     {
         files.TableOf(int(TableSchema::TableNames().indexOf(table)) + 1).AppendRow();
+    }
+
+    // The bytes of every table file.
+    std::map<QString, QByteArray> TableFiles() const
+    {
+        std::map<QString, QByteArray> bytes;
+        for (const QString& table : TableSchema::TableNames())
+            bytes[table] = ReadTable(table);
+        return bytes;
+    }
+    std::set<QString> ChangedSince(const std::map<QString, QByteArray>& before) const
+    {
+        std::set<QString> changed;
+        for (const auto& [table, bytes] : TableFiles()) {
+            if (before.at(table) != bytes)
+                changed.insert(table);
+        }
+        return changed;
     }
 
     QByteArray ReadTable(const QString& table) const
@@ -151,71 +171,119 @@ TEST_F(DbpackTables, AnOperationWritesEachChangedTableOnceAtItsEnd)
     EXPECT_FALSE(pack.HasDirtyTables());
 }
 
-TEST_F(DbpackTables, AScopeLeftWithoutFinishStillWrites)
+// A failed operation leaves nothing: its rows go from memory, no table file is written, the
+// body it staged is removed and the body it asked to remove stays.
+TEST_F(DbpackTables, AFailedOperationLeavesNothing)
 {
-    MarkAllFiles();
+    const QByteArray folders = ReadTable("FOLDERS");
+    const QString kept = pack.BlobFolder + "DNT3.blb";
+    const QString staged = pack.BlobFolder + "DNT4.blb.new";
+    for (const QString& path : {kept, staged}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("body");
+    }
+    {
+        TDbpack::OperationScope scope(pack);
+        ChangeRows("FOLDERS");
+        pack.SaveTable(TDbpack::FOLDERS_CODE);
+        ASSERT_EQ(pack.ReplaceFileOnCommit(staged, pack.BlobFolder + "DNT4.blb"), 0);
+        pack.RemoveFilesAfterSave({kept});
+        EXPECT_EQ(scope.Finish(-27004), -27004);
+    }
+    EXPECT_EQ(ReadTable("FOLDERS"), folders);
+    EXPECT_EQ(files.TableOf(TdmFiles::FOLDERS_FILE).RowCount(), 3);
+    EXPECT_FALSE(pack.HasDirtyTables());
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_FALSE(QFile::exists(staged));
+    EXPECT_FALSE(QFile::exists(pack.BlobFolder + "DNT4.blb"));
+    // The next operation commits only its own work.
+    {
+        TDbpack::OperationScope scope(pack);
+        ChangeRows("OWNERS");
+        EXPECT_EQ(scope.Finish(0), 0);
+    }
+    EXPECT_EQ(ReadTable("FOLDERS"), folders);
+    EXPECT_TRUE(QFile::exists(kept));
+}
+
+// Inner scopes decide nothing, whatever their result; the outermost decides for all.
+TEST_F(DbpackTables, TheOutermostScopeDecides)
+{
+    for (const int outerResult : {-27004, 0}) {
+        SCOPED_TRACE(outerResult);
+        const auto before = TableFiles();
+        TDbpack::OperationScope outer(pack);
+        {
+            TDbpack::OperationScope inner(pack);
+            ChangeRows("FOLDERS");
+            EXPECT_EQ(inner.Finish(-27001), -27001);
+        }
+        EXPECT_TRUE(ChangedSince(before).empty());
+        EXPECT_TRUE(pack.HasDirtyTables()) << "an inner failure rolled back";
+        ChangeRows("TEAMS");
+        EXPECT_EQ(outer.Finish(outerResult), outerResult);
+        const std::set<QString> written =
+            outerResult == 0 ? std::set<QString>{"FOLDERS", "TEAMS"} : std::set<QString>{};
+        EXPECT_EQ(ChangedSince(before), written);
+        EXPECT_FALSE(pack.HasDirtyTables());
+    }
+}
+
+// A scope left without Finish, by a return or by an exception, ends as a failure.
+TEST_F(DbpackTables, AScopeLeftWithoutFinishWritesNothing)
+{
+    const auto before = TableFiles();
     {
         TDbpack::OperationScope scope(pack);
         ChangeRows("OWNERS");
         pack.SaveTable(TDbpack::OWNERS_CODE);
     }
-    EXPECT_EQ(RewrittenFiles(), (std::set<QString>{"OWNERS"}));
-}
-
-// Every step of a two-table save fails once in turn: the save reports the file and the
-// reason, both files keep their bytes, no temporary file stays, memory holds the files' rows
-// again, and the next save works.
-TEST_F(DbpackTables, AFailedSaveLeavesFilesAndMemoryAsTheyWere)
-{
-    const QByteArray folders = ReadTable("FOLDERS");
-    const QByteArray attributes = ReadTable("ATTRIBUTES");
-    for (int step = 1;; ++step) {
-        SCOPED_TRACE(step);
-        FileFaults faults(step);
-        int result = 0;
-        {
-            TDbpack::OperationScope scope(pack);
-            files.DataSet("FOLDERS").Locate("FOLDID", 3);
-            files.DataSet("FOLDERS").Delete();
-            ChangeRows("ATTRIBUTES");
-            pack.SaveTable(TDbpack::FOLDERS_CODE);
-            result = scope.Finish(0);
-        }
-        if (!faults.Fired()) {
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(files.TableOf(TdmFiles::FOLDERS_FILE).RowCount(), 2);
-            EXPECT_NE(ReadTable("FOLDERS"), folders);
-            EXPECT_NE(ReadTable("ATTRIBUTES"), attributes);
-            break;
-        }
-        if (result == 0) {
-            // The fault hit a step after the decision and the second try finished it.
-            EXPECT_EQ(files.TableOf(TdmFiles::FOLDERS_FILE).RowCount(), 2);
-            EXPECT_NE(ReadTable("FOLDERS"), folders);
-            break;
-        }
-        EXPECT_EQ(result, TDbpack::kSaveFailed);
-        EXPECT_TRUE(pack.LastSaveError().contains("No space left on device"))
-            << pack.LastSaveError().toStdString();
-        EXPECT_EQ(ReadTable("FOLDERS"), folders);
-        EXPECT_EQ(ReadTable("ATTRIBUTES"), attributes);
-        EXPECT_EQ(files.TableOf(TdmFiles::FOLDERS_FILE).RowCount(), 3);
-        EXPECT_EQ(files.TableOf(TdmFiles::ATTRIBUTES_FILE).RowCount(), 5);
-        EXPECT_TRUE(files.DataSet("FOLDERS").Locate("FOLDID", 3));
-        EXPECT_FALSE(pack.HasDirtyTables());
-        EXPECT_EQ(TableFolderEntries(), cleanFolder);
+    try {
+        TDbpack::OperationScope scope(pack);
+        ChangeRows("TEAMS");
+        throw std::runtime_error("left by an exception");
+    } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(TableFolderEntries(), cleanFolder);
+    EXPECT_TRUE(ChangedSince(before).empty());
+    EXPECT_FALSE(pack.HasDirtyTables());
 }
 
-TEST_F(DbpackTables, AnOperationsOwnErrorIsKeptOverASaveFailure)
+// What a long batch committed on its way stays when it then fails; the rest goes.
+TEST_F(DbpackTables, WhatAFlushCommittedStaysWhenTheOperationThenFails)
 {
+    const auto before = TableFiles();
+    {
+        TDbpack::OperationScope scope(pack);
+        ChangeRows("FOLDERS");
+        EXPECT_EQ(pack.FlushDirtyTables(), 0);
+        ChangeRows("TEAMS");
+        EXPECT_EQ(scope.Finish(-27001), -27001);
+    }
+    EXPECT_EQ(ChangedSince(before), (std::set<QString>{"FOLDERS"}));
+    EXPECT_FALSE(pack.HasDirtyTables());
+    EXPECT_EQ(files.TableOf(TdmFiles::FOLDERS_FILE).RowCount(), 4);
+    EXPECT_EQ(files.TableOf(TdmFiles::TEAMS_FILE).RowCount(), 0);
+}
+
+// A result that is an answer rather than a failure keeps the work when the caller says so; a
+// save that then fails is reported over the answer, naming the file.
+TEST_F(DbpackTables, KeepingTheWorkCommitsWhateverTheResult)
+{
+    const auto before = TableFiles();
+    {
+        TDbpack::OperationScope scope(pack);
+        ChangeRows("OWNERS");
+        EXPECT_EQ(scope.FinishKeepingWork(-27004), -27004);
+    }
+    EXPECT_EQ(ChangedSince(before), (std::set<QString>{"OWNERS"}));
+
     ASSERT_TRUE(QFile::remove(archive.TablePath("TEAMS")));
     ASSERT_TRUE(QDir().mkpath(archive.TablePath("TEAMS") + "/blocker"));
     TDbpack::OperationScope scope(pack);
     ChangeRows("TEAMS");
     pack.SaveTable(TDbpack::TEAMS_CODE);
-    EXPECT_EQ(scope.Finish(-27004), -27004);
+    EXPECT_EQ(scope.FinishKeepingWork(-27004), TDbpack::kSaveFailed);
     EXPECT_TRUE(pack.LastSaveError().contains("TEAMS.xml")) << pack.LastSaveError().toStdString();
 }
 

@@ -4,8 +4,10 @@
 
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
+#include "data/uDmFiles.h"
 #include "data/uRecordLists.h"
 #include "platform/core/messageseam.h"
+#include "tests/data/rowfaults.h"
 
 #include <QTest>
 
@@ -82,6 +84,27 @@ TEST_F(DomainWindowTest, ANewDomainsProfileIsACopyOfPlan100)
     EXPECT_EQ(row.at("DOCSUCSORID"), "9");
     EXPECT_EQ(row.at("DOCKINDID"), "301");
     EXPECT_EQ(row.at("DOCLIFESTUS"), "1500");
+}
+
+// A domain whose folders cannot all be written is not created at all: a domain folder
+// without its group would be open to everyone the group of its parent lets in.
+TEST_F(DomainWindowTest, ADomainWithAFolderThatCannotBeWrittenIsNotCreated)
+{
+    Click("btnClear");
+    TypeNewDomain();
+    const int domain = 102;
+    {
+        // The group of the second domain folder cannot be appended.
+        RowFaults faults(RowFaults::Only(Dbpack->Files().TableOf(TdmFiles::OWNERS_FILE)), 2);
+        Click("newDept");
+        ASSERT_TRUE(faults.Fired());
+    }
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(DiskRow("DEPTMENTS", "DEPTID", domain).empty());
+    EXPECT_TRUE(DiskRow("EMPLOYEES", "EMPID", domain).empty());
+    EXPECT_THAT(DiskValues("FOLDERS", "FOLDID", "FOLDSUCSORID", domain), IsEmpty());
+    EXPECT_FALSE(Dbpack->HasDirtyTables());
+    EXPECT_EQ(Domains->SelectedDomain().DEPTID, -1);
 }
 
 struct Refusal
@@ -186,6 +209,31 @@ TEST_F(DomainWindowTest, UncheckingALibraryRemovesTheDomainFolderAndCheckingMake
     const auto created = DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", kMainLibrary);
     ASSERT_EQ(created.size(), 1u);
     EXPECT_THAT(DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", created[0].toInt()), IsEmpty());
+}
+
+// A library added to a domain whose folder group cannot be written fails the whole change:
+// the new name stays unwritten too.
+TEST_F(DomainWindowTest, AChangeWithALibraryFolderThatCannotBeWrittenChangesNothing)
+{
+    ASSERT_TRUE(Select(kNorda));
+    SetLibrary("Main library", false);
+    Click("btnUpdDept");
+    ASSERT_THAT(DiskValues("FOLDERS", "FOLDMASTERID", "FOLDSUCSORID", kNorda),
+                UnorderedElementsAre("2", "3"));
+    ASSERT_TRUE(Boxes.empty());
+
+    Type("ledDpt", 0, "NORDX");
+    SetLibrary("Main library", true);
+    {
+        RowFaults faults(RowFaults::Only(Dbpack->Files().TableOf(TdmFiles::OWNERS_FILE)), 1);
+        Click("btnUpdDept");
+        ASSERT_TRUE(faults.Fired());
+    }
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_THAT(DiskValues("FOLDERS", "FOLDMASTERID", "FOLDSUCSORID", kNorda),
+                UnorderedElementsAre("2", "3"));
+    EXPECT_EQ(DiskRow("DEPTMENTS", "DEPTID", kNorda)["DEPTSHRT"], "NORDA");
+    EXPECT_FALSE(Dbpack->HasDirtyTables());
 }
 
 TEST_F(DomainWindowTest, RemoveAsksFirstAndTakesTheWholeDomain)
