@@ -343,6 +343,9 @@ bool FileCommit::IsTemporaryName(const QString& fileName)
 void FileCommit::AddReplacement(const QString& temporary, const QString& target, Flushed flushed)
 {
     DropReplacementOf(target);
+    // A file removed earlier in the same commit and written again (a reused id) is the new file.
+    if (removalSet_.remove(target))
+        removals_.removeAll(target);
     replacementOf_.insert(target, replacements_.size());
     replacements_.push_back({temporary, target, flushed});
 }
