@@ -398,15 +398,16 @@ void TFolderTreeImport::CommitWhenDue(bool now)
         return;
     const int result = operation_->Finish();
     if (result < 0)
-        LoseUncommitted(result);
+        LoseUncommitted(result, !now);
     uncommitted_.clear();
     operation_ = std::make_unique<TDbpack::OperationScope>(dbpack_);
     sinceCommit_.restart();
 }
 
 // After a failed commit the archive holds what the last good one wrote: the files imported
-// since are not counted, and the import stops, since the folders it was filling may be gone.
-void TFolderTreeImport::LoseUncommitted(int result)
+// since are not counted, and an import with more to do stops, since the folders it was
+// filling may be gone.
+void TFolderTreeImport::LoseUncommitted(int result, bool moreToDo)
 {
     QString line = QStringLiteral(": Commit Error # %1; the last changes are lost").arg(result);
     if (!dbpack_.LastSaveError().isEmpty())
@@ -415,7 +416,7 @@ void TFolderTreeImport::LoseUncommitted(int result)
     for (const QString& path : std::as_const(uncommitted_))
         log_.Step(QStringLiteral(": Not imported: ") + Quoted(path));
     imported_ -= int(uncommitted_.size());
-    if (!stopped_) {
+    if (moreToDo && !stopped_) {
         stopped_ = true;
         log_.Step(QStringLiteral(": Import stopped"));
     }

@@ -126,7 +126,7 @@ private:
     std::unique_ptr<vardomel::IniFile> OpenDescriptor(const QString& directory) const;
 
     void CommitWhenDue(bool now = false);
-    void LoseUncommitted(int result);
+    void LoseUncommitted(int result, bool moreToDo);
     bool ShouldStop(const QString& where);
     int Who() const;
 

@@ -196,10 +196,15 @@ TEST_F(FolderTreeImport, OnAFullDiskEveryFileIsImportedWholeOrNotAtAll)
                                 "[b.jpg]\nISTHUMB=1\n");
     bool sawBodyLeftOut = false;
     bool sawThumbnailLeftOut = false;
-    for (int step = 1;; ++step) {
-        SCOPED_TRACE("failing step " + std::to_string(step));
-        const int home = AddFolder(projectId, QStringLiteral("Home%1").arg(step));
+    bool sawCommitLost = false;
+    // One commit at the end, or one after every file, so that a failed commit has files
+    // committed before it to keep and files after it not to import.
+    for (int step = 1, interval = 3000; interval >= 0; ++step) {
+        SCOPED_TRACE("failing step " + std::to_string(step) + ", commit interval " +
+                     std::to_string(interval));
+        const int home = AddFolder(projectId, QStringLiteral("Home%1-%2").arg(interval).arg(step));
         TFolderTreeImport importer(cache(), pack());
+        importer.CommitIntervalMs = interval;
         QStringList log;
         bool fired = false;
         {
@@ -234,13 +239,20 @@ TEST_F(FolderTreeImport, OnAFullDiskEveryFileIsImportedWholeOrNotAtAll)
                 EXPECT_EQ(documents.size(), bodies.size() - 1) << text;
             }
         }
+        if (interval == 0 && !log.filter("Commit Error").isEmpty() && !documents.empty()) {
+            sawCommitLost = true;
+            EXPECT_TRUE(importer.Stopped()) << text;
+        }
         for (const QString& name : Entries(pack().BlobFolder))
             EXPECT_FALSE(vardomel::FileCommit::IsTemporaryName(name)) << name.toStdString();
-        if (!fired)
-            break;
+        if (!fired) {
+            interval -= 3000;
+            step = 0;
+        }
     }
     EXPECT_TRUE(sawBodyLeftOut);
     EXPECT_TRUE(sawThumbnailLeftOut);
+    EXPECT_TRUE(sawCommitLost);
 }
 
 TEST(DroppedItems, DirectoriesAndFilesKeepTheirOwnFoldersAndTheDescriptorIsLeftOut)
