@@ -474,9 +474,10 @@ public:
     // Copies source onto target: kMissingRecord when the source is missing or unreadable,
     // kBodyNotPlainFile when a source in the body folder is a link or a special file,
     // kTargetNotWritable when the target cannot be created or replaced, kBodyTooLarge,
-    // kCopyFailed, kCopyCancelled. An empty source gives an empty target and 0. Inside an
-    // operation a target in the body folder (not the buffer file) is put in place by the
-    // operation's commit.
+    // kCopyFailed, kCopyCancelled; after any of them but a cancel LastFileError names the
+    // file and the reason. An empty source gives an empty target and 0. Inside an operation a
+    // target in the body folder (not the buffer file) is put in place by the operation's
+    // commit.
     int CopyBlobFile(const QString& source, const QString& target,
                      CopyProgress* progress = nullptr);
     // The buffer file's bytes become the stream's whole content (0 and an empty stream for
