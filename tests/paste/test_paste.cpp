@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -553,6 +554,24 @@ TEST_F(Paste, ASourceBodyThatCannotBeCopiedFailsThePasteWholeAndIsNamed)
         EXPECT_EQ(ReadDisk(), before);
         ExpectMemoryAsOnDisk();
     }
+}
+
+TEST_F(Paste, AnUnreadableSourceBodyFailsThePasteWholeAndIsNamed)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads every file";
+    AddDocument(600, 302);
+    AddDocumentBody(600, "body");
+    const QString body = archive.BlobFolder() + "DNT600.blb";
+    ASSERT_TRUE(QFile::setPermissions(body, QFile::Permissions()));
+    Load();
+    const DiskState before = ReadDisk();
+
+    EXPECT_EQ(pack->PasteDocuments(kActing, 301, kFolder, 999, 600, kDocument),
+              TDbpack::kMissingRecord);
+    EXPECT_EQ(pack->LastFileError(), "Cannot read \"" + body + "\": Permission denied");
+    EXPECT_EQ(ReadDisk(), before);
+    ExpectMemoryAsOnDisk();
 }
 
 // A body copy that fails on a full disk names the new body file and the reason.
