@@ -39,7 +39,7 @@ void TDbpack::ShowError(int resultCode) const
     QString detail;
     if (resultCode == kSaveFailed)
         detail = lastSaveError_;
-    else if (resultCode == kBodyNotPlainFile)
+    else if (resultCode == lastFileErrorCode_)
         detail = lastFileError_;
     if (detail.isEmpty()) {
         ShowArchiveError(ErrorTexts, resultCode);

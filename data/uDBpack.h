@@ -476,15 +476,18 @@ public:
     };
 
     QString BufferFilePath() const; // BlobFolder + "Buffr.blb"
-    // The body file the last copy or size refused, and why; empty when none was refused.
+    // The file the last body copy or size failed on and the system's reason (`Cannot write
+    // "…": No space left on device`); empty when it did not fail. ShowError adds it to the
+    // text of that failure's result code.
     const QString& LastFileError() const { return lastFileError_; }
 
     // Copies source onto target: kMissingRecord when the source is missing or unreadable,
     // kBodyNotPlainFile when a source in the body folder is a link or a special file,
     // kTargetNotWritable when the target cannot be created or replaced, kBodyTooLarge,
-    // kCopyFailed, kCopyCancelled. An empty source gives an empty target and 0. Inside an
-    // operation a target in the body folder (not the buffer file) is put in place by the
-    // operation's commit.
+    // kCopyFailed, kCopyCancelled; after any of them but a cancel LastFileError names the
+    // file and the reason. An empty source gives an empty target and 0. Inside an operation a
+    // target in the body folder (not the buffer file) is put in place by the operation's
+    // commit.
     int CopyBlobFile(const QString& source, const QString& target,
                      CopyProgress* progress = nullptr);
     // The buffer file's bytes become the stream's whole content (0 and an empty stream for
@@ -505,17 +508,20 @@ public:
     // An upload from a disk file in one copy, without the buffer file. TransferBodyFile names
     // the body file of a transfer type (1 body, 2 thumbnail, 3 template body, 4 plain; empty
     // for another). StageBodyFile copies source into a new file beside bodyFile and flushes
-    // it; it changes nothing of the archive, so a worker thread may run it, and it gives the
-    // results of CopyBlobFile, with the staged file's path in *staged after a success.
-    // StoreStagedBody then puts the staged file in place of the body with the body's row,
-    // like BufferToDocumentBody and its kin, in one commit; on failure the staged file is
-    // removed. The buffer file is not touched.
+    // it (with Flushed::No it leaves the flush to the commit that puts the file in place); it
+    // changes nothing of the archive but LastFileError, so a worker thread may run it while
+    // the busy flag keeps other operations out, and it gives the results of CopyBlobFile, with
+    // the staged file's path in *staged after a success. StoreStagedBody then puts the staged
+    // file in place of the body with the body's row, like BufferToDocumentBody and its kin, in
+    // one commit (flushed tells whether the file is on the disk already); on failure the
+    // staged file is removed. The buffer file is not touched.
     QString TransferBodyFile(int type, int id) const;
     int StageBodyFile(const QString& source, const QString& bodyFile, CopyProgress* progress,
-                      QString* staged) const;
-    int StoreStagedBody(int type, int id, const QString& extension, const QString& staged,
-                        int size);
-    // The same straight from a file on disk, in one copy (the batch import).
+                      QString* staged,
+                      vardomel::FileCommit::Flushed flush = vardomel::FileCommit::Flushed::Yes);
+    int StoreStagedBody(int type, int id, const QString& extension, const QString& staged, int size,
+                        vardomel::FileCommit::Flushed flushed = vardomel::FileCommit::Flushed::Yes);
+    // The same straight from a file on disk, in one copy.
     int FileToDocumentBody(int who, int documentId, const QString& source,
                            const QString& extension);
     int FileToThumbnail(int who, int documentId, const QString& source, const QString& extension);
@@ -625,13 +631,17 @@ public:
     // attributes and stamps, into a folder (target kind 1) or template (3). Returns the new
     // id; 0 when the source cannot be loaded or the target kind is another; kMissingRecord
     // for a missing target; kNoDocumentsHere for a target numbered kLastSystemFolder or
-    // below; a failed body or thumbnail copy gives its code. A failed paste leaves nothing.
+    // below; a failed body or thumbnail copy gives its code, and so does a source body that
+    // cannot be copied (kBodyNotPlainFile for a link or a special file), LastFileError naming
+    // the file. A failed paste leaves nothing.
     int PasteDocuments(int who, int targetId, int targetKind, int order, int sourceId,
                        int sourceKind);
     // Copies a folder (1) or template (3) with everything below it, depth first; the copies
     // below the top one get order 999. Returns the new top id; 0 when the source cannot be
     // loaded; kMissingRecord; kDestinationInSource when the target is the source or below it.
-    // A template reached again through a shortcut is skipped. All or nothing.
+    // A template reached again through a shortcut is skipped. The documents inside are pasted
+    // as PasteDocuments pastes them, with its checks: a folder whose copy becomes a library
+    // (category kLibraryCategory) and holds documents gives kNoDocumentsHere. All or nothing.
     int PasteFolders(int who, int targetId, int targetKind, int order, int sourceId,
                      int sourceKind);
     // Copies the attributes and stamps of one object (kinds 1..4) onto another as new rows;
@@ -646,6 +656,9 @@ public:
 
 private:
     struct PasteTrail;
+    // True, with LastFileError() naming it, when a body file of the copy source (kind 2 or 4)
+    // is a link or a special file: it cannot be copied, and a copy without it is no copy.
+    bool SourceBodiesRefused(int sourceId, int sourceKind);
     int PasteOneDocument(int who, int targetId, int targetKind, int order, int sourceId,
                          int sourceKind);
     int PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceId,
@@ -852,6 +865,9 @@ private:
     bool InBodyFolder(const QString& path) const;
     // True, with LastFileError() naming it, for a body file that is a link or a special file.
     bool RefusedBodyFile(const QString& path);
+    // Keeps text as the LastFileError of resultCode, which it returns.
+    int NoteFileFailure(int resultCode, const QString& text);
+    void ClearFileError();
     int CommitChanges();
     bool JournalWantsFolding();
     int CommitTableFiles();
@@ -877,4 +893,5 @@ private:
     vardomel::FileCommit pendingFiles_; // what the running operation puts in place
     QString lastSaveError_;
     QString lastFileError_;
+    int lastFileErrorCode_ = 0; // the result code lastFileError_ explains
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -59,14 +60,24 @@ private:
     int fd_;
 };
 
+// What went wrong with a file, worded as the table files word it:
+// `Cannot write "…": No space left on device`.
+QString FileErrorText(const char* what, const QString& path, int error)
+{
+    return QStringLiteral("%1 \"%2\": %3")
+        .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
 // A source file opened read-only, with its size; not open when it is missing, unreadable or
 // not a plain file (opening does not wait on a pipe). notPlain tells a file that is there
-// but is a special file, or a symbolic link where links are not followed.
+// but is a special file, or a symbolic link where links are not followed; error is the
+// system's reason when the file could not be opened.
 struct SourceFile
 {
     FileDescriptor fd;
     qint64 size = 0;
     bool notPlain = false;
+    int error = 0;
 };
 
 enum class Links
@@ -81,14 +92,18 @@ void OpenSource(const QString& path, SourceFile& source, Links links = Links::Fo
     FileDescriptor fd(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow));
     if (!fd.IsOpen()) {
+        source.error = errno;
         source.notPlain = errno == ELOOP;
         return;
     }
     struct stat info;
-    if (::fstat(fd.Get(), &info) != 0)
+    if (::fstat(fd.Get(), &info) != 0) {
+        source.error = errno;
         return;
+    }
     if (!S_ISREG(info.st_mode)) {
         source.notPlain = true;
+        source.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return;
     }
     source.size = info.st_size;
@@ -135,6 +150,8 @@ public:
         return true;
     }
     int Fd() const { return fd_.Get(); }
+    // 0, or the errno the fault seam makes the writing of the copy fail with.
+    int WriteFault() const { return vardomel::InjectedFileFault(vardomel::FileStep::Write, path_); }
     // The flushed temporary file, now the caller's to put in place or remove.
     QString Take() { return QFile::decodeName(std::exchange(path_, {})); }
 
@@ -150,8 +167,12 @@ public:
     // Flushes the new content to disk (a scratch file only closes); false when that fails.
     bool Flush(bool toDisk)
     {
-        if (toDisk && vardomel::InjectedFileFault(vardomel::FileStep::Flush, path_) != 0)
-            return false;
+        if (toDisk) {
+            if (const int fault = vardomel::InjectedFileFault(vardomel::FileStep::Flush, path_)) {
+                errno = fault;
+                return false;
+            }
+        }
         return (!toDisk || ::fdatasync(fd_.Get()) == 0) && fd_.Close();
     }
     // Renames the file over the target; false when the target cannot be replaced.
@@ -176,13 +197,15 @@ private:
     FileDescriptor fd_;
 };
 
-bool KernelCopyUnavailable(int error)
+// Why a copy stopped: the system's reason, and whether writing (not reading) failed.
+struct CopyFault
 {
-    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP;
-}
+    int error = 0;
+    bool writing = false;
+};
 
 // Copies up to length bytes through user memory, for file systems without copy_file_range.
-ssize_t CopyThroughMemory(int from, int to, qint64 length)
+ssize_t CopyThroughMemory(int from, int to, qint64 length, CopyFault& fault)
 {
     static constexpr qint64 kBlock = 1 << 20;
     std::vector<char> block(static_cast<size_t>(std::min(length, kBlock)));
@@ -190,40 +213,44 @@ ssize_t CopyThroughMemory(int from, int to, qint64 length)
     do {
         got = ::read(from, block.data(), block.size());
     } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        fault = {errno, false};
+        return -1;
+    }
     for (ssize_t written = 0; written < got;) {
         const ssize_t n = ::write(to, block.data() + written, size_t(got - written));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            fault = {n < 0 ? errno : ENOSPC, true};
             return -1;
+        }
         written += n;
     }
     return got;
 }
 
-// The next chunk of a copy: bytes copied, 0 at the source's end, -1 on failure.
-ssize_t CopyChunk(int from, int to, qint64 length, bool& kernelCopy)
+// The next chunk of a copy: bytes copied, 0 at the source's end, -1 on failure. A kernel copy
+// that fails goes on through memory, which also tells whether reading or writing failed.
+ssize_t CopyChunk(int from, int to, qint64 length, bool& kernelCopy, CopyFault& fault)
 {
     while (kernelCopy) {
         const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size_t(length), 0);
         if (n >= 0)
             return n;
-        if (errno == EINTR)
-            continue;
-        if (!KernelCopyUnavailable(errno))
-            return -1;
-        kernelCopy = false;
+        if (errno != EINTR)
+            kernelCopy = false;
     }
-    return CopyThroughMemory(from, to, length);
+    return CopyThroughMemory(from, to, length, fault);
 }
 
 // Copies the whole source into fd. Returns the byte count or a negative result code.
-qint64 CopyAll(int from, int to, qint64 expected, TDbpack::CopyProgress* progress)
+qint64 CopyAll(int from, int to, qint64 expected, TDbpack::CopyProgress* progress, CopyFault& fault)
 {
     bool kernelCopy = true;
     qint64 copied = 0;
     for (;;) {
-        const ssize_t n = CopyChunk(from, to, TDbpack::kCopyChunk, kernelCopy);
+        const ssize_t n = CopyChunk(from, to, TDbpack::kCopyChunk, kernelCopy, fault);
         if (n < 0)
             return TDbpack::kCopyFailed;
         if (n == 0)
@@ -234,6 +261,49 @@ qint64 CopyAll(int from, int to, qint64 expected, TDbpack::CopyProgress* progres
         if (progress && !progress->Continue(copied, std::max(expected, copied)))
             return TDbpack::kCopyCancelled;
     }
+}
+
+// Copies source into a new temporary file beside target (to, not yet opened). Returns the
+// byte count, or a negative result code with *error naming the file and the reason (left
+// empty when the progress observer stopped the copy).
+qint64 CopyToTemporary(const QString& source, Links links, const QString& target,
+                       TemporaryTarget& to, TDbpack::CopyProgress* progress, QString* error)
+{
+    SourceFile from;
+    OpenSource(source, from, links);
+    if (from.notPlain && links == Links::Refuse) {
+        *error = NotPlainFileText(source);
+        return TDbpack::kBodyNotPlainFile;
+    }
+    if (!from.fd.IsOpen()) {
+        *error = FileErrorText("Cannot read", source, from.error);
+        return TDbpack::kMissingRecord;
+    }
+    if (from.size > TDbpack::kLargestBody) {
+        *error = FileErrorText("Cannot read", source, EFBIG);
+        return TDbpack::kBodyTooLarge;
+    }
+    const QFileInfo existing(target);
+    if (existing.exists() && !existing.isFile()) {
+        *error = FileErrorText("Cannot replace", target, EISDIR);
+        return TDbpack::kTargetNotWritable;
+    }
+    if (!to.Open()) {
+        *error = FileErrorText("Cannot write", target, errno);
+        return TDbpack::kTargetNotWritable;
+    }
+    CopyFault fault;
+    fault.error = to.WriteFault();
+    fault.writing = true;
+    const qint64 copied = fault.error != 0
+                              ? qint64(TDbpack::kCopyFailed)
+                              : CopyAll(from.fd.Get(), to.Fd(), from.size, progress, fault);
+    if (copied == TDbpack::kCopyFailed)
+        *error = fault.writing ? FileErrorText("Cannot write", target, fault.error)
+                               : FileErrorText("Cannot read", source, fault.error);
+    else if (copied == TDbpack::kBodyTooLarge)
+        *error = FileErrorText("Cannot read", source, EFBIG);
+    return copied;
 }
 
 // Reads the whole source into memory. Returns the byte count or a negative result code.
@@ -320,8 +390,20 @@ bool TDbpack::RefusedBodyFile(const QString& path)
 {
     if (BodyFileSize(path) >= 0)
         return false;
-    lastFileError_ = NotPlainFileText(path);
+    NoteFileFailure(kBodyNotPlainFile, NotPlainFileText(path));
     return true;
+}
+
+int TDbpack::NoteFileFailure(int resultCode, const QString& text)
+{
+    lastFileError_ = text;
+    lastFileErrorCode_ = text.isEmpty() ? 0 : resultCode;
+    return resultCode;
+}
+
+void TDbpack::ClearFileError()
+{
+    NoteFileFailure(0, {});
 }
 
 bool TDbpack::InBodyFolder(const QString& path) const
@@ -332,32 +414,21 @@ bool TDbpack::InBodyFolder(const QString& path) const
 int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProgress* progress)
 {
     try {
-        lastFileError_.clear();
-        SourceFile from;
-        OpenSource(source, from, InBodyFolder(source) ? Links::Refuse : Links::Follow);
-        if (from.notPlain && InBodyFolder(source)) {
-            lastFileError_ = NotPlainFileText(source);
-            return kBodyNotPlainFile;
-        }
-        if (!from.fd.IsOpen())
-            return kMissingRecord;
-        if (from.size > kLargestBody)
-            return kBodyTooLarge;
+        ClearFileError();
         const bool isBuffer = QDir::cleanPath(target) == QDir::cleanPath(BufferFilePath());
         const bool onCommit = !isBuffer && scopeDepth_ > 0 && InBodyFolder(target);
-        if (onCommit && QFileInfo(target).exists() && !QFileInfo(target).isFile())
-            return kTargetNotWritable;
         TemporaryTarget to(target);
-        if (!to.Open())
-            return kTargetNotWritable;
-        const qint64 copied = CopyAll(from.fd.Get(), to.Fd(), from.size, progress);
+        QString error;
+        const qint64 copied =
+            CopyToTemporary(source, InBodyFolder(source) ? Links::Refuse : Links::Follow, target,
+                            to, progress, &error);
         if (copied < 0)
-            return int(copied);
+            return NoteFileFailure(int(copied), error);
         // A body copied inside an operation is put in place with the operation's tables, and
         // flushed together with the operation's other bodies.
         if (onCommit) {
             if (!to.CloseForCommit(copied))
-                return kCopyFailed;
+                return NoteFileFailure(kCopyFailed, FileErrorText("Cannot write", target, errno));
             return ReplaceFileOnCommit(to.Take(), target, vardomel::FileCommit::Flushed::No) < 0
                        ? kSaveFailed
                        : int(copied);
@@ -365,9 +436,10 @@ int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProg
         // The buffer file is scratch between two copies: it need not survive a crash, so it
         // is not forced to the disk. Bodies and downloaded files are.
         if (!to.Flush(!isBuffer))
-            return kCopyFailed;
+            return NoteFileFailure(kCopyFailed, FileErrorText("Cannot flush", target, errno));
         if (!to.Replace(!isBuffer))
-            return kTargetNotWritable;
+            return NoteFileFailure(kTargetNotWritable,
+                                   FileErrorText("Cannot replace", target, errno));
         return int(copied);
     } catch (...) {
         return kCopyFailed;
@@ -377,6 +449,7 @@ int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProg
 int TDbpack::BufferToStream(int /*who*/, QByteArray& target, CopyProgress* progress)
 {
     try {
+        ClearFileError();
         SourceFile buffer;
         OpenSource(BufferFilePath(), buffer);
         if (!buffer.fd.IsOpen())
@@ -505,28 +578,23 @@ QString TDbpack::TransferBodyFile(int type, int id) const
 }
 
 int TDbpack::StageBodyFile(const QString& source, const QString& bodyFile, CopyProgress* progress,
-                           QString* staged) const
+                           QString* staged, vardomel::FileCommit::Flushed flush)
 {
     try {
-        const bool archiveFile = InBodyFolder(source);
-        SourceFile from;
-        OpenSource(source, from, archiveFile ? Links::Refuse : Links::Follow);
-        if (!from.fd.IsOpen())
-            return from.notPlain && archiveFile ? kBodyNotPlainFile : kMissingRecord;
-        if (from.size > kLargestBody)
-            return kBodyTooLarge;
-        const QFileInfo body(bodyFile);
-        if (body.exists() && !body.isFile())
-            return kTargetNotWritable;
+        ClearFileError();
         TemporaryTarget to(bodyFile);
-        if (!to.Open())
-            return kTargetNotWritable;
-        const qint64 copied = CopyAll(from.fd.Get(), to.Fd(), from.size, progress);
+        QString error;
+        const qint64 copied =
+            CopyToTemporary(source, InBodyFolder(source) ? Links::Refuse : Links::Follow, bodyFile,
+                            to, progress, &error);
         if (copied < 0)
-            return int(copied);
-        // Flushed here, on the copying thread, so that the commit has only to rename it.
-        if (!to.Flush(true))
-            return kCopyFailed;
+            return NoteFileFailure(int(copied), error);
+        // Flushed here, on the copying thread, so that the commit has only to rename it; or
+        // left to the commit, which flushes many such files together.
+        const bool now = flush == vardomel::FileCommit::Flushed::Yes;
+        if (now ? !to.Flush(true) : !to.CloseForCommit(copied))
+            return NoteFileFailure(
+                kCopyFailed, FileErrorText(now ? "Cannot flush" : "Cannot write", bodyFile, errno));
         *staged = to.Take();
         return int(copied);
     } catch (...) {
@@ -535,7 +603,7 @@ int TDbpack::StageBodyFile(const QString& source, const QString& bodyFile, CopyP
 }
 
 int TDbpack::StoreStagedBody(int type, int id, const QString& extension, const QString& staged,
-                             int size)
+                             int size, vardomel::FileCommit::Flushed flushed)
 {
     const QString bodyFile = TransferBodyFile(type, id);
     if (bodyFile.isEmpty() || staged.isEmpty()) {
@@ -551,14 +619,14 @@ int TDbpack::StoreStagedBody(int type, int id, const QString& extension, const Q
         QFile::remove(staged);
         return scope.Finish(kOtherDbError);
     }
-    ReplaceFileOnCommit(staged, bodyFile); // the commit removes it when it fails
+    ReplaceFileOnCommit(staged, bodyFile, flushed); // the commit removes it when it fails
     const int saved = kind != nullptr ? SaveTable(kind->tableCode) : 0;
     return scope.Finish(saved < 0 ? saved : size);
 }
 
 qint64 TDbpack::FolderBlobSize(int folderId, qint64 runningTotal)
 {
-    lastFileError_.clear();
+    ClearFileError();
     bool failed = false;
     const QStringList files = FolderBodyFiles(folderId, &failed);
     if (failed)
@@ -619,6 +687,5 @@ qint64 TDbpack::AcceptBodySizes(const BodySizes& sizes)
 {
     if (sizes.refusedFile.isEmpty())
         return sizes.total;
-    lastFileError_ = NotPlainFileText(sizes.refusedFile);
-    return kBodyNotPlainFile;
+    return NoteFileFailure(kBodyNotPlainFile, NotPlainFileText(sizes.refusedFile));
 }

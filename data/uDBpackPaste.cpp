@@ -284,9 +284,20 @@ int TDbpack::PasteDocuments(int who, int targetId, int targetKind, int order, in
     }
 }
 
+bool TDbpack::SourceBodiesRefused(int sourceId, int sourceKind)
+{
+    if (sourceKind == kTemplateDocumentKind)
+        return RefusedBodyFile(BodyFiles::TemplateBodyFile(BlobFolder, sourceId));
+    return RefusedBodyFile(BodyFiles::DocumentBodyFile(BlobFolder, sourceId)) ||
+           RefusedBodyFile(BodyFiles::ThumbnailFile(BlobFolder, sourceId));
+}
+
 int TDbpack::PasteOneDocument(int who, int targetId, int targetKind, int order, int sourceId,
                               int sourceKind)
 {
+    // Also below a pasted folder: a folder whose copy became a library holds no documents.
+    if (targetId <= kLastSystemFolder)
+        return kNoDocumentsHere;
     TDOCUMENT source;
     TAttributeList attributes;
     TStampList stamps;
@@ -300,6 +311,9 @@ int TDbpack::PasteOneDocument(int who, int targetId, int targetKind, int order, 
         loaded = LoadTemplateDocumentCopySource(sourceId, source, attributes, stamps, bodyFile);
     if (loaded < 0)
         return 0;
+    // A body the reader counts as none because it is a link or a special file.
+    if (SourceBodiesRefused(source.DOCID, sourceKind))
+        return kBodyNotPlainFile;
 
     const bool intoFolder = targetKind == kFolderKind;
     if (intoFolder && sourceKind == kTemplateDocumentKind)

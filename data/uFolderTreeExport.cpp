@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
 #include <unistd.h>
@@ -79,15 +80,29 @@ enum class KernelCopy
     Unavailable
 };
 
+// Why a copy failed: `Cannot write "…": No space left on device`.
+QString CopyErrorText(const char* what, const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(what), path, reason);
+}
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // Copies source to a new file target with the kernel's copy, the bytes never passing through
-// this process.
-KernelCopy CopyInKernel(const QByteArray& source, const QByteArray& target)
+// this process. *error says why a copy failed.
+KernelCopy CopyInKernel(const QByteArray& source, const QByteArray& target, QString* error)
 {
     const int from = ::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (from < 0)
+    if (from < 0) {
+        *error = CopyErrorText("Cannot read", QFile::decodeName(source), SystemReason(errno));
         return KernelCopy::Failed;
+    }
     const int to = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (to < 0) {
+        *error = CopyErrorText("Cannot write", QFile::decodeName(target), SystemReason(errno));
         ::close(from);
         return KernelCopy::Failed;
     }
@@ -101,17 +116,21 @@ KernelCopy CopyInKernel(const QByteArray& source, const QByteArray& target)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
             result = copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
                                      errno == EOPNOTSUPP)
                          ? KernelCopy::Unavailable
                          : KernelCopy::Failed;
+            *error = CopyErrorText("Cannot write", QFile::decodeName(target), SystemReason(errno));
+        }
         break;
     }
     if (result == KernelCopy::Done && copied >= kWritebackFrom)
         vardomel::StartWriteback(to);
-    if (::close(to) != 0 && result == KernelCopy::Done)
+    if (::close(to) != 0 && result == KernelCopy::Done) {
         result = KernelCopy::Failed;
+        *error = CopyErrorText("Cannot write", QFile::decodeName(target), SystemReason(errno));
+    }
     ::close(from);
     if (result != KernelCopy::Done)
         ::unlink(target.constData());
@@ -312,11 +331,13 @@ void TFolderTreeExport::ExportDocument(int isVersion, const QString& directory,
 void TFolderTreeExport::CopyBody(const QString& source, const QString& target, qint64 size,
                                  const char* what)
 {
-    const int result = CopyOut(source, target, size);
+    QString error;
+    const int result = CopyOut(source, target, size, &error);
     if (result < 0) {
-        log_.Step(QStringLiteral(": CError while DownLoadDoc # %1 (%2)")
+        log_.Step(QStringLiteral(": CError while DownLoadDoc # %1 (%2): ")
                       .arg(result)
-                      .arg(QString::fromLatin1(what)));
+                      .arg(QString::fromLatin1(what)) +
+                  error);
         return;
     }
     log_.Step(QStringLiteral(": Created %1 ").arg(QString::fromLatin1(what)) + Quoted(target) +
@@ -325,21 +346,29 @@ void TFolderTreeExport::CopyBody(const QString& source, const QString& target, q
 
 // The copies are made durable together at the end of the run (as cp and sync would), not
 // one by one: the export's files are copies, and the archive itself is never written.
-int TFolderTreeExport::CopyOut(const QString& source, const QString& target, qint64 size)
+int TFolderTreeExport::CopyOut(const QString& source, const QString& target, qint64 size,
+                               QString* error)
 {
     if (size < 1) {
         // A document without a body still gets its (empty) file, so the import finds it.
         QFile empty(target);
-        return empty.open(QIODevice::WriteOnly | QIODevice::NewOnly) ? 0
-                                                                     : TDbpack::kTargetNotWritable;
+        if (empty.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return 0;
+        *error = CopyErrorText("Cannot write", target, empty.errorString());
+        return TDbpack::kTargetNotWritable;
     }
     const QFileInfo info(source);
-    if (info.isSymLink() || !info.isFile())
-        return info.exists() || info.isSymLink() ? TDbpack::kBodyNotPlainFile
-                                                 : TDbpack::kMissingRecord;
-    if (info.size() > TDbpack::kLargestBody)
+    if (info.isSymLink() || !info.isFile()) {
+        const bool there = info.exists() || info.isSymLink();
+        *error = CopyErrorText("Cannot read", source,
+                               there ? QStringLiteral("not a plain file") : SystemReason(ENOENT));
+        return there ? TDbpack::kBodyNotPlainFile : TDbpack::kMissingRecord;
+    }
+    if (info.size() > TDbpack::kLargestBody) {
+        *error = CopyErrorText("Cannot read", source, SystemReason(EFBIG));
         return TDbpack::kBodyTooLarge;
-    switch (CopyInKernel(QFile::encodeName(source), QFile::encodeName(target))) {
+    }
+    switch (CopyInKernel(QFile::encodeName(source), QFile::encodeName(target), error)) {
     case KernelCopy::Done:
         return int(info.size());
     case KernelCopy::Failed:
@@ -350,6 +379,7 @@ int TFolderTreeExport::CopyOut(const QString& source, const QString& target, qin
     std::error_code failure;
     const std::filesystem::path to(QFile::encodeName(target).toStdString());
     if (!std::filesystem::copy_file(QFile::encodeName(source).toStdString(), to, failure)) {
+        *error = CopyErrorText("Cannot write", target, QString::fromStdString(failure.message()));
         std::filesystem::remove(to, failure);
         return TDbpack::kCopyFailed;
     }

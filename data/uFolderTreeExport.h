@@ -78,7 +78,8 @@ private:
     void ExportDocument(int isVersion, const QString& directory, vardomel::IniFile& descriptor,
                         const TDOCUMENT& document, const DocumentFileName& name);
     void CopyBody(const QString& source, const QString& target, qint64 size, const char* what);
-    static int CopyOut(const QString& source, const QString& target, qint64 size);
+    // The byte count, or a result code with *error naming the file and the reason.
+    static int CopyOut(const QString& source, const QString& target, qint64 size, QString* error);
 
     QString FreeFolderName(const QString& parentDirectory, const TFOLDER& folder) const;
     // Copies, in FOLDLOCORDER and DOCLOCORDER order: a reload of the cache may replace records.

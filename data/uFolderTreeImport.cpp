@@ -6,15 +6,18 @@
 #include "platform/ini/inifile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr auto Quoted = &TTransferLog::Quoted;
 constexpr int kOldVersionState = 1546;
 constexpr int kDefaultOrder = 999;
+constexpr int kDocumentKind = 2;
 
 QString DescriptorName()
 {
@@ -279,18 +282,77 @@ void TFolderTreeImport::ImportFile(int folderId, const QString& directory, const
         log_.Step(QStringLiteral(": NEW_DOCMNT Error # %1").arg(id));
         return;
     }
-    const QString extension = Checked(StoredExtension(name), 10, QStringLiteral("Extension"));
-    const int bodySize = dbpack_.FileToDocumentBody(Who(), id, path, extension);
-    if (bodySize < 0)
-        log_.Step(QStringLiteral(": BUFFER_TOBLOB Error # %1").arg(bodySize));
-    const int thumbnailSize =
-        thumbnailName.trimmed().isEmpty() ? 0 : StoreThumbnail(id, directory, thumbnailName);
-    QString sizes = QStringLiteral(": File Length=%1").arg(std::max(bodySize, 0));
-    if (thumbnailSize > 0)
-        sizes += QStringLiteral("; Thumb Length=%1").arg(thumbnailSize);
+    const StoredFiles stored = StoreFiles(id, directory, name, thumbnailName);
+    if (stored.Result < 0) {
+        // Nothing of the file stays: the rows made for it go again before anything else is
+        // written, so the batch's commit never sees them and what it stored before stays.
+        dbpack_.DeleteDocument(Who(), id, kDocumentKind);
+        QString line = QStringLiteral(": %1 Error # %2; not imported: ")
+                           .arg(QLatin1String(stored.Step))
+                           .arg(stored.Result) +
+                       Quoted(path);
+        if (!dbpack_.LastFileError().isEmpty())
+            line += QStringLiteral(": ") + dbpack_.LastFileError();
+        log_.Step(line);
+        return;
+    }
+    QString sizes = QStringLiteral(": File Length=%1").arg(stored.BodySize);
+    if (stored.ThumbnailSize > 0)
+        sizes += QStringLiteral("; Thumb Length=%1").arg(stored.ThumbnailSize);
     log_.Step(sizes);
     ++imported_;
+    uncommitted_.append(path);
     CommitWhenDue();
+}
+
+TFolderTreeImport::StagedCopy::~StagedCopy()
+{
+    if (!path_.isEmpty())
+        QFile::remove(path_);
+}
+
+int TFolderTreeImport::StagedCopy::Stage(const QString& source, int type, int documentId)
+{
+    type_ = type;
+    documentId_ = documentId;
+    size_ = dbpack_.StageBodyFile(source, dbpack_.TransferBodyFile(type, documentId), nullptr,
+                                  &path_, vardomel::FileCommit::Flushed::No);
+    return size_;
+}
+
+int TFolderTreeImport::StagedCopy::Store(const QString& extension)
+{
+    return dbpack_.StoreStagedBody(type_, documentId_, extension, std::exchange(path_, {}), size_,
+                                   vardomel::FileCommit::Flushed::No);
+}
+
+// Body and thumbnail are both copied before either is put in place with its row.
+TFolderTreeImport::StoredFiles TFolderTreeImport::StoreFiles(int documentId,
+                                                             const QString& directory,
+                                                             const QString& name,
+                                                             const QString& thumbnailName)
+{
+    StoredFiles stored;
+    StagedCopy body(dbpack_);
+    StagedCopy thumbnail(dbpack_);
+    stored.Result = body.Stage(directory + name, TlpkgArch::DocumentBody, documentId);
+    if (stored.Result < 0)
+        return stored;
+    stored.BodySize = stored.Result;
+    if (!thumbnailName.trimmed().isEmpty() && ThumbnailOfThisFolder(directory, thumbnailName)) {
+        stored.Result =
+            thumbnail.Stage(directory + thumbnailName, TlpkgArch::Thumbnail, documentId);
+        if (stored.Result < 0) {
+            stored.Step = "Thumb2BLOB";
+            return stored;
+        }
+        stored.ThumbnailSize = stored.Result;
+    }
+    stored.Result = body.Store(Checked(StoredExtension(name), 10, QStringLiteral("Extension")));
+    if (stored.Result >= 0 && thumbnail.Staged())
+        stored.Result = thumbnail.Store(
+            Checked(StoredExtension(thumbnailName), 10, QStringLiteral("Extension")));
+    return stored;
 }
 
 // Whether the file can become a body, found out before its document is made.
@@ -306,23 +368,15 @@ bool TFolderTreeImport::CanStore(const QFileInfo& file)
     return result >= 0;
 }
 
-int TFolderTreeImport::StoreThumbnail(int documentId, const QString& directory,
-                                      const QString& thumbnailName)
+bool TFolderTreeImport::ThumbnailOfThisFolder(const QString& directory,
+                                              const QString& thumbnailName)
 {
     const QFileInfo info(directory + thumbnailName);
-    if (!PlainFileName(thumbnailName) || info.isSymLink() || !info.isFile()) {
-        log_.Step(QStringLiteral(": Thumb2BLOB Error: not a file of this folder: ") +
-                  Quoted(thumbnailName));
-        return 0;
-    }
-    const QString extension =
-        Checked(StoredExtension(thumbnailName), 10, QStringLiteral("Extension"));
-    const int copied = dbpack_.FileToThumbnail(Who(), documentId, info.filePath(), extension);
-    if (copied < 0) {
-        log_.Step(QStringLiteral(": Thumb2BLOB Error # %1").arg(copied));
-        return 0;
-    }
-    return copied;
+    if (PlainFileName(thumbnailName) && !info.isSymLink() && info.isFile())
+        return true;
+    log_.Step(QStringLiteral(": Thumb2BLOB Error: not a file of this folder: ") +
+              Quoted(thumbnailName));
+    return false;
 }
 
 QString TFolderTreeImport::Checked(const QString& text, int capacity, const QString& what)
@@ -345,9 +399,28 @@ void TFolderTreeImport::CommitWhenDue(bool now)
     // The batch keeps every file stored whole, also when another one failed.
     const int result = operation_->FinishKeepingWork(0);
     if (result < 0)
-        log_.Step(QStringLiteral(": Commit Error # %1; the last changes are lost").arg(result));
+        LoseUncommitted(result, !now);
+    uncommitted_.clear();
     operation_ = std::make_unique<TDbpack::OperationScope>(dbpack_);
     sinceCommit_.restart();
+}
+
+// After a failed commit the archive holds what the last good one wrote: the files imported
+// since are not counted, and an import with more to do stops, since the folders it was
+// filling may be gone.
+void TFolderTreeImport::LoseUncommitted(int result, bool moreToDo)
+{
+    QString line = QStringLiteral(": Commit Error # %1; the last changes are lost").arg(result);
+    if (!dbpack_.LastSaveError().isEmpty())
+        line += QStringLiteral(": ") + dbpack_.LastSaveError();
+    log_.Step(line);
+    for (const QString& path : std::as_const(uncommitted_))
+        log_.Step(QStringLiteral(": Not imported: ") + Quoted(path));
+    imported_ -= int(uncommitted_.size());
+    if (moreToDo && !stopped_) {
+        stopped_ = true;
+        log_.Step(QStringLiteral(": Import stopped"));
+    }
 }
 
 bool TFolderTreeImport::ShouldStop(const QString& where)

@@ -26,7 +26,10 @@ class IniFile;
 // Input from disk is untrusted: a thumbnail name must be a plain file in the same
 // directory, a descriptor never makes a library, life states outside the active range
 // become active, texts longer than their column are logged, links and special files are
-// skipped. The tables are committed every few seconds and at the end, each commit whole.
+// skipped. A file is imported whole or not at all: a file whose body or thumbnail cannot be
+// stored leaves no document, is logged with the file and the reason and is not counted. The tables
+// are committed every few seconds and at the end, each commit whole; a commit that fails loses the
+// files imported since the last one, which are logged and no longer counted, and ends the import.
 class TFolderTreeImport
 {
 public:
@@ -59,6 +62,7 @@ public:
     // Its LineWritten is told each line as it is written.
     TTransferLog& TransferLog() { return log_; }
     bool Stopped() const { return stopped_; }
+    // The documents the archive now holds from this import.
     int ImportedCount() const { return imported_; }
 
 private:
@@ -80,14 +84,49 @@ private:
                      const vardomel::IniFile* descriptor);
     void ImportFile(int folderId, const QString& directory, const QString& name,
                     const vardomel::IniFile* descriptor);
-    int StoreThumbnail(int documentId, const QString& directory, const QString& thumbnailName);
     bool CanStore(const QFileInfo& file);
+
+    // A file copied beside the body file it is to become; removed unless stored.
+    class StagedCopy
+    {
+    public:
+        explicit StagedCopy(TDbpack& dbpack) : dbpack_(dbpack) {}
+        ~StagedCopy();
+        StagedCopy(const StagedCopy&) = delete;
+        StagedCopy& operator=(const StagedCopy&) = delete;
+
+        // The byte count, or the copy's result code (LastFileError tells why).
+        int Stage(const QString& source, int type, int documentId);
+        bool Staged() const { return !path_.isEmpty(); }
+        // Puts the copy in place with its row, at the batch's next commit.
+        int Store(const QString& extension);
+
+    private:
+        TDbpack& dbpack_;
+        QString path_;
+        int type_ = 0;
+        int documentId_ = 0;
+        int size_ = 0;
+    };
+    struct StoredFiles
+    {
+        int Result = 0;
+        const char* Step = "BUFFER_TOBLOB"; // the log's name of the step that failed
+        int BodySize = 0;
+        int ThumbnailSize = 0;
+    };
+    // The body and the thumbnail (when the descriptor names one) of a new document.
+    StoredFiles StoreFiles(int documentId, const QString& directory, const QString& name,
+                           const QString& thumbnailName);
+    // Whether the descriptor's thumbnail name is a plain file of the directory; logs when not.
+    bool ThumbnailOfThisFolder(const QString& directory, const QString& thumbnailName);
 
     QString Checked(const QString& text, int capacity, const QString& what);
     static int LifeState(int stored);
     std::unique_ptr<vardomel::IniFile> OpenDescriptor(const QString& directory) const;
 
     void CommitWhenDue(bool now = false);
+    void LoseUncommitted(int result, bool moreToDo);
     bool ShouldStop(const QString& where);
     int Who() const;
 
@@ -96,6 +135,7 @@ private:
     TTransferLog log_;
     bool stopped_ = false;
     int imported_ = 0;
+    QStringList uncommitted_; // files imported since the last commit
     std::unique_ptr<TDbpack::OperationScope> operation_;
     QElapsedTimer sinceCommit_;
 };

@@ -419,6 +419,9 @@ void FileCommit::AddReplacement(const QString& givenTemporary, const QString& gi
     const QString temporary = AbsolutePath(givenTemporary);
     const QString target = AbsolutePath(givenTarget);
     DropReplacementOf(target);
+    // A file removed earlier in the same commit and written again (a reused id) is the new file.
+    if (removalSet_.remove(target))
+        removals_.removeAll(target);
     replacementOf_.insert(target, replacements_.size());
     replacements_.push_back({temporary, target, flushed});
 }

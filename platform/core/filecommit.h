@@ -64,7 +64,7 @@ public:
         No
     };
     // Takes over a temporary file that is to replace target (a file staged earlier for the
-    // same target is dropped).
+    // same target is dropped, and so is a removal of target asked for earlier).
     void AddReplacement(const QString& temporary, const QString& target,
                         Flushed flushed = Flushed::Yes);
     // A file to remove once the commit is decided; a staged replacement of it is dropped.

@@ -4,6 +4,27 @@ namespace {
 
 using FolderTreeExport = BatchFixture;
 
+TEST_F(FolderTreeExport, ABodyThatCannotBeCopiedIsLoggedWithTheFileAndTheReason)
+{
+    const int folder = AddFolder(projectId, "Tree");
+    const int report = AddDocument(folder, {"Report", "current", "doc", {}, {}}, 1);
+    AddDocument(folder, {"Plain", "plain text", "txt", {}, {}}, 2);
+    TFolderTreeExport exporter(cache(), pack());
+    const TFOLDER tree = CachedFolder(folder);
+    exporter.LoadTree(folder);
+    const QString body = BodyFiles::DocumentBodyFile(pack().BlobFolder, report);
+    ASSERT_TRUE(QFile::remove(body));
+    ASSERT_TRUE(QDir().mkdir(body));
+
+    exporter.Run(tree, target.path());
+
+    const QStringList failed = exporter.Log().filter("CError while DownLoadDoc");
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].endsWith("(file): Cannot read \"" + body + "\": not a plain file"))
+        << failed[0].toStdString();
+    EXPECT_EQ(ReadAll(target.filePath("Tree/Plain.txt")), "plain text");
+}
+
 TEST_F(FolderTreeExport, WritesBodiesVersionsThumbnailsAndTheDescriptorInOrder)
 {
     const int folder = AddFolder(projectId, "Tree");

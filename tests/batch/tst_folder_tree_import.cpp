@@ -1,6 +1,9 @@
 #include "batchfixture.h"
 
+#include "../data/filefaults.h"
+
 #include "data/uFolderTreeImport.h"
+#include "platform/core/filecommit.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -176,6 +179,80 @@ TEST_F(FolderTreeImport, AStopKeepsWhatWasCommittedAndTheLogSaysWhere)
     const auto folders = FoldersBelow(home);
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(DocumentsIn(folders.at("Many").FOLDID).size(), 3u);
+}
+
+// Each step of the import's file work fails once, as on a full disk: a file is imported whole
+// (its document with body and thumbnail) or not at all, the count and the log agree, a file
+// left out is named in the log with the reason, and the files after it are still imported.
+TEST_F(FolderTreeImport, OnAFullDiskEveryFileIsImportedWholeOrNotAtAll)
+{
+    const QString dir = source.filePath("Full/");
+    const std::map<QString, QByteArray> bodies{
+        {"a.txt", "alpha"}, {"b.txt", "bravo"}, {"c.txt", "charlie"}};
+    for (const auto& [name, bytes] : bodies)
+        Write(dir + name, bytes);
+    Write(dir + "b.jpg", "picture of b");
+    Write(dir + "$Folder$.fdc", "[$Folder$]\nFOLDCODE=Full\n[b.txt]\nTHUMBNAME=b.jpg\n"
+                                "[b.jpg]\nISTHUMB=1\n");
+    bool sawBodyLeftOut = false;
+    bool sawThumbnailLeftOut = false;
+    bool sawCommitLost = false;
+    // One commit at the end, or one after every file, so that a failed commit has files
+    // committed before it to keep and files after it not to import.
+    for (int step = 1, interval = 3000; interval >= 0; ++step) {
+        SCOPED_TRACE("failing step " + std::to_string(step) + ", commit interval " +
+                     std::to_string(interval));
+        const int home = AddFolder(projectId, QStringLiteral("Home%1-%2").arg(interval).arg(step));
+        TFolderTreeImport importer(cache(), pack());
+        importer.CommitIntervalMs = interval;
+        QStringList log;
+        bool fired = false;
+        {
+            FileFaults faults(step);
+            log = RunImport(home, {dir}, &importer);
+            fired = faults.Fired();
+        }
+        const std::string text = log.join(u'\n').toStdString();
+        const auto folders = FoldersBelow(home);
+        const auto documents = folders.count("Full") ? DocumentsIn(folders.at("Full").FOLDID)
+                                                     : std::map<QString, TDOCUMENT>();
+        EXPECT_EQ(importer.ImportedCount(), int(documents.size())) << text;
+        EXPECT_EQ(log.filter(": File Length=").size() - log.filter(": Not imported: ").size(),
+                  documents.size())
+            << text;
+        for (const auto& [code, document] : documents) {
+            EXPECT_EQ(BodyOf(document.DOCID), bodies.at(code)) << code.toStdString();
+            EXPECT_EQ(document.BodySize, bodies.at(code).size());
+            if (code == "b.txt") {
+                EXPECT_EQ(ThumbnailOf(document.DOCID), "picture of b");
+            }
+        }
+        const QStringList leftOut = log.filter("; not imported: ");
+        for (const QString& line : leftOut) {
+            EXPECT_TRUE(line.contains("No space left on device")) << line.toStdString();
+            const bool thumbnail = line.contains("Thumb2BLOB");
+            (thumbnail ? sawThumbnailLeftOut : sawBodyLeftOut) = true;
+            const QString file = line.section(u'"', 1, 1);
+            EXPECT_TRUE(bodies.count(QFileInfo(file).fileName())) << line.toStdString();
+            EXPECT_EQ(documents.count(QFileInfo(file).fileName()), 0u) << line.toStdString();
+            if (log.filter("Commit Error").isEmpty()) {
+                EXPECT_EQ(documents.size(), bodies.size() - 1) << text;
+            }
+        }
+        if (interval == 0 && !log.filter("Commit Error").isEmpty() && !documents.empty()) {
+            sawCommitLost = true;
+            EXPECT_TRUE(importer.Stopped()) << text;
+        }
+        for (const QString& name : Entries(pack().BlobFolder))
+            EXPECT_FALSE(vardomel::FileCommit::IsTemporaryName(name)) << name.toStdString();
+        if (!fired) {
+            interval -= 3000;
+            step = 0;
+        }
+    }
+    EXPECT_TRUE(sawBodyLeftOut);
+    EXPECT_TRUE(sawThumbnailLeftOut);
+    EXPECT_TRUE(sawCommitLost);
 }
 
 TEST(DroppedItems, DirectoriesAndFilesKeepTheirOwnFoldersAndTheDescriptorIsLeftOut)

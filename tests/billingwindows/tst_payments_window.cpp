@@ -282,7 +282,7 @@ TEST_F(PaymentsWindowTest, AFailedReadBackKeepsTheSavedLogAndTheNextWindowReadsI
     const QStringList saved{"101001 20261101 20270131 120 100 20"};
     Payments->RunEditor = [](TfrmEditPayment& editor) {
         Enter(editor, {QDate(2026, 11, 1), 3, "40", "0", "100"}, false);
-        FileFaults faults(18); // the first step of reading the stored log back
+        FileFaults faults(19); // the first step of reading the stored log back
         Press(editor, "btnPost");
         EXPECT_TRUE(faults.Fired());
         EXPECT_TRUE(editor.Changed());

@@ -1,8 +1,10 @@
 #include "../data/archivefixture.h"
+#include "../data/filefaults.h"
 
 #include "data/uBodyFiles.h"
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
+#include "platform/core/messageseam.h"
 
 #include <QDir>
 #include <QFile>
@@ -236,23 +238,31 @@ TEST_F(BodyFilesTest, FailedCopiesKeepTheTargetAndGiveTheirCodes)
     QDir(archive.BlobFolder()).mkdir("folder");
     ASSERT_EQ(::mkfifo(QFile::encodeName(Blob("pipe")).constData(), 0600), 0);
 
+    const QString notPlain = "\" is a symbolic link or a special file; it is not read";
     const struct
     {
         const char* name;
         QString source;
         QString target;
         int expected;
+        QString error; // what LastFileError ends with
     } cases[] = {
-        {"missing source", Blob("nothing.blb"), Blob("target.blb"), TDbpack::kMissingRecord},
-        {"source is a folder", Blob("folder"), Blob("target.blb"), TDbpack::kBodyNotPlainFile},
-        {"source is a pipe", Blob("pipe"), Blob("target.blb"), TDbpack::kBodyNotPlainFile},
+        {"missing source", Blob("nothing.blb"), Blob("target.blb"), TDbpack::kMissingRecord,
+         "Cannot read \"" + Blob("nothing.blb") + "\": No such file or directory"},
+        {"source is a folder", Blob("folder"), Blob("target.blb"), TDbpack::kBodyNotPlainFile,
+         Blob("folder") + notPlain},
+        {"source is a pipe", Blob("pipe"), Blob("target.blb"), TDbpack::kBodyNotPlainFile,
+         Blob("pipe") + notPlain},
         {"target folder missing", Blob("source.blb"), Blob("none/target.blb"),
-         TDbpack::kTargetNotWritable},
-        {"target is a folder", Blob("source.blb"), Blob("folder"), TDbpack::kTargetNotWritable},
+         TDbpack::kTargetNotWritable,
+         "Cannot write \"" + Blob("none/target.blb") + "\": No such file or directory"},
+        {"target is a folder", Blob("source.blb"), Blob("folder"), TDbpack::kTargetNotWritable,
+         "Cannot replace \"" + Blob("folder") + "\": Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(pack->CopyBlobFile(c.source, c.target), c.expected);
+        EXPECT_TRUE(pack->LastFileError().endsWith(c.error)) << pack->LastFileError().toStdString();
         EXPECT_EQ(ReadFile(Blob("target.blb")), old);
         EXPECT_TRUE(QFileInfo(Blob("folder")).isDir());
         EXPECT_EQ(LeftoversBesides({"target.blb", "source.blb", "pipe"}), QStringList());
@@ -289,6 +299,7 @@ TEST_F(BodyFilesTest, WriteFailureMidwayKeepsTheOldBodyAndItsRow)
     WithFileSizeLimit(64 * 1024, [&] { result = pack->BufferToDocumentBody(1, 7, "NEW"); });
 
     EXPECT_EQ(result, TDbpack::kCopyFailed);
+    EXPECT_EQ(pack->LastFileError(), "Cannot write \"" + Blob("DNT7.blb") + "\": File too large");
     EXPECT_EQ(ReadFile(Blob("DNT7.blb")), old);
     EXPECT_EQ(LeftoversBesides({"Buffr.blb", "DNT7.blb"}), QStringList());
     const auto rows = SavedRows(archive, "TEXTDOCS", "TEXTDOCSID", "TEXTDOCSIZE", "TEXTEXTENT");
@@ -296,6 +307,70 @@ TEST_F(BodyFilesTest, WriteFailureMidwayKeepsTheOldBodyAndItsRow)
     ClientDataSet& live = files.DataSet("TEXTDOCSR");
     ASSERT_TRUE(live.Locate("TEXTDOCSID", 7));
     EXPECT_EQ(live.AsText("TEXTEXTENT"), "OLD");
+}
+
+// On a full disk every road that stores a body says which file could not be written and why,
+// in the message the user is shown too; nothing of the copy stays.
+TEST_F(BodyFilesTest, AFailedBodyWriteNamesTheFileAndTheReason)
+{
+    archive.AddRow("DOCUMENTS", {{"DOCID", 7}, {"DOCFOLDID", 301}, {"DOCLIFESTUS", 1503}});
+    archive.AddRow("TEXTDOCS", {{"TEXTDOCSID", 7}, {"TEXTDOCSIZE", 4}, {"TEXTEXTENT", "TXT"}});
+    Load();
+    WriteFile(Blob("DNT7.blb"), "body");
+    WriteFile(Buffer(), Pattern(300, 'n'));
+    QStringList shown;
+    const auto showInto = [&shown] {
+        vardomel::MessageBoxSeam::Install([&shown](const QString& text, int, int) {
+            shown << text;
+            return int(vardomel::MessageBoxSeam::AnswerAbort);
+        });
+    };
+    showInto();
+    const auto fullDisk = [](const QString& file) {
+        return "Cannot write \"" + file + "\": No space left on device";
+    };
+    const auto check = [&](int result, const QString& expected) {
+        EXPECT_EQ(result, TDbpack::kCopyFailed);
+        EXPECT_EQ(pack->LastFileError(), expected);
+        shown.clear();
+        pack->ShowError(result);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.front().endsWith("\n" + expected)) << shown.front().toStdString();
+    };
+    for (const BodyKind& kind : kBodyKinds) {
+        SCOPED_TRACE(kind.name);
+        FileFaults faults(1);
+        check(Upload(*pack, kind, 8, "NEW"),
+              fullDisk(pack->TransferBodyFile(int(&kind - kBodyKinds) + 1, 8)));
+    }
+    {
+        SCOPED_TRACE("staged upload");
+        QString staged;
+        FileFaults faults(1);
+        check(pack->StageBodyFile(Buffer(), Blob("DNT7.blb"), nullptr, &staged),
+              fullDisk(Blob("DNT7.blb")));
+        EXPECT_TRUE(staged.isEmpty());
+    }
+    {
+        SCOPED_TRACE("old version");
+        FileFaults faults(1);
+        const int result = pack->NewVersion(1, 7, {});
+        EXPECT_TRUE(
+            pack->LastFileError().startsWith("Cannot write \"" + archive.BlobFolder() + "DNT"));
+        check(result, pack->LastFileError());
+        EXPECT_TRUE(pack->LastFileError().endsWith(": No space left on device"));
+    }
+    vardomel::MessageBoxSeam::Install(nullptr);
+    EXPECT_EQ(ReadFile(Blob("DNT7.blb")), "body");
+    EXPECT_EQ(LeftoversBesides({"Buffr.blb", "DNT7.blb"}), QStringList());
+
+    // A later failure of another kind does not borrow the text.
+    shown.clear();
+    showInto();
+    pack->ShowError(TDbpack::kBodyTooLarge);
+    vardomel::MessageBoxSeam::Install(nullptr);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(shown.front().contains("No space left")) << shown.front().toStdString();
 }
 
 TEST_F(BodyFilesTest, BodiesOfTwoGibibytesAreRefused)

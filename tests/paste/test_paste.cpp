@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -179,6 +182,15 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
     DiskState ReadDisk() const { return ReadDiskState(archive.TableFolder()); }
+    // Every table in memory holds what its file holds.
+    void ExpectMemoryAsOnDisk() const
+    {
+        for (int position = 1; position <= TdmFiles::FileCount; ++position) {
+            QFile file(files->FilePath(position));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(files->TableOf(position).SaveToBytes(), file.readAll());
+        }
+    }
     void WriteDisk(const DiskState& state)
     {
         ASSERT_TRUE(WriteDiskState(archive.TableFolder(), state));
@@ -455,6 +467,132 @@ TEST_F(Paste, FolderOfLibraryCategoryBecomesANewLibrary)
     EXPECT_EQ(Row("FOLDERS", "FOLDID", newId).Int("FOLDCATEGORY"), TDbpack::kLibraryCategory);
 }
 
+// A library holds no documents: a folder whose copy becomes one is refused with its documents,
+// whole; its subfolders are ordinary folders and keep theirs.
+TEST_F(Paste, AFolderWhoseCopyBecomesALibraryTakesNoDocumentsOfItsOwn)
+{
+    AddFolder(500, 302, TDbpack::kLibraryCategory);
+    AddDocument(600, 500);
+    AddDocumentBody(600, "body");
+    AddFolder(520, 302, TDbpack::kLibraryCategory);
+    AddFolder(530, 520);
+    AddDocument(630, 530);
+    Load();
+    const DiskState before = ReadDisk();
+
+    EXPECT_EQ(pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder),
+              TDbpack::kNoDocumentsHere);
+    EXPECT_EQ(ReadDisk(), before);
+    ExpectMemoryAsOnDisk();
+
+    const int library = pack->PasteFolders(kActing, 301, kFolder, 999, 520, kFolder);
+    EXPECT_GE(library, 12);
+    EXPECT_LE(library, 99);
+    EXPECT_TRUE(RowsWhere("DOCUMENTS", "DOCFOLDID", library).empty());
+    const auto below = RowsWhere("FOLDERS", "FOLDMASTERID", library);
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_GT(below[0].Int("FOLDID"), TDbpack::kLastSystemFolder);
+    EXPECT_EQ(RowsWhere("DOCUMENTS", "DOCFOLDID", below[0].Int("FOLDID")).size(), 1u);
+}
+
+// A source body that the readers count as none, because it is a folder, a link or a special
+// file, cannot be copied: the paste fails, names the file and leaves nothing, on every road.
+TEST_F(Paste, ASourceBodyThatCannotBeCopiedFailsThePasteWholeAndIsNamed)
+{
+    AddFolder(500, 302);
+    AddDocument(600, 500);
+    AddDocumentBody(600, "body");
+    AddDocument(601, 302);
+    AddDocumentBody(601, "body");
+    AddDocument(602, 302);
+    AddDocumentBody(602, "body");
+    AddThumbnail(602, "thumb");
+    AddTemplate(7, 1, 1511);
+    AddTemplate(150, 1, 1511);
+    AddTemplateDocument(700, 7, 1512, 7, -1, "form");
+    const QString outside = archive.ProgramFolder() + "/outside.pdf";
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not the archive's");
+    }
+    const auto replace = [&](const QString& name, const std::function<bool(QByteArray)>& make) {
+        const QString path = archive.BlobFolder() + name;
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(make(QFile::encodeName(path))) << name.toStdString();
+    };
+    replace("DNT600.blb", [](QByteArray p) { return ::mkdir(p.constData(), 0700) == 0; });
+    replace("DNT601.blb", [&](QByteArray p) { return QFile::link(outside, QFile::decodeName(p)); });
+    replace("THB602.blb", [](QByteArray p) { return ::mkfifo(p.constData(), 0600) == 0; });
+    replace("SHL700.blb", [&](QByteArray p) { return QFile::link(outside, QFile::decodeName(p)); });
+    Load();
+    const DiskState before = ReadDisk();
+
+    const struct
+    {
+        const char* name;
+        int target, targetKind, source, sourceKind;
+        const char* file;
+    } cases[] = {
+        {"body is a folder", 301, kFolder, 600, kDocument, "DNT600.blb"},
+        {"a folder holding it", 301, kFolder, 500, kFolder, "DNT600.blb"},
+        {"body is a link", 301, kFolder, 601, kDocument, "DNT601.blb"},
+        {"thumbnail is a pipe", 301, kFolder, 602, kDocument, "THB602.blb"},
+        {"template body is a link", 301, kFolder, 700, kTemplateDocument, "SHL700.blb"},
+        {"the same into a template", 150, kTemplate, 700, kTemplateDocument, "SHL700.blb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int result =
+            c.sourceKind == kFolder
+                ? pack->PasteFolders(kActing, c.target, c.targetKind, 999, c.source, c.sourceKind)
+                : pack->PasteDocuments(kActing, c.target, c.targetKind, 999, c.source,
+                                       c.sourceKind);
+        EXPECT_EQ(result, TDbpack::kBodyNotPlainFile);
+        EXPECT_TRUE(pack->LastFileError().contains(archive.BlobFolder() + c.file))
+            << pack->LastFileError().toStdString();
+        EXPECT_EQ(ReadDisk(), before);
+        ExpectMemoryAsOnDisk();
+    }
+}
+
+TEST_F(Paste, AnUnreadableSourceBodyFailsThePasteWholeAndIsNamed)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads every file";
+    AddDocument(600, 302);
+    AddDocumentBody(600, "body");
+    const QString body = archive.BlobFolder() + "DNT600.blb";
+    ASSERT_TRUE(QFile::setPermissions(body, QFile::Permissions()));
+    Load();
+    const DiskState before = ReadDisk();
+
+    EXPECT_EQ(pack->PasteDocuments(kActing, 301, kFolder, 999, 600, kDocument),
+              TDbpack::kMissingRecord);
+    EXPECT_EQ(pack->LastFileError(), "Cannot read \"" + body + "\": Permission denied");
+    EXPECT_EQ(ReadDisk(), before);
+    ExpectMemoryAsOnDisk();
+}
+
+// A body copy that fails on a full disk names the new body file and the reason.
+TEST_F(Paste, AFailedBodyWriteNamesTheFile)
+{
+    AddDocument(600, 302);
+    AddDocumentBody(600, "body");
+    Load();
+    const DiskState before = ReadDisk();
+    int result = 0;
+    {
+        FileFaults faults(1);
+        result = pack->PasteDocuments(kActing, 301, kFolder, 999, 600, kDocument);
+    }
+    EXPECT_EQ(result, TDbpack::kCopyFailed);
+    EXPECT_TRUE(pack->LastFileError().startsWith("Cannot write \"" + archive.BlobFolder() + "DNT"));
+    EXPECT_TRUE(pack->LastFileError().endsWith(".blb\": No space left on device"))
+        << pack->LastFileError().toStdString();
+    EXPECT_EQ(ReadDisk(), before);
+}
+
 TEST_F(Paste, TemplateTreeIntoFolderWithShortcutBackToItself)
 {
     AddTemplate(7, 1, 1511);
@@ -607,11 +745,7 @@ TEST_F(Paste, FailedFolderPasteLeavesNothing)
         const DiskState now = ReadDisk();
         EXPECT_TRUE(now == before || now == after) << "a part of the paste reached the disk";
         EXPECT_EQ(now == after, result > 0);
-        for (int position = 1; position <= TdmFiles::FileCount; ++position) {
-            QFile file(files->FilePath(position));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(files->TableOf(position).SaveToBytes(), file.readAll());
-        }
+        ExpectMemoryAsOnDisk();
         if (!fired)
             break;
     }

@@ -6,10 +6,13 @@
 #include "client/common/program.h"
 #include "client/dialogs/uDlgNewTemplt.h"
 #include "client/shell/uFrmShowClip.h"
+#include "data/uBodyFiles.h"
 #include "data/uDmFiles.h"
 #include "platform/core/messageseam.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -300,6 +303,32 @@ TEST_F(PasteWindowsTest, CopiedFolderPastesTwiceAndStaysOnTheClipboard)
             EXPECT_EQ(DocumentCount(folder->FOLDID), yearDocuments);
         }
     EXPECT_EQ(Cache->ClipboardList, (std::vector<RecordRef>{{RecordKind::Folder, year}}));
+}
+
+TEST_F(PasteWindowsTest, AFolderWhoseBodyCannotBeCopiedIsNotPastedAndTheBoxNamesTheFile)
+{
+    SelectFolder(kYear);
+    const int year = Cache->CurrentFolder.FOLDID;
+    Cache->LoadFolderChildren(year);
+    const auto withBody =
+        std::find_if(Cache->DocumentCache.begin(), Cache->DocumentCache.end(),
+                     [year](const auto& d) { return d->DOCFOLDID == year && d->BodySize > 0; });
+    ASSERT_NE(withBody, Cache->DocumentCache.end());
+    const QString body =
+        BodyFiles::DocumentBodyFile(Cache->Dbpack().BlobFolder, (*withBody)->DOCID);
+    ASSERT_TRUE(QFile::remove(body));
+    ASSERT_TRUE(QDir().mkdir(body));
+    Click("btnCopyToclplist");
+
+    SelectFolder(kLetters);
+    const int letters = Cache->CurrentFolder.FOLDID;
+    const QStringList before = ChildCodes(letters);
+    Click("btnPasteFrmClplist");
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, Box::Error);
+    EXPECT_TRUE(Boxes[0].Text.contains("\"" + body + "\"")) << Boxes[0].Text.toStdString();
+    EXPECT_EQ(ChildCodes(letters), before);
 }
 
 TEST_F(PasteWindowsTest, FolderNeverIntoItselfOrItsSubtree)

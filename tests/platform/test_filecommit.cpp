@@ -72,6 +72,27 @@ TEST_F(FileCommitTest, ACommitPutsEveryFileInPlaceAndLeavesNothingBehind)
     EXPECT_EQ(Entries("BLOBs"), (QStringList{"DNT1.blb"}));
 }
 
+// A body deleted and then written again under the same name in one commit (an id used again)
+// is the new body; the other order removes it.
+TEST_F(FileCommitTest, TheLaterOfARemovalAndAReplacementOfOneFileWins)
+{
+    Write("BLOBs/DNT1.blb", "old body");
+    Write("BLOBs/DNT1.blb.a1b2C3", "new body");
+    Write("BLOBs/DNT2.blb", "old body");
+    Write("BLOBs/DNT2.blb.d4e5F6", "new body");
+
+    FileCommit commit(dir.path());
+    commit.AddRemoval(Path("BLOBs/DNT1.blb"));
+    commit.AddReplacement(Path("BLOBs/DNT1.blb.a1b2C3"), Path("BLOBs/DNT1.blb"));
+    commit.AddReplacement(Path("BLOBs/DNT2.blb.d4e5F6"), Path("BLOBs/DNT2.blb"));
+    commit.AddRemoval(Path("BLOBs/DNT2.blb"));
+    QString error;
+    EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Done) << error.toStdString();
+
+    EXPECT_EQ(Read("BLOBs/DNT1.blb"), "new body");
+    EXPECT_EQ(Entries("BLOBs"), QStringList{"DNT1.blb"});
+}
+
 TEST_F(FileCommitTest, ADiscardedCommitRemovesItsTemporariesAndTouchesNothing)
 {
     Write("FOLDERS.xml", "old folders");

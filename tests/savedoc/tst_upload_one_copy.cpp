@@ -302,9 +302,11 @@ TEST_F(OneCopyUpload, AFailingFlushOrCommitLeavesNothingAndIsReported)
         vardomel::FileStep step;
         int copied;
         int stored;
+        const char* failedCopy; // how a failed copy is told, after the archive error
     } cases[] = {
-        {"flush of the copy", vardomel::FileStep::Flush, kCopyFailed, kCopyFailed},
-        {"table write at the commit", vardomel::FileStep::Flush, 70000, kSaveFailed},
+        {"writing the copy", vardomel::FileStep::Write, kCopyFailed, kCopyFailed, "Cannot write"},
+        {"flush of the copy", vardomel::FileStep::Flush, kCopyFailed, kCopyFailed, "Cannot flush"},
+        {"table write at the commit", vardomel::FileStep::Flush, 70000, kSaveFailed, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,6 +329,15 @@ TEST_F(OneCopyUpload, AFailingFlushOrCommitLeavesNothingAndIsReported)
         // A failed copy is the caller's to show, like a failed copy into the buffer file; a
         // failed store is shown by the upload road.
         EXPECT_EQ(Messages.size(), copied < 0 ? 0u : 1u);
+        if (c.failedCopy) {
+            // Shown, it names the body file and the system's reason.
+            pack().ShowError(copied);
+            ASSERT_EQ(Messages.size(), 1u);
+            EXPECT_TRUE(Messages.back().Text.endsWith(
+                QStringLiteral("\n%1 \"%2\": %3")
+                    .arg(c.failedCopy, BodyFileOf(document.DOCID), "Input/output error")))
+                << Messages.back().Text.toStdString();
+        }
         ExpectNothingChanged();
     }
 }
