@@ -257,10 +257,7 @@ std::vector<Operation> Operations(const QTemporaryDir& sources)
         {"users window: paste of an employee",
          [](Session& s) {
              EmployeeAdministration users(s.Cache(), *s.demo.Package);
-             s.demo.Package->GetEmployees(&s.Cache().EmployeeCache);
-             const TEMPLOYEE* employee = s.Cache().EmployeeCache.FindById(kWithoutLogin);
-             return employee ? users.MoveEmployee(*employee, kSalesDepartment)
-                             : TDbpack::kMissingRecord;
+             return users.MoveEmployee(kWithoutLogin, kSalesDepartment);
          }},
         {"users window: delete of an employee",
          [](Session& s) {
