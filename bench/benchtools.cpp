@@ -2,13 +2,18 @@
 
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
+#include "platform/core/atomicfile.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 
 int BenchFail(const QString& message)
 {
@@ -42,6 +47,59 @@ bool PrintRatio(const QString& label, double measured, double baseline, double t
 void PrintFigure(const QString& label, double measured, double baseline, const char* unit)
 {
     PrintLine(label, measured, baseline, unit, QStringLiteral("(reported)"));
+}
+
+FlushCounter::FlushCounter()
+{
+    vardomel::SetFileCallObserver(
+        [this](vardomel::FileCall call, const QByteArray&, const QByteArray&) {
+            files_ += call == vardomel::FileCall::FlushData;
+            folders_ += call == vardomel::FileCall::FlushFolder;
+            fileSystems_ += call == vardomel::FileCall::FlushFileSystem;
+        });
+}
+
+FlushCounter::~FlushCounter()
+{
+    vardomel::SetFileCallObserver({});
+}
+
+QString FlushCounter::PerOperation(int operations) const
+{
+    const auto per = [operations](int count) {
+        return QString::number(double(count) / std::max(operations, 1), 'g', 3);
+    };
+    QString text = QStringLiteral("%1 (%2 of files, %3 of folders")
+                       .arg(per(files_ + folders_ + fileSystems_), per(files_), per(folders_));
+    if (fileSystems_ > 0)
+        text += QStringLiteral(", %1 of whole file systems").arg(per(fileSystems_));
+    return text + QLatin1Char(')');
+}
+
+bool AppendAndSync(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    const bool synced = ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && written && synced;
+}
+
+bool CopyAndSync(const QString& from, const QString& to)
+{
+    std::error_code error;
+    const std::string target = QFile::encodeName(to).toStdString();
+    std::filesystem::copy_file(QFile::encodeName(from).toStdString(), target,
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        return false;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 double Median(std::vector<double> values)

@@ -44,6 +44,30 @@ void PrintFigure(const QString& label, double measured, double baseline, const c
 
 double Median(std::vector<double> values);
 
+// Counts the flushes the commit layer makes while it lives (through the file layer's
+// recording seam): of files (fsync, fdatasync), of folders, of whole file systems (syncfs).
+class FlushCounter
+{
+public:
+    FlushCounter();
+    ~FlushCounter();
+    FlushCounter(const FlushCounter&) = delete;
+    FlushCounter& operator=(const FlushCounter&) = delete;
+    void Reset() { files_ = folders_ = fileSystems_ = 0; }
+    // "N (F files, D folders)" per operation, over `operations` operations.
+    QString PerOperation(int operations) const;
+
+private:
+    int files_ = 0;
+    int folders_ = 0;
+    int fileSystems_ = 0;
+};
+
+// The least a durable save of bytes can do: append them to a file and fdatasync it.
+bool AppendAndSync(const QString& path, const QByteArray& bytes);
+// A copy of one file made as durable as a body: the kernel's copy, then fdatasync of the copy.
+bool CopyAndSync(const QString& from, const QString& to);
+
 // Runs each piece of work `rounds` times, interleaved (a, b, c, a, b, c, ...), and returns
 // the median seconds of each.
 std::vector<double> InterleavedMedians(const std::vector<std::function<void()>>& work, int rounds);

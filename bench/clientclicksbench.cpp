@@ -409,7 +409,7 @@ int Report(double startMs, const std::vector<RoundTimes>& rounds, double loadMs,
 
 } // namespace
 
-int MeasureClientClicks(int argc, char** argv, const QString& home)
+int MeasureClientClicks(int argc, char** argv, const QString& home, double loadMs)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -448,7 +448,8 @@ int MeasureClientClicks(int argc, char** argv, const QString& home)
     ClickDriver driver(*windows.main);
     if (!driver.Ready())
         return BenchFail(QStringLiteral("the main window lacks its views"));
-    // A load between the sessions: the clicks and their yardstick meet the same machine.
+    // A load between the sessions, reported beside the run's load: the client's process loads
+    // more slowly than a fresh one, so it is no yardstick.
     std::vector<RoundTimes> rounds(kRounds);
     for (RoundTimes& times : rounds) {
         loads.push_back(LoadMilliseconds(copy.path(), nullptr, &error));
@@ -459,18 +460,32 @@ int MeasureClientClicks(int argc, char** argv, const QString& home)
             return BenchFail(QStringLiteral("client clicks: %1 %2")
                                  .arg(error, unexpected.join(QStringLiteral("; "))));
     }
-    const int missed = Report(startMs, rounds, Median(loads), targets);
+    PrintFigure(QStringLiteral("    load inside the client's process / load of the other figures"),
+                Median(loads), loadMs, "ms");
+    const int missed = Report(startMs, rounds, loadMs, targets);
     Box::Install({});
     Box::InstallNotice({});
     vardomel::ModalSeam::Install({});
     return missed > 0 ? 1 : 0;
 }
 
-int RunClientClicksBenchmark(const QString& home)
+int RunClientClicksBenchmark(const QString& home, double loadSeconds)
 {
+    if (loadSeconds <= 0) {
+        std::vector<double> loads;
+        for (int round = 0; round < kRounds; ++round) {
+            QString error;
+            loads.push_back(LoadMilliseconds(home, nullptr, &error));
+            if (loads.back() < 0)
+                return BenchFail(error);
+        }
+        loadSeconds = Median(loads) / 1000;
+    }
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("client-clicks"), home});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("client-clicks"), home, QString::number(loadSeconds * 1000, 'f', 3)});
     child.waitForFinished(-1);
     if (child.exitStatus() != QProcess::NormalExit)
         return BenchFail(QStringLiteral("the client clicks measurement crashed"));

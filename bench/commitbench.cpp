@@ -1,6 +1,7 @@
 // What one operation writes and how long its commit takes: a document change, an upload over
-// a body and a folder delete, each with the bytes it wrote; and the change against writing
-// the changed table's bytes durably (flushed, renamed, folder flushed) without the program.
+// a body and a folder delete, each with the bytes it wrote; a save of one change against one
+// append and fdatasync of the same bytes, and an upload of one body against a copy of it and
+// fdatasync, each with the flushes the program makes for it.
 
 #include "bench/commitbench.h"
 
@@ -23,7 +24,8 @@
 
 namespace {
 
-constexpr int kRounds = 5;
+// A single flush takes either about 0.3 ms or about 4 ms here: the medians need many runs.
+constexpr int kRounds = 31;
 
 // The bytes this process has handed to write calls and the bytes it sent towards the disk,
 // from /proc/self/io.
@@ -74,32 +76,19 @@ void PrintOperation(const char* label, const Measurement& m)
                 static_cast<long long>(m.written.toDisk));
 }
 
-// The yardstick: the bytes to a new file, flushed, renamed over the old one, folder flushed.
-bool WriteDurably(const QString& path, const QByteArray& bytes)
+// Renames the first document and saves DOCUMENTS: one change, as a user's edit makes it.
+bool ChangeFirstDocument(vardomel::ClientDataSet& documents, TDbpack& dbpack, int generation)
 {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = target + ".bench";
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    const bool synced = ::fdatasync(fd) == 0;
-    ::close(fd);
-    if (!written || !synced || ::rename(temporary.constData(), target.constData()) != 0)
-        return false;
-    const int folder =
-        ::open(QFile::encodeName(path.left(path.lastIndexOf(QLatin1Char('/')))).constData(),
-               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool folderSynced = folder >= 0 && ::fsync(folder) == 0;
-    if (folder >= 0)
-        ::close(folder);
-    return folderSynced;
+    documents.First();
+    documents.Edit();
+    documents.SetText(QStringLiteral("DOCNAMELOCAL"), QStringLiteral("Renamed %1").arg(generation));
+    documents.Post();
+    return dbpack.SaveTable(TDbpack::DOCUMENTS_CODE) >= 0;
 }
 
-QByteArray ReadAll(const QString& path)
+double Milliseconds(double seconds)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return seconds * 1000;
 }
 
 // A column of the first document: one that an ordinary folder holds.
@@ -124,43 +113,32 @@ int RunCommitBenchmark(const QString& home)
     TdmFiles& files = copy.Files();
     TDbpack& dbpack = copy.Dbpack();
     vardomel::ClientDataSet& documents = files.DataSet(QStringLiteral("DOCUMENTS"));
-    const QString documentsFile = files.FilePath(TdmFiles::DOCUMENTS_FILE);
     QTemporaryDir yardstick(home + QStringLiteral("/../bench-yardstick-XXXXXX"));
-    const QString yardstickFile = yardstick.filePath(QStringLiteral("DOCUMENTS.xml"));
 
-    // One document change against writing DOCUMENTS durably, interleaved.
     bool ok = true;
-    std::vector<double> changes;
-    std::vector<double> plainWrites;
-    Measurement change;
-    for (int round = 1; round <= kRounds; ++round) {
-        change = Measure(
-            [&] {
-                documents.First();
-                documents.Edit();
-                documents.SetText(QStringLiteral("DOCNAMELOCAL"),
-                                  QStringLiteral("Renamed %1").arg(round));
-                documents.Post();
-                return dbpack.SaveTable(TDbpack::DOCUMENTS_CODE) >= 0;
-            },
-            &ok);
-        changes.push_back(change.seconds);
-        const QByteArray bytes = ReadAll(documentsFile);
-        plainWrites.push_back(
-            Measure([&] { return WriteDurably(yardstickFile, bytes); }, &ok).seconds);
-    }
-    PrintOperation("one document change", change);
+    PrintOperation("one document change",
+                   Measure([&] { return ChangeFirstDocument(documents, dbpack, 1); }, &ok));
 
-    // One upload of 1 MiB over an existing document's body.
+    // Uploads of 1 MiB over an existing document's body, against a durable copy of the file.
     const int document = OfFirstDocument(files, "DOCID");
     QFile buffer(dbpack.BufferFilePath());
     if (!buffer.open(QIODevice::WriteOnly) || buffer.write(QByteArray(1 << 20, 'u')) != 1 << 20)
         return BenchFail(QStringLiteral("cannot write the buffer file"));
     buffer.close();
-    const Measurement upload = Measure(
-        [&] { return dbpack.BufferToDocumentBody(101, document, QStringLiteral("PDF")) >= 0; },
-        &ok);
-    PrintOperation("one upload of 1 MiB over a body", upload);
+    const auto uploadOnce = [&] {
+        return dbpack.BufferToDocumentBody(101, document, QStringLiteral("PDF")) >= 0;
+    };
+    PrintOperation("one upload of 1 MiB over a body", Measure(uploadOnce, &ok));
+    FlushCounter flushes;
+    const std::vector<double> uploads =
+        InterleavedMedians({[&] { ok = uploadOnce() && ok; },
+                            [&] {
+                                ok = CopyAndSync(dbpack.BufferFilePath(),
+                                                 yardstick.filePath(QStringLiteral("copy"))) &&
+                                     ok;
+                            }},
+                           kRounds);
+    const QString uploadFlushes = flushes.PerOperation(kRounds);
 
     const int folder = OfFirstDocument(files, "DOCFOLDID");
     const int before = files.TableOf(TdmFiles::DOCUMENTS_FILE).RowCount();
@@ -172,8 +150,50 @@ int RunCommitBenchmark(const QString& home)
     if (!ok)
         return BenchFail(QStringLiteral("an operation of the commit benchmark failed"));
 
-    return PrintRatio("(g) one document change / durable write of DOCUMENTS", Median(changes),
-                      Median(plainWrites), 1.3, "s")
+    std::printf("flushes per upload of one body: %s\n", qPrintable(uploadFlushes));
+    PrintFigure(QStringLiteral("(g) upload of 1 MiB over a body / cp and fdatasync, median of %1")
+                    .arg(kRounds),
+                Milliseconds(uploads[0]), Milliseconds(uploads[1]), "ms");
+    return 0;
+}
+
+int RunSaveBenchmark(const QString& home, bool* failed)
+{
+    TdmFiles module(home);
+    QString error;
+    if (!module.DataModuleCreate(&error)) {
+        *failed = true;
+        return BenchFail(error);
+    }
+    TDbpack dbpack(module);
+    vardomel::ClientDataSet& documents = module.DataSet(QStringLiteral("DOCUMENTS"));
+    QTemporaryDir yardstick(home + QStringLiteral("/../bench-append-XXXXXX"));
+    const QString appended = yardstick.filePath(QStringLiteral("appended"));
+    int generation = 0;
+    bool ok = ChangeFirstDocument(documents, dbpack, ++generation); // starts the journal
+    qint64 savedBytes = 0;
+    std::vector<qint64> sizes;
+    FlushCounter flushes;
+    const std::vector<double> seconds = InterleavedMedians(
+        {[&] {
+             const qint64 before = ReadWrittenBytes().handed;
+             ok = ChangeFirstDocument(documents, dbpack, ++generation) && ok;
+             savedBytes = ReadWrittenBytes().handed - before;
+             sizes.push_back(savedBytes);
+         },
+         [&] { ok = AppendAndSync(appended, QByteArray(savedBytes, 'j')) && ok; }},
+        kRounds);
+    if (!ok) {
+        *failed = true;
+        return BenchFail(QStringLiteral("saving DOCUMENTS or the append yardstick failed"));
+    }
+    std::vector<double> bytes(sizes.begin(), sizes.end());
+    std::printf("flushes per save of one change: %s\n", qPrintable(flushes.PerOperation(kRounds)));
+    return PrintRatio(QStringLiteral("(b) save one change of DOCUMENTS / append and fdatasync of "
+                                     "its %1 bytes, median of %2")
+                          .arg(Median(bytes))
+                          .arg(kRounds),
+                      Milliseconds(seconds[0]), Milliseconds(seconds[1]), 1.3, "ms")
                ? 0
                : 1;
 }

@@ -3,7 +3,7 @@
 //  (a) loading every table file into the data module on one core, against pugixml parsing the
 //      same files and visiting every attribute on one core (and against expat, reported);
 //  (b) one change's save of DOCUMENTS, everything the program does to make it durable,
-//      against writing the same bytes to new files, flushed and renamed into place;
+//      against one append of the same bytes to a file and its fdatasync;
 //  (c) peak resident memory while loading, and resident memory after loading, against the
 //      total size of the table files;
 //  (d) deleting the fullest folder against loading the archive;
@@ -15,7 +15,12 @@
 //   vardomel-bench run DIR                  measure on an archive
 //   vardomel-bench transfers [--small]      only the transfer measurements
 //   vardomel-bench batch [DIR] [--small]    only batch import and export (demo, and DIR)
+//   vardomel-bench search DIR               only the load and the search (a), (h)
+//   vardomel-bench load-memory DIR          one load in this process: its memory in KiB (c)
 //   vardomel-bench paste DIR                only the paste of a folder of documents
+//   vardomel-bench commit DIR               only the save of one change and the uploads (b), (g)
+//   vardomel-bench client-start DIR         one client start on DIR, in seconds
+//   vardomel-bench client-clicks DIR        only the clicks in the client's windows (k)
 //   vardomel-bench [--small]                generate into a temporary folder and measure
 #include "bench/batchbench.h"
 #include "bench/benchtools.h"
@@ -38,13 +43,12 @@
 #include <QTemporaryDir>
 
 #include <expat.h>
-#include <fcntl.h>
 #include <pugixml.hpp>
 #include <sched.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -145,19 +149,6 @@ bool ParseWithExpat(const QString& path)
     return ok;
 }
 
-bool WriteDurably(const QString& path, const QByteArray& bytes)
-{
-    const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".tmp"));
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return written && synced &&
-           ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0;
-}
-
 // In a process of its own: loads the archive and prints the resident memory before loading,
 // its peak while loading and after loading, in KiB.
 int MeasureLoadMemory(const QString& home)
@@ -255,58 +246,8 @@ int RunLoadBenchmark(const QString& home, const QStringList& files, double* load
                : 1;
 }
 
-// (b): returns the number of missed targets; *failed when the save failed.
-int RunSaveBenchmark(const QString& home, bool* failed)
-{
-    TdmFiles module(home);
-    QString error;
-    if (!module.DataModuleCreate(&error)) {
-        *failed = true;
-        return BenchFail(error);
-    }
-    TDbpack dbpack(module);
-    vardomel::ClientDataSet& documents = module.DataSet(QStringLiteral("DOCUMENTS"));
-    int generation = 0;
-    bool savesOk = true;
-    const auto save = [&] {
-        documents.First();
-        documents.Edit();
-        documents.SetText(QStringLiteral("DOCNAMELOCAL"),
-                          QStringLiteral("Renamed %1").arg(++generation));
-        documents.Post();
-        savesOk = dbpack.SaveTable(4) >= 0 && savesOk;
-    };
-    save();
-    const QStringList savedFiles = {
-        home + QStringLiteral("/DBfiles/DOCUMENTS.xml"),
-        home + QStringLiteral("/DBfiles/TEXTDOCS.xml"),
-        home + QStringLiteral("/DBfiles/TXTHUMBS.xml"),
-    };
-    std::vector<QByteArray> contents;
-    for (const QString& file : savedFiles) {
-        QFile in(file);
-        in.open(QIODevice::ReadOnly);
-        contents.push_back(in.readAll());
-    }
-    QTemporaryDir scratch(home + QStringLiteral("/bench-XXXXXX"));
-    bool writesOk = true;
-    const auto plainWrite = [&] {
-        for (size_t i = 0; i < contents.size(); ++i)
-            writesOk = WriteDurably(scratch.filePath(QString::number(i)), contents[i]) && writesOk;
-    };
-    const std::vector<double> seconds = InterleavedMedians({save, plainWrite}, kRounds);
-    if (!savesOk || !writesOk) {
-        *failed = true;
-        return BenchFail(QStringLiteral("saving DOCUMENTS or the plain durable write failed"));
-    }
-    return PrintRatio(
-               QStringLiteral("(b) save DOCUMENTS after one change / durable write of its bytes"),
-               seconds[0], seconds[1], 2.0, "s")
-               ? 0
-               : 1;
-}
-
-int Run(const QString& home)
+// *loadSeconds: the load the figures are measured against (0 when it was not measured).
+int Run(const QString& home, double* loadSeconds)
 {
     const QStringList files = TableFiles(home);
     const qint64 totalBytes = TotalSize(files);
@@ -314,17 +255,16 @@ int Run(const QString& home)
                 static_cast<long long>(totalBytes), std::thread::hardware_concurrency());
     bool failed = false;
     int missed = RunMemoryBenchmark(home, totalBytes, &failed);
-    double loadSeconds = 0;
     if (!failed)
-        missed += RunLoadBenchmark(home, files, &loadSeconds, &failed);
+        missed += RunLoadBenchmark(home, files, loadSeconds, &failed);
     if (!failed)
-        missed += RunDeleteBenchmark(home, loadSeconds);
+        missed += RunDeleteBenchmark(home, *loadSeconds);
     if (!failed)
-        missed += RunPasteBenchmark(home, loadSeconds, 10'000);
+        missed += RunPasteBenchmark(home, *loadSeconds, 10'000);
     if (!failed)
         missed += RunCommitBenchmark(home);
     if (!failed)
-        missed += RunSearchBenchmark(home, loadSeconds);
+        missed += RunSearchBenchmark(home, *loadSeconds);
     if (!failed)
         missed += RunSaveBenchmark(home, &failed);
     if (missed > 0)
@@ -344,7 +284,10 @@ int RunLoadAndSearch(const QString& home)
 // Every measurement runs, even after a missed target; the status tells whether all met theirs.
 int RunAll(const QString& home, int transferFiles)
 {
-    const int archive = Run(home) | RunClientStartBenchmark(home) | RunClientClicksBenchmark(home);
+    double loadSeconds = 0;
+    int archive = Run(home, &loadSeconds);
+    archive |= RunClientStartBenchmark(home);
+    archive |= RunClientClicksBenchmark(home, loadSeconds);
     const int transfers =
         RunTransferBenchmark(transferFiles, home) | RunBatchBenchmark(home, transferFiles * 10);
     return archive != 0 || transfers != 0 ? 1 : 0;
@@ -357,8 +300,8 @@ int main(int argc, char** argv)
     const auto entry = std::chrono::steady_clock::now();
     if (argc == 3 && std::strcmp(argv[1], "client-start") == 0)
         return MeasureClientStart(argc, argv, QString::fromLocal8Bit(argv[2]), entry);
-    if (argc == 3 && std::strcmp(argv[1], "client-clicks") == 0)
-        return MeasureClientClicks(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "client-clicks") == 0)
+        return MeasureClientClicks(argc, argv, QString::fromLocal8Bit(argv[2]), std::atof(argv[3]));
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     LargeArchiveCounts counts;
@@ -386,11 +329,18 @@ int main(int argc, char** argv)
         return RunBatchBenchmark(args.value(1), transferFiles * 10);
     if (args.value(0) == QLatin1String("paste") && args.size() == 2)
         return RunPasteBenchmarkAlone(args[1]);
+    if (args.value(0) == QLatin1String("commit") && args.size() == 2) {
+        bool failed = false;
+        const int missed = RunCommitBenchmark(args[1]) + RunSaveBenchmark(args[1], &failed);
+        return failed || missed > 0 ? 1 : 0;
+    }
+    if (args.value(0) == QLatin1String("client-clicks") && args.size() == 2)
+        return RunClientClicksBenchmark(args[1], 0);
     if (!args.isEmpty())
         return BenchFail(QStringLiteral(
-            "usage: vardomel-bench [generate DIR | run DIR | search DIR | transfers | batch [DIR] | "
-            "paste DIR] "
-            "[--small]"));
+            "usage: vardomel-bench [generate DIR | run DIR | search DIR | load-memory DIR | "
+            "transfers | batch [DIR] | paste DIR | commit DIR | client-start DIR | "
+            "client-clicks DIR] [--small]"));
 
     QTemporaryDir home;
     std::printf("generating the benchmark archive in %s ...\n", qPrintable(home.path()));

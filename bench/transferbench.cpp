@@ -18,10 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
-#include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -72,22 +69,6 @@ int OrdinaryFolder(TdmFiles& files)
 QString NumberedFile(const QString& folder, int i)
 {
     return QStringLiteral("%1/file%2.bin").arg(folder).arg(i, 4, 10, QLatin1Char('0'));
-}
-
-// A copy of one file made as durable as a body: the kernel's copy, then fdatasync of the copy.
-bool CopyAndSync(const QString& from, const QString& to)
-{
-    std::error_code error;
-    const std::string target = QFile::encodeName(to).toStdString();
-    std::filesystem::copy_file(QFile::encodeName(from).toStdString(), target,
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error)
-        return false;
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fdatasync(fd) == 0;
-    return ::close(fd) == 0 && synced;
 }
 
 // The archive a measurement runs on, with the user it logs on as.

@@ -22,6 +22,12 @@ FileFaultHook& FaultHook()
     return hook;
 }
 
+FileCallObserver& CallObserver()
+{
+    static FileCallObserver observer;
+    return observer;
+}
+
 // Fails with the injected errno, if any: true when the step may run.
 bool MayRun(FileStep step, const QByteArray& path)
 {
@@ -38,6 +44,17 @@ void SetFileFaultHook(FileFaultHook hook)
     FaultHook() = std::move(hook);
 }
 
+void SetFileCallObserver(FileCallObserver observer)
+{
+    CallObserver() = std::move(observer);
+}
+
+void ReportFileCall(FileCall call, const QByteArray& path, const QByteArray& to)
+{
+    if (const FileCallObserver& observer = CallObserver())
+        observer(call, path, to);
+}
+
 int InjectedFileFault(FileStep step, const QByteArray& path)
 {
     const FileFaultHook& hook = FaultHook();
@@ -46,12 +63,18 @@ int InjectedFileFault(FileStep step, const QByteArray& path)
 
 bool RenameFile(const QByteArray& from, const QByteArray& to)
 {
-    return MayRun(FileStep::Rename, to) && ::rename(from.constData(), to.constData()) == 0;
+    if (!MayRun(FileStep::Rename, to) || ::rename(from.constData(), to.constData()) != 0)
+        return false;
+    ReportFileCall(FileCall::Rename, from, to);
+    return true;
 }
 
 bool RemoveFile(const QByteArray& path)
 {
-    return MayRun(FileStep::Remove, path) && ::unlink(path.constData()) == 0;
+    if (!MayRun(FileStep::Remove, path) || ::unlink(path.constData()) != 0)
+        return false;
+    ReportFileCall(FileCall::Remove, path);
+    return true;
 }
 
 bool SyncFolder(const QString& folder)
@@ -65,6 +88,8 @@ bool SyncFolder(const QString& folder)
     const bool synced = ::fsync(fd) == 0;
     const int cause = errno;
     ::close(fd);
+    if (synced)
+        ReportFileCall(FileCall::FlushFolder, name);
     errno = cause;
     return synced;
 }
@@ -98,6 +123,7 @@ bool AtomicFileWriter::Open()
     if (fd_ < 0)
         return Fail(QStringLiteral("Cannot write"), errno);
     ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+    ReportFileCall(FileCall::Create, temporaryPath_);
     // The new file takes the old one's permissions; a new file gets the usual ones.
     struct stat old;
     const mode_t mode =
@@ -122,6 +148,7 @@ bool AtomicFileWriter::Write(const char* data, qsizetype size)
         size -= n;
         written_ += n;
     }
+    ReportFileCall(FileCall::Write, temporaryPath_);
     if (written_ - writebackStarted_ >= kWritebackStep) {
         ::sync_file_range(fd_, writebackStarted_, written_ - writebackStarted_,
                           SYNC_FILE_RANGE_WRITE);
@@ -136,6 +163,7 @@ bool AtomicFileWriter::Prepare()
         return false;
     if (!MayRun(FileStep::Flush, temporaryPath_) || ::fdatasync(fd_) != 0)
         return Fail(QStringLiteral("Cannot flush"), errno);
+    ReportFileCall(FileCall::FlushData, temporaryPath_);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
@@ -179,7 +207,8 @@ void AtomicFileWriter::Discard()
         fd_ = -1;
     }
     if (!temporaryPath_.isEmpty()) {
-        ::unlink(temporaryPath_.constData());
+        if (::unlink(temporaryPath_.constData()) == 0)
+            ReportFileCall(FileCall::Remove, temporaryPath_);
         temporaryPath_.clear();
     }
 }

@@ -25,6 +25,25 @@ void SetFileFaultHook(FileFaultHook hook);
 // 0, or the errno the hook asks the step to fail with.
 int InjectedFileFault(FileStep step, const QByteArray& path);
 
+// The recording seam: when set, the observer hears of each call the file layer made to the
+// file system, once it succeeded, so that tests can tell what a power loss at any moment
+// would leave. For Rename, `to` is the new name. Unset (the default) it costs one test.
+enum class FileCall
+{
+    Create, // a new file, or an existing one cut to nothing
+    Write,
+    Truncate,
+    FlushData,       // fsync or fdatasync of a file
+    FlushFileSystem, // syncfs of the file system that holds the folder
+    Rename,
+    Remove,
+    FlushFolder
+};
+using FileCallObserver =
+    std::function<void(FileCall call, const QByteArray& path, const QByteArray& to)>;
+void SetFileCallObserver(FileCallObserver observer);
+void ReportFileCall(FileCall call, const QByteArray& path, const QByteArray& to = {});
+
 // ::rename, ::unlink and ::fsync of a folder through the fault seam; errno is set on failure.
 bool RenameFile(const QByteArray& from, const QByteArray& to);
 bool RemoveFile(const QByteArray& path);

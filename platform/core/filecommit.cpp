@@ -101,29 +101,39 @@ RecordState ParseRecord(const QByteArray& bytes, const QDir& folder, RecordEntri
     return RecordState::Valid;
 }
 
-// Writes the record in place and flushes it: once this returns true the commit is decided.
-// A crash before leaves a record cut short, which a start recognises as not decided.
+// Writes the record in place and flushes it, then its folder (its name): once this returns
+// true the commit is decided, and no rename can reach the disk before the record does. A crash
+// before leaves a record cut short or none, which a start recognises as not decided.
 bool WriteRecord(const QString& recordPath, const QByteArray& text, QString* error)
 {
     const QByteArray path = QFile::encodeName(recordPath);
     const int fd =
         ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     int cause = fd < 0 ? errno : InjectedFileFault(FileStep::Write, path);
+    if (fd >= 0)
+        ReportFileCall(FileCall::Create, path);
     if (cause == 0) {
         const ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
         if (n != text.size())
             cause = n < 0 ? errno : ENOSPC;
+        else
+            ReportFileCall(FileCall::Write, path);
     }
     if (cause == 0) {
         cause = InjectedFileFault(FileStep::Flush, path);
         if (cause == 0 && ::fsync(fd) != 0)
             cause = errno;
+        else if (cause == 0)
+            ReportFileCall(FileCall::FlushData, path);
     }
     if (fd >= 0 && ::close(fd) != 0 && cause == 0)
         cause = errno;
+    if (cause == 0 && !SyncFolder(QFileInfo(recordPath).absolutePath()))
+        cause = errno;
     if (cause == 0)
         return true;
-    ::unlink(path.constData());
+    if (::unlink(path.constData()) == 0)
+        ReportFileCall(FileCall::Remove, path);
     if (error)
         *error = QStringLiteral("Cannot write \"%1\": %2").arg(recordPath, SystemReason(cause));
     return false;
@@ -140,31 +150,100 @@ QStringList FoldersOf(const QStringList& paths)
     return folders;
 }
 
-// The steps after the decision: renames, folder flushes, removals, the record's deletion (a
-// journal's record stays: recordPath is empty). Each step can be repeated: a temporary file
-// already renamed is gone, a removed file is missing. False with errno set when a step fails.
-bool ApplyRecord(const QString& recordPath, const RecordEntries& entries)
+// Flushes each folder; false with errno set, and *failed naming the folder, when one fails.
+bool SyncFolders(const QStringList& folders, QString* failed = nullptr)
+{
+    for (const QString& folder : folders) {
+        if (!SyncFolder(folder)) {
+            if (failed)
+                *failed = folder;
+            return false;
+        }
+    }
+    return true;
+}
+
+void AddFolders(QStringList& folders, const QStringList& more)
+{
+    for (const QString& folder : more) {
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+}
+
+// The steps after the decision: renames, a flush of their folders, removals, and for a record
+// (a journal's record stays: recordPath is empty) a flush of the removals' folders and the
+// record's deletion. The record must not be seen deleted after a power loss while a removal
+// is not: no start would carry the removal out again (the journal's above all, whose records
+// the renamed table files already hold). Each step can be repeated: a temporary file already
+// renamed is gone, a removed file is missing. *unflushed (when given) receives the folders
+// whose last changes are not yet on the disk. False with errno set when a step fails.
+bool ApplyRecord(const QString& recordPath, const RecordEntries& entries,
+                 QStringList* unflushed = nullptr)
 {
     for (qsizetype i = 0; i < entries.targets.size(); ++i) {
         if (Exists(entries.temporaries[i]) && !RenameFile(QFile::encodeName(entries.temporaries[i]),
                                                           QFile::encodeName(entries.targets[i])))
             return false;
     }
-    for (const QString& folder : FoldersOf(entries.targets)) {
-        if (!SyncFolder(folder))
-            return false;
-    }
+    if (!SyncFolders(FoldersOf(entries.targets)))
+        return false;
     for (const QString& removal : entries.removals) {
         if (!RemoveFile(QFile::encodeName(removal)) && errno != ENOENT)
             return false;
     }
-    return recordPath.isEmpty() || RemoveFile(QFile::encodeName(recordPath)) || errno == ENOENT;
+    QStringList changed = FoldersOf(entries.removals);
+    if (!recordPath.isEmpty()) {
+        if (!SyncFolders(changed) ||
+            (!RemoveFile(QFile::encodeName(recordPath)) && errno != ENOENT))
+            return false;
+        changed = FoldersOf({recordPath});
+    }
+    if (unflushed)
+        AddFolders(*unflushed, changed);
+    return true;
+}
+
+// A folder of the archive that a commit or the start's clean-up works in: a real folder (or
+// none yet), never a link that leads elsewhere. False with *error naming it otherwise.
+bool IsOwnFolder(const QString& folder, QString* error)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return true;
+        if (error)
+            *error = QStringLiteral("Cannot read the folder \"%1\": %2")
+                         .arg(folder, SystemReason(errno));
+        return false;
+    }
+    if (S_ISDIR(info.st_mode))
+        return true;
+    if (error)
+        *error = S_ISLNK(info.st_mode)
+                     ? QStringLiteral("\"%1\" is a symbolic link where a folder of the archive "
+                                      "belongs: nothing was changed")
+                           .arg(folder)
+                     : QStringLiteral("\"%1\" is not a folder: nothing was changed").arg(folder);
+    return false;
+}
+
+// Every folder the entries touch, and the commit's own folder, are the archive's own.
+bool InsideArchive(const QString& folder, const RecordEntries& entries, QString* error)
+{
+    QStringList folders{folder};
+    AddFolders(folders, FoldersOf(entries.temporaries + entries.targets + entries.removals));
+    for (const QString& each : folders) {
+        if (!IsOwnFolder(each, error))
+            return false;
+    }
+    return true;
 }
 
 // Finishes the record at recordPath when there is one; *finished tells whether it was a
-// decided record.
+// decided record, *unflushed receives what ApplyRecord leaves unflushed.
 bool FinishRecord(const QString& recordPath, const QString& folder, QString* error,
-                  bool* finished = nullptr)
+                  bool* finished = nullptr, QStringList* unflushed = nullptr)
 {
     if (finished)
         *finished = false;
@@ -183,7 +262,9 @@ bool FinishRecord(const QString& recordPath, const QString& folder, QString* err
                          .arg(recordPath);
         return false;
     }
-    if (!ApplyRecord(recordPath, entries)) {
+    if (!InsideArchive(folder, entries, error))
+        return false;
+    if (!ApplyRecord(recordPath, entries, unflushed)) {
         if (error)
             *error = QStringLiteral("Cannot finish the interrupted save recorded in \"%1\": %2")
                          .arg(recordPath, SystemReason(errno));
@@ -308,6 +389,9 @@ bool RecoverJournal(const QString& folder, bool lastRecordIsDone,
     const JournalRead read = ReadJournalFile(folder, &records, &wholeSize, error, &bytes);
     if (read != JournalRead::Read)
         return read == JournalRead::None;
+    if (!records.empty() && !lastRecordIsDone &&
+        !InsideArchive(folder, AbsoluteEntries(QDir(folder), records.back()), error))
+        return false;
     const QString path = FileCommit::JournalPath(folder);
     const QByteArray encoded = QFile::encodeName(path);
     if (!KeepTornTail(path, bytes, wholeSize, error))
@@ -346,6 +430,8 @@ int FlushFile(const QByteArray& path)
         return errno;
     const int cause = ::fdatasync(fd) == 0 ? 0 : errno;
     ::close(fd);
+    if (cause == 0)
+        ReportFileCall(FileCall::FlushData, path);
     return cause;
 }
 
@@ -362,12 +448,15 @@ int FlushFileSystemOf(const QString& folder)
         return errno;
     const int cause = ::syncfs(fd) == 0 ? 0 : errno;
     ::close(fd);
+    if (cause == 0)
+        ReportFileCall(FileCall::FlushFileSystem, QFile::encodeName(folder));
     return cause;
 }
 
 // Flushes written files to the disk, all together. 0, or the errno of the first failure with
-// *failedFile set.
-int FlushTogether(const QStringList& files, QString* failedFile)
+// *failedFile set. *wholeFolders receives the folders whose whole file system was flushed:
+// their entries are on the disk too.
+int FlushTogether(const QStringList& files, QString* failedFile, QStringList* wholeFolders)
 {
     const bool wholeFileSystem = files.size() >= kFileSystemFlushFrom;
     for (const QString& file : files) {
@@ -386,6 +475,7 @@ int FlushTogether(const QStringList& files, QString* failedFile)
             *failedFile = folder;
             return cause;
         }
+        *wholeFolders << folder;
     }
     return 0;
 }
@@ -453,8 +543,11 @@ void FileCommit::DropReplacementOf(const QString& target)
 
 void FileCommit::Discard()
 {
-    for (const Replacement& replacement : replacements_)
-        ::unlink(QFile::encodeName(replacement.temporary).constData());
+    for (const Replacement& replacement : replacements_) {
+        const QByteArray path = QFile::encodeName(replacement.temporary);
+        if (::unlink(path.constData()) == 0)
+            ReportFileCall(FileCall::Remove, path);
+    }
     Forget();
 }
 
@@ -472,7 +565,7 @@ FileCommit::Result FileCommit::Commit(QString* error)
         return Result::Done;
     const QString recordPath = RecordPath(folder_);
     const RecordEntries entries = Collect();
-    if (!Prepare(error) || !SyncTemporaryFolders(entries, error) ||
+    if (!Prepare(entries, error) ||
         !WriteRecord(recordPath, FormatRecord(QDir(folder_), entries).toUtf8(), error)) {
         Discard();
         return Result::Failed;
@@ -484,7 +577,8 @@ FileCommit::Result FileCommit::Commit(QString* error)
     }
     Forget();
     // A second try gets past a passing fault.
-    if (ApplyRecord(recordPath, entries) || ApplyRecord(recordPath, entries))
+    if (ApplyRecord(recordPath, entries, &unflushedFolders_) ||
+        ApplyRecord(recordPath, entries, &unflushedFolders_))
         return Result::Done;
     if (error)
         *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
@@ -507,13 +601,13 @@ FileCommit::CommitToJournal(const std::vector<JournalRecord::TableChanges>& tabl
     }
     for (const QString& removal : entries.removals)
         record.removals << folder.relativeFilePath(removal);
-    if (!Prepare(error) || !SyncTemporaryFolders(entries, error) ||
-        !AppendToJournal(EncodeJournalRecord(record), error)) {
+    if (!Prepare(entries, error) || !AppendToJournal(EncodeJournalRecord(record), error)) {
         Discard();
         return Result::Failed;
     }
     Forget();
-    if (ApplyRecord({}, entries) || ApplyRecord({}, entries))
+    if (ApplyRecord({}, entries, &unflushedFolders_) ||
+        ApplyRecord({}, entries, &unflushedFolders_))
         return Result::Done;
     unfinishedJournalRecord_ = entries;
     if (error)
@@ -534,12 +628,15 @@ qint64 FileCommit::JournalSize()
 }
 
 // What any commit does before it is decided: an earlier commit that is not finished is
-// finished first (its record must not be overwritten), and the temporary files are checked
-// and flushed.
-bool FileCommit::Prepare(QString* error)
+// finished first (its record must not be overwritten), the folders are checked, and the
+// temporary files and every folder entry the decision depends on are flushed.
+bool FileCommit::Prepare(const Entries& entries, QString* error)
 {
-    return FinishRecord(RecordPath(folder_), folder_, error) && FinishJournalRecord(error) &&
-           TargetsReplaceable(error) && FlushUnflushed(error);
+    QStringList flushedWhole;
+    return FinishRecord(RecordPath(folder_), folder_, error, nullptr, &unflushedFolders_) &&
+           FinishJournalRecord(error) && InsideArchive(folder_, entries, error) &&
+           TargetsReplaceable(error) && FlushUnflushed(&flushedWhole, error) &&
+           SyncFoldersBeforeDecision(entries, flushedWhole, error);
 }
 
 FileCommit::Entries FileCommit::Collect() const
@@ -553,18 +650,26 @@ FileCommit::Entries FileCommit::Collect() const
     return entries;
 }
 
-// The temporary files' entries in other folders reach the disk before the record that names
-// them; those beside the record go with the record's own flush.
-bool FileCommit::SyncTemporaryFolders(const Entries& entries, QString* error) const
+// Before a decision, on the disk: the temporary files' entries (the record or journal record
+// names them), and what the commits before left unflushed (their removals, which a start
+// redoes only for the last record, and a deleted record, which must not come back after a
+// later journal record). The record's folder is flushed again after the record is written:
+// one flush for both would let the record's name reach the disk before a temporary's.
+bool FileCommit::SyncFoldersBeforeDecision(const Entries& entries, const QStringList& flushedWhole,
+                                           QString* error)
 {
-    for (const QString& folder : FoldersOf(entries.temporaries)) {
-        if (QDir(folder) != QDir(folder_) && !SyncFolder(folder)) {
-            if (error)
-                *error = QStringLiteral("Cannot flush the folder \"%1\": %2")
-                             .arg(folder, SystemReason(errno));
-            return false;
-        }
+    QStringList folders = unflushedFolders_;
+    AddFolders(folders, FoldersOf(entries.temporaries));
+    for (const QString& folder : flushedWhole)
+        folders.removeAll(folder);
+    QString failed;
+    if (!SyncFolders(folders, &failed)) {
+        if (error)
+            *error = QStringLiteral("Cannot flush the folder \"%1\": %2")
+                         .arg(failed, SystemReason(errno));
+        return false;
     }
+    unflushedFolders_.clear();
     return true;
 }
 
@@ -573,7 +678,7 @@ bool FileCommit::FinishJournalRecord(QString* error)
     const RecordEntries& entries = unfinishedJournalRecord_;
     if (entries.targets.isEmpty() && entries.removals.isEmpty())
         return true;
-    if (!ApplyRecord({}, entries)) {
+    if (!ApplyRecord({}, entries, &unflushedFolders_)) {
         if (error)
             *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
                          .arg(JournalPath(folder_), SystemReason(errno));
@@ -603,6 +708,8 @@ bool FileCommit::AppendToJournal(const QByteArray& record, QString* error)
     }
     const bool existed = Exists(path);
     const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0 && !existed)
+        ReportFileCall(FileCall::Create, encoded);
     const off_t size = fd < 0 ? 0 : ::lseek(fd, 0, SEEK_END);
     const QByteArray bytes = size == 0 ? JournalHeader() + record : record;
     int cause = fd < 0 ? errno : (size < 0 ? errno : InjectedFileFault(FileStep::Write, encoded));
@@ -615,15 +722,24 @@ bool FileCommit::AppendToJournal(const QByteArray& record, QString* error)
         else if (n == 0)
             cause = ENOSPC;
     }
+    if (fd >= 0 && size >= 0)
+        ReportFileCall(FileCall::Write, encoded);
     if (cause == 0) {
         cause = InjectedFileFault(FileStep::Flush, encoded);
         if (cause == 0 && ::fdatasync(fd) != 0)
             cause = errno;
+        else if (cause == 0)
+            ReportFileCall(FileCall::FlushData, encoded);
     }
+    // A new journal's name reaches the disk before its first record counts as decided.
     if (cause == 0 && !existed && !SyncFolder(folder_))
         cause = errno;
-    if (cause != 0 && fd >= 0 && size >= 0 && ::ftruncate(fd, size) != 0)
-        journalAppendable_ = false;
+    if (cause != 0 && fd >= 0 && size >= 0) {
+        if (::ftruncate(fd, size) != 0)
+            journalAppendable_ = false;
+        else
+            ReportFileCall(FileCall::Truncate, encoded);
+    }
     if (fd >= 0 && ::close(fd) != 0 && cause == 0)
         cause = errno;
     if (cause == 0) {
@@ -652,7 +768,7 @@ bool FileCommit::TargetsReplaceable(QString* error) const
 }
 
 // The files handed over unflushed reach the disk before the record that names them.
-bool FileCommit::FlushUnflushed(QString* error) const
+bool FileCommit::FlushUnflushed(QStringList* flushedWhole, QString* error) const
 {
     QStringList unflushed;
     for (const Replacement& replacement : replacements_) {
@@ -660,7 +776,7 @@ bool FileCommit::FlushUnflushed(QString* error) const
             unflushed << replacement.temporary;
     }
     QString failedFile;
-    const int cause = FlushTogether(unflushed, &failedFile);
+    const int cause = FlushTogether(unflushed, &failedFile, flushedWhole);
     if (cause == 0)
         return true;
     if (error)
@@ -676,6 +792,13 @@ QString FileCommit::JournalPath(const QString& folder)
 bool FileCommit::Recover(const QString& folder, const QStringList& subfolders, QString* error,
                          std::vector<JournalRecord>* journal)
 {
+    QStringList folders{folder};
+    for (const QString& subfolder : subfolders)
+        folders << QDir(folder).filePath(subfolder);
+    for (const QString& each : folders) {
+        if (!IsOwnFolder(each, error))
+            return false;
+    }
     std::vector<JournalRecord> records;
     // A decided record comes after every journal record: the commits before it were finished.
     bool recordFinished = false;
@@ -684,9 +807,15 @@ bool FileCommit::Recover(const QString& folder, const QStringList& subfolders, Q
         return false;
     if (journal)
         *journal = std::move(records);
-    RemoveStrayTemporaries(folder);
-    for (const QString& subfolder : subfolders)
-        RemoveStrayTemporaries(QDir(folder).filePath(subfolder));
+    for (const QString& each : folders)
+        RemoveStrayTemporaries(each);
+    // What this start and the last program did without a flush (removals, a record's deletion)
+    // reaches the disk before anything new is decided. A folder that cannot be flushed (a
+    // read-only archive) fails the first commit that needs it, not the start.
+    for (const QString& each : folders) {
+        if (QFileInfo(each).isDir())
+            SyncFolder(each);
+    }
     return true;
 }
 

@@ -14,14 +14,22 @@ namespace vardomel {
 // Puts several files of one folder (and of folders below it) in place as one step, so that a
 // crash at any moment leaves either every change or none.
 //
-// The new contents are first written to temporary files beside their targets and flushed
-// (many small files are flushed together by Commit, before anything else). Commit then writes the
-// commit record, a small text file in the folder that names every temporary file with its target
-// and every file to remove, and flushes it: from here on the change is decided. Then the temporary
-// files are renamed over their targets, the folders are flushed, the files to remove are removed
-// and the record is deleted. A start finishes a record it finds (Recover) before anything is read;
-// a record cut short (no "end" line) was never decided and is deleted, and the temporary files no
-// record names are removed.
+// A new name survives a power loss only once its folder is flushed, so each step flushes the
+// folder entries the next one depends on, in this order:
+//   1. the temporary files are written beside their targets and flushed (many small files are
+//      flushed together by Commit, before anything else); then the folders that hold them are
+//      flushed, with the folders whose removals or record deletion an earlier commit left
+//      unflushed;
+//   2. the commit record, a small text file in the folder that names every temporary file with
+//      its target and every file to remove, is written and flushed, and then its folder: from
+//      here on the change is decided, and no rename can reach the disk before the record;
+//   3. the temporary files are renamed over their targets, and the targets' folders flushed;
+//   4. the files to remove are removed and their folders flushed, and the record is deleted
+//      (its deletion reaches the disk with the next commit's step 1).
+// A start finishes a record it finds (Recover) before anything is read; a record cut short (no
+// "end" line) was never decided and is deleted, and the temporary files no record names are
+// removed. Every folder a commit or a start works in is a real folder of the archive: a
+// symbolic link where one is expected stops the start, and nothing is touched.
 //
 // The record, "commit.rec", is UTF-8 text, one entry per line, names relative to its folder
 // and separated by a tab:
@@ -33,7 +41,10 @@ namespace vardomel {
 //
 // A commit can instead be decided by a record appended to the folder's journal, "commit.jrn"
 // (CommitToJournal): besides the same entries it holds the changes of the tables the commit
-// changed, so their files need not be written. The journal's records stay: the table files
+// changed, so their files need not be written. Its steps are the same, with the append and its
+// flush for step 2 (and a flush of the folder when the append created the journal); its
+// removals are left unflushed until the next commit's step 1, since every start redoes the
+// last journal record's removals. The journal's records stay: the table files
 // and the journal together hold the tables (ReadJournal), until a commit that writes the
 // table files removes the journal as one of its removals.
 class FileCommit
@@ -101,8 +112,9 @@ public:
     // journal's last record), cuts off a journal record that was cut short (its bytes kept in
     // "commit.jrn.torn-<date>-<time>" beside the journal), then removes the temporary files no
     // record names, in folder and in the given subfolders. False with *error naming the record
-    // or journal when it cannot be read, kept or finished. *journal (when
-    // given) receives the journal's whole records, as ReadJournal would read them.
+    // or journal when it cannot be read, kept or finished, or naming the link where the folder, a
+    // subfolder or a folder a record names is not a real folder. *journal (when given)
+    // receives the journal's whole records, as ReadJournal would read them.
     static bool Recover(const QString& folder, const QStringList& subfolders, QString* error,
                         std::vector<JournalRecord>* journal = nullptr);
     // The records of the folder's journal, in order (none when there is no journal). False
@@ -120,13 +132,14 @@ private:
         Flushed flushed;
     };
 
-    bool Prepare(QString* error);
+    bool Prepare(const Entries& entries, QString* error);
     Entries Collect() const;
-    bool SyncTemporaryFolders(const Entries& entries, QString* error) const;
+    bool SyncFoldersBeforeDecision(const Entries& entries, const QStringList& flushedWhole,
+                                   QString* error);
     bool AppendToJournal(const QByteArray& record, QString* error);
     bool FinishJournalRecord(QString* error);
     bool TargetsReplaceable(QString* error) const;
-    bool FlushUnflushed(QString* error) const;
+    bool FlushUnflushed(QStringList* flushedWhole, QString* error) const;
     void DropReplacementOf(const QString& target);
     void Forget();
 
@@ -139,6 +152,9 @@ private:
     bool journalAppendable_ = true;
     // A journal record whose renames or removals failed: finished before the next commit.
     Entries unfinishedJournalRecord_;
+    // Folders whose last changes (removals, a record's deletion) may not be on the disk yet:
+    // flushed before the next commit is decided.
+    QStringList unflushedFolders_;
 };
 
 } // namespace vardomel

@@ -257,8 +257,9 @@ TEST_F(PaymentsWindowTest, AFailedSaveIsShownAndChangesNeitherTheArchiveNorTheGr
 {
     Open();
     const int account = Norda().account.DOCID;
-    // The summary and the body are committed together: every step up to the commit's record.
-    for (int failingStep : {1, 4, 8, 12}) {
+    // The summary and the body are committed together: every step up to the flush of the
+    // commit record's folder.
+    for (int failingStep : {1, 4, 8, 12, 15}) {
         Boxes.clear();
         Payments->RunEditor = [failingStep](TfrmEditPayment& editor) {
             Enter(editor, {QDate(2026, 11, 1), 3, "40", "0", "100"}, false);
@@ -282,7 +283,7 @@ TEST_F(PaymentsWindowTest, AFailedReadBackKeepsTheSavedLogAndTheNextWindowReadsI
     const QStringList saved{"101001 20261101 20270131 120 100 20"};
     Payments->RunEditor = [](TfrmEditPayment& editor) {
         Enter(editor, {QDate(2026, 11, 1), 3, "40", "0", "100"}, false);
-        FileFaults faults(19); // the first step of reading the stored log back
+        FileFaults faults(22); // the first step of reading the stored log back
         Press(editor, "btnPost");
         EXPECT_TRUE(faults.Fired());
         EXPECT_TRUE(editor.Changed());

@@ -1,7 +1,8 @@
 // A child process changes a small archive operation after operation and is killed (SIGKILL)
 // at a random moment; after each kill a fresh start must succeed and find every operation
 // whole or absent. VARDOMEL_CRASH_ROUNDS sets the number of kills (a few by default; run
-// with 100 or more for the long version).
+// with 100 or more for the long version). The same operations are also replayed under power
+// losses at every moment (tests/platform/powerloss.h), with and without the journal of saves.
 
 #include "tests/data/archivefixture.h"
 
@@ -9,8 +10,10 @@
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
 #include "platform/core/filecommit.h"
+#include "tests/platform/powerloss.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -41,10 +44,11 @@ QString UnitCode(int n)
     return QStringLiteral("U%1").arg(n);
 }
 
-// One operation: a folder with one document, its attribute and its body, numbered n.
-void CreateUnit(TDbpack& pack, int n)
+// One operation: a folder with one document, its attribute and its body, numbered n. The body
+// comes from the buffer file, or from source when given.
+void CreateUnit(TDbpack& pack, int n, const QString& source = {})
 {
-    QFile buffer(pack.BufferFilePath());
+    QFile buffer(source.isEmpty() ? pack.BufferFilePath() : source);
     if (!buffer.open(QIODevice::WriteOnly))
         std::_Exit(2);
     buffer.write(UnitBody(n));
@@ -54,7 +58,10 @@ void CreateUnit(TDbpack& pack, int n)
     const int document =
         pack.NewDocument(kWho, folder, 1, 1, UnitCode(n), UnitCode(n), 1, 1503, -1);
     pack.NewAttribute(kWho, document, 2, 1, 1, 1, {}, n, 0, UnitCode(n), 0, {});
-    pack.BufferToDocumentBody(kWho, document, QStringLiteral("TXT"));
+    if (source.isEmpty())
+        pack.BufferToDocumentBody(kWho, document, QStringLiteral("TXT"));
+    else
+        pack.FileToDocumentBody(kWho, document, source, QStringLiteral("TXT"));
     scope.Finish();
 }
 
@@ -208,6 +215,69 @@ TEST(CrashTest, EveryKilledOperationIsWholeOrAbsent)
     }
     // Every round starts by creating a unit, and deletes never take the newest.
     EXPECT_GE(highestUnit, Rounds()) << "units were lost";
+}
+
+// Every folder below root, relative to it ("." for root itself).
+QStringList FoldersBelow(const QString& root)
+{
+    QStringList folders{QStringLiteral(".")};
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << QDir(root).relativeFilePath(it.next());
+    return folders;
+}
+
+// A start of the archive in folder: it loads, with any journal applied onto its tables.
+bool StartArchive(const QString& folder, const std::string& where)
+{
+    TdmFiles files(folder);
+    QString error;
+    const bool started = files.DataModuleCreate(&error);
+    EXPECT_TRUE(started) << where << ": " << error.toStdString();
+    return started;
+}
+
+// Units created and one deleted with its folder, in an archive with or without the journal of
+// saves (then folded into the table files at the end): every power loss reads as the archive
+// before or after an operation.
+TEST(CrashTest, EveryPowerLossReadsAsTheArchiveBeforeOrAfterAnOperation)
+{
+    for (const bool journaled : {false, true}) {
+        SCOPED_TRACE(journaled ? "journaled" : "not journaled");
+        TestArchive archive;
+        ASSERT_TRUE(archive.IsValid());
+        archive.AddRow("FOLDERS", {{"FOLDID", 1}, {"FOLDMASTERID", 0}, {"FOLDCODE", "U0"}});
+        QTemporaryDir sources;
+        TdmFiles files(archive.ProgramFolder());
+        if (journaled)
+            files.SetJournalFromBytes(0);
+        QString error;
+        ASSERT_TRUE(files.DataModuleCreate(&error)) << error.toStdString();
+        TDbpack pack(files);
+        ASSERT_EQ(files.Journaled(), journaled);
+        powerloss::Replay replay(archive.ProgramFolder(), FoldersBelow(archive.ProgramFolder()),
+                                 &StartArchive);
+        const auto create = [&](int n) {
+            return [&, n] { CreateUnit(pack, n, sources.filePath(UnitCode(n))); };
+        };
+        const auto deleteFirst = [&] {
+            const Table& folders = files.TableOf(TdmFiles::FOLDERS_FILE);
+            for (int slot = folders.NextLiveSlot(0); slot < folders.SlotCount();
+                 slot = folders.NextLiveSlot(slot + 1)) {
+                if (folders.AsText(slot, folders.RequireField(u"FOLDCODE")) != UnitCode(1))
+                    continue;
+                const int id = folders.AsInteger(slot, folders.RequireField(u"FOLDID"));
+                EXPECT_GE(pack.DeleteFolder(kWho, id, kFolderKind), 0);
+                break;
+            }
+        };
+        std::vector<std::function<void()>> operations{create(1), create(2), deleteFirst};
+        if (journaled)
+            operations.push_back([&] { EXPECT_GE(pack.WriteTableFiles(), 0); });
+        replay.Record(operations);
+        replay.CheckFlushOrder();
+        replay.ReplayEveryPowerLoss(4);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/filecommit.h"
+#include "tests/platform/tablefolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,30 +15,9 @@ namespace {
 
 using vardomel::FileCommit;
 
-class FileCommitTest : public ::testing::Test
+class FileCommitTest : public TableFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(QDir(dir.path()).mkdir("BLOBs"));
-    }
-
-    QString Path(const QString& name) const { return dir.filePath(name); }
-
-    void Write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QByteArray Read(const QString& name) const
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
     QStringList Entries(const QString& folder = ".") const
     {
         return QDir(Path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
@@ -48,8 +28,6 @@ protected:
     {
         return QDir(dir.path()).entryList({"commit.jrn.torn-*"}, QDir::Files, QDir::Name);
     }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(FileCommitTest, ACommitPutsEveryFileInPlaceAndLeavesNothingBehind)

@@ -1,0 +1,139 @@
+// The commit layer works only in the archive's own folders: a symbolic link where a folder of
+// the archive belongs stops the start, naming the link, and nothing it leads to is touched.
+
+#include "platform/core/commitjournal.h"
+#include "platform/core/filecommit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using vardomel::FileCommit;
+
+class CommitLinksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Reset(); }
+
+    // A fresh archive folder beside a folder outside it.
+    void Reset()
+    {
+        root = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(root->isValid());
+        ASSERT_TRUE(QDir(root->path()).mkpath("DBfiles/BLOBs"));
+        ASSERT_TRUE(QDir(root->path()).mkpath("outside"));
+        // What lies outside: a file a record could name, and one named like a temporary.
+        Write("outside/secret.blb", "secret");
+        Write("outside/DNT1.blb.a1b2C3", "looks like a temporary");
+    }
+
+    QString Path(const QString& name) const { return root->filePath(name); }
+    QString Tables() const { return Path("DBfiles"); }
+
+    void Write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    void LinkOutside(const QString& name) const
+    {
+        QDir(Path(name)).removeRecursively();
+        ASSERT_TRUE(QFile::link(Path("outside"), Path(name)));
+    }
+
+    void ExpectOutsideUntouched() const
+    {
+        EXPECT_EQ(QDir(Path("outside")).entryList(QDir::Files, QDir::Name),
+                  QStringList({"DNT1.blb.a1b2C3", "secret.blb"}));
+    }
+
+    std::unique_ptr<QTemporaryDir> root;
+};
+
+TEST_F(CommitLinksTest, ALinkWhereAFolderBelongsStopsTheStartByName)
+{
+    struct Case
+    {
+        const char* what;
+        const char* link;
+        QByteArray record; // commit.rec, none when empty
+        bool journal;      // the journal's last record removes evil/secret.blb
+    };
+    const Case cases[] = {
+        {"a record removes a file through a folder link", "DBfiles/evil",
+         "vardomel commit 1\nremove\tevil/secret.blb\nend\n", false},
+        {"the journal's last record removes a file through a folder link",
+         "DBfiles/evil",
+         {},
+         true},
+        {"the body folder is a link, no record", "DBfiles/BLOBs", {}, false},
+        {"the body folder is a link, a record works in it", "DBfiles/BLOBs",
+         "vardomel commit 1\nreplace\tBLOBs/DNT1.blb.a1b2C3\tBLOBs/DNT1.blb\n"
+         "remove\tBLOBs/secret.blb\nend\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        LinkOutside(c.link);
+        if (!c.record.isEmpty())
+            Write("DBfiles/commit.rec", c.record);
+        if (c.journal) {
+            vardomel::JournalRecord record;
+            record.removals << "evil/secret.blb";
+            Write("DBfiles/commit.jrn",
+                  vardomel::JournalHeader() + vardomel::EncodeJournalRecord(record));
+        }
+
+        QString error;
+        EXPECT_FALSE(FileCommit::Recover(Tables(), {"BLOBs"}, &error));
+        EXPECT_TRUE(error.contains(Path(c.link))) << error.toStdString();
+        ExpectOutsideUntouched();
+        EXPECT_EQ(QFile::exists(Path("DBfiles/commit.rec")), !c.record.isEmpty());
+    }
+}
+
+TEST_F(CommitLinksTest, TheTableFolderItselfMustNotBeALink)
+{
+    ASSERT_TRUE(QFile::link(Path("outside"), Path("linked")));
+    QString error;
+    EXPECT_FALSE(FileCommit::Recover(Path("linked"), {"BLOBs"}, &error));
+    EXPECT_TRUE(error.contains(Path("linked"))) << error.toStdString();
+    ExpectOutsideUntouched();
+}
+
+TEST_F(CommitLinksTest, ALinkNothingWorksInIsLeftAlone)
+{
+    LinkOutside("DBfiles/evil");
+    QString error;
+    EXPECT_TRUE(FileCommit::Recover(Tables(), {"BLOBs"}, &error)) << error.toStdString();
+    ExpectOutsideUntouched();
+}
+
+TEST_F(CommitLinksTest, ACommitThroughAFolderLinkFailsAndTouchesNothing)
+{
+    LinkOutside("DBfiles/evil");
+    Write("DBfiles/FOLDERS.xml", "old");
+    Write("DBfiles/FOLDERS.xml.a1b2C3", "new");
+    FileCommit commit(Tables());
+    commit.AddReplacement(Path("DBfiles/FOLDERS.xml.a1b2C3"), Path("DBfiles/FOLDERS.xml"));
+    commit.AddRemoval(Path("DBfiles/evil/secret.blb"));
+    QString error;
+    EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Failed);
+    EXPECT_TRUE(error.contains(Path("DBfiles/evil"))) << error.toStdString();
+    ExpectOutsideUntouched();
+    QFile folders(Path("DBfiles/FOLDERS.xml"));
+    ASSERT_TRUE(folders.open(QIODevice::ReadOnly));
+    EXPECT_EQ(folders.readAll(), "old");
+    EXPECT_FALSE(QFile::exists(Path("DBfiles/commit.rec")));
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// Power loss at any moment of a commit, under the strict POSIX rule (see powerloss.h): a
+// multi-table commit, journal appends, and a fold of the journal with appends after it each
+// read as the state before or after every operation, whatever a power loss keeps.
+
+#include "tests/platform/powerloss.h"
+#include "tests/platform/tablefolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vardomel::FileCommit;
+
+// A folder of table files with a body folder, the operations run on it while the recorder
+// listens, and the states between them.
+class PowerLossTest : public TableFolderTest
+{
+protected:
+    // A flushed temporary file for target, as the table layer writes one.
+    QString Prepared(const QString& target, const QByteArray& bytes) const
+    {
+        vardomel::AtomicFileWriter writer(Path(target));
+        EXPECT_TRUE(writer.Open() && writer.Write(bytes.constData(), bytes.size()) &&
+                    writer.Prepare());
+        return writer.TakeTemporary();
+    }
+
+    // An unflushed temporary body, written and closed, as a body copy leaves one.
+    QString Unflushed(const QString& target, const QByteArray& bytes) const
+    {
+        const QString temporary = Path(target) + QStringLiteral(".b0Pq7z");
+        Write(target + QStringLiteral(".b0Pq7z"), bytes);
+        return temporary;
+    }
+
+    // Unflushed bodies reach the recorder only when they are flushed: the ones the test
+    // wrote itself are added to the commit's temporaries here.
+    void Decide(FileCommit& commit, bool toJournal, const QByteArray& tableChanges = "changes")
+    {
+        QString error;
+        const auto result =
+            toJournal
+                ? commit.CommitToJournal({{QStringLiteral("FOLDERS.xml"), tableChanges}}, &error)
+                : commit.Commit(&error);
+        ASSERT_EQ(result, FileCommit::Result::Done) << error.toStdString();
+    }
+
+    // The start of a state: the interrupted commit finished, the journal readable.
+    static bool Start(const QString& folder, const std::string& where)
+    {
+        QString error;
+        const bool started = FileCommit::Recover(folder, {"BLOBs"}, &error);
+        std::vector<vardomel::JournalRecord> journal;
+        EXPECT_TRUE(started) << where << ": " << error.toStdString();
+        EXPECT_TRUE(!started || FileCommit::ReadJournal(folder, &journal, &error))
+            << where << ": " << error.toStdString();
+        return started;
+    }
+
+    powerloss::Replay replay{dir.path(), {QStringLiteral("."), QStringLiteral("BLOBs")}, &Start};
+};
+
+TEST_F(PowerLossTest, AMultiTableCommitReadsAsBeforeOrAfterAtEveryPowerLoss)
+{
+    Write("FOLDERS.xml", "old folders");
+    Write("DOCUMENTS.xml", "old documents");
+    Write("BLOBs/DNT2.blb", "deleted body");
+    FileCommit commit(dir.path());
+    replay.Record({[&] {
+        commit.AddReplacement(Prepared("FOLDERS.xml", "new folders"), Path("FOLDERS.xml"));
+        commit.AddReplacement(Prepared("DOCUMENTS.xml", "new documents"), Path("DOCUMENTS.xml"));
+        commit.AddReplacement(Unflushed("BLOBs/DNT1.blb", "new body"), Path("BLOBs/DNT1.blb"),
+                              FileCommit::Flushed::No);
+        commit.AddRemoval(Path("BLOBs/DNT2.blb"));
+        Decide(commit, false);
+    }});
+    replay.CheckFlushOrder();
+    replay.ReplayEveryPowerLoss();
+}
+
+TEST_F(PowerLossTest, JournalAppendsReadAsBeforeOrAfterAtEveryPowerLoss)
+{
+    Write("FOLDERS.xml", "folders");
+    Write("BLOBs/DNT2.blb", "body two");
+    Write("BLOBs/DNT3.blb", "body three");
+    FileCommit commit(dir.path());
+    replay.Record({
+        [&] { // creates the journal
+            commit.AddReplacement(Unflushed("BLOBs/DNT1.blb", "body one"), Path("BLOBs/DNT1.blb"),
+                                  FileCommit::Flushed::No);
+            Decide(commit, true, "first");
+        },
+        [&] { // a body replaced, another removed
+            commit.AddReplacement(Unflushed("BLOBs/DNT2.blb", "body two, new"),
+                                  Path("BLOBs/DNT2.blb"), FileCommit::Flushed::No);
+            commit.AddRemoval(Path("BLOBs/DNT3.blb"));
+            Decide(commit, true, "second");
+        },
+        [&] { Decide(commit, true, "third"); }, // table changes only
+    });
+    replay.CheckFlushOrder();
+    replay.ReplayEveryPowerLoss();
+}
+
+TEST_F(PowerLossTest, AFoldOfTheJournalAndTheAppendsAfterItReadAsBeforeOrAfter)
+{
+    Write("FOLDERS.xml", "folders");
+    Write("DOCUMENTS.xml", "documents");
+    {
+        FileCommit earlier(dir.path());
+        Decide(earlier, true, "journaled");
+    }
+    FileCommit commit(dir.path());
+    replay.Record({
+        [&] { // the checkpoint: the tables written whole, the journal removed
+            commit.AddReplacement(Prepared("FOLDERS.xml", "folders, folded"), Path("FOLDERS.xml"));
+            commit.AddReplacement(Prepared("DOCUMENTS.xml", "documents, folded"),
+                                  Path("DOCUMENTS.xml"));
+            commit.AddRemoval(FileCommit::JournalPath(dir.path()));
+            Decide(commit, false);
+        },
+        [&] { Decide(commit, true, "after the fold"); },
+        [&] { // a record commit that keeps the journal, then appends to it
+            commit.AddReplacement(Prepared("DOCUMENTS.xml", "documents, again"),
+                                  Path("DOCUMENTS.xml"));
+            Decide(commit, false);
+        },
+        [&] { Decide(commit, true, "appended after a record"); },
+    });
+    replay.CheckFlushOrder();
+    replay.ReplayEveryPowerLoss();
+}
+
+} // namespace
