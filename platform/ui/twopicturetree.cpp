@@ -921,6 +921,12 @@ QModelIndex TwoPictureTree::moveCursor(CursorAction action, Qt::KeyboardModifier
     const bool upwards =
         action == MoveUp || action == MovePrevious || action == MovePageUp || action == MoveEnd;
     while (next.isValid() && next != currentIndex() && !AllowsCurrent(next)) {
+        // A closed node that may not be current is opened as the keys pass it, or what lies
+        // below it could be reached by the mouse alone; the next key walks into it.
+        if ((downwards || upwards) && !isExpanded(next) && model()->hasChildren(next)) {
+            expand(next);
+            return currentIndex();
+        }
         if (downwards)
             next = indexBelow(next);
         else if (upwards)

@@ -183,7 +183,8 @@ public:
 
 protected:
     // Keys step over items the changing handler refuses, to the next allowed item in the
-    // same direction; with none there, the current item stays.
+    // same direction; with none there, the current item stays. A closed item they would step
+    // over is opened instead, and the current item stays.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 Q_SIGNALS:

@@ -166,6 +166,45 @@ TEST_F(KeysAndStatesTest, ArrowKeysStepOverNodesThatCannotBeSelected)
     EXPECT_EQ(Cache->CurrentFolder.FOLDID, visited.back());
 }
 
+TEST_F(KeysAndStatesTest, ArrowKeysOpenTheClosedNodesThatCannotBeSelected)
+{
+    ShowActive();
+    LogOnAnnaAndShowTree();
+    const int domain = OpenFolderPath({"Main library", "NORDA"})->FOLDID;
+    Child<QAction>("mniDisconnect")->trigger();
+    LogOnAnnaAndShowTree();
+    auto* tree = FolderTree();
+    tree->collapseAll();
+    tree->setFocus();
+    ASSERT_EQ(tree->currentItem(), nullptr);
+
+    // From a closed tree, the keys alone reach the domain below the third library.
+    QList<int> visited;
+    for (int press = 0; press < 12 && !visited.contains(domain); ++press) {
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCoreApplication::processEvents(); // the nodes opened read their children
+        if (QTreeWidgetItem* current = tree->currentItem())
+            visited << vardomel::TwoPictureTree::KeyOf(current).Id;
+    }
+    for (const int id : visited)
+        EXPECT_GE(id, 100) << "a node that cannot be selected became current";
+    EXPECT_TRUE(visited.contains(domain)) << "a closed library stopped the keys";
+
+    // Upwards, likewise: the library closed above the current domain opens, the current node
+    // stays, and the next key walks into the library.
+    ASSERT_EQ(vardomel::TwoPictureTree::KeyOf(tree->currentItem()).Id, domain);
+    const QList<QTreeWidgetItem*> personal =
+        tree->findItems("Personal", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(personal.size(), 1);
+    personal[0]->setExpanded(false);
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_EQ(vardomel::TwoPictureTree::KeyOf(tree->currentItem()).Id, domain);
+    EXPECT_TRUE(personal[0]->isExpanded());
+    QCoreApplication::processEvents();
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_EQ(tree->currentItem()->parent(), personal[0]);
+}
+
 TEST_F(KeysAndStatesTest, AnUnreadFolderOpensWithEnterOrItsArrow)
 {
     ShowActive();
