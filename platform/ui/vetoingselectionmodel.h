@@ -40,12 +40,18 @@ public:
     }
 
 private:
-    // Only the index that is, or has just been allowed to become, current may be selected.
+    // The index that is, or has just been allowed to become, current; in a range of rows
+    // (Shift with a click or the arrow keys, only where several rows may be selected) also
+    // every index that may become current. A single index is not asked about again, since
+    // asking may have effects (a question to the user).
     bool Admits(const QItemSelection& selection) const
     {
         const QModelIndexList indexes = selection.indexes();
-        return std::all_of(indexes.begin(), indexes.end(), [this](const QModelIndex& index) {
-            return index == currentIndex() || index == admitted_;
+        const bool range = std::any_of(indexes.begin(), indexes.end(), [&](const QModelIndex& i) {
+            return i.row() != indexes.front().row() || i.parent() != indexes.front().parent();
+        });
+        return std::all_of(indexes.begin(), indexes.end(), [&](const QModelIndex& index) {
+            return index == currentIndex() || index == admitted_ || (range && allow_(index));
         });
     }
 

@@ -9,6 +9,7 @@
 #include "data/uBodyFiles.h"
 #include "data/uDmFiles.h"
 #include "platform/core/messageseam.h"
+#include "platform/ui/twopicturetree.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -372,6 +375,45 @@ TEST_F(PasteWindowsTest, TwoDocumentsCutByKeysMoveAndEmptyTheClipboard)
     EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 0);
     EXPECT_TRUE(Clipboard->isVisible());
     EXPECT_EQ(Tree("lvwDocs")->topLevelItemCount(), DocumentCount(letters));
+}
+
+TEST_F(PasteWindowsTest, ShiftWithAnArrowKeyOrAClickSelectsSeveralDocumentsToCut)
+{
+    SelectFolder(kProjects);
+    const int projects = Cache->CurrentFolder.FOLDID;
+    const int readMe = CachedDocument("Read me", projects)->DOCID;
+    const int photo = CachedDocument("Office photo", projects)->DOCID;
+    auto* list = Child<vardomel::TwoPictureTree>("lvwDocs");
+    const auto selectedIds = [list] {
+        QList<int> ids;
+        for (QTreeWidgetItem* row : list->selectedItems())
+            ids << vardomel::TwoPictureTree::KeyOf(row).Id;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const QList<int> both = readMe < photo ? QList<int>{readMe, photo} : QList<int>{photo, readMe};
+    const auto rowOf = [list](int id) {
+        return list->FindItem({static_cast<int>(RecordKind::Document), id});
+    };
+
+    SelectDocuments({readMe});
+    list->setFocus();
+    QTest::keyClick(list,
+                    list->indexOfTopLevelItem(rowOf(photo)) >
+                            list->indexOfTopLevelItem(rowOf(readMe))
+                        ? Qt::Key_Down
+                        : Qt::Key_Up,
+                    Qt::ShiftModifier);
+    EXPECT_EQ(selectedIds(), both) << "Shift with an arrow key";
+
+    SelectDocuments({readMe});
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      list->visualItemRect(rowOf(photo)).center());
+    EXPECT_EQ(selectedIds(), both) << "Shift with a click";
+
+    PressInDocumentList(QKeySequence::Cut);
+    ASSERT_TRUE(Clipboard->MoveFlag());
+    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 2);
 }
 
 TEST_F(PasteWindowsTest, TwoDocumentsCopiedGiveTwoCopiesAndStayWhereTheyWere)
