@@ -362,6 +362,7 @@ void TfrmARCHIVE::ShowLogonOutcome(const LogonRoad::Outcome& outcome)
         if (!Cache()->CurrentFolder.FOLDID || Cache()->CurrentFolder.FOLDID < 0)
             ShowDocuments();
         HighlightActivePane();
+        trvFolders->setFocus(); // a logon by keys goes on by keys, in the tree
     } else {
         for (QTreeWidget* view :
              {static_cast<QTreeWidget*>(trvFolders), static_cast<QTreeWidget*>(lvwDocs),

@@ -161,6 +161,9 @@ void CommandsTest::SelectDocuments(const QList<int>& documentIds)
 
 void CommandsTest::Enter(QWidget* view)
 {
+    // The focus moves as a click moves it; the event reaches the view also while the window
+    // is not active.
+    view->setFocus(Qt::MouseFocusReason);
     QFocusEvent event(QEvent::FocusIn, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(view, &event);
 }

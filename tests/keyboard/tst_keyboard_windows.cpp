@@ -454,6 +454,8 @@ TEST(ClientByKeys, F10OpensTheFirstMenuAndLogOnIsReachedWithAlt)
     ASSERT_EQ(OpenWithAlt(main, *holder->menuAction()), holder);
     ASSERT_NO_FATAL_FAILURE(ChooseByLetter("mniConnect"));
     EXPECT_TRUE(Program().frmArchParameters->Connected());
+    EXPECT_EQ(main.focusWidget(), main.findChild<QWidget*>(QStringLiteral("trvFolders")))
+        << "after the logon the keys do not reach the folder tree";
 }
 
 // Where Tab moves the focus from the named control of the dialog.

@@ -95,6 +95,9 @@ bool MainWindowTest::ClickFolder(int folderId)
 
 void MainWindowTest::Enter(QWidget* view)
 {
+    // The focus moves as a click moves it; the event reaches the view also while the window
+    // is not active.
+    view->setFocus(Qt::MouseFocusReason);
     QFocusEvent event(QEvent::FocusIn, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(view, &event);
 }
