@@ -77,6 +77,12 @@ bool RemoveFile(const QByteArray& path)
     return true;
 }
 
+void DiscardFile(const QByteArray& path)
+{
+    if (::unlink(path.constData()) == 0)
+        ReportFileCall(FileCall::Remove, path);
+}
+
 bool SyncFolder(const QString& folder)
 {
     const QByteArray name = QFile::encodeName(folder);
@@ -181,9 +187,7 @@ bool AtomicFileWriter::Commit(FolderSync folderSync)
     if (!Prepare())
         return false;
     if (!RenameFile(temporaryPath_, QFile::encodeName(path_))) {
-        const int cause = errno;
-        ::unlink(temporaryPath_.constData());
-        return Fail(QStringLiteral("Cannot replace"), cause);
+        return Fail(QStringLiteral("Cannot replace"), errno); // Fail discards the temporary
     }
     temporaryPath_.clear();
     if (folderSync == FolderSync::Now && !SyncFolder(QFileInfo(path_).absolutePath()))
@@ -206,11 +210,8 @@ void AtomicFileWriter::Discard()
         ::close(fd_);
         fd_ = -1;
     }
-    if (!temporaryPath_.isEmpty()) {
-        if (::unlink(temporaryPath_.constData()) == 0)
-            ReportFileCall(FileCall::Remove, temporaryPath_);
-        temporaryPath_.clear();
-    }
+    if (!temporaryPath_.isEmpty())
+        DiscardFile(std::exchange(temporaryPath_, {}));
 }
 
 } // namespace vardomel

@@ -47,6 +47,9 @@ void ReportFileCall(FileCall call, const QByteArray& path, const QByteArray& to 
 // ::rename, ::unlink and ::fsync of a folder through the fault seam; errno is set on failure.
 bool RenameFile(const QByteArray& from, const QByteArray& to);
 bool RemoveFile(const QByteArray& path);
+// Removes a file the caller made and no longer wants (a temporary), outside the fault seam so
+// that the clean-up after an injected fault still runs.
+void DiscardFile(const QByteArray& path);
 
 // Replaces a file so that a crash leaves either the old or the new content, never half:
 // the bytes go to a temporary file in the same folder, are flushed to disk, and the

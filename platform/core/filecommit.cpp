@@ -101,6 +101,37 @@ RecordState ParseRecord(const QByteArray& bytes, const QDir& folder, RecordEntri
     return RecordState::Valid;
 }
 
+// Writes every byte to fd and flushes them (only the data with DataOnly), through the fault
+// seam, and tells the recording seam; 0 or the errno of the failure.
+enum class FlushKind
+{
+    Whole,
+    DataOnly
+};
+int WriteAllAndFlush(int fd, const QByteArray& bytes, const QByteArray& name, FlushKind kind)
+{
+    int cause = InjectedFileFault(FileStep::Write, name);
+    qsizetype written = 0;
+    while (cause == 0 && written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n > 0)
+            written += n;
+        else if (n == 0)
+            cause = ENOSPC;
+        else if (errno != EINTR)
+            cause = errno;
+    }
+    if (written > 0 || cause == 0)
+        ReportFileCall(FileCall::Write, name); // a failed write may have left some bytes
+    if (cause == 0)
+        cause = InjectedFileFault(FileStep::Flush, name);
+    if (cause == 0 && (kind == FlushKind::DataOnly ? ::fdatasync(fd) : ::fsync(fd)) != 0)
+        cause = errno;
+    if (cause == 0)
+        ReportFileCall(FileCall::FlushData, name);
+    return cause;
+}
+
 // Writes the record in place and flushes it, then its folder (its name): once this returns
 // true the commit is decided, and no rename can reach the disk before the record does. A crash
 // before leaves a record cut short or none, which a start recognises as not decided.
@@ -109,31 +140,16 @@ bool WriteRecord(const QString& recordPath, const QByteArray& text, QString* err
     const QByteArray path = QFile::encodeName(recordPath);
     const int fd =
         ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    int cause = fd < 0 ? errno : InjectedFileFault(FileStep::Write, path);
     if (fd >= 0)
         ReportFileCall(FileCall::Create, path);
-    if (cause == 0) {
-        const ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
-        if (n != text.size())
-            cause = n < 0 ? errno : ENOSPC;
-        else
-            ReportFileCall(FileCall::Write, path);
-    }
-    if (cause == 0) {
-        cause = InjectedFileFault(FileStep::Flush, path);
-        if (cause == 0 && ::fsync(fd) != 0)
-            cause = errno;
-        else if (cause == 0)
-            ReportFileCall(FileCall::FlushData, path);
-    }
+    int cause = fd < 0 ? errno : WriteAllAndFlush(fd, text, path, FlushKind::Whole);
     if (fd >= 0 && ::close(fd) != 0 && cause == 0)
         cause = errno;
     if (cause == 0 && !SyncFolder(QFileInfo(recordPath).absolutePath()))
         cause = errno;
     if (cause == 0)
         return true;
-    if (::unlink(path.constData()) == 0)
-        ReportFileCall(FileCall::Remove, path);
+    DiscardFile(path);
     if (error)
         *error = QStringLiteral("Cannot write \"%1\": %2").arg(recordPath, SystemReason(cause));
     return false;
@@ -228,16 +244,18 @@ bool IsOwnFolder(const QString& folder, QString* error)
     return false;
 }
 
+bool AllOwnFolders(const QStringList& folders, QString* error)
+{
+    return std::all_of(folders.begin(), folders.end(),
+                       [error](const QString& folder) { return IsOwnFolder(folder, error); });
+}
+
 // Every folder the entries touch, and the commit's own folder, are the archive's own.
 bool InsideArchive(const QString& folder, const RecordEntries& entries, QString* error)
 {
     QStringList folders{folder};
     AddFolders(folders, FoldersOf(entries.temporaries + entries.targets + entries.removals));
-    for (const QString& each : folders) {
-        if (!IsOwnFolder(each, error))
-            return false;
-    }
-    return true;
+    return AllOwnFolders(folders, error);
 }
 
 // Finishes the record at recordPath when there is one; *finished tells whether it was a
@@ -330,24 +348,14 @@ int WriteNewFile(const QString& path, const QByteArray& bytes)
         ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return errno;
-    int cause = InjectedFileFault(FileStep::Write, name);
-    for (qsizetype written = 0; cause == 0 && written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n > 0)
-            written += n;
-        else if (n == 0 || errno != EINTR)
-            cause = n == 0 ? ENOSPC : errno;
-    }
-    if (cause == 0)
-        cause = InjectedFileFault(FileStep::Flush, name);
-    if (cause == 0 && ::fsync(fd) != 0)
-        cause = errno;
+    ReportFileCall(FileCall::Create, name);
+    int cause = WriteAllAndFlush(fd, bytes, name, FlushKind::Whole);
     if (::close(fd) != 0 && cause == 0)
         cause = errno;
     if (cause == 0 && !SyncFolder(QFileInfo(path).absolutePath()))
         cause = errno;
     if (cause != 0)
-        ::unlink(name.constData());
+        DiscardFile(name);
     return cause;
 }
 
@@ -399,8 +407,11 @@ bool RecoverJournal(const QString& folder, bool lastRecordIsDone,
     bool cut = true;
     if (records.empty())
         cut = RemoveFile(encoded) || errno == ENOENT;
-    else if (bytes.size() != wholeSize)
+    else if (bytes.size() != wholeSize) {
         cut = ::truncate(encoded.constData(), wholeSize) == 0;
+        if (cut)
+            ReportFileCall(FileCall::Truncate, encoded);
+    }
     if (cut && !records.empty() && !lastRecordIsDone)
         cut = ApplyRecord({}, AbsoluteEntries(QDir(folder), records.back()));
     if (!cut && error)
@@ -543,11 +554,8 @@ void FileCommit::DropReplacementOf(const QString& target)
 
 void FileCommit::Discard()
 {
-    for (const Replacement& replacement : replacements_) {
-        const QByteArray path = QFile::encodeName(replacement.temporary);
-        if (::unlink(path.constData()) == 0)
-            ReportFileCall(FileCall::Remove, path);
-    }
+    for (const Replacement& replacement : replacements_)
+        DiscardFile(QFile::encodeName(replacement.temporary));
     Forget();
 }
 
@@ -601,7 +609,15 @@ FileCommit::CommitToJournal(const std::vector<JournalRecord::TableChanges>& tabl
     }
     for (const QString& removal : entries.removals)
         record.removals << folder.relativeFilePath(removal);
-    if (!Prepare(entries, error) || !AppendToJournal(EncodeJournalRecord(record), error)) {
+    const QByteArray encoded = EncodeJournalRecord(record);
+    if (encoded.size() > JournalRecordLimit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": the save is too large for one record")
+                         .arg(JournalPath(folder_));
+        Discard();
+        return Result::Failed;
+    }
+    if (!Prepare(entries, error) || !AppendToJournal(encoded, error)) {
         Discard();
         return Result::Failed;
     }
@@ -700,39 +716,17 @@ bool FileCommit::AppendToJournal(const QByteArray& record, QString* error)
                          .arg(path);
         return false;
     }
-    if (record.size() > JournalRecordLimit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": the save is too large for one record")
-                         .arg(path);
-        return false;
-    }
     const bool existed = Exists(path);
     const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd >= 0 && !existed)
         ReportFileCall(FileCall::Create, encoded);
     const off_t size = fd < 0 ? 0 : ::lseek(fd, 0, SEEK_END);
     const QByteArray bytes = size == 0 ? JournalHeader() + record : record;
-    int cause = fd < 0 ? errno : (size < 0 ? errno : InjectedFileFault(FileStep::Write, encoded));
-    for (qsizetype written = 0; cause == 0 && written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n > 0)
-            written += n;
-        else if (n < 0 && errno != EINTR)
-            cause = errno;
-        else if (n == 0)
-            cause = ENOSPC;
-    }
-    if (fd >= 0 && size >= 0)
-        ReportFileCall(FileCall::Write, encoded);
-    if (cause == 0) {
-        cause = InjectedFileFault(FileStep::Flush, encoded);
-        if (cause == 0 && ::fdatasync(fd) != 0)
-            cause = errno;
-        else if (cause == 0)
-            ReportFileCall(FileCall::FlushData, encoded);
-    }
-    // A new journal's name reaches the disk before its first record counts as decided.
-    if (cause == 0 && !existed && !SyncFolder(folder_))
+    int cause =
+        fd < 0 || size < 0 ? errno : WriteAllAndFlush(fd, bytes, encoded, FlushKind::DataOnly);
+    // A new journal's name reaches the disk before its first record counts as decided; so
+    // does the name of one that an earlier failed first append left empty.
+    if (cause == 0 && size == 0 && !SyncFolder(folder_))
         cause = errno;
     if (cause != 0 && fd >= 0 && size >= 0) {
         if (::ftruncate(fd, size) != 0)
@@ -795,10 +789,8 @@ bool FileCommit::Recover(const QString& folder, const QStringList& subfolders, Q
     QStringList folders{folder};
     for (const QString& subfolder : subfolders)
         folders << QDir(folder).filePath(subfolder);
-    for (const QString& each : folders) {
-        if (!IsOwnFolder(each, error))
-            return false;
-    }
+    if (!AllOwnFolders(folders, error))
+        return false;
     std::vector<JournalRecord> records;
     // A decided record comes after every journal record: the commits before it were finished.
     bool recordFinished = false;
@@ -810,11 +802,14 @@ bool FileCommit::Recover(const QString& folder, const QStringList& subfolders, Q
     for (const QString& each : folders)
         RemoveStrayTemporaries(each);
     // What this start and the last program did without a flush (removals, a record's deletion)
-    // reaches the disk before anything new is decided. A folder that cannot be flushed (a
-    // read-only archive) fails the first commit that needs it, not the start.
+    // reaches the disk before anything new is decided: a start that cannot flush it stops.
     for (const QString& each : folders) {
-        if (QFileInfo(each).isDir())
-            SyncFolder(each);
+        if (Exists(each) && !SyncFolder(each)) {
+            if (error)
+                *error = QStringLiteral("Cannot flush the folder \"%1\": %2")
+                             .arg(each, SystemReason(errno));
+            return false;
+        }
     }
     return true;
 }

@@ -111,10 +111,11 @@ public:
     // Finishes a commit that was decided but not completed (a record is present, or the
     // journal's last record), cuts off a journal record that was cut short (its bytes kept in
     // "commit.jrn.torn-<date>-<time>" beside the journal), then removes the temporary files no
-    // record names, in folder and in the given subfolders. False with *error naming the record
-    // or journal when it cannot be read, kept or finished, or naming the link where the folder, a
-    // subfolder or a folder a record names is not a real folder. *journal (when given)
-    // receives the journal's whole records, as ReadJournal would read them.
+    // record names, in folder and in the given subfolders, and flushes those folders. False
+    // with *error naming the record or journal when it cannot be read, kept or finished, the
+    // folder that cannot be flushed, or the link where the folder, a subfolder or a folder a
+    // record names is not a real folder. *journal (when given) receives the journal's whole
+    // records, as ReadJournal would read them.
     static bool Recover(const QString& folder, const QStringList& subfolders, QString* error,
                         std::vector<JournalRecord>* journal = nullptr);
     // The records of the folder's journal, in order (none when there is no journal). False

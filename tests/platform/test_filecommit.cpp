@@ -366,6 +366,47 @@ TEST_F(FileCommitTest, AFailedJournalAppendLeavesTheJournalAsItWas)
     EXPECT_EQ(records[1].tables[0].changes, "third");
 }
 
+// A first append that fails leaves an empty journal behind: the next append is the first
+// record of that journal, and its name must reach the disk before the record counts.
+TEST_F(FileCommitTest, AJournalLeftEmptyHasItsFolderFlushedWithItsFirstRecord)
+{
+    FileCommit commit(dir.path());
+    QString error;
+    vardomel::SetFileFaultHook([](vardomel::FileStep step, const QByteArray&) {
+        return step == vardomel::FileStep::FolderSync ? EIO : 0;
+    });
+    EXPECT_EQ(commit.CommitToJournal(Changes("lost"), &error), FileCommit::Result::Failed);
+    vardomel::SetFileFaultHook({});
+    ASSERT_EQ(Read("commit.jrn"), "");
+
+    QList<vardomel::FileCall> calls;
+    vardomel::SetFileCallObserver(
+        [&](vardomel::FileCall call, const QByteArray& path, const QByteArray&) {
+            if (call == vardomel::FileCall::FlushData ||
+                (call == vardomel::FileCall::FlushFolder && path == QFile::encodeName(dir.path())))
+                calls << call;
+        });
+    const FileCommit::Result result = commit.CommitToJournal(Changes("first"), &error);
+    vardomel::SetFileCallObserver({});
+    ASSERT_EQ(result, FileCommit::Result::Done) << error.toStdString();
+    EXPECT_EQ(calls, (QList<vardomel::FileCall>{vardomel::FileCall::FlushData,
+                                                vardomel::FileCall::FlushFolder}));
+}
+
+// What the last program and the start itself left unflushed must reach the disk before
+// anything new is decided: a start that cannot flush its folders stops, naming the folder.
+TEST_F(FileCommitTest, AStartThatCannotFlushItsFoldersStops)
+{
+    vardomel::SetFileFaultHook([](vardomel::FileStep step, const QByteArray&) {
+        return step == vardomel::FileStep::FolderSync ? EIO : 0;
+    });
+    QString error;
+    EXPECT_FALSE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error));
+    vardomel::SetFileFaultHook({});
+    EXPECT_TRUE(error.startsWith("Cannot flush the folder \"" + dir.path())) << error.toStdString();
+    EXPECT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+}
+
 // A crash while the last record was appended: the start cuts it off, since it was never
 // decided, and keeps the records before it. A crash after it was decided: the start finishes
 // its renames and removals.
