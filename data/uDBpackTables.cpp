@@ -110,8 +110,11 @@ TDbpack::~TDbpack()
 
 TDbpack::OperationScope::OperationScope(TDbpack& pack) : pack_(pack)
 {
-    if (pack_.scopeDepth_++ == 0)
+    // What explains an earlier operation's failure must not be shown with this one's.
+    if (pack_.scopeDepth_++ == 0) {
         pack_.lastSaveError_.clear();
+        pack_.ClearFileError();
+    }
 }
 
 TDbpack::OperationScope::~OperationScope()

@@ -17,7 +17,6 @@ namespace {
 constexpr auto Quoted = &TTransferLog::Quoted;
 constexpr int kOldVersionState = 1546;
 constexpr int kDefaultOrder = 999;
-constexpr int kDocumentKind = 2;
 
 QString DescriptorName()
 {
@@ -286,7 +285,7 @@ void TFolderTreeImport::ImportFile(int folderId, const QString& directory, const
     if (stored.Result < 0) {
         // Nothing of the file stays: the rows made for it go again before anything else is
         // written, so the batch's commit never sees them and what it stored before stays.
-        dbpack_.DeleteDocument(Who(), id, kDocumentKind);
+        const int removed = dbpack_.DeleteDocument(Who(), id, TDbpack::kDocumentObject);
         QString line = QStringLiteral(": %1 Error # %2; not imported: ")
                            .arg(QLatin1String(stored.Step))
                            .arg(stored.Result) +
@@ -294,6 +293,8 @@ void TFolderTreeImport::ImportFile(int folderId, const QString& directory, const
         if (!dbpack_.LastFileError().isEmpty())
             line += QStringLiteral(": ") + dbpack_.LastFileError();
         log_.Step(line);
+        if (removed < 0)
+            DropUncommitted(removed);
         return;
     }
     QString sizes = QStringLiteral(": File Length=%1").arg(stored.BodySize);
@@ -400,6 +401,18 @@ void TFolderTreeImport::CommitWhenDue(bool now)
     const int result = operation_->FinishKeepingWork(0);
     if (result < 0)
         LoseUncommitted(result, !now);
+    uncommitted_.clear();
+    operation_ = std::make_unique<TDbpack::OperationScope>(dbpack_);
+    sinceCommit_.restart();
+}
+
+// When the rows of a file that failed cannot be taken back, the batch drops everything since
+// its last commit, so that no document is kept half made.
+void TFolderTreeImport::DropUncommitted(int result)
+{
+    log_.Step(QStringLiteral(": DeleteDocument Error # %1").arg(result));
+    operation_->Finish(result);
+    LoseUncommitted(result, true);
     uncommitted_.clear();
     operation_ = std::make_unique<TDbpack::OperationScope>(dbpack_);
     sinceCommit_.restart();

@@ -127,6 +127,7 @@ private:
 
     void CommitWhenDue(bool now = false);
     void LoseUncommitted(int result, bool moreToDo);
+    void DropUncommitted(int result);
     bool ShouldStop(const QString& where);
     int Who() const;
 

@@ -164,8 +164,8 @@ PaymentSaveResult SavePaymentLog(TfrmArchParameters& cache, TlpkgArch& package, 
 
     const QByteArray packet = domain.log->SaveToBytes();
     result = package.StreamToBuffer(&packet);
-    if (result <= 0)
-        return {operation.Finish(result), false};
+    if (result <= 0) // no body to store: the summary is not kept either
+        return {operation.Finish(result < 0 ? result : TDbpack::kOtherDbError), false};
     result = package.UploadBody(account.DOCID, QStringLiteral("XML"), TlpkgArch::DocumentBody);
     if (result < 0)
         return {operation.Finish(result), true}; // the upload has shown its error

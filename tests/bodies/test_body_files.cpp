@@ -371,6 +371,17 @@ TEST_F(BodyFilesTest, AFailedBodyWriteNamesTheFileAndTheReason)
     vardomel::MessageBoxSeam::Install(nullptr);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_FALSE(shown.front().contains("No space left")) << shown.front().toStdString();
+
+    // Nor does a later operation that fails with the same code for a reason of its own.
+    ASSERT_EQ(pack->CopyBlobFile(Blob("DNT404.blb"), Buffer()), TDbpack::kMissingRecord);
+    ASSERT_TRUE(pack->LastFileError().contains("DNT404.blb"));
+    ASSERT_EQ(pack->NewVersion(1, 404, {}), TDbpack::kMissingRecord);
+    shown.clear();
+    showInto();
+    pack->ShowError(TDbpack::kMissingRecord);
+    vardomel::MessageBoxSeam::Install(nullptr);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(shown.front().contains("DNT404.blb")) << shown.front().toStdString();
 }
 
 TEST_F(BodyFilesTest, BodiesOfTwoGibibytesAreRefused)

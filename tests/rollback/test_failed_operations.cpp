@@ -478,6 +478,41 @@ TEST_P(FailedOperations, AnImportKeepsTheFilesStoredBeforeOneFailed)
     EXPECT_TRUE(session.Memory() == kept) << "a fresh start reads something else";
 }
 
+// A file whose body cannot be stored and whose rows then cannot be taken back: the batch
+// drops everything since its last commit and stops, so no document is kept without its body.
+TEST_P(FailedOperations, AnImportWhoseFailedFileCannotBeTakenBackKeepsNothingOfIt)
+{
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid() && QDir(sources.path()).mkpath(QStringLiteral("Offers")));
+    const QString tree = sources.filePath(QStringLiteral("Offers"));
+    for (const char* name : {"a.txt", "b.txt"})
+        SourceFile(sources, QStringLiteral("Offers/") + QLatin1String(name), QByteArray(name));
+
+    const Operation import{"import", [&tree](Session& s) {
+                               TFolderTreeImport importer(s.Cache(), s.Pack());
+                               const TFOLDER* target =
+                                   s.Cache().FolderCache.FindById(s.FolderOf(kProjects));
+                               importer.Run(*target, {tree});
+                               return importer.ImportedCount();
+                           }};
+    Restart(import);
+    const Tables before = session.Memory();
+    int imported = -1;
+    {
+        // The first body cannot be written, and its document row cannot be deleted again.
+        FileFaults files(1);
+        RowFaults rows(RowFaults::Only(session.Files().TableOf(TdmFiles::DOCUMENTS_FILE)), 2);
+        imported = Invoke(import, session);
+        ASSERT_TRUE(files.Fired());
+        ASSERT_TRUE(rows.Fired());
+    }
+    EXPECT_EQ(imported, 0);
+    EXPECT_TRUE(session.Memory() == before) << "a document was kept without its body";
+    EXPECT_FALSE(session.Pack().HasDirtyTables());
+    ASSERT_TRUE(session.Start());
+    EXPECT_TRUE(session.Memory() == before) << "a fresh start reads something else";
+}
+
 // The members removed before one removal failed stay removed; the failed one stays a member.
 TEST_P(FailedOperations, RemovingMembersKeepsThoseRemovedBeforeOneFailed)
 {

@@ -10,7 +10,6 @@ constexpr int kSystemState = 1500;
 constexpr int kLibraryState = 1501;
 constexpr int kLibraryCategory = 2;
 constexpr int kAdministratorCategory = 1307;
-constexpr int kAccountingKind = 301;
 
 struct Parameter
 {

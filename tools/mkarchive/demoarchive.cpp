@@ -11,7 +11,6 @@ constexpr qint32 kOrdinaryState = 1503;
 constexpr qint32 kDomainState = 1502;
 constexpr qint32 kHiddenState = 1500;
 constexpr qint32 kOldVersionState = 1546;
-constexpr qint32 kAccountingKind = 301;
 constexpr qint32 kFolderKind = 1;
 constexpr qint32 kDocumentKind = 2;
 constexpr qint32 kVersionsKeptKind = 991;

@@ -21,6 +21,7 @@ inline constexpr qint32 kPersonalFolderId = 3; // system folder for the domains'
 inline constexpr qint32 kMainLibraryId = 11;   // the default library
 inline constexpr qint32 kPlansFolderId = 100;  // service plans
 inline constexpr qint32 kTemplatePlanId = 100; // the plan every new domain's profile copies
+inline constexpr qint32 kAccountingKind = 301; // the kind of plans and domain profiles
 inline constexpr qint32 kAdministratorId = 11; // the administrator employee
 inline constexpr qint32 kRootDepartmentId = 1;
 inline constexpr qint32 kAdministrationDepartmentId = 10;
