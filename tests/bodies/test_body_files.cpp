@@ -364,24 +364,25 @@ TEST_F(BodyFilesTest, AFailedBodyWriteNamesTheFileAndTheReason)
     EXPECT_EQ(ReadFile(Blob("DNT7.blb")), "body");
     EXPECT_EQ(LeftoversBesides({"Buffr.blb", "DNT7.blb"}), QStringList());
 
+    // The text ShowError shows for a result code.
+    const auto shownFor = [&](int resultCode) {
+        shown.clear();
+        showInto();
+        pack->ShowError(resultCode);
+        vardomel::MessageBoxSeam::Install(nullptr);
+        return shown.size() == 1 ? shown.front() : QStringLiteral("<%1 boxes>").arg(shown.size());
+    };
     // A later failure of another kind does not borrow the text.
-    shown.clear();
-    showInto();
-    pack->ShowError(TDbpack::kBodyTooLarge);
-    vardomel::MessageBoxSeam::Install(nullptr);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_FALSE(shown.front().contains("No space left")) << shown.front().toStdString();
+    const QString tooLarge = shownFor(TDbpack::kBodyTooLarge);
+    EXPECT_FALSE(tooLarge.contains("No space left")) << tooLarge.toStdString();
 
     // Nor does a later operation that fails with the same code for a reason of its own.
     ASSERT_EQ(pack->CopyBlobFile(Blob("DNT404.blb"), Buffer()), TDbpack::kMissingRecord);
     ASSERT_TRUE(pack->LastFileError().contains("DNT404.blb"));
     ASSERT_EQ(pack->NewVersion(1, 404, {}), TDbpack::kMissingRecord);
-    shown.clear();
-    showInto();
-    pack->ShowError(TDbpack::kMissingRecord);
-    vardomel::MessageBoxSeam::Install(nullptr);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_FALSE(shown.front().contains("DNT404.blb")) << shown.front().toStdString();
+    const QString missing = shownFor(TDbpack::kMissingRecord);
+    EXPECT_TRUE(missing.startsWith("Missing record")) << missing.toStdString();
+    EXPECT_FALSE(missing.contains("DNT404.blb")) << missing.toStdString();
 }
 
 TEST_F(BodyFilesTest, BodiesOfTwoGibibytesAreRefused)

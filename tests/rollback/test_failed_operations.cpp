@@ -155,6 +155,21 @@ QString SourceFile(const QTemporaryDir& dir, const QString& name, const QByteArr
     return file.fileName();
 }
 
+// The import of a folder "Offers" of text files (each holding its own name) into Projects.
+Operation ImportOfOffers(const QTemporaryDir& sources, std::initializer_list<const char*> names)
+{
+    EXPECT_TRUE(sources.isValid() && QDir(sources.path()).mkpath(QStringLiteral("Offers")));
+    for (const char* name : names)
+        SourceFile(sources, QStringLiteral("Offers/") + QLatin1String(name), QByteArray(name));
+    const QString tree = sources.filePath(QStringLiteral("Offers"));
+    return {"import", [tree](Session& s) {
+                TFolderTreeImport importer(s.Cache(), s.Pack());
+                const TFOLDER* target = s.Cache().FolderCache.FindById(s.FolderOf(kProjects));
+                importer.Run(*target, {tree});
+                return importer.ImportedCount();
+            }};
+}
+
 std::unique_ptr<PropertyEditing> EditContract(Session& s)
 {
     auto editing = std::make_unique<PropertyEditing>(s.Cache(), *s.demo.Package, s.demo.About);
@@ -448,18 +463,7 @@ TEST_P(FailedOperations, LeaveNothingBehindAndTheNextOperationAndAFreshStartWork
 TEST_P(FailedOperations, AnImportKeepsTheFilesStoredBeforeOneFailed)
 {
     QTemporaryDir sources;
-    ASSERT_TRUE(sources.isValid() && QDir(sources.path()).mkpath(QStringLiteral("Offers")));
-    const QString tree = sources.filePath(QStringLiteral("Offers"));
-    for (const char* name : {"a.txt", "b.txt", "c.txt"})
-        SourceFile(sources, QStringLiteral("Offers/") + QLatin1String(name), QByteArray(name));
-
-    const Operation import{"import", [&tree](Session& s) {
-                               TFolderTreeImport importer(s.Cache(), s.Pack());
-                               const TFOLDER* target =
-                                   s.Cache().FolderCache.FindById(s.FolderOf(kProjects));
-                               importer.Run(*target, {tree});
-                               return importer.ImportedCount();
-                           }};
+    const Operation import = ImportOfOffers(sources, {"a.txt", "b.txt", "c.txt"});
     Restart(import);
     const Table& documents = session.Files().TableOf(TdmFiles::DOCUMENTS_FILE);
     const int documentsBefore = documents.RowCount();
@@ -483,18 +487,7 @@ TEST_P(FailedOperations, AnImportKeepsTheFilesStoredBeforeOneFailed)
 TEST_P(FailedOperations, AnImportWhoseFailedFileCannotBeTakenBackKeepsNothingOfIt)
 {
     QTemporaryDir sources;
-    ASSERT_TRUE(sources.isValid() && QDir(sources.path()).mkpath(QStringLiteral("Offers")));
-    const QString tree = sources.filePath(QStringLiteral("Offers"));
-    for (const char* name : {"a.txt", "b.txt"})
-        SourceFile(sources, QStringLiteral("Offers/") + QLatin1String(name), QByteArray(name));
-
-    const Operation import{"import", [&tree](Session& s) {
-                               TFolderTreeImport importer(s.Cache(), s.Pack());
-                               const TFOLDER* target =
-                                   s.Cache().FolderCache.FindById(s.FolderOf(kProjects));
-                               importer.Run(*target, {tree});
-                               return importer.ImportedCount();
-                           }};
+    const Operation import = ImportOfOffers(sources, {"a.txt", "b.txt"});
     Restart(import);
     const Tables before = session.Memory();
     int imported = -1;
