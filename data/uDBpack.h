@@ -508,19 +508,17 @@ public:
     // An upload from a disk file in one copy, without the buffer file. TransferBodyFile names
     // the body file of a transfer type (1 body, 2 thumbnail, 3 template body, 4 plain; empty
     // for another). StageBodyFile copies source into a new file beside bodyFile and flushes
-    // it (with Flushed::No it leaves the flush to the commit that puts the file in place); it
-    // changes nothing of the archive but LastFileError, so a worker thread may run it while
-    // the busy flag keeps other operations out, and it gives the results of CopyBlobFile, with
-    // the staged file's path in *staged after a success. StoreStagedBody then puts the staged
-    // file in place of the body with the body's row, like BufferToDocumentBody and its kin, in
-    // one commit (flushed tells whether the file is on the disk already); on failure the
-    // staged file is removed. The buffer file is not touched.
+    // it; it changes nothing of the archive but LastFileError, so a worker thread may run it
+    // while the busy flag keeps other operations out, and it gives the results of
+    // CopyBlobFile, with the staged file's path in *staged after a success. StoreStagedBody
+    // then puts the staged file in place of the body with the body's row, like
+    // BufferToDocumentBody and its kin, in one commit; on failure the staged file is removed.
+    // The buffer file is not touched.
     QString TransferBodyFile(int type, int id) const;
     int StageBodyFile(const QString& source, const QString& bodyFile, CopyProgress* progress,
-                      QString* staged,
-                      vardomel::FileCommit::Flushed flush = vardomel::FileCommit::Flushed::Yes);
-    int StoreStagedBody(int type, int id, const QString& extension, const QString& staged, int size,
-                        vardomel::FileCommit::Flushed flushed = vardomel::FileCommit::Flushed::Yes);
+                      QString* staged);
+    int StoreStagedBody(int type, int id, const QString& extension, const QString& staged,
+                        int size);
     // The same straight from a file on disk, in one copy.
     int FileToDocumentBody(int who, int documentId, const QString& source,
                            const QString& extension);

@@ -578,7 +578,7 @@ QString TDbpack::TransferBodyFile(int type, int id) const
 }
 
 int TDbpack::StageBodyFile(const QString& source, const QString& bodyFile, CopyProgress* progress,
-                           QString* staged, vardomel::FileCommit::Flushed flush)
+                           QString* staged)
 {
     try {
         ClearFileError();
@@ -589,12 +589,9 @@ int TDbpack::StageBodyFile(const QString& source, const QString& bodyFile, CopyP
                             to, progress, &error);
         if (copied < 0)
             return NoteFileFailure(int(copied), error);
-        // Flushed here, on the copying thread, so that the commit has only to rename it; or
-        // left to the commit, which flushes many such files together.
-        const bool now = flush == vardomel::FileCommit::Flushed::Yes;
-        if (now ? !to.Flush(true) : !to.CloseForCommit(copied))
-            return NoteFileFailure(
-                kCopyFailed, FileErrorText(now ? "Cannot flush" : "Cannot write", bodyFile, errno));
+        // Flushed here, on the copying thread, so that the commit has only to rename it.
+        if (!to.Flush(true))
+            return NoteFileFailure(kCopyFailed, FileErrorText("Cannot flush", bodyFile, errno));
         *staged = to.Take();
         return int(copied);
     } catch (...) {
@@ -603,7 +600,7 @@ int TDbpack::StageBodyFile(const QString& source, const QString& bodyFile, CopyP
 }
 
 int TDbpack::StoreStagedBody(int type, int id, const QString& extension, const QString& staged,
-                             int size, vardomel::FileCommit::Flushed flushed)
+                             int size)
 {
     const QString bodyFile = TransferBodyFile(type, id);
     if (bodyFile.isEmpty() || staged.isEmpty()) {
@@ -619,7 +616,7 @@ int TDbpack::StoreStagedBody(int type, int id, const QString& extension, const Q
         QFile::remove(staged);
         return scope.Finish(kOtherDbError);
     }
-    ReplaceFileOnCommit(staged, bodyFile, flushed); // the commit removes it when it fails
+    ReplaceFileOnCommit(staged, bodyFile); // the commit removes it when it fails
     const int saved = kind != nullptr ? SaveTable(kind->tableCode) : 0;
     return scope.Finish(saved < 0 ? saved : size);
 }

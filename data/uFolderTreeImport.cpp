@@ -306,53 +306,30 @@ void TFolderTreeImport::ImportFile(int folderId, const QString& directory, const
     CommitWhenDue();
 }
 
-TFolderTreeImport::StagedCopy::~StagedCopy()
-{
-    if (!path_.isEmpty())
-        QFile::remove(path_);
-}
-
-int TFolderTreeImport::StagedCopy::Stage(const QString& source, int type, int documentId)
-{
-    type_ = type;
-    documentId_ = documentId;
-    size_ = dbpack_.StageBodyFile(source, dbpack_.TransferBodyFile(type, documentId), nullptr,
-                                  &path_, vardomel::FileCommit::Flushed::No);
-    return size_;
-}
-
-int TFolderTreeImport::StagedCopy::Store(const QString& extension)
-{
-    return dbpack_.StoreStagedBody(type_, documentId_, extension, std::exchange(path_, {}), size_,
-                                   vardomel::FileCommit::Flushed::No);
-}
-
-// Body and thumbnail are both copied before either is put in place with its row.
+// The body, then the thumbnail: each copied and written with its row, put in place at the
+// batch's next commit. A failure leaves the rest to the caller, which takes the document back.
 TFolderTreeImport::StoredFiles TFolderTreeImport::StoreFiles(int documentId,
                                                              const QString& directory,
                                                              const QString& name,
                                                              const QString& thumbnailName)
 {
     StoredFiles stored;
-    StagedCopy body(dbpack_);
-    StagedCopy thumbnail(dbpack_);
-    stored.Result = body.Stage(directory + name, TlpkgArch::DocumentBody, documentId);
+    stored.Result =
+        dbpack_.FileToDocumentBody(Who(), documentId, directory + name,
+                                   Checked(StoredExtension(name), 10, QStringLiteral("Extension")));
     if (stored.Result < 0)
         return stored;
     stored.BodySize = stored.Result;
     if (!thumbnailName.trimmed().isEmpty() && ThumbnailOfThisFolder(directory, thumbnailName)) {
-        stored.Result =
-            thumbnail.Stage(directory + thumbnailName, TlpkgArch::Thumbnail, documentId);
+        stored.Result = dbpack_.FileToThumbnail(
+            Who(), documentId, directory + thumbnailName,
+            Checked(StoredExtension(thumbnailName), 10, QStringLiteral("Extension")));
         if (stored.Result < 0) {
             stored.Step = "Thumb2BLOB";
             return stored;
         }
         stored.ThumbnailSize = stored.Result;
     }
-    stored.Result = body.Store(Checked(StoredExtension(name), 10, QStringLiteral("Extension")));
-    if (stored.Result >= 0 && thumbnail.Staged())
-        stored.Result = thumbnail.Store(
-            Checked(StoredExtension(thumbnailName), 10, QStringLiteral("Extension")));
     return stored;
 }
 

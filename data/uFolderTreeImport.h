@@ -86,28 +86,6 @@ private:
                     const vardomel::IniFile* descriptor);
     bool CanStore(const QFileInfo& file);
 
-    // A file copied beside the body file it is to become; removed unless stored.
-    class StagedCopy
-    {
-    public:
-        explicit StagedCopy(TDbpack& dbpack) : dbpack_(dbpack) {}
-        ~StagedCopy();
-        StagedCopy(const StagedCopy&) = delete;
-        StagedCopy& operator=(const StagedCopy&) = delete;
-
-        // The byte count, or the copy's result code (LastFileError tells why).
-        int Stage(const QString& source, int type, int documentId);
-        bool Staged() const { return !path_.isEmpty(); }
-        // Puts the copy in place with its row, at the batch's next commit.
-        int Store(const QString& extension);
-
-    private:
-        TDbpack& dbpack_;
-        QString path_;
-        int type_ = 0;
-        int documentId_ = 0;
-        int size_ = 0;
-    };
     struct StoredFiles
     {
         int Result = 0;
