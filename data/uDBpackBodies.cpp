@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 using vardomel::ClientDataSet;
+using vardomel::FileErrorText;
 using vardomel::Table;
 
 namespace {
@@ -59,14 +59,6 @@ public:
 private:
     int fd_;
 };
-
-// What went wrong with a file, worded as the table files word it:
-// `Cannot write "…": No space left on device`.
-QString FileErrorText(const char* what, const QString& path, int error)
-{
-    return QStringLiteral("%1 \"%2\": %3")
-        .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error)));
-}
 
 // A source file opened read-only, with its size; not open when it is missing, unreadable or
 // not a plain file (opening does not wait on a pipe). notPlain tells a file that is there
@@ -276,20 +268,20 @@ qint64 CopyToTemporary(const QString& source, Links links, const QString& target
         return TDbpack::kBodyNotPlainFile;
     }
     if (!from.fd.IsOpen()) {
-        *error = FileErrorText("Cannot read", source, from.error);
+        *error = FileErrorText(QStringLiteral("Cannot read"), source, from.error);
         return TDbpack::kMissingRecord;
     }
     if (from.size > TDbpack::kLargestBody) {
-        *error = FileErrorText("Cannot read", source, EFBIG);
+        *error = FileErrorText(QStringLiteral("Cannot read"), source, EFBIG);
         return TDbpack::kBodyTooLarge;
     }
     const QFileInfo existing(target);
     if (existing.exists() && !existing.isFile()) {
-        *error = FileErrorText("Cannot replace", target, EISDIR);
+        *error = FileErrorText(QStringLiteral("Cannot replace"), target, EISDIR);
         return TDbpack::kTargetNotWritable;
     }
     if (!to.Open()) {
-        *error = FileErrorText("Cannot write", target, errno);
+        *error = FileErrorText(QStringLiteral("Cannot write"), target, errno);
         return TDbpack::kTargetNotWritable;
     }
     CopyFault fault;
@@ -299,10 +291,10 @@ qint64 CopyToTemporary(const QString& source, Links links, const QString& target
                               ? qint64(TDbpack::kCopyFailed)
                               : CopyAll(from.fd.Get(), to.Fd(), from.size, progress, fault);
     if (copied == TDbpack::kCopyFailed)
-        *error = fault.writing ? FileErrorText("Cannot write", target, fault.error)
-                               : FileErrorText("Cannot read", source, fault.error);
+        *error = fault.writing ? FileErrorText(QStringLiteral("Cannot write"), target, fault.error)
+                               : FileErrorText(QStringLiteral("Cannot read"), source, fault.error);
     else if (copied == TDbpack::kBodyTooLarge)
-        *error = FileErrorText("Cannot read", source, EFBIG);
+        *error = FileErrorText(QStringLiteral("Cannot read"), source, EFBIG);
     return copied;
 }
 
@@ -428,7 +420,8 @@ int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProg
         // flushed together with the operation's other bodies.
         if (onCommit) {
             if (!to.CloseForCommit(copied))
-                return NoteFileFailure(kCopyFailed, FileErrorText("Cannot write", target, errno));
+                return NoteFileFailure(
+                    kCopyFailed, FileErrorText(QStringLiteral("Cannot write"), target, errno));
             return ReplaceFileOnCommit(to.Take(), target, vardomel::FileCommit::Flushed::No) < 0
                        ? kSaveFailed
                        : int(copied);
@@ -436,10 +429,11 @@ int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProg
         // The buffer file is scratch between two copies: it need not survive a crash, so it
         // is not forced to the disk. Bodies and downloaded files are.
         if (!to.Flush(!isBuffer))
-            return NoteFileFailure(kCopyFailed, FileErrorText("Cannot flush", target, errno));
+            return NoteFileFailure(kCopyFailed,
+                                   FileErrorText(QStringLiteral("Cannot flush"), target, errno));
         if (!to.Replace(!isBuffer))
             return NoteFileFailure(kTargetNotWritable,
-                                   FileErrorText("Cannot replace", target, errno));
+                                   FileErrorText(QStringLiteral("Cannot replace"), target, errno));
         return int(copied);
     } catch (...) {
         return kCopyFailed;
@@ -591,7 +585,8 @@ int TDbpack::StageBodyFile(const QString& source, const QString& bodyFile, CopyP
             return NoteFileFailure(int(copied), error);
         // Flushed here, on the copying thread, so that the commit has only to rename it.
         if (!to.Flush(true))
-            return NoteFileFailure(kCopyFailed, FileErrorText("Cannot flush", bodyFile, errno));
+            return NoteFileFailure(kCopyFailed,
+                                   FileErrorText(QStringLiteral("Cannot flush"), bodyFile, errno));
         *staged = to.Take();
         return int(copied);
     } catch (...) {

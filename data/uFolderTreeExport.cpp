@@ -17,11 +17,12 @@
 #include <system_error>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
 #include <unistd.h>
 #include <utility>
+
+using vardomel::FileErrorText;
 
 namespace {
 
@@ -80,29 +81,18 @@ enum class KernelCopy
     Unavailable
 };
 
-// Why a copy failed: `Cannot write "…": No space left on device`.
-QString CopyErrorText(const char* what, const QString& path, const QString& reason)
-{
-    return QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(what), path, reason);
-}
-
-QString SystemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Copies source to a new file target with the kernel's copy, the bytes never passing through
 // this process. *error says why a copy failed.
 KernelCopy CopyInKernel(const QByteArray& source, const QByteArray& target, QString* error)
 {
     const int from = ::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (from < 0) {
-        *error = CopyErrorText("Cannot read", QFile::decodeName(source), SystemReason(errno));
+        *error = FileErrorText(QStringLiteral("Cannot read"), QFile::decodeName(source), errno);
         return KernelCopy::Failed;
     }
     const int to = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (to < 0) {
-        *error = CopyErrorText("Cannot write", QFile::decodeName(target), SystemReason(errno));
+        *error = FileErrorText(QStringLiteral("Cannot write"), QFile::decodeName(target), errno);
         ::close(from);
         return KernelCopy::Failed;
     }
@@ -121,7 +111,8 @@ KernelCopy CopyInKernel(const QByteArray& source, const QByteArray& target, QStr
                                      errno == EOPNOTSUPP)
                          ? KernelCopy::Unavailable
                          : KernelCopy::Failed;
-            *error = CopyErrorText("Cannot write", QFile::decodeName(target), SystemReason(errno));
+            *error =
+                FileErrorText(QStringLiteral("Cannot write"), QFile::decodeName(target), errno);
         }
         break;
     }
@@ -129,7 +120,7 @@ KernelCopy CopyInKernel(const QByteArray& source, const QByteArray& target, QStr
         vardomel::StartWriteback(to);
     if (::close(to) != 0 && result == KernelCopy::Done) {
         result = KernelCopy::Failed;
-        *error = CopyErrorText("Cannot write", QFile::decodeName(target), SystemReason(errno));
+        *error = FileErrorText(QStringLiteral("Cannot write"), QFile::decodeName(target), errno);
     }
     ::close(from);
     if (result != KernelCopy::Done)
@@ -354,18 +345,19 @@ int TFolderTreeExport::CopyOut(const QString& source, const QString& target, qin
         QFile empty(target);
         if (empty.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return 0;
-        *error = CopyErrorText("Cannot write", target, empty.errorString());
+        *error = FileErrorText(QStringLiteral("Cannot write"), target, empty.errorString());
         return TDbpack::kTargetNotWritable;
     }
     const QFileInfo info(source);
     if (info.isSymLink() || !info.isFile()) {
         const bool there = info.exists() || info.isSymLink();
-        *error = CopyErrorText("Cannot read", source,
-                               there ? QStringLiteral("not a plain file") : SystemReason(ENOENT));
+        *error = FileErrorText(QStringLiteral("Cannot read"), source,
+                               there ? QStringLiteral("not a plain file")
+                                     : vardomel::SystemReason(ENOENT));
         return there ? TDbpack::kBodyNotPlainFile : TDbpack::kMissingRecord;
     }
     if (info.size() > TDbpack::kLargestBody) {
-        *error = CopyErrorText("Cannot read", source, SystemReason(EFBIG));
+        *error = FileErrorText(QStringLiteral("Cannot read"), source, EFBIG);
         return TDbpack::kBodyTooLarge;
     }
     switch (CopyInKernel(QFile::encodeName(source), QFile::encodeName(target), error)) {
@@ -379,7 +371,8 @@ int TFolderTreeExport::CopyOut(const QString& source, const QString& target, qin
     std::error_code failure;
     const std::filesystem::path to(QFile::encodeName(target).toStdString());
     if (!std::filesystem::copy_file(QFile::encodeName(source).toStdString(), to, failure)) {
-        *error = CopyErrorText("Cannot write", target, QString::fromStdString(failure.message()));
+        *error = FileErrorText(QStringLiteral("Cannot write"), target,
+                               QString::fromStdString(failure.message()));
         std::filesystem::remove(to, failure);
         return TDbpack::kCopyFailed;
     }

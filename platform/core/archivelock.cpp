@@ -7,7 +7,6 @@
 #include <QLockFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,10 +36,10 @@ ArchiveLock::Result ArchiveLock::TryLock(QString* message)
     // rather than name its program as the one working on the archive.
     if (const int cause = FolderWriteFailure()) {
         if (message)
-            *message = QStringLiteral("Cannot lock the archive: the folder \"%1\" cannot be "
-                                      "written (%2).")
-                           .arg(QDir::toNativeSeparators(dataFolder_),
-                                QString::fromLocal8Bit(std::strerror(cause)));
+            *message =
+                QStringLiteral("Cannot lock the archive: the folder \"%1\" cannot be "
+                               "written (%2).")
+                    .arg(QDir::toNativeSeparators(dataFolder_), vardomel::SystemReason(cause));
         return Result::Failed;
     }
     if (lockFile_->tryLock(0))

@@ -61,6 +61,21 @@ int InjectedFileFault(FileStep step, const QByteArray& path)
     return hook ? hook(step, path) : 0;
 }
 
+QString SystemReason(int errorNumber)
+{
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+QString FileErrorText(const QString& what, const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1 \"%2\": %3").arg(what, path, reason);
+}
+
+QString FileErrorText(const QString& what, const QString& path, int errorNumber)
+{
+    return FileErrorText(what, path, SystemReason(errorNumber));
+}
+
 bool RenameFile(const QByteArray& from, const QByteArray& to)
 {
     if (!MayRun(FileStep::Rename, to) || ::rename(from.constData(), to.constData()) != 0)
@@ -198,8 +213,7 @@ bool AtomicFileWriter::Commit(FolderSync folderSync)
 bool AtomicFileWriter::Fail(const QString& what, int errorNumber)
 {
     if (error_.isEmpty())
-        error_ = QStringLiteral("%1 \"%2\": %3")
-                     .arg(what, path_, QString::fromLocal8Bit(std::strerror(errorNumber)));
+        error_ = FileErrorText(what, path_, errorNumber);
     Discard();
     return false;
 }

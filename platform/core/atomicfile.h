@@ -44,6 +44,12 @@ using FileCallObserver =
 void SetFileCallObserver(FileCallObserver observer);
 void ReportFileCall(FileCall call, const QByteArray& path, const QByteArray& to = {});
 
+// The system's words for an errno value.
+QString SystemReason(int errorNumber);
+// A file step that failed, as the programs word it: `Cannot write "…": No space left on device`.
+QString FileErrorText(const QString& what, const QString& path, const QString& reason);
+QString FileErrorText(const QString& what, const QString& path, int errorNumber);
+
 // ::rename, ::unlink and ::fsync of a folder through the fault seam; errno is set on failure.
 bool RenameFile(const QByteArray& from, const QByteArray& to);
 bool RemoveFile(const QByteArray& path);

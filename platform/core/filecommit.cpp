@@ -26,11 +26,6 @@ constexpr auto kRecordEnd = "end";
 constexpr auto kReplace = "replace";
 constexpr auto kRemove = "remove";
 
-QString SystemReason(int errorNumber)
-{
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
-}
-
 bool Exists(const QString& path)
 {
     struct stat info;
