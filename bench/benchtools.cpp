@@ -4,6 +4,7 @@
 #include "data/uDmFiles.h"
 #include "platform/core/atomicfile.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -23,6 +24,24 @@ int BenchFail(const QString& message)
 
 namespace {
 
+// Every figure with a target, in this process and in the measuring processes it ran.
+struct TargetTally
+{
+    int figures = 0;
+    QStringList missed; // the labels of those that missed, in the order they were printed
+};
+
+TargetTally& Tally()
+{
+    static TargetTally tally;
+    return tally;
+}
+
+// How a measuring process hands its tally to the program that ran it: lines on its standard
+// output that the parent reads instead of echoing.
+const QByteArray kFiguresLine = QByteArrayLiteral("#figures with a target: ");
+const QByteArray kMissedLine = QByteArrayLiteral("#missed: ");
+
 void PrintLine(const QString& label, double measured, double baseline, const char* unit,
                const QString& verdict)
 {
@@ -37,6 +56,9 @@ bool PrintRatio(const QString& label, double measured, double baseline, double t
                 const char* unit)
 {
     const bool met = measured / baseline <= target;
+    ++Tally().figures;
+    if (!met)
+        Tally().missed << label.trimmed();
     PrintLine(label, measured, baseline, unit,
               QStringLiteral("(target <= %1) %2")
                   .arg(target, 0, 'f', target < 0.1 ? 2 : 1)
@@ -47,6 +69,63 @@ bool PrintRatio(const QString& label, double measured, double baseline, double t
 void PrintFigure(const QString& label, double measured, double baseline, const char* unit)
 {
     PrintLine(label, measured, baseline, unit, QStringLiteral("(reported)"));
+}
+
+int FiguresMissed()
+{
+    return int(Tally().missed.size());
+}
+
+void HandTallyToParent()
+{
+    std::printf("%s%d\n", kFiguresLine.constData(), Tally().figures);
+    for (const QString& label : Tally().missed)
+        std::printf("%s%s\n", kMissedLine.constData(), qPrintable(label));
+    std::fflush(stdout);
+}
+
+int RunMeasuringProcess(const QStringList& arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    const auto takeLines = [&child] {
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine();
+            if (line.startsWith(kFiguresLine))
+                Tally().figures += line.mid(kFiguresLine.size()).trimmed().toInt();
+            else if (line.startsWith(kMissedLine))
+                Tally().missed << QString::fromUtf8(line.mid(kMissedLine.size()).trimmed());
+            else
+                std::fputs(line.constData(), stdout);
+        }
+        std::fflush(stdout);
+    };
+    while (!child.waitForFinished(100))
+        takeLines();
+    takeLines();
+    if (const QByteArray rest = child.readAll(); !rest.isEmpty())
+        std::fputs(rest.constData(), stdout);
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
+void PrintTargetSummary(const QString& smallNote)
+{
+    const TargetTally& tally = Tally();
+    if (tally.figures == 0)
+        return;
+    std::printf("\n");
+    if (tally.missed.isEmpty()) {
+        std::printf("all %d figures with a target met it\n", tally.figures);
+    } else {
+        std::printf("%lld of %d figures with a target missed it:\n",
+                    static_cast<long long>(tally.missed.size()), tally.figures);
+        for (const QString& label : tally.missed)
+            std::printf("  %s\n", qPrintable(label));
+    }
+    if (!smallNote.isEmpty())
+        std::printf("%s\n", qPrintable(smallNote));
+    std::fflush(stdout);
 }
 
 FlushCounter::FlushCounter()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -11,9 +12,21 @@
 int BenchFail(const QString& message);
 
 // One line of the report: both measurements, their ratio and whether it meets the target.
-// Returns whether it does; a missed target makes the benchmark's exit status non-zero.
+// Returns whether it does; a missed target makes the benchmark's exit status non-zero and is
+// listed again in the summary at the end.
 bool PrintRatio(const QString& label, double measured, double baseline, double target,
                 const char* unit);
+
+// How many figures missed their target so far, here and in the measuring processes run.
+int FiguresMissed();
+// At the end of the report: how many figures with a target missed it and which, then the
+// note, when there is one.
+void PrintTargetSummary(const QString& note);
+// Runs this program again with arguments, to measure in a fresh process: echoes its report as
+// it comes and counts its figures in the summary. Returns its exit status, -1 for a crash.
+int RunMeasuringProcess(const QStringList& arguments);
+// In such a process, at its end: hands its figures to the process that runs it.
+void HandTallyToParent();
 
 class TdmFiles;
 class TDbpack;

@@ -463,6 +463,7 @@ int MeasureClientClicks(int argc, char** argv, const QString& home, double loadM
     PrintFigure(QStringLiteral("    load inside the client's process / load of the other figures"),
                 Median(loads), loadMs, "ms");
     const int missed = Report(startMs, rounds, loadMs, targets);
+    HandTallyToParent();
     Box::Install({});
     Box::InstallNotice({});
     vardomel::ModalSeam::Install({});
@@ -481,13 +482,9 @@ int RunClientClicksBenchmark(const QString& home, double loadSeconds)
         }
         loadSeconds = Median(loads) / 1000;
     }
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(
-        QCoreApplication::applicationFilePath(),
+    const int status = RunMeasuringProcess(
         {QStringLiteral("client-clicks"), home, QString::number(loadSeconds * 1000, 'f', 3)});
-    child.waitForFinished(-1);
-    if (child.exitStatus() != QProcess::NormalExit)
+    if (status < 0)
         return BenchFail(QStringLiteral("the client clicks measurement crashed"));
-    return child.exitCode();
+    return status;
 }

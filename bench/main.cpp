@@ -9,19 +9,8 @@
 //  (d) deleting the fullest folder against loading the archive;
 //  (e), (f) transfers through the archive package against cp;
 //  and reports the client's start to its main window on the large archive against the demo.
-// Exits non-zero when a figure misses its target or a yardstick parser fails.
-//
-//   vardomel-bench generate DIR [--small]   write the archive into DIR
-//   vardomel-bench run DIR                  measure on an archive
-//   vardomel-bench transfers [--small]      only the transfer measurements
-//   vardomel-bench batch [DIR] [--small]    only batch import and export (demo, and DIR)
-//   vardomel-bench search DIR               only the load and the search (a), (h)
-//   vardomel-bench load-memory DIR          one load in this process: its memory in KiB (c)
-//   vardomel-bench paste DIR                only the paste of a folder of documents
-//   vardomel-bench commit DIR               only the save of one change and the uploads (b), (g)
-//   vardomel-bench client-start DIR         one client start on DIR, in seconds
-//   vardomel-bench client-clicks DIR        only the clicks in the client's windows (k)
-//   vardomel-bench [--small]                generate into a temporary folder and measure
+// Exits non-zero when a figure misses its target or a yardstick parser fails; the missed
+// figures are listed again at the end. kUsage below lists the command lines (--help).
 #include "bench/batchbench.h"
 #include "bench/benchtools.h"
 #include "bench/clientclicksbench.h"
@@ -50,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -260,15 +250,13 @@ int Run(const QString& home, double* loadSeconds)
     if (!failed)
         missed += RunDeleteBenchmark(home, *loadSeconds);
     if (!failed)
-        missed += RunPasteBenchmark(home, *loadSeconds, 10'000);
+        missed += RunPasteBenchmark(home, *loadSeconds);
     if (!failed)
         missed += RunCommitBenchmark(home);
     if (!failed)
         missed += RunSearchBenchmark(home, *loadSeconds);
     if (!failed)
         missed += RunSaveBenchmark(home, &failed);
-    if (missed > 0)
-        std::printf("%d figure(s) missed their target\n", missed);
     return failed || missed > 0 ? 1 : 0;
 }
 
@@ -293,6 +281,68 @@ int RunAll(const QString& home, int transferFiles)
     return archive != 0 || transfers != 0 ? 1 : 0;
 }
 
+const char kUsage[] =
+    "usage: vardomel-bench [--small]                 generate a large archive in a temporary\n"
+    "                                                folder and run every measurement\n"
+    "       vardomel-bench generate DIR [--small]    write the large archive into DIR\n"
+    "       vardomel-bench run DIR                   every measurement on DIR\n"
+    "       vardomel-bench search DIR                only the load and the search (a), (h), (l)\n"
+    "       vardomel-bench load-memory DIR           one load in this process: its memory (c)\n"
+    "       vardomel-bench paste DIR                 only the paste (p)\n"
+    "       vardomel-bench commit DIR                only the saves and uploads (b), (g)\n"
+    "       vardomel-bench client-start DIR          one client start on DIR, in seconds\n"
+    "       vardomel-bench client-clicks DIR         only the clicks in the client (k)\n"
+    "       vardomel-bench transfers [--small]       only the transfers (e), (f)\n"
+    "       vardomel-bench batch [DIR] [--small]     only batch import and export (i), (j)\n"
+    "\n"
+    "--small is a tenth of the size, for a quick look; its figures are measured against\n"
+    "targets set for the full size and say nothing about them (see bench/README.md).\n"
+    "The exit status is 0 when every figure met its target.\n";
+
+const QString kSmallNote = QStringLiteral(
+    "--small: a tenth of the size. The targets are those of the full size; here the costs that "
+    "do not shrink with the size (a flush, a window's layout, opening an archive) weigh more "
+    "against yardsticks ten times smaller, so a figure missed here says nothing about the full "
+    "size (see bench/README.md).");
+
+// The measurement the command line asks for; an empty function when it names none.
+std::function<int()> Measurement(const QStringList& args, const LargeArchiveCounts& counts,
+                                 int transferFiles)
+{
+    const QString command = args.value(0);
+    const bool withDir = args.size() == 2;
+    if (args.isEmpty()) {
+        return [counts, transferFiles] {
+            QTemporaryDir home;
+            std::printf("generating the benchmark archive in %s ...\n", qPrintable(home.path()));
+            QString error;
+            if (!WriteLargeArchive(home.path(), counts, &error))
+                return BenchFail(error);
+            return RunAll(home.path(), transferFiles);
+        };
+    }
+    if (command == QLatin1String("run") && withDir)
+        return [=] { return RunAll(args[1], transferFiles); };
+    if (command == QLatin1String("search") && withDir)
+        return [=] { return RunLoadAndSearch(args[1]); };
+    if (command == QLatin1String("transfers") && args.size() == 1)
+        return [=] { return RunTransferBenchmark(transferFiles); };
+    if (command == QLatin1String("batch") && args.size() <= 2)
+        return [=] { return RunBatchBenchmark(args.value(1), transferFiles * 10); };
+    if (command == QLatin1String("paste") && withDir)
+        return [=] { return RunPasteBenchmarkAlone(args[1]); };
+    if (command == QLatin1String("commit") && withDir) {
+        return [=] {
+            bool failed = false;
+            const int missed = RunCommitBenchmark(args[1]) + RunSaveBenchmark(args[1], &failed);
+            return failed || missed > 0 ? 1 : 0;
+        };
+    }
+    if (command == QLatin1String("client-clicks") && withDir)
+        return [=] { return RunClientClicksBenchmark(args[1], 0); };
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -304,47 +354,31 @@ int main(int argc, char** argv)
         return MeasureClientClicks(argc, argv, QString::fromLocal8Bit(argv[2]), std::atof(argv[3]));
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     LargeArchiveCounts counts;
     int transferFiles = 1'000;
-    if (args.removeAll(QStringLiteral("--small")) > 0) {
+    const bool small = args.removeAll(QStringLiteral("--small")) > 0;
+    if (small) {
         counts = {1'000, 10'000, 50'000, 10'000, 500, 1'000};
         transferFiles = 100;
     }
 
-    QString error;
     if (args.value(0) == QLatin1String("generate") && args.size() == 2) {
-        if (!WriteLargeArchive(args[1], counts, &error))
-            return BenchFail(error);
-        return 0;
+        QString error;
+        return WriteLargeArchive(args[1], counts, &error) ? 0 : BenchFail(error);
     }
     if (args.value(0) == QLatin1String("load-memory") && args.size() == 2)
         return MeasureLoadMemory(args[1]);
-    if (args.value(0) == QLatin1String("run") && args.size() == 2)
-        return RunAll(args[1], transferFiles);
-    if (args.value(0) == QLatin1String("search") && args.size() == 2)
-        return RunLoadAndSearch(args[1]);
-    if (args.value(0) == QLatin1String("transfers") && args.size() == 1)
-        return RunTransferBenchmark(transferFiles);
-    if (args.value(0) == QLatin1String("batch") && args.size() <= 2)
-        return RunBatchBenchmark(args.value(1), transferFiles * 10);
-    if (args.value(0) == QLatin1String("paste") && args.size() == 2)
-        return RunPasteBenchmarkAlone(args[1]);
-    if (args.value(0) == QLatin1String("commit") && args.size() == 2) {
-        bool failed = false;
-        const int missed = RunCommitBenchmark(args[1]) + RunSaveBenchmark(args[1], &failed);
-        return failed || missed > 0 ? 1 : 0;
+    const std::function<int()> measure = Measurement(args, counts, transferFiles);
+    if (!measure) {
+        std::fprintf(stderr, "vardomel-bench: unknown command line \"%s\"\n\n%s",
+                     qPrintable(app.arguments().mid(1).join(QLatin1Char(' '))), kUsage);
+        return 2;
     }
-    if (args.value(0) == QLatin1String("client-clicks") && args.size() == 2)
-        return RunClientClicksBenchmark(args[1], 0);
-    if (!args.isEmpty())
-        return BenchFail(QStringLiteral(
-            "usage: vardomel-bench [generate DIR | run DIR | search DIR | load-memory DIR | "
-            "transfers | batch [DIR] | paste DIR | commit DIR | client-start DIR | "
-            "client-clicks DIR] [--small]"));
-
-    QTemporaryDir home;
-    std::printf("generating the benchmark archive in %s ...\n", qPrintable(home.path()));
-    if (!WriteLargeArchive(home.path(), counts, &error))
-        return BenchFail(error);
-    return RunAll(home.path(), transferFiles);
+    const int status = measure();
+    PrintTargetSummary(small ? kSmallNote : QString());
+    return status != 0 || FiguresMissed() > 0 ? 1 : 0;
 }

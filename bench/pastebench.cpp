@@ -86,7 +86,7 @@ int RowsOwnedBy(TdmFiles& files, int position, const char* master, const char* k
 
 } // namespace
 
-int RunPasteBenchmark(const QString& home, double loadSeconds, int documentCount)
+int RunPasteBenchmark(const QString& home, double loadSeconds)
 {
     // The paste changes the archive: it runs on a copy.
     ArchiveCopy copy(home);
@@ -99,6 +99,9 @@ int RunPasteBenchmark(const QString& home, double loadSeconds, int documentCount
     int target = -1;
     if (!PickFolders(files, &parent, &target))
         return BenchFail(QStringLiteral("no two ordinary folders to paste between"));
+    // A tenth of the archive's documents: 10,000 in the full archive, 1,000 in a --small one,
+    // so that the figure means the same against either archive's load.
+    const int documentCount = files.TableOf(TdmFiles::DOCUMENTS_FILE).RowCount() / 10;
     const int source = FolderOfDocuments(files, dbpack, parent, documentCount);
     if (source < 0)
         return BenchFail(QStringLiteral("cannot gather the documents to paste"));
@@ -139,5 +142,5 @@ int RunPasteBenchmarkAlone(const QString& home)
     if (!loaded)
         return BenchFail(QStringLiteral("loading the archive failed"));
     std::printf("load archive: %.3f s\n", loadSeconds);
-    return RunPasteBenchmark(home, loadSeconds, 10'000);
+    return RunPasteBenchmark(home, loadSeconds);
 }

@@ -86,6 +86,8 @@ CommandLine ReadCommandLine(const QStringList& arguments)
         } else if (argument.startsWith(kHomeOption + QLatin1Char('='))) {
             continue;
         } else if (const QString qtOption = QtOptionName(argument); !qtOption.isEmpty()) {
+            if (qtOption == QLatin1String("platform") || qtOption == QLatin1String("display"))
+                line.platformChosen = true;
             if (QtOptionsWithValue().contains(qtOption) && !argument.contains(QLatin1Char('=')))
                 ++i; // its value, which Qt checks
         } else if (argument.startsWith(QLatin1Char('-'))) {
@@ -115,6 +117,30 @@ QString UsageText(const QString& programName)
         .arg(programName);
 }
 
+bool DisplayAvailable(const CommandLine& line, const QProcessEnvironment& environment)
+{
+    if (line.platformChosen || !environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
+        return true;
+#ifdef Q_OS_LINUX
+    return !environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
+           !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+#else
+    return true;
+#endif
+}
+
+QString NoDisplayMessage(const QString& programName)
+{
+    const QString howToRun =
+        programName == QLatin1String("VardomelClient")
+            ? QStringLiteral("./scripts/run-demo starts the client on a virtual display of its own")
+            : QStringLiteral(
+                  "run it on a virtual one: xvfb-run -a build/bin/%1 --home demo-archive")
+                  .arg(programName);
+    return QStringLiteral("%1: no display (DISPLAY and WAYLAND_DISPLAY are unset); %2.")
+        .arg(programName, howToRun);
+}
+
 int HandleCommandLine(int argc, char** argv, const QString& programName)
 {
     QStringList arguments;
@@ -125,12 +151,18 @@ int HandleCommandLine(int argc, char** argv, const QString& programName)
         std::fputs(UsageText(programName).toLocal8Bit().constData(), stdout);
         return StartupOk;
     }
-    if (line.error.isEmpty())
-        return -1;
-    const QString text = programName + QStringLiteral(": ") + line.error + QStringLiteral("\n\n") +
-                         UsageText(programName);
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    return StartupBadCommandLine;
+    if (!line.error.isEmpty()) {
+        const QString text = programName + QStringLiteral(": ") + line.error +
+                             QStringLiteral("\n\n") + UsageText(programName);
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        return StartupBadCommandLine;
+    }
+    if (!DisplayAvailable(line, QProcessEnvironment::systemEnvironment())) {
+        std::fputs((NoDisplayMessage(programName) + QLatin1Char('\n')).toLocal8Bit().constData(),
+                   stderr);
+        return StartupNoDisplay;
+    }
+    return -1;
 }
 
 QString NoArchiveMessage(const QString& home)

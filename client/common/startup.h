@@ -2,6 +2,7 @@
 
 #include "data/uLocData.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -26,13 +27,15 @@ enum StartupExitStatus
     StartupArchiveInUse = 2,    // another program works on the archive
     StartupFolderFailed = 3,    // the data folder is missing or a working folder cannot be made
     StartupBadCommandLine = 4,  // an unknown option, or an option without its value
+    StartupNoDisplay = 5,       // no display to show the windows on
 };
 
 // What a program's command line asks for.
 struct CommandLine
 {
-    bool usage = false; // "--help", "-h" or "-?"
-    QString error;      // what is wrong with the line; empty when nothing is
+    bool usage = false;          // "--help", "-h" or "-?"
+    bool platformChosen = false; // "-platform NAME" or "-display NAME", left to Qt
+    QString error;               // what is wrong with the line; empty when nothing is
 };
 
 // Reads the arguments, the program's name first. The programs know "--home DIR",
@@ -41,9 +44,18 @@ struct CommandLine
 CommandLine ReadCommandLine(const QStringList& arguments);
 // What a program prints for "--help": its options and how to make an archive.
 QString UsageText(const QString& programName);
-// Run before the application object. Asked for the usage: prints it to standard output and
-// returns StartupOk. A wrong line: prints what is wrong and the usage to standard error and
-// returns StartupBadCommandLine. Otherwise returns -1: the program goes on.
+// Whether the application object will have somewhere to show its windows: the platform the
+// caller chose (QT_QPA_PLATFORM, such as offscreen for tests, or -platform on the command
+// line) is taken as it stands; otherwise, on Linux, DISPLAY or WAYLAND_DISPLAY must be set.
+bool DisplayAvailable(const CommandLine& line, const QProcessEnvironment& environment);
+// The one line a program prints when there is no display: that there is none and how to run
+// the program on a virtual one.
+QString NoDisplayMessage(const QString& programName);
+// Run before the application object, which aborts without a display. Asked for the usage:
+// prints it to standard output and returns StartupOk. A wrong line: prints what is wrong and
+// the usage to standard error and returns StartupBadCommandLine. No display: prints
+// NoDisplayMessage to standard error and returns StartupNoDisplay. Otherwise returns -1: the
+// program goes on.
 int HandleCommandLine(int argc, char** argv, const QString& programName);
 // The message when home holds no archive: how to make one and how to point the program at it.
 QString NoArchiveMessage(const QString& home);

@@ -43,6 +43,15 @@ QProcessEnvironment ProgramEnvironment()
     return environment;
 }
 
+// Neither a display nor a platform chosen, as over ssh.
+QProcessEnvironment WithoutDisplay()
+{
+    QProcessEnvironment environment = ProgramEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(name);
+    return environment;
+}
+
 Outcome RunToEnd(const QString& program, const QStringList& arguments,
                  const QProcessEnvironment& environment = ProgramEnvironment(),
                  const QString& workingFolder = QString())
@@ -199,9 +208,7 @@ TEST_F(StartupPrograms, MissingDataFolderStopsTheClientWithAMessage)
 
 TEST_F(StartupPrograms, HelpPrintsTheUsageAndExitsWithoutADisplayOrAnArchive)
 {
-    QProcessEnvironment noDisplay = ProgramEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        noDisplay.remove(name);
+    const QProcessEnvironment noDisplay = WithoutDisplay();
     for (const QString& program : {kClient, kAdmin}) {
         for (const char* option : {"--help", "-h"}) {
             SCOPED_TRACE((QFileInfo(program).fileName() + " " + option).toStdString());
@@ -219,6 +226,86 @@ TEST_F(StartupPrograms, HelpPrintsTheUsageAndExitsWithoutADisplayOrAnArchive)
         }
     }
 }
+
+// Without a display the application object would abort the program inside Qt: both stop
+// before it with one line that says how to run them, and leave the home as it was.
+TEST_F(StartupPrograms, WithoutADisplayBothProgramsSayHowToRunThemAndStop)
+{
+    const QMap<QString, QString> howToRun = {
+        {kClient, "./scripts/run-demo"},
+        {kAdmin, "xvfb-run -a build/bin/VardomelAdmin --home demo-archive"}};
+    for (const QString& program : {kClient, kAdmin}) {
+        SCOPED_TRACE(QFileInfo(program).fileName().toStdString());
+        QProcess process;
+        process.setProcessEnvironment(WithoutDisplay());
+        process.start(program, HomeArguments());
+        ASSERT_TRUE(process.waitForFinished(kFinishTimeoutMs));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), vardomel::StartupNoDisplay);
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
+        EXPECT_TRUE(errors.startsWith(QFileInfo(program).fileName() + ": no display"))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(howToRun.value(program))) << errors.toStdString();
+        EXPECT_TRUE(QDir(home.path()).isEmpty()) << "nothing is made in the home";
+    }
+}
+
+// The platform the caller chose is taken as it stands: the program goes on to the archive.
+TEST_F(StartupPrograms, AChosenPlatformNeedsNoDisplay)
+{
+    QProcessEnvironment offscreen = WithoutDisplay();
+    offscreen.insert("QT_QPA_PLATFORM", "offscreen");
+    const QList<std::pair<QProcessEnvironment, QStringList>> starts = {
+        {offscreen, HomeArguments()},
+        {WithoutDisplay(), QStringList{"-platform", "offscreen"} + HomeArguments()}};
+    for (const auto& [environment, arguments] : starts) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Outcome outcome = RunToEnd(kAdmin, arguments, environment);
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, vardomel::StartupFolderFailed);
+        EXPECT_TRUE(outcome.errorOutput.contains("There is no archive"))
+            << outcome.errorOutput.toStdString();
+    }
+}
+
+struct DisplayCase
+{
+    const char* name;
+    QStringList arguments; // after the program's name
+    QMap<QString, QString> environment;
+    bool available;
+};
+
+class DisplayCases : public ::testing::TestWithParam<DisplayCase>
+{
+};
+
+TEST_P(DisplayCases, AreTheCallersPlatformOrAnXOrWaylandDisplay)
+{
+    const DisplayCase& c = GetParam();
+    QProcessEnvironment environment;
+    for (auto it = c.environment.begin(); it != c.environment.end(); ++it)
+        environment.insert(it.key(), it.value());
+    const vardomel::CommandLine line =
+        vardomel::ReadCommandLine(QStringList{"VardomelAdmin"} + c.arguments);
+    EXPECT_EQ(vardomel::DisplayAvailable(line, environment), c.available);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayCases,
+    ::testing::Values(DisplayCase{"Nothing", {}, {}, false},
+                      DisplayCase{
+                          "EmptyDisplays", {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, false},
+                      DisplayCase{"XDisplay", {}, {{"DISPLAY", ":77"}}, true},
+                      DisplayCase{"WaylandDisplay", {}, {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+                      DisplayCase{"PlatformVariable", {}, {{"QT_QPA_PLATFORM", "offscreen"}}, true},
+                      DisplayCase{"PlatformOption", {"-platform", "offscreen"}, {}, true},
+                      DisplayCase{"PlatformOptionWithEquals", {"--platform=offscreen"}, {}, true},
+                      DisplayCase{"DisplayOption", {"-display", ":77"}, {}, true},
+                      DisplayCase{"StyleIsNoPlatform", {"-style", "fusion"}, {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct LineCase
 {
@@ -264,9 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartupPrograms, AWrongCommandLinePrintsTheUsageToStandardErrorAndFails)
 {
-    QProcessEnvironment noDisplay = ProgramEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        noDisplay.remove(name);
+    const QProcessEnvironment noDisplay = WithoutDisplay();
     const QList<QStringList> lines = {{"--frobnicate", "--home", home.path()}, {"--home"}};
     for (const QString& program : {kClient, kAdmin}) {
         for (const QStringList& arguments : lines) {

@@ -1,4 +1,5 @@
 #include "mkarchive_fixture.h"
+#include "programrun.h"
 
 #include "data/uTableSchema.h"
 #include "tools/mkarchive/archivetables.h"
@@ -8,7 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <unistd.h>
 
@@ -309,24 +309,9 @@ TEST(ArchiveTables, StoresBodyExtensionsUpperCaseWithoutTheDot)
 
 // ---- the program itself ----
 
-struct ProgramRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 ProgramRun RunProgram(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(MKARCHIVE_PROGRAM), arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return RunCommand(QStringLiteral(MKARCHIVE_PROGRAM), arguments);
 }
 
 TEST(MkarchiveProgram, WritesADemoArchiveThenRefusesTheSameFolderWithAnErrorStatus)
@@ -367,8 +352,31 @@ TEST(MkarchiveProgram, UsesTheGivenAdministratorAndRejectsMissingFolder)
     const int admin = OneRow(*employees, "EMPID", kAdministratorId);
     EXPECT_EQ(Text(*employees, admin, "EMPUSERNAME"), QStringLiteral("ROOT2"));
     EXPECT_EQ(Text(*employees, admin, "EMPPASSWORD"), QStringLiteral("pw2"));
+}
 
-    EXPECT_NE(RunProgram({}).exitCode, 0);
+// A wrong line writes nothing and answers with what is wrong and the usage, on standard error.
+TEST(MkarchiveProgram, AWrongLinePrintsWhatIsWrongAndTheUsageAndFails)
+{
+    QTemporaryDir temp;
+    const QString home = temp.path() + QStringLiteral("/new");
+    const QList<std::pair<QStringList, QString>> lines = {
+        {{}, QStringLiteral("give exactly one folder")},
+        {{home, home + QStringLiteral("2")}, QStringLiteral("give exactly one folder")},
+        {{home, QStringLiteral("--demoo")}, QStringLiteral("Unknown option 'demoo'")},
+        {{QStringLiteral("--help"), QStringLiteral("-x")}, QStringLiteral("Unknown option 'x'")},
+        {{home, QStringLiteral("--admin-login")}, QStringLiteral("Missing value after")}};
+    for (const auto& [arguments, fault] : lines) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const ProgramRun run = RunProgram(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("vardomel-mkarchive: ") + fault))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String("Usage: ")) &&
+                    run.err.contains(QLatin1String("--admin-password")))
+            << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home));
+    }
 }
 
 } // namespace

@@ -60,12 +60,19 @@ int main(int argc, char* argv[])
             .arg(QString::fromLatin1(kDefaultAdminPassword)),
         QStringLiteral("password"), QString::fromLatin1(kDefaultAdminPassword));
     parser.addOptions({demo, adminLogin, adminPassword});
-    parser.process(application);
 
     QTextStream err(stderr);
+    const bool parsed = parser.parse(application.arguments());
+    if (parsed &&
+        (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))) {
+        QTextStream(stdout) << parser.helpText();
+        return 0;
+    }
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1) {
-        err << "vardomel-mkarchive: give exactly one folder (see --help).\n";
+    if (!parsed || positional.size() != 1) {
+        err << "vardomel-mkarchive: "
+            << (parsed ? QStringLiteral("give exactly one folder.") : parser.errorText()) << "\n\n"
+            << parser.helpText();
         return 2;
     }
 
