@@ -25,10 +25,8 @@ namespace {
 
 constexpr int kErrorBox = 1;
 constexpr int kWarningBox = 0;
-constexpr int kButtonYes = 1;
 constexpr int kButtonOk = 4;
 constexpr int kButtonAbort = 16;
-constexpr int kAnswerYes = 6;
 
 // The report and data targets by the name of the button or menu item that asks for them.
 QString ExtensionOfSender(const QString& name)
@@ -283,8 +281,8 @@ void TGridTools::btnDelLayoutClick()
     if (index <= 0)
         return;
     const QString name = cbxLayouts->itemText(index);
-    if (cache_.msgWarning(Tr("You are about to delete layout \"") + name + QLatin1Char('"'),
-                          kWarningBox, kButtonYes | kButtonAbort) != kAnswerYes)
+    if (!cache_.ConfirmRemoval(Tr("You are about to delete layout \"") + name + QLatin1Char('"'),
+                               kButtonAbort))
         return;
     if (!layouts_.Delete(name))
         cache_.msgWarning(Tr("The layout could not be deleted."), kErrorBox, kButtonOk);
