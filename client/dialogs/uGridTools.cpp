@@ -142,7 +142,7 @@ QAction* TGridTools::AddToolButton(const char* name, const char* hint, const cha
 
 QAction* TGridTools::MakeAutoWidthAction(const char* name)
 {
-    QAction* action = MakeButtonAction(name, "Automatic column width", "zoom-fit-best",
+    QAction* action = MakeButtonAction(name, "Column autosize: On/Off", "zoom-fit-best",
                                        QStyle::SP_TitleBarMaxButton);
     connect(action, &QAction::triggered, this, &TGridTools::btnAutosizeClick);
     return action;
@@ -193,7 +193,7 @@ void TGridTools::AddViewItems(QMenu& menu)
 {
     mniShowFields = MakeAction("mniShowFields", "Show column set");
     // The tool bar's command also in the menu, where the keys reach it.
-    QAction* autoWidth = MakeAction("mniAutosize", "Automatic column width");
+    QAction* autoWidth = MakeAction("mniAutosize", "Column autosize: On/Off");
     mniShowToolbar = MakeAction("mniShowToolbar", "Hide toolbar");
     menu.addActions({mniShowFields, autoWidth, mniShowToolbar});
     connect(mniShowFields, &QAction::triggered, this, &TGridTools::btnShowFieldsClick);
