@@ -1,0 +1,248 @@
+#include "programinlanguage.h"
+
+#include "admin/ufrmDomainAdm.h"
+#include "admin/ufrmLibrAdm.h"
+#include "client/common/program.h"
+#include "client/dialogs/uFrmEmpAdmin.h"
+#include "data/uArchParameters.h"
+#include "platform/core/messageseam.h"
+#include "platform/ui/twopicturetree.h"
+#include "platform/ui/valuelisteditor.h"
+#include "tools/mkarchive/demousers.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace Box = vardomel::MessageBoxSeam;
+using vardomel::Program;
+
+constexpr int kAnna = 201; // an employee of the demo domain with a login
+constexpr int kMainLibrary = 11;
+
+struct ShownBox
+{
+    QString Text;
+    int Type;
+    int Buttons;
+};
+
+// One removal of one program, done as its window does it; Run returns the name of what it
+// removes (the name the question shows), empty when the way there was blocked.
+struct Removal
+{
+    ProgramKind Program;
+    const char* What;
+    std::function<QString(ProgramInLanguage&)> Run;
+    // The question's text before the name; nullptr when the removal asks nothing.
+    const char* Question;
+    int KeepButton; // the button that keeps everything, the default of the question
+};
+
+TfrmArchParameters& Cache()
+{
+    return *Program().frmArchParameters;
+}
+
+void Press(QWidget& window, const char* button)
+{
+    auto* control = window.findChild<QAbstractButton*>(QLatin1String(button));
+    ASSERT_NE(control, nullptr) << button;
+    control->click();
+}
+
+bool SelectNode(QWidget& window, RecordKind kind, int id)
+{
+    auto* tree = window.findChild<vardomel::TwoPictureTree*>(QStringLiteral("tvwDEPART"));
+    QTreeWidgetItem* node = tree ? tree->FindItem({static_cast<int>(kind), id}) : nullptr;
+    return node && tree->SelectItem(node);
+}
+
+// Runs step in the window of that name once a command of the main window opened it; the
+// name step returns.
+QString InWindow(ProgramInLanguage& program, const char* command, const char* window,
+                 const std::function<QString(QDialog&)>& step)
+{
+    QString name;
+    program.WhenShown(QLatin1String(window), [&](QDialog& dialog) { name = step(dialog); });
+    program.Trigger(command);
+    return name;
+}
+
+// The users window with the employee selected, and one of its removals pressed.
+std::function<QString(ProgramInLanguage&)> OnEmployee(int id, void (TfrmEmpAdmin::*removal)())
+{
+    return [=](ProgramInLanguage& program) {
+        return InWindow(program, "mniEmpAdmin", "frmEmpAdmin", [=](QDialog& dialog) {
+            auto& users = static_cast<TfrmEmpAdmin&>(dialog);
+            if (!SelectNode(users, RecordKind::Employee, id))
+                return QString();
+            const QString name = users.SelectedEmployee.EMPSHRTNAME.str();
+            (users.*removal)();
+            return name;
+        });
+    };
+}
+
+// The domains window with the demo domain selected, and one of its removals pressed.
+std::function<QString(ProgramInLanguage&)>
+OnDemoDomain(void (vardomel::admin::TfrmDomainAdm::*removal)())
+{
+    return [=](ProgramInLanguage& program) {
+        return InWindow(program, "mnuDomains", "frmDomainAdm", [=](QDialog& dialog) {
+            auto& domains = static_cast<vardomel::admin::TfrmDomainAdm&>(dialog);
+            domains.Reload(vardomel::mkarchive::kDemoDomainId);
+            const QString name = domains.SelectedDomain().DEPTSHRT.str();
+            (domains.*removal)();
+            return name;
+        });
+    };
+}
+
+QString DeleteDemoDocument(ProgramInLanguage& program)
+{
+    if (!program.SelectDemoDocument())
+        return {};
+    const QString name = Cache().CurrentDocument.DOCCODELOCAL.str();
+    program.Trigger("mniDeleteFLD");
+    return name;
+}
+
+QString DeleteDemoFolder(ProgramInLanguage& program)
+{
+    if (!program.SelectDemoFolder())
+        return {};
+    const QString name = Cache().CurrentFolder.FOLDCODE.str();
+    program.Trigger("mniDeleteFLD");
+    return name;
+}
+
+// A new plan, deleted in the plans window the domains window opens.
+QString DeleteNewPlan(ProgramInLanguage& program)
+{
+    QString name;
+    program.WhenShown(QStringLiteral("frmPlanEdit"), [&](QDialog& plans) {
+        plans.findChild<QLineEdit*>(QStringLiteral("edName"))->setText(QStringLiteral("Basic"));
+        Press(plans, "btnNewFolder");
+        name = QStringLiteral("Basic");
+        Press(plans, "btnDeleteFLD");
+    });
+    OnDemoDomain (&vardomel::admin::TfrmDomainAdm::btnPlanEditClick)(program);
+    return name;
+}
+
+QString DeleteNewLibrary(ProgramInLanguage& program)
+{
+    return InWindow(program, "mnuLibraries", "frmLibrAdm", [](QDialog& dialog) {
+        auto& libraries = static_cast<vardomel::admin::TfrmLibrAdm&>(dialog);
+        libraries.btnNewClick();
+        const QString name = libraries.SelectedLibrary().FOLDCODE.str();
+        libraries.btnRemoveClick();
+        return name;
+    });
+}
+
+QString DeleteFirstAttributeOfTheMainLibrary(ProgramInLanguage& program)
+{
+    return InWindow(program, "mnuLibraries", "frmLibrAdm", [](QDialog& dialog) {
+        auto& libraries = static_cast<vardomel::admin::TfrmLibrAdm&>(dialog);
+        auto* attributes =
+            libraries.findChild<vardomel::ValueListEditor*>(QStringLiteral("ledIndex"));
+        if (!SelectNode(libraries, RecordKind::Folder, kMainLibrary) ||
+            !attributes->SetCurrentRow(0))
+            return QString();
+        const QString name = libraries.SelectedAttribute().PARANAME.str();
+        libraries.btnDeletAttrClick();
+        return name;
+    });
+}
+
+// The removals of both programs and what each asks (the rest of the questions, of layouts,
+// templates and downloads, are asked by windows whose own tests check the same).
+const std::vector<Removal>& EveryRemoval()
+{
+    using vardomel::admin::TfrmDomainAdm;
+    static const std::vector<Removal> removals = {
+        {ProgramKind::Client, "Delete document", DeleteDemoDocument,
+         "You are about to delete Document \"", Box::Abort},
+        {ProgramKind::Client, "Delete folder", DeleteDemoFolder,
+         "You are about to delete Drawer/Folder \"", Box::Abort},
+        {ProgramKind::Client, "Delete employee",
+         OnEmployee(vardomel::mkarchive::kDemoEmployeeWithoutLoginId,
+                    &TfrmEmpAdmin::btnDelEmpClick),
+         nullptr, 0},
+        {ProgramKind::Client, "Dismiss user", OnEmployee(kAnna, &TfrmEmpAdmin::btnDropUserClick),
+         nullptr, 0},
+        {ProgramKind::Admin, "Unregister domain manager",
+         OnDemoDomain(&TfrmDomainAdm::btnDropUserClick), nullptr, 0},
+        {ProgramKind::Admin, "Delete domain", OnDemoDomain(&TfrmDomainAdm::btnDeleteClick),
+         "You are about to delete domain \"", Box::No},
+        {ProgramKind::Admin, "Delete plan", DeleteNewPlan, nullptr, 0},
+        {ProgramKind::Admin, "Delete library", DeleteNewLibrary,
+         "You are about to delete library \"", Box::Abort},
+        {ProgramKind::Admin, "Delete attribute", DeleteFirstAttributeOfTheMainLibrary,
+         "You are about to delete attribute \"", Box::Abort},
+    };
+    return removals;
+}
+
+class RemovalQuestions : public ::testing::TestWithParam<ProgramKind>
+{
+};
+
+// Each removal asks exactly its question, with Yes and the button that keeps everything as
+// the default, or asks nothing at all. Every question is answered as if closed.
+TEST_P(RemovalQuestions, AskThePartsQuestionWithTheKeepingButtonAsDefaultOrNothing)
+{
+    ProgramInLanguage program(GetParam());
+    ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+    if (GetParam() == ProgramKind::Client)
+        program.LogOn("MANAGER", "keller1");
+    else
+        program.LogOn("ADMIN", "admin");
+    ASSERT_TRUE(Cache().Connected());
+    std::vector<ShownBox> boxes;
+    Box::Install([&boxes](const QString& text, int type, int buttons) {
+        boxes.push_back({text, type, buttons});
+        return buttons & Box::No ? int(Box::AnswerNo) : int(Box::AnswerAbort);
+    });
+
+    for (const Removal& removal : EveryRemoval()) {
+        if (removal.Program != GetParam())
+            continue;
+        SCOPED_TRACE(removal.What);
+        boxes.clear();
+        const QString name = removal.Run(program);
+        ASSERT_FALSE(name.isEmpty()) << "the removal could not be reached";
+        std::vector<ShownBox> questions;
+        for (const ShownBox& box : boxes)
+            if (box.Buttons & Box::Yes)
+                questions.push_back(box);
+        if (!removal.Question) {
+            EXPECT_TRUE(questions.empty()) << questions.front().Text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].Text.toStdString(),
+                  (QLatin1String(removal.Question) + name + QLatin1Char('"')).toStdString());
+        EXPECT_EQ(questions[0].Type, Box::Warning);
+        EXPECT_EQ(questions[0].Buttons, Box::Yes | removal.KeepButton |
+                                            Box::DefaultButton(Box::Button(removal.KeepButton)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, RemovalQuestions,
+                         ::testing::Values(ProgramKind::Client, ProgramKind::Admin),
+                         [](const ::testing::TestParamInfo<ProgramKind>& info) {
+                             return std::string(info.param == ProgramKind::Client ? "Client"
+                                                                                  : "Admin");
+                         });
+
+} // namespace
