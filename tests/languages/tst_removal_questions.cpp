@@ -106,22 +106,17 @@ OnDemoDomain(void (vardomel::admin::TfrmDomainAdm::*removal)())
     };
 }
 
-QString DeleteDemoDocument(ProgramInLanguage& program)
+// Delete on the demo folder, or on its first document, from the client's main window.
+std::function<QString(ProgramInLanguage&)> DeleteFromTheDemoFolder(bool document)
 {
-    if (!program.SelectDemoDocument())
-        return {};
-    const QString name = Cache().CurrentDocument.DOCCODELOCAL.str();
-    program.Trigger("mniDeleteFLD");
-    return name;
-}
-
-QString DeleteDemoFolder(ProgramInLanguage& program)
-{
-    if (!program.SelectDemoFolder())
-        return {};
-    const QString name = Cache().CurrentFolder.FOLDCODE.str();
-    program.Trigger("mniDeleteFLD");
-    return name;
+    return [document](ProgramInLanguage& program) {
+        if (!(document ? program.SelectDemoDocument() : program.SelectDemoFolder()))
+            return QString();
+        const QString name = document ? Cache().CurrentDocument.DOCCODELOCAL.str()
+                                      : Cache().CurrentFolder.FOLDCODE.str();
+        program.Trigger("mniDeleteFLD");
+        return name;
+    };
 }
 
 // A new plan, deleted in the plans window the domains window opens.
@@ -170,9 +165,9 @@ const std::vector<Removal>& EveryRemoval()
 {
     using vardomel::admin::TfrmDomainAdm;
     static const std::vector<Removal> removals = {
-        {ProgramKind::Client, "Delete document", DeleteDemoDocument,
+        {ProgramKind::Client, "Delete document", DeleteFromTheDemoFolder(true),
          "You are about to delete Document \"", Box::Abort},
-        {ProgramKind::Client, "Delete folder", DeleteDemoFolder,
+        {ProgramKind::Client, "Delete folder", DeleteFromTheDemoFolder(false),
          "You are about to delete Drawer/Folder \"", Box::Abort},
         {ProgramKind::Client, "Delete employee",
          OnEmployee(vardomel::mkarchive::kDemoEmployeeWithoutLoginId,

@@ -124,7 +124,7 @@ const std::vector<MessageStep>& EveryMessageStep()
     return steps;
 }
 
-class UntranslatedTexts : public ::testing::TestWithParam<ProgramKind>
+class UntranslatedTexts : public ::testing::TestWithParam<ProgramRun>
 {
 };
 
@@ -132,10 +132,10 @@ class UntranslatedTexts : public ::testing::TestWithParam<ProgramKind>
 // translation call has an entry in the German dictionary (which has the keys of the others).
 TEST_P(UntranslatedTexts, NoTextOfAWindowOrAMessageMissesItsEntryInGerman)
 {
-    ProgramInLanguage program(GetParam());
+    ProgramInLanguage program(GetParam().Program);
     ASSERT_TRUE(program.Started()) << program.Error().toStdString();
-    program.SwitchLanguage(kGerman);
-    ASSERT_EQ(program.LanguageIndex(), kGerman);
+    program.SwitchLanguage(GetParam().Language);
+    ASSERT_EQ(program.LanguageIndex(), GetParam().Language);
     // The plans window shows the template plan's refusal when its delete is pressed.
     program.WhenShown(QStringLiteral("frmPlanEdit"), [](QDialog& window) {
         SelectRow(window, "lvwPlans", QStringLiteral("Domain profile"));
@@ -143,14 +143,14 @@ TEST_P(UntranslatedTexts, NoTextOfAWindowOrAMessageMissesItsEntryInGerman)
     });
 
     for (const WindowOpening& opening : EveryWindow()) {
-        if (opening.Program != GetParam())
+        if (opening.Program != GetParam().Program)
             continue;
         SCOPED_TRACE(opening.Window);
         EXPECT_TRUE(opening.Open(program));
     }
     const int boxesOfWindows = program.BoxesShown;
     for (const MessageStep& step : EveryMessageStep()) {
-        if (step.Program != GetParam())
+        if (step.Program != GetParam().Program)
             continue;
         SCOPED_TRACE(step.What);
         step.Run(program);
@@ -166,10 +166,10 @@ TEST_P(UntranslatedTexts, NoTextOfAWindowOrAMessageMissesItsEntryInGerman)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, UntranslatedTexts,
-                         ::testing::Values(ProgramKind::Client, ProgramKind::Admin),
-                         [](const ::testing::TestParamInfo<ProgramKind>& info) {
-                             return std::string(info.param == ProgramKind::Client ? "Client"
-                                                                                  : "Admin");
+                         ::testing::Values(ProgramRun{ProgramKind::Client, kGerman},
+                                           ProgramRun{ProgramKind::Admin, kGerman}),
+                         [](const ::testing::TestParamInfo<ProgramRun>& info) {
+                             return NameOfRun(info.param);
                          });
 
 } // namespace
