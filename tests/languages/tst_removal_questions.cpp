@@ -194,7 +194,7 @@ class RemovalQuestions : public ::testing::TestWithParam<ProgramKind>
 
 // Each removal asks exactly its question, with Yes and the button that keeps everything as
 // the default, or asks nothing at all. Every question is answered as if closed.
-TEST_P(RemovalQuestions, AskThePartsQuestionWithTheKeepingButtonAsDefaultOrNothing)
+TEST_P(RemovalQuestions, AskTheirOwnQuestionWithTheKeepingButtonAsDefaultOrNothing)
 {
     ProgramInLanguage program(GetParam());
     ASSERT_TRUE(program.Started()) << program.Error().toStdString();
