@@ -3,14 +3,18 @@
 #include "admin/ufrmDomainAdm.h"
 #include "admin/ufrmLibrAdm.h"
 #include "client/common/program.h"
+#include "client/dialogs/uFrmAssingments.h"
 #include "client/dialogs/uFrmEmpAdmin.h"
+#include "client/dialogs/uFrmSaveDoc.h"
 #include "data/uArchParameters.h"
 #include "platform/core/messageseam.h"
 #include "platform/ui/twopicturetree.h"
 #include "platform/ui/valuelisteditor.h"
+#include "tests/cache/cachefixture.h"
 #include "tools/mkarchive/demousers.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -34,15 +38,16 @@ struct ShownBox
     int Buttons;
 };
 
-// One removal of one program, done as its window does it; Run returns the name of what it
-// removes (the name the question shows), empty when the way there was blocked.
+// One removal (or overwrite) of one program, done as its window does it; Run returns the name
+// of what it removes (the name the question shows), empty when the way there was blocked.
 struct Removal
 {
     ProgramKind Program;
     const char* What;
     std::function<QString(ProgramInLanguage&)> Run;
-    // The question's text before the name; nullptr when the removal asks nothing.
+    // The question, %1 standing for the name; nullptr when the removal asks nothing.
     const char* Question;
+    int Type;       // of the question's box
     int KeepButton; // the button that keeps everything, the default of the question
 };
 
@@ -119,6 +124,44 @@ std::function<QString(ProgramInLanguage&)> DeleteFromTheDemoFolder(bool document
     };
 }
 
+// The drawer Correspondence downgraded in the access window opened on the demo document.
+QString DowngradeADrawer(ProgramInLanguage& program)
+{
+    const TFOLDER* drawer =
+        OpenFolderPath(Cache(), {QStringLiteral("Main library"), QStringLiteral("NORDA"),
+                                 QStringLiteral("Correspondence")});
+    if (!drawer || !program.SelectDemoDocument())
+        return {};
+    const int drawerId = drawer->FOLDID;
+    return InWindow(program, "mniAssingments", "frmAssingments", [drawerId](QDialog& access) {
+        auto* tree = access.findChild<vardomel::TwoPictureTree*>(QStringLiteral("trvFolders"));
+        QTreeWidgetItem* node = tree->FindItem({static_cast<int>(RecordKind::Folder), drawerId});
+        auto* downgrade = access.findChild<QAbstractButton*>(QStringLiteral("btnRemoveGrp"));
+        if (!node || !tree->SelectItem(node) || !downgrade->isEnabled())
+            return QString();
+        const QString name = static_cast<TfrmAssingments&>(access).Access().SelectedFolder.FOLDCODE;
+        downgrade->click();
+        EXPECT_FALSE(downgrade->isEnabled()) << "still a drawer";
+        return name;
+    });
+}
+
+// The demo document downloaded onto a file that is there already.
+QString DownloadOverAFile(ProgramInLanguage& program)
+{
+    if (!program.SelectDemoDocument())
+        return {};
+    return InWindow(program, "mniSaveBody", "frmSaveDoc", [](QDialog& dialog) {
+        auto& download = static_cast<TfrmSaveDoc&>(dialog);
+        QFile existing(download.TargetFile());
+        if (!existing.open(QIODevice::WriteOnly))
+            return QString();
+        existing.close();
+        download.btnCreateClick();
+        return download.TargetFile();
+    });
+}
+
 // A new plan, deleted in the plans window the domains window opens.
 QString DeleteNewPlan(ProgramInLanguage& program)
 {
@@ -159,31 +202,34 @@ QString DeleteFirstAttributeOfTheMainLibrary(ProgramInLanguage& program)
     });
 }
 
-// The removals of both programs and what each asks (the rest of the questions, of layouts,
-// templates and downloads, are asked by windows whose own tests check the same).
+// The removals of both programs and what each asks (the questions before deleting a layout
+// or a template are checked by the tests of the grid tools and of the templates window).
 const std::vector<Removal>& EveryRemoval()
 {
     using vardomel::admin::TfrmDomainAdm;
     static const std::vector<Removal> removals = {
         {ProgramKind::Client, "Delete document", DeleteFromTheDemoFolder(true),
-         "You are about to delete Document \"", Box::Abort},
+         "You are about to delete Document \"%1\"", Box::Warning, Box::Abort},
         {ProgramKind::Client, "Delete folder", DeleteFromTheDemoFolder(false),
-         "You are about to delete Drawer/Folder \"", Box::Abort},
+         "You are about to delete Drawer/Folder \"%1\"", Box::Warning, Box::Abort},
+        {ProgramKind::Client, "Download onto an existing file", DownloadOverAFile,
+         "File \"%1\"\n\rexists. Override?", Box::Information, Box::No},
         {ProgramKind::Client, "Delete employee",
          OnEmployee(vardomel::mkarchive::kDemoEmployeeWithoutLoginId,
                     &TfrmEmpAdmin::btnDelEmpClick),
-         nullptr, 0},
+         nullptr, 0, 0},
         {ProgramKind::Client, "Dismiss user", OnEmployee(kAnna, &TfrmEmpAdmin::btnDropUserClick),
-         nullptr, 0},
+         nullptr, 0, 0},
+        {ProgramKind::Client, "Downgrade to Folder", DowngradeADrawer, nullptr, 0, 0},
         {ProgramKind::Admin, "Unregister domain manager",
-         OnDemoDomain(&TfrmDomainAdm::btnDropUserClick), nullptr, 0},
+         OnDemoDomain(&TfrmDomainAdm::btnDropUserClick), nullptr, 0, 0},
         {ProgramKind::Admin, "Delete domain", OnDemoDomain(&TfrmDomainAdm::btnDeleteClick),
-         "You are about to delete domain \"", Box::No},
-        {ProgramKind::Admin, "Delete plan", DeleteNewPlan, nullptr, 0},
+         "You are about to delete domain \"%1\"", Box::Warning, Box::No},
+        {ProgramKind::Admin, "Delete plan", DeleteNewPlan, nullptr, 0, 0},
         {ProgramKind::Admin, "Delete library", DeleteNewLibrary,
-         "You are about to delete library \"", Box::Abort},
+         "You are about to delete library \"%1\"", Box::Warning, Box::Abort},
         {ProgramKind::Admin, "Delete attribute", DeleteFirstAttributeOfTheMainLibrary,
-         "You are about to delete attribute \"", Box::Abort},
+         "You are about to delete attribute \"%1\"", Box::Warning, Box::Abort},
     };
     return removals;
 }
@@ -226,8 +272,8 @@ TEST_P(RemovalQuestions, AskTheirOwnQuestionWithTheKeepingButtonAsDefaultOrNothi
         }
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_EQ(questions[0].Text.toStdString(),
-                  (QLatin1String(removal.Question) + name + QLatin1Char('"')).toStdString());
-        EXPECT_EQ(questions[0].Type, Box::Warning);
+                  QString::fromLatin1(removal.Question).arg(name).toStdString());
+        EXPECT_EQ(questions[0].Type, removal.Type);
         EXPECT_EQ(questions[0].Buttons, Box::Yes | removal.KeepButton |
                                             Box::DefaultButton(Box::Button(removal.KeepButton)));
     }
