@@ -227,11 +227,8 @@ void TfrmDomainAdm::btnDeleteClick()
     if (!MayChange() || selectedDomain_.DEPTID < kFirstSelectable)
         return;
     const QString question =
-        Tr("You are about to delete domain \"") + selectedDomain_.DEPTSHRT.str() +
-        QStringLiteral("\"\n") +
-        Tr("Its departments, employees and their logins, its folders and documents, its payment "
-           "log and customer record are deleted with it.");
-    if (!cache_.ConfirmRemoval(question))
+        Tr("You are about to delete domain \"") + selectedDomain_.DEPTSHRT.str() + u'"';
+    if (!cache_.ConfirmRemoval(question, Box::No))
         return;
     const int result = OneUnitOfWork(dbpack_, cache_.Busy, [this] {
         return dbpack_.DeleteDepartment(ActingUser(), selectedDomain_.DEPTID);
@@ -281,13 +278,6 @@ void TfrmDomainAdm::btnDropUserClick()
         cache_.msgWarning(Tr("Select domain."), Box::Error, Box::Abort);
         return;
     }
-    const QString question =
-        Tr("You are about to unregister domain manager \"") + selectedManager_.EMPUSERNAME.str() +
-        QStringLiteral("\"\n") +
-        Tr("The login name and password are dropped and nobody can log on with them; the "
-           "employee stays in the domain.");
-    if (!cache_.ConfirmRemoval(question))
-        return;
     TEMPLOYEE m;
     m.CopyEmployee(selectedManager_);
     m.EMPPASSWORD = TDbpack::PendingDropMarker(dbpack_.BuildNumber);

@@ -178,7 +178,7 @@ void TfrmLibrAdm::btnDeletAttrClick()
         return;
     const QString question =
         Tr("You are about to delete attribute \"") + selectedAttribute_.PARANAME.str() + "\"";
-    if (cache_.msgWarning(question, Box::Warning, Box::Yes | Box::Abort) != Box::AnswerYes)
+    if (!cache_.ConfirmRemoval(question, Box::Abort))
         return;
     const int id = selectedAttribute_.PARAID;
     const int result = OneUnitOfWork(
@@ -226,7 +226,7 @@ void TfrmLibrAdm::btnRemoveClick()
         return;
     }
     const QString question = Tr("You are about to delete library \"") + code + "\"";
-    if (cache_.msgWarning(question, Box::Warning, Box::Yes | Box::Abort) != Box::AnswerYes)
+    if (!cache_.ConfirmRemoval(question, Box::Abort))
         return;
     const int result = OneUnitOfWork(dbpack_, cache_.Busy, [&] { return DeleteLibrary(id); });
     if (result < 0) {

@@ -170,20 +170,13 @@ int TfrmPlanEdit::StorePlan(const QObject* sender)
 bool TfrmPlanEdit::MayDeleteSelectedPlan() const
 {
     namespace Box = MessageBoxSeam;
-    const QString name = selectedPlan_.DOCCODELOCAL.str();
-    if (selectedPlan_.DOCID == kTemplatePlan) {
-        cache_.msgWarning(Tr("Plan \"") + name +
-                              Tr("\" is copied into the profile of every new domain ") +
-                              Tr("and may not be removed."),
-                          Box::Error, Box::Abort);
-        return false;
-    }
-    if (selectedPlan_.DOCID <= 0)
-        return true; // nothing to ask about: the archive refuses it
-    return cache_.ConfirmRemoval(Tr("You are about to delete plan \"") + name +
-                                 QStringLiteral("\"\n") +
-                                 Tr("It is no longer offered to domains; the plan periods "
-                                    "already entered keep their values."));
+    if (selectedPlan_.DOCID != kTemplatePlan)
+        return true;
+    cache_.msgWarning(Tr("Plan \"") + selectedPlan_.DOCCODELOCAL.str() +
+                          Tr("\" is copied into the profile of every new domain and may not be "
+                             "removed."),
+                      Box::Error, Box::Abort);
+    return false;
 }
 
 void TfrmPlanEdit::btnNewFolderClick(const QObject* sender)

@@ -41,7 +41,7 @@ private:
     void BuildComponents();
     void FormCreate();
     int StorePlan(const QObject* sender);
-    // Plan 100 is refused in words; deleting another plan is asked first.
+    // Plan 100, the template of new domains' profiles, is refused in words.
     bool MayDeleteSelectedPlan() const;
     QString Tr(const char* text) const;
 

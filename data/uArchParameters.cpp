@@ -72,11 +72,13 @@ int TfrmArchParameters::msgWarning(const QString& text, int dialogType, int butt
     return vardomel::MessageBoxSeam::Show(text, dialogType, buttons);
 }
 
-bool TfrmArchParameters::ConfirmRemoval(const QString& question) const
+bool TfrmArchParameters::ConfirmRemoval(const QString& question, int keepButton,
+                                        int dialogType) const
 {
     namespace Box = vardomel::MessageBoxSeam;
-    return msgWarning(question, Box::Warning, Box::Yes | Box::No | Box::DefaultButton(Box::No)) ==
-           Box::AnswerYes;
+    const int buttons =
+        Box::Yes | keepButton | Box::DefaultButton(static_cast<Box::Button>(keepButton));
+    return msgWarning(question, dialogType, buttons) == Box::AnswerYes;
 }
 
 bool TfrmArchParameters::Connected() const

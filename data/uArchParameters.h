@@ -73,8 +73,10 @@ public:
     // 3 confirmation), buttons (1 Yes, 2 No, 4 OK, 8 Cancel, 16 Abort) and help context.
     // Returns 6 Yes, 7 No, 1 OK, 2 Cancel or 3 Abort.
     int msgWarning(const QString& text, int dialogType, int buttons, int helpContext = -1) const;
-    // Asks a removal question as a warning with Yes and No, No the default; true for Yes.
-    bool ConfirmRemoval(const QString& question) const;
+    // Asks before something is removed or overwritten, with the buttons Yes and keepButton
+    // (a MessageBoxSeam::Button: Abort or No); keepButton, which removes and overwrites
+    // nothing, is the default that Return presses. True only for Yes.
+    bool ConfirmRemoval(const QString& question, int keepButton, int dialogType = 0) const;
 
     // ---- loaders ----
     void LoadFolderChildren(int folderId);

@@ -1,6 +1,7 @@
 #include "data/uFolderTreeImport.h"
 
 #include "data/uArchParameters.h"
+#include "data/uArchiveErrors.h"
 #include "data/uFolderTreeExport.h"
 #include "data/ulpkgArch.h"
 #include "platform/ini/inifile.h"
@@ -307,7 +308,8 @@ void TFolderTreeImport::ImportFile(int folderId, const QString& directory, const
 }
 
 // The body, then the thumbnail: each copied and written with its row, put in place at the
-// batch's next commit. A failure leaves the rest to the caller, which takes the document back.
+// batch's next commit. A failed body leaves the rest to the caller, which takes the document
+// back; a thumbnail that cannot be stored leaves the document without one.
 TFolderTreeImport::StoredFiles TFolderTreeImport::StoreFiles(int documentId,
                                                              const QString& directory,
                                                              const QString& name,
@@ -320,17 +322,26 @@ TFolderTreeImport::StoredFiles TFolderTreeImport::StoreFiles(int documentId,
     if (stored.Result < 0)
         return stored;
     stored.BodySize = stored.Result;
-    if (!thumbnailName.trimmed().isEmpty() && ThumbnailOfThisFolder(directory, thumbnailName)) {
-        stored.Result = dbpack_.FileToThumbnail(
-            Who(), documentId, directory + thumbnailName,
-            Checked(StoredExtension(thumbnailName), 10, QStringLiteral("Extension")));
-        if (stored.Result < 0) {
-            stored.Step = "Thumb2BLOB";
-            return stored;
-        }
-        stored.ThumbnailSize = stored.Result;
-    }
+    if (!thumbnailName.trimmed().isEmpty() && ThumbnailOfThisFolder(directory, thumbnailName))
+        stored.ThumbnailSize = StoreThumbnail(documentId, directory, thumbnailName);
     return stored;
+}
+
+int TFolderTreeImport::StoreThumbnail(int documentId, const QString& directory,
+                                      const QString& thumbnailName)
+{
+    const QString path = directory + thumbnailName;
+    const int result = dbpack_.FileToThumbnail(
+        Who(), documentId, path,
+        Checked(StoredExtension(thumbnailName), 10, QStringLiteral("Extension")));
+    if (result >= 0)
+        return result;
+    const QString reason = dbpack_.LastFileError().isEmpty()
+                               ? ArchiveErrorText(dbpack_.ErrorTexts, result)
+                               : dbpack_.LastFileError();
+    log_.Step(QStringLiteral(": Thumb2BLOB Error # %1; thumbnail not stored: ").arg(result) +
+              Quoted(path) + QStringLiteral(": ") + reason);
+    return 0;
 }
 
 // Whether the file can become a body, found out before its document is made.

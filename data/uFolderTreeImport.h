@@ -96,6 +96,9 @@ private:
     // The body and the thumbnail (when the descriptor names one) of a new document.
     StoredFiles StoreFiles(int documentId, const QString& directory, const QString& name,
                            const QString& thumbnailName);
+    // The thumbnail's size; 0, with a log line naming the file and the reason, when it cannot
+    // be stored (the document keeps its body, as with a refused thumbnail name).
+    int StoreThumbnail(int documentId, const QString& directory, const QString& thumbnailName);
     // Whether the descriptor's thumbnail name is a plain file of the directory; logs when not.
     bool ThumbnailOfThisFolder(const QString& directory, const QString& thumbnailName);
 

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -77,16 +78,35 @@ void TdlgNewTemplt::BuildComponents()
     layout->addWidget(buttons);
 
     connect(cbxActKind, &QComboBox::activated, this, [this] { cbxActKindChange(); });
-    // A template picked with the keys counts as one picked with the mouse: the entry the
-    // keys move to (the first one as the list takes the focus) is the one picked.
-    connect(lbxTemplates, &QListWidget::currentItemChanged, this, [](QListWidgetItem* current) {
-        if (current)
-            current->setSelected(true);
-    });
+    // A template is picked by a click, the arrow keys or Space (the list's own selection);
+    // the focus arriving in the list marks its first entry current without picking it.
+    lbxTemplates->installEventFilter(this);
     connect(lbxTemplates, &QListWidget::itemSelectionChanged, this,
             [this] { lbxTemplatesClick(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// The first arrow key in a list where nothing is picked yet picks the entry the focus marked
+// current, instead of moving past it (which would leave the first entry out of reach).
+bool TdlgNewTemplt::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lbxTemplates && event->type() == QEvent::KeyPress &&
+        lbxTemplates->selectedItems().isEmpty() && lbxTemplates->currentItem()) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            lbxTemplates->currentItem()->setSelected(true);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TdlgNewTemplt::FormCreate()

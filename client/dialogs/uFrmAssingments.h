@@ -90,8 +90,6 @@ private:
     std::vector<int> SelectedMemberships() const;
     // Shows a negative result other than kBusy (nothing was tried then).
     void ShowFailure(int result) const;
-    // Asks before the selected drawer loses its group; true to go on.
-    bool ConfirmDowngrade() const;
     QString Tr(const char* text) const;
 
     TfrmArchParameters& cache_;

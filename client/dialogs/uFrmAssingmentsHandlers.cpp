@@ -80,25 +80,12 @@ void TfrmAssingments::btnRemoveGrpClick(QObject* sender)
     int result = 0;
     if (sender == btnCreateGrp)
         result = access_.UpgradeToDrawer();
-    else if (sender == btnRemoveGrp && ConfirmDowngrade())
+    else if (sender == btnRemoveGrp)
         result = access_.DowngradeToFolder();
     else
         return;
     ShowFailure(result);
     RefreshTree();
-}
-
-bool TfrmAssingments::ConfirmDowngrade() const
-{
-    // Nothing to ask when the downgrade will be refused anyway.
-    if (!access_.Permissions().Downgrade)
-        return true;
-    const QString question =
-        Tr("You are about to downgrade drawer \"") + access_.SelectedFolder.FOLDCODE.str() +
-        Tr("\" to a folder") + QStringLiteral("\n") +
-        Tr("Its work group and every membership of the group are deleted with it; the folder "
-           "then follows the group of the drawer above it.");
-    return cache_.ConfirmRemoval(question);
 }
 
 // ---- employees ----

@@ -110,7 +110,8 @@ bool TfrmBrlndVewer::ConfirmWorkingFile(const QString& workingFile)
     if (QFileInfo::exists(workingFile) &&
         cache_.msgWarning(Tr(QStringLiteral("File already exists:")) + kLineBreak + shown +
                               kLineBreak + Tr(QStringLiteral("Continue?")),
-                          Box::Information, Box::Ok | Box::Abort) != Box::AnswerOk)
+                          Box::Information,
+                          Box::Ok | Box::Abort | Box::DefaultButton(Box::Abort)) != Box::AnswerOk)
         return false;
     return QDir().mkpath(QFileInfo(workingFile).absolutePath());
 }

@@ -148,10 +148,6 @@ void TfrmEmpAdmin::btnDelEmpClick()
         Refuse(quoted + Tr("\" is predifined  ") + Tr("and may not be removed."));
         return;
     }
-    const QString question =
-        Tr("Delete Employee") + QStringLiteral(" \"") + e.EMPSHRTNAME.str() + QStringLiteral("\"?");
-    if (cache_.msgWarning(question, Box::Confirmation, Box::Yes | Box::No) != Box::AnswerYes)
-        return;
     if (!Succeeded(administration_.DeleteEmployee(e.EMPID)))
         return;
     SelectedEmployee.InitEmployee();
@@ -202,13 +198,6 @@ void TfrmEmpAdmin::btnDropUserClick()
         Refuse(Tr("Error while editing of employee."));
         return;
     }
-    const QString question =
-        Tr("You are about to dismiss user \"") + SelectedEmployee.EMPSHRTNAME.str() +
-        QStringLiteral("\"\n") +
-        Tr("The login name, password and category are dropped and nobody can log on with them; "
-           "the employee stays.");
-    if (!cache_.ConfirmRemoval(question))
-        return;
     if (!Succeeded(administration_.DismissLogin(SelectedEmployee)))
         return;
     SelectEmployee(SelectedEmployee.EMPID);

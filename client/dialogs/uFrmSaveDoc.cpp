@@ -252,7 +252,7 @@ void TfrmSaveDoc::btnCreateClick()
     if (QFileInfo::exists(targetFile_) && targetFile_ != replaceConfirmed_) {
         const QString question =
             Tr("File \"") + targetFile_ + u'"' + QStringLiteral("\n\r") + Tr("exists. Override?");
-        if (Box::Show(question, Box::Information, Box::Yes | Box::No) != Box::AnswerYes)
+        if (!cache_.ConfirmRemoval(question, Box::No, Box::Information))
             return;
     }
     // The copy replaces the target only once all bytes are written; its failures are shown

@@ -25,10 +25,8 @@ namespace {
 
 constexpr int kErrorBox = 1;
 constexpr int kWarningBox = 0;
-constexpr int kButtonYes = 1;
 constexpr int kButtonOk = 4;
 constexpr int kButtonAbort = 16;
-constexpr int kAnswerYes = 6;
 
 // The report and data targets by the name of the button or menu item that asks for them.
 QString ExtensionOfSender(const QString& name)
@@ -144,7 +142,7 @@ QAction* TGridTools::AddToolButton(const char* name, const char* hint, const cha
 
 QAction* TGridTools::MakeAutoWidthAction(const char* name)
 {
-    QAction* action = MakeButtonAction(name, "Automatic column width", "zoom-fit-best",
+    QAction* action = MakeButtonAction(name, "Column autosize: On/Off", "zoom-fit-best",
                                        QStyle::SP_TitleBarMaxButton);
     connect(action, &QAction::triggered, this, &TGridTools::btnAutosizeClick);
     return action;
@@ -195,7 +193,7 @@ void TGridTools::AddViewItems(QMenu& menu)
 {
     mniShowFields = MakeAction("mniShowFields", "Show column set");
     // The tool bar's command also in the menu, where the keys reach it.
-    QAction* autoWidth = MakeAction("mniAutosize", "Automatic column width");
+    QAction* autoWidth = MakeAction("mniAutosize", "Column autosize: On/Off");
     mniShowToolbar = MakeAction("mniShowToolbar", "Hide toolbar");
     menu.addActions({mniShowFields, autoWidth, mniShowToolbar});
     connect(mniShowFields, &QAction::triggered, this, &TGridTools::btnShowFieldsClick);
@@ -283,8 +281,8 @@ void TGridTools::btnDelLayoutClick()
     if (index <= 0)
         return;
     const QString name = cbxLayouts->itemText(index);
-    if (cache_.msgWarning(Tr("You are about to delete layout \"") + name + QLatin1Char('"'),
-                          kWarningBox, kButtonYes | kButtonAbort) != kAnswerYes)
+    if (!cache_.ConfirmRemoval(Tr("You are about to delete layout \"") + name + QLatin1Char('"'),
+                               kButtonAbort))
         return;
     if (!layouts_.Delete(name))
         cache_.msgWarning(Tr("The layout could not be deleted."), kErrorBox, kButtonOk);

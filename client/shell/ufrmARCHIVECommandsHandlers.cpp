@@ -149,9 +149,7 @@ void TfrmARCHIVE::btnDeleteFLDClick()
         DeletionTargetFor(cache->FocusContext, cache->CurrentFolder, cache->CurrentDocument);
     if (target.Kind == 0 || !CommandAllowed(SlotDelete))
         return;
-    const int answer =
-        cache->msgWarning(DeletionQuestion(target), Box::Warning, Box::Yes | Box::Abort);
-    if (answer != Box::AnswerYes)
+    if (!cache->ConfirmRemoval(DeletionQuestion(target), Box::Abort))
         return;
     int result = 0;
     {

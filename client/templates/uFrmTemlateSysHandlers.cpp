@@ -32,9 +32,7 @@ constexpr int kFirstAction = 2201;
 constexpr int kActionWhenNoneChosen = 2204;
 constexpr int kAppliedPosition = 2401;
 constexpr int kTemplateSignatures = 11;
-constexpr int kYes = 6;
-constexpr int kWarning = 0;
-constexpr int kButtonsYesAbort = 1 | 16;
+constexpr int kButtonAbort = 16;
 
 bool IsTemplateRowKind(int kind)
 {
@@ -186,7 +184,7 @@ void TfrmTemlateSys::btnDelTemplateClick()
     const QString confirmation = DeleteConfirmation(cache_, Selection());
     if (confirmation.isEmpty())
         return;
-    if (cache_.msgWarning(confirmation, kWarning, kButtonsYesAbort) != kYes)
+    if (!cache_.ConfirmRemoval(confirmation, kButtonAbort))
         return;
 
     const int level = SelectionLevel;

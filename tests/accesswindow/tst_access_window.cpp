@@ -278,35 +278,20 @@ TEST_F(AccessWindowTest, ClosingWithNothingSelectedLeavesTheMainWindowOnItsFolde
     EXPECT_EQ(Cache->CurrentFolder.FOLDCODE.str(), "Projects");
 }
 
-TEST_F(AccessWindowTest, DowngradeAsksFirstAndNamesTheGroupThatGoes)
+TEST_F(AccessWindowTest, DowngradeRunsWithoutAQuestion)
 {
-    namespace Box = vardomel::MessageBoxSeam;
     const auto groupOnDisk = [this] { return OwnersFile().contains("Correspondence"); };
     ASSERT_TRUE(groupOnDisk());
     InWindow = [&](TfrmAssingments& window) {
         ASSERT_TRUE(WidgetEnabled(window, "btnRemoveGrp"));
-        Answers = {Box::AnswerNo, Box::AnswerAbort}; // No, then the box closed
-        In<QToolButton>(window, "btnRemoveGrp")->click();
-        In<QToolButton>(window, "btnRemoveGrp")->click();
-        EXPECT_TRUE(groupOnDisk());
-        EXPECT_TRUE(WidgetEnabled(window, "btnRemoveGrp"));
-        EXPECT_EQ(Title(window, "pnlInfo"), "Content of Drawer \"Correspondence\"");
-
-        Answers = {Box::AnswerYes};
         In<QToolButton>(window, "btnRemoveGrp")->click();
         EXPECT_FALSE(WidgetEnabled(window, "btnRemoveGrp"));
+        EXPECT_TRUE(WidgetEnabled(window, "btnCreateGrp"));
     };
     Boxes.clear();
     OpenOn(kCorrespondence);
 
-    ASSERT_EQ(Boxes.size(), 3u);
-    for (const ShownBox& box : Boxes) {
-        EXPECT_TRUE(box.Text.startsWith(
-            "You are about to downgrade drawer \"Correspondence\" to a folder\n"))
-            << box.Text.toStdString();
-        EXPECT_TRUE(box.Text.contains("work group and every membership")) << box.Text.toStdString();
-        EXPECT_EQ(box.Buttons, Box::Yes | Box::No | Box::DefaultButton(Box::No));
-    }
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
     EXPECT_FALSE(groupOnDisk());
 }
 

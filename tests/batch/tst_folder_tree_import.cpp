@@ -181,10 +181,12 @@ TEST_F(FolderTreeImport, AStopKeepsWhatWasCommittedAndTheLogSaysWhere)
     EXPECT_EQ(DocumentsIn(folders.at("Many").FOLDID).size(), 3u);
 }
 
-// Each step of the import's file work fails once, as on a full disk: a file is imported whole
-// (its document with body and thumbnail) or not at all, the count and the log agree, a file
-// left out is named in the log with the reason, and the files after it are still imported.
-TEST_F(FolderTreeImport, OnAFullDiskEveryFileIsImportedWholeOrNotAtAll)
+// Each step of the import's file work fails once, as on a full disk: a file is imported with
+// its body or not at all, the count and the log agree, a file left out is named in the log
+// with the reason, and the files after it are still imported. A thumbnail that cannot be
+// stored costs only itself: its document stays, with thumbnail size 0, and the log names the
+// thumbnail's file and the reason, as for a refused thumbnail name.
+TEST_F(FolderTreeImport, OnAFullDiskEveryFileIsImportedWithItsBodyOrNotAtAll)
 {
     const QString dir = source.filePath("Full/");
     const std::map<QString, QByteArray> bodies{
@@ -195,7 +197,7 @@ TEST_F(FolderTreeImport, OnAFullDiskEveryFileIsImportedWholeOrNotAtAll)
     Write(dir + "$Folder$.fdc", "[$Folder$]\nFOLDCODE=Full\n[b.txt]\nTHUMBNAME=b.jpg\n"
                                 "[b.jpg]\nISTHUMB=1\n");
     bool sawBodyLeftOut = false;
-    bool sawThumbnailLeftOut = false;
+    bool sawThumbnailLost = false;
     bool sawCommitLost = false;
     // One commit at the end, or one after every file, so that a failed commit has files
     // committed before it to keep and files after it not to import.
@@ -220,18 +222,30 @@ TEST_F(FolderTreeImport, OnAFullDiskEveryFileIsImportedWholeOrNotAtAll)
         EXPECT_EQ(log.filter(": File Length=").size() - log.filter(": Not imported: ").size(),
                   documents.size())
             << text;
+        const QStringList thumbnailLost = log.filter("; thumbnail not stored: ");
         for (const auto& [code, document] : documents) {
             EXPECT_EQ(BodyOf(document.DOCID), bodies.at(code)) << code.toStdString();
             EXPECT_EQ(document.BodySize, bodies.at(code).size());
             if (code == "b.txt") {
-                EXPECT_EQ(ThumbnailOf(document.DOCID), "picture of b");
+                const bool lost = !thumbnailLost.isEmpty();
+                EXPECT_EQ(ThumbnailOf(document.DOCID), lost ? "<missing>" : "picture of b");
+                EXPECT_EQ(document.ThumbSize, lost ? 0 : QByteArray("picture of b").size());
+            }
+        }
+        for (const QString& line : thumbnailLost) {
+            sawThumbnailLost = true;
+            EXPECT_TRUE(line.contains("Thumb2BLOB Error")) << line.toStdString();
+            EXPECT_TRUE(line.contains("No space left on device")) << line.toStdString();
+            EXPECT_EQ(QFileInfo(line.section(u'"', 1, 1)).fileName(), "b.jpg") << text;
+            if (log.filter("Commit Error").isEmpty()) {
+                EXPECT_EQ(documents.count("b.txt"), 1u) << text;
             }
         }
         const QStringList leftOut = log.filter("; not imported: ");
         for (const QString& line : leftOut) {
             EXPECT_TRUE(line.contains("No space left on device")) << line.toStdString();
-            const bool thumbnail = line.contains("Thumb2BLOB");
-            (thumbnail ? sawThumbnailLeftOut : sawBodyLeftOut) = true;
+            EXPECT_FALSE(line.contains("Thumb2BLOB")) << line.toStdString();
+            sawBodyLeftOut = true;
             const QString file = line.section(u'"', 1, 1);
             EXPECT_TRUE(bodies.count(QFileInfo(file).fileName())) << line.toStdString();
             EXPECT_EQ(documents.count(QFileInfo(file).fileName()), 0u) << line.toStdString();
@@ -251,7 +265,7 @@ TEST_F(FolderTreeImport, OnAFullDiskEveryFileIsImportedWholeOrNotAtAll)
         }
     }
     EXPECT_TRUE(sawBodyLeftOut);
-    EXPECT_TRUE(sawThumbnailLeftOut);
+    EXPECT_TRUE(sawThumbnailLost);
     EXPECT_TRUE(sawCommitLost);
 }
 

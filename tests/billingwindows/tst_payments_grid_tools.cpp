@@ -207,10 +207,15 @@ TEST_F(PaymentsGridToolsTest, LayoutsAreKeptInThePaymentsOwnSections)
                   QString(expected) == "<DefaultQuot>");
     }
 
-    // Delete asks first; only Yes removes the layout and selects the default entry.
+    // Delete asks first, Abort the default; only Yes removes the layout and selects the
+    // default entry.
     LayoutBox().setCurrentIndex(1);
     Answers = {int(Box::AnswerAbort)};
+    Boxes.clear();
     Trigger("btnDelLayout");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "You are about to delete layout \"By method\"");
+    EXPECT_EQ(Boxes[0].Buttons, Box::Yes | Box::Abort | Box::DefaultButton(Box::Abort));
     EXPECT_TRUE(Settings().SectionExists("By method"));
     Answers = {int(Box::AnswerYes)};
     Trigger("btnDelLayout");

@@ -30,16 +30,13 @@ protected:
         Enter();
     }
 
-    // ADMIN logs on and opens the window; boxes are answered with Answers (OK once they
-    // run out).
+    // ADMIN logs on and opens the window; boxes are recorded and answered OK.
     void Enter()
     {
         LogOnAsAdmin();
         vardomel::MessageBoxSeam::Install([this](const QString& text, int type, int buttons) {
             Boxes.push_back({text, type, buttons});
-            if (Answers.isEmpty())
-                return int(vardomel::MessageBoxSeam::AnswerOk);
-            return Answers.takeFirst();
+            return int(vardomel::MessageBoxSeam::AnswerOk);
         });
         OpenWindow();
         Boxes.clear();
@@ -105,7 +102,6 @@ protected:
         return names;
     }
 
-    QList<int> Answers;
     std::unique_ptr<TfrmPlanEdit> Plans;
 };
 
@@ -166,30 +162,15 @@ TEST_F(PlanWindowTest, UpdateRewritesTheSelectedPlanOnly)
     EXPECT_EQ(RowCount(), 2);
 }
 
-TEST_F(PlanWindowTest, DeletingAPlanAsksFirstThenRemovesItAndLeavesNothingSelected)
+TEST_F(PlanWindowTest, DeletingAPlanRemovesItWithoutAQuestionAndLeavesNothingSelected)
 {
-    namespace Box = vardomel::MessageBoxSeam;
     Fill("Basic", 50, 20, 5);
     Click("btnNewFolder");
     const int id = Plans->SelectedPlan().DOCID;
     ASSERT_GT(id, 0);
 
-    Answers = {Box::AnswerNo, Box::AnswerAbort}; // No, then the box closed
     Click("btnDeleteFLD");
-    Click("btnDeleteFLD");
-    ASSERT_EQ(Boxes.size(), 2u);
-    EXPECT_TRUE(Boxes[0].Text.startsWith("You are about to delete plan \"Basic\"\n"))
-        << Boxes[0].Text.toStdString();
-    EXPECT_TRUE(Boxes[0].Text.contains("no longer offered to domains"))
-        << Boxes[0].Text.toStdString();
-    EXPECT_EQ(Boxes[0].Type, Box::Warning);
-    EXPECT_EQ(Boxes[0].Buttons, Box::Yes | Box::No | Box::DefaultButton(Box::No));
-    EXPECT_FALSE(StoredDocument(id).empty());
-    EXPECT_EQ(Plans->SelectedPlan().DOCID, id);
-
-    Answers = {Box::AnswerYes};
-    Click("btnDeleteFLD");
-    EXPECT_EQ(Boxes.size(), 3u);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
     EXPECT_TRUE(StoredDocument(id).empty());
     EXPECT_EQ(RowCount(), 2);
     EXPECT_EQ(Plans->SelectedPlan().DOCID, -1);
@@ -215,7 +196,6 @@ TEST_F(PlanWindowTest, TheTemplatePlanIsShownAndEditedButNeverDeleted)
     EXPECT_EQ(stored.at("DOCNAMELOCAL"), "45");
     EXPECT_EQ(stored.at("DOCSUCSORID"), "4");
 
-    Answers = {Box::AnswerYes};
     Click("btnDeleteFLD");
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, "Plan \"Starter\" is copied into the profile of every new domain "

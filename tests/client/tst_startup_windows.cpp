@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace vardomel;
 
@@ -293,15 +294,20 @@ TEST_F(MessageBoxTest, NamedDefaultButtonIsTheOneReturnPresses)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(&box, &enter);
     };
-    QAbstractButton* defaultButton = nullptr;
-    EXPECT_EQ(ShowBoxAnd(S::Warning, S::Yes | S::No | S::DefaultButton(S::No),
-                         [&](QMessageBox& box) {
-                             defaultButton = box.defaultButton();
-                             EXPECT_EQ(defaultButton, box.button(QMessageBox::No));
-                             pressReturn(box);
-                         }),
-              S::AnswerNo);
-    EXPECT_NE(defaultButton, nullptr);
+    // The keeping button of each kind of removal question.
+    for (const auto& [keep, standard, answer] :
+         {std::tuple{S::No, QMessageBox::No, S::AnswerNo},
+          std::tuple{S::Abort, QMessageBox::Abort, S::AnswerAbort}}) {
+        QAbstractButton* defaultButton = nullptr;
+        EXPECT_EQ(ShowBoxAnd(S::Warning, S::Yes | keep | S::DefaultButton(keep),
+                             [&](QMessageBox& box) {
+                                 defaultButton = box.defaultButton();
+                                 EXPECT_EQ(defaultButton, box.button(standard));
+                                 pressReturn(box);
+                             }),
+                  answer);
+        EXPECT_NE(defaultButton, nullptr);
+    }
     // A default that is not among the buttons is ignored.
     EXPECT_EQ(ShowBoxAnd(S::Warning, S::Ok | S::DefaultButton(S::No),
                          [&](QMessageBox& box) {

@@ -116,7 +116,7 @@ TEST_F(DeleteCommandTest, YesDeletesTheDocumentOnDiskAndEverythingThatNamedIt)
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, "You are about to delete Document \"Price list 2024\"");
     EXPECT_EQ(Boxes[0].Type, Box::Warning);
-    EXPECT_EQ(Boxes[0].Buttons, Box::Yes | Box::Abort);
+    EXPECT_EQ(Boxes[0].Buttons, Box::Yes | Box::Abort | Box::DefaultButton(Box::Abort));
     EXPECT_FALSE(RowOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", priceList));
     EXPECT_FALSE(QFile::exists(body));
     EXPECT_FALSE(Cache->DocumentCache.ContainsId(priceList));

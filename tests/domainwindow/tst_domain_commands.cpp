@@ -246,10 +246,8 @@ TEST_F(DomainWindowTest, RemoveAsksFirstAndTakesTheWholeDomain)
         EXPECT_FALSE(DiskRow("EMPLOYEES", "EMPID", 201).empty()) << answer;
     }
     ASSERT_EQ(Boxes.size(), 2u);
-    EXPECT_TRUE(Boxes[0].Text.startsWith("You are about to delete domain \"NORDA\"\n"))
-        << Boxes[0].Text.toStdString();
-    for (const char* part : {"employees", "folders", "documents", "payment log"})
-        EXPECT_TRUE(Boxes[0].Text.contains(part)) << part;
+    EXPECT_EQ(Boxes[0].Text, "You are about to delete domain \"NORDA\"");
+    EXPECT_EQ(Boxes[0].Type, Box::Warning);
     EXPECT_EQ(Boxes[0].Buttons, kRemovalButtons);
 
     Answer = kAnswerYes;
@@ -266,30 +264,13 @@ TEST_F(DomainWindowTest, RemoveAsksFirstAndTakesTheWholeDomain)
     EXPECT_FALSE(LibraryChecked("Main library"));
 }
 
-TEST_F(DomainWindowTest, UnregisterAsksFirstAndNamesWhatGoes)
-{
-    ASSERT_TRUE(Select(kNorda));
-    for (int answer : {kAnswerNo, kAnswerClosed}) {
-        Answer = answer;
-        Click("btnDropUser");
-        EXPECT_EQ(DiskRow("EMPLOYEES", "EMPID", kNorda).at("EMPUSERNAME"), "MANAGER") << answer;
-    }
-    ASSERT_EQ(Boxes.size(), 2u);
-    EXPECT_TRUE(
-        Boxes[0].Text.startsWith("You are about to unregister domain manager \"MANAGER\"\n"))
-        << Boxes[0].Text.toStdString();
-    EXPECT_TRUE(Boxes[0].Text.contains("login name and password")) << Boxes[0].Text.toStdString();
-    EXPECT_EQ(Boxes[0].Buttons, kRemovalButtons);
-    EXPECT_TRUE(IsEnabled("btnDropUser"));
-}
-
 TEST_F(DomainWindowTest, UnregisterLeavesAnEmployeeWithoutLoginWhomRegisterGivesOneAgain)
 {
     ASSERT_TRUE(Select(kNorda));
 
-    Answer = kAnswerYes;
-    Click("btnDropUser");
+    Click("btnDropUser"); // asks nothing
 
+    EXPECT_THAT(Texts(Boxes), IsEmpty());
     auto manager = DiskRow("EMPLOYEES", "EMPID", kNorda);
     EXPECT_EQ(manager.at("EMPMGR"), "0");
     EXPECT_EQ(manager.at("EMPUSERNAME"), "");

@@ -35,6 +35,8 @@ namespace {
 
 constexpr int kRoot = 1;
 constexpr int kMainLibrary = 11;
+// A removal question: Yes goes on, Abort (the default, which Return presses) keeps.
+constexpr int kRemovalButtons = Box::Yes | Box::Abort | Box::DefaultButton(Box::Abort);
 constexpr int kFolderKind = static_cast<int>(RecordKind::Folder);
 
 // One ARCHPARAMETERS row as stored on disk.
@@ -345,6 +347,8 @@ TEST_F(LibraryWindowTest, DeletingAnAttributeAsksFirst)
     ASSERT_TRUE(Editor("ledIndex")->SetCurrentRow(0));
     Click("btnDeletAttr");
     EXPECT_THAT(BoxTexts(), ElementsAre("You are about to delete attribute \"Customer\""));
+    EXPECT_EQ(Boxes[0].Type, Box::Warning);
+    EXPECT_EQ(Boxes[0].Buttons, kRemovalButtons);
     EXPECT_TRUE(DiskParameters().contains(50101));
 
     Answer = 6;
@@ -382,6 +386,7 @@ TEST_F(LibraryWindowTest, ARemovedLibraryTakesItsRowsAndItsIdStartsClean)
 
     Click("btnRemove"); // answered Abort
     EXPECT_THAT(BoxTexts(), ElementsAre("You are about to delete library \"Old archive\""));
+    EXPECT_EQ(Boxes[0].Buttons, kRemovalButtons);
     EXPECT_FALSE(DiskFolder(library).empty());
 
     Answer = 6;

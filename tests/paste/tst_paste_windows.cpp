@@ -11,6 +11,7 @@
 #include "platform/core/messageseam.h"
 #include "platform/ui/twopicturetree.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -143,6 +146,45 @@ TEST_F(PasteWindowsTest, ArchiveModeOffersTheTemplatesOfRootLibraryAndDomain)
     chooser.btnOkClick();
     EXPECT_EQ(chooser.ResultKind, 23);
     EXPECT_EQ(chooser.ResultId, -1) << "no entry selected in the refilled list";
+}
+
+// Tab into the template list moves the focus and picks nothing: OK stays disabled until an
+// arrow key, Space or a click picks a template.
+TEST_F(PasteWindowsTest, TheTemplateListPicksByKeyOrClickNeverByTheFocusArriving)
+{
+    SelectFolder(kProjects);
+    const std::pair<const char*, std::function<void(QListWidget&)>> picks[] = {
+        {"Down", [](QListWidget& list) { QTest::keyClick(&list, Qt::Key_Down); }},
+        {"Up", [](QListWidget& list) { QTest::keyClick(&list, Qt::Key_Up); }},
+        {"Space", [](QListWidget& list) { QTest::keyClick(&list, Qt::Key_Space); }},
+        {"click",
+         [](QListWidget& list) {
+             QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                               list.visualItemRect(list.item(0)).center());
+         }},
+    };
+    for (const auto& [name, pick] : picks) {
+        SCOPED_TRACE(name);
+        TdlgNewTemplt chooser(*Cache);
+        chooser.Mode = TdlgNewTemplt::kArchiveMode;
+        chooser.HolderFolder.CopyFolder(Cache->CurrentFolder);
+        chooser.PrepareForArchive();
+        chooser.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+        chooser.cbxActKind->setFocus();
+        QTest::keyClick(chooser.cbxActKind, Qt::Key_Down); // "Folder from Template list"
+        ASSERT_TRUE(chooser.lbxTemplates->isVisible());
+        QTest::keyClick(chooser.cbxActKind, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), chooser.lbxTemplates);
+        EXPECT_FALSE(chooser.btnOk->isEnabled()) << "picked by the focus";
+        EXPECT_TRUE(chooser.lbxTemplates->selectedItems().isEmpty());
+
+        pick(*chooser.lbxTemplates);
+        EXPECT_TRUE(chooser.btnOk->isEnabled());
+        chooser.btnOkClick();
+        EXPECT_EQ(chooser.ResultKind, 23);
+        EXPECT_GT(chooser.ResultId, 0);
+    }
 }
 
 TEST_F(PasteWindowsTest, TemplateModesByActionAndNeverTheTemplateItself)

@@ -305,7 +305,7 @@ TEST_F(SaveDocument, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes)
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text, "File \"" + target + "\"\n\rexists. Override?");
     EXPECT_EQ(Messages[0].Type, Box::Information);
-    EXPECT_EQ(Messages[0].Buttons, Box::Yes | Box::No);
+    EXPECT_EQ(Messages[0].Buttons, Box::Yes | Box::No | Box::DefaultButton(Box::No));
     EXPECT_EQ(ReadFile(target), "the old file");
     EXPECT_EQ(closings, 0); // the window stays open
     EXPECT_TRUE(Windows.empty());

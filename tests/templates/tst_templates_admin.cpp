@@ -174,7 +174,7 @@ TEST_F(AdminTemplatesTest, DeletingTheDemoProjectTakesItsSubFolderDocumentAndBod
 
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, "You are about to delete  template folder \"Project\"");
-    EXPECT_EQ(Boxes[0].Buttons, 1 | 16) << "Yes and Abort";
+    EXPECT_EQ(Boxes[0].Buttons, 1 | 16 | (16 << 8)) << "Yes and Abort, Abort the default";
     EXPECT_EQ(Cache->TemplateFolderCache.FindById(projectId), nullptr);
     for (const auto& row : Cache->TemplateFolderCache)
         EXPECT_NE(row->FOLDMASTERID, projectId) << "the sub-folder went with it";

@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <deque>
 #include <functional>
 
 namespace {
@@ -27,7 +26,7 @@ constexpr int kManager = 101;
 constexpr int kAdministrator = 11;
 
 // The users window over a demo archive, opened by a logged-on user as the Users command
-// opens it. Boxes are recorded and answered from Answers (Abort once they run out).
+// opens it. Boxes are recorded and answered Abort.
 class UsersWindowTest : public DemoSessionTest
 {
 protected:
@@ -36,11 +35,7 @@ protected:
         DemoSessionTest::SetUp();
         Box::Install([this](const QString& text, int type, int buttons) {
             Boxes.push_back({text, type, buttons});
-            if (Answers.empty())
-                return int(Box::AnswerAbort);
-            const int answer = Answers.front();
-            Answers.pop_front();
-            return answer;
+            return int(Box::AnswerAbort);
         });
     }
 
@@ -121,7 +116,6 @@ protected:
                                             : Window->CutDepartment.DEPTID;
     }
 
-    std::deque<int> Answers;
     std::unique_ptr<TfrmEmpAdmin> Window;
 };
 
@@ -256,9 +250,8 @@ TEST_F(UsersWindowTest, EmployeesWithALoginOrOfTheArchiveAreNotDeleted)
 
     // Dismissed, the manager shows Setup user, and is still the archive's own.
     Boxes.clear();
-    Answers = {Box::AnswerYes};
     Window->btnDropUserClick();
-    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(Window->SelectedEmployee.EMPID, kManager);
     EXPECT_TRUE(Window->SelectedEmployee.EMPUSERNAME.str().isEmpty());
     EXPECT_EQ(Window->SelectedEmployee.EMPMGR, 0);
@@ -270,61 +263,55 @@ TEST_F(UsersWindowTest, EmployeesWithALoginOrOfTheArchiveAreNotDeleted)
     EXPECT_NE(Cache->EmployeeCache.FindById(kManager), nullptr);
 }
 
-TEST_F(UsersWindowTest, DismissAsksFirstWithNoTheDefaultAndNamesWhatGoes)
+// Dismissing a user and deleting an employee or an empty department run at once: no box
+// asks first, and each is done.
+TEST_F(UsersWindowTest, DismissAndDeletesRunWithoutAQuestion)
 {
     Open("ADMIN", "admin");
-    Select(RecordKind::Employee, kAnna);
-    Answers = {Box::AnswerNo, Box::AnswerAbort};
-    Window->btnDropUserClick();
-    Window->btnDropUserClick(); // the box closed without a button
-    ASSERT_EQ(Boxes.size(), 2u);
-    EXPECT_TRUE(Boxes[0].Text.startsWith("You are about to dismiss user \"A. Berg\"\n"))
-        << Boxes[0].Text.toStdString();
-    EXPECT_TRUE(Boxes[0].Text.contains("login name, password and category"))
-        << Boxes[0].Text.toStdString();
-    EXPECT_EQ(Boxes[0].Type, Box::Warning);
-    EXPECT_EQ(Boxes[0].Buttons, Box::Yes | Box::No | Box::DefaultButton(Box::No));
-    EXPECT_EQ(Cache->EmployeeCache.FindById(kAnna)->EMPUSERNAME.str(), QStringLiteral("ANNA"));
-    EXPECT_EQ(Window->SelectedEmployee.EMPUSERNAME.str(), QStringLiteral("ANNA"));
+    Select(RecordKind::Deptment, kDemoSalesDepartmentId);
+    Fill("ledDpt", {"Export"});
+    Press("btnnewDept");
+    const int exportDesk = Window->SelectedDepartment.DEPTID;
+    ASSERT_GT(exportDesk, 0);
+    Boxes.clear();
 
-    Answers = {Box::AnswerYes};
+    Select(RecordKind::Employee, kAnna);
     Window->btnDropUserClick();
     EXPECT_TRUE(Cache->EmployeeCache.FindById(kAnna)->EMPUSERNAME.str().isEmpty());
     EXPECT_EQ(Cache->EmployeeCache.FindById(kAnna)->EMPMGR, 0);
-}
 
-TEST_F(UsersWindowTest, DeletingAnEmployeeIsConfirmedAndGroupManagersStay)
-{
-    Open("ADMIN", "admin");
     Select(RecordKind::Employee, kDemoEmployeeWithoutLoginId);
-    Answers = {Box::AnswerNo};
     Press("btnDelEmp");
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Type, Box::Confirmation);
-    EXPECT_NE(Cache->EmployeeCache.FindById(kDemoEmployeeWithoutLoginId), nullptr);
-
-    // The Delete key in the tree asks the same.
-    OpenLikeUser(*Window);
-    Tree().setFocus();
-    Answers = {Box::AnswerYes};
-    QTest::keyClick(&Tree(), Qt::Key_Delete);
-    ASSERT_EQ(Boxes.size(), 2u);
     EXPECT_EQ(Cache->EmployeeCache.FindById(kDemoEmployeeWithoutLoginId), nullptr);
     EXPECT_EQ(Window->SelectedEmployee.EMPID, -1);
     EXPECT_EQ(Tree().FindItem({int(RecordKind::Employee), kDemoEmployeeWithoutLoginId}), nullptr);
+
+    Select(RecordKind::Deptment, exportDesk);
+    Press("btnDelete");
+    EXPECT_EQ(Cache->DepartmentCache.FindById(exportDesk), nullptr);
+
+    EXPECT_EQ(BoxTexts(), QStringList());
+}
+
+TEST_F(UsersWindowTest, TheDeleteKeyDeletesAnEmployeeAndGroupManagersStay)
+{
+    Open("ADMIN", "admin");
+    Select(RecordKind::Employee, kDemoEmployeeWithoutLoginId);
+    OpenLikeUser(*Window);
+    Tree().setFocus();
+    QTest::keyClick(&Tree(), Qt::Key_Delete);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Cache->EmployeeCache.FindById(kDemoEmployeeWithoutLoginId), nullptr);
+    EXPECT_EQ(Window->SelectedEmployee.EMPID, -1);
 
     // Without her login, ANNA could go; as the owner of a group she stays.
     ASSERT_GT(
         Dbpack->NewOwner(kAdministrator, 1, kAnna, QStringLiteral("Anna's"), 200, 210, 200, 210),
         0);
     Select(RecordKind::Employee, kAnna);
-    Answers = {Box::AnswerYes};
     Window->btnDropUserClick();
-    Boxes.clear();
-    Answers = {Box::AnswerYes};
     Press("btnDelEmp");
-    ASSERT_EQ(Boxes.size(), 2u);
-    EXPECT_EQ(Boxes[1].Text, QStringLiteral("Group(cabinet/drawer) Manager can not be dismissed."));
+    EXPECT_EQ(BoxTexts(), QStringList({"Group(cabinet/drawer) Manager can not be dismissed."}));
     EXPECT_NE(Cache->EmployeeCache.FindById(kAnna), nullptr);
 }
 
@@ -386,11 +373,7 @@ TEST_F(UsersWindowTest, PasteMovesTheRecordAsItIsNowAndAGoneOneIsMissing)
         bool gone;
     } cases[] = {
         {"login dismissed", RecordKind::Employee, kAnna, kDemoAccountsDepartmentId,
-         [&] {
-             Answers = {Box::AnswerYes};
-             Window->btnDropUserClick();
-         },
-         false},
+         [&] { Window->btnDropUserClick(); }, false},
         {"login given", RecordKind::Employee, kDemoEmployeeWithoutLoginId,
          kDemoAccountsDepartmentId,
          [&] {
@@ -411,11 +394,7 @@ TEST_F(UsersWindowTest, PasteMovesTheRecordAsItIsNowAndAGoneOneIsMissing)
          },
          false},
         {"employee deleted", RecordKind::Employee, newcomer, kDemoSalesDepartmentId,
-         [&] {
-             Answers = {Box::AnswerYes};
-             Press("btnDelEmp");
-         },
-         true},
+         [&] { Press("btnDelEmp"); }, true},
         {"department deleted", RecordKind::Deptment, exportDesk, kDemoSalesDepartmentId,
          [&] { Press("btnDelete"); }, true},
     };

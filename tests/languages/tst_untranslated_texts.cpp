@@ -1,0 +1,175 @@
+#include "programinlanguage.h"
+#include "windowcatalogue.h"
+
+#include "admin/ufrmDomainAdm.h"
+#include "data/uLangConsts.h"
+#include "tools/mkarchive/demousers.h"
+
+#include <QAbstractButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kGerman = 1;
+
+// The English text of a collected line "<" + text + ">=<" + text + ">".
+QString TextOf(const QString& line)
+{
+    return line.mid(1, line.indexOf(QStringLiteral(">=<")) - 1);
+}
+
+// Texts the windows show as the archive or the user named them, which no dictionary can
+// hold: the viewers grid's first key when nothing is registered and a field of the payment
+// logs.
+bool ShownAsNamed(const QString& text)
+{
+    return text == QLatin1String("Default ") || text == QLatin1String("Monthes");
+}
+
+void Press(QWidget& window, const char* button)
+{
+    if (auto* control = window.findChild<QAbstractButton*>(QLatin1String(button)))
+        control->click();
+    else
+        ADD_FAILURE() << "no button " << button << " in " << window.objectName().toStdString();
+}
+
+// A step that makes a program show its messages: the questions before a removal and the
+// refusals, each answered as closed.
+struct MessageStep
+{
+    ProgramKind Program;
+    const char* What;
+    std::function<void(ProgramInLanguage&)> Run;
+};
+
+// Runs step inside the window of that name, opened from the main window's command.
+std::function<void(ProgramInLanguage&)> InWindow(const char* command, const char* window,
+                                                 std::function<void(QDialog&)> step)
+{
+    return [=](ProgramInLanguage& program) {
+        program.WhenShown(QLatin1String(window), step);
+        program.Trigger(command);
+    };
+}
+
+// The domains window with the demo domain selected.
+std::function<void(ProgramInLanguage&)> InDomainsWindow(std::function<void(QDialog&)> step)
+{
+    return InWindow("mnuDomains", "frmDomainAdm", [step](QDialog& dialog) {
+        static_cast<vardomel::admin::TfrmDomainAdm&>(dialog).Reload(
+            vardomel::mkarchive::kDemoDomainId);
+        step(dialog);
+    });
+}
+
+// Selects the first row or node of a list or tree whose first column reads text.
+void SelectRow(QWidget& window, const char* list, const QString& text)
+{
+    auto* tree = window.findChild<QTreeWidget*>(QLatin1String(list));
+    ASSERT_NE(tree, nullptr) << list;
+    const auto rows = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(rows.isEmpty()) << text.toStdString();
+    tree->setCurrentItem(rows.front());
+}
+
+// A command of the client's main window on the demo folder, or on its first document.
+std::function<void(ProgramInLanguage&)> OnDemoFolder(const char* command)
+{
+    return [command](ProgramInLanguage& program) {
+        if (program.SelectDemoFolder())
+            program.Trigger(command);
+    };
+}
+
+std::function<void(ProgramInLanguage&)> OnDemoDocument(const char* command)
+{
+    return [command](ProgramInLanguage& program) {
+        if (program.SelectDemoDocument())
+            program.Trigger(command);
+    };
+}
+
+const std::vector<MessageStep>& EveryMessageStep()
+{
+    static const std::vector<MessageStep> steps = {
+        {ProgramKind::Client, "delete a document", OnDemoDocument("mniDeleteFLD")},
+        {ProgramKind::Client, "delete a folder", OnDemoFolder("mniDeleteFLD")},
+        {ProgramKind::Client, "paste with an empty clipboard", OnDemoFolder("mniPasteFrmClplist")},
+        {ProgramKind::Client, "storage of a folder", OnDemoFolder("mniUsage")},
+        {ProgramKind::Client, "users: refusals",
+         InWindow("mniEmpAdmin", "frmEmpAdmin",
+                  [](QDialog& window) {
+                      for (const char* button : {"btnDelEmp", "btnDropUser", "btnSetUser"})
+                          Press(window, button);
+                  })},
+        {ProgramKind::Admin, "domains: removal and refusals", InDomainsWindow([](QDialog& window) {
+             for (const char* button : {"btnDelete", "btnUsage", "btnSetUser"})
+                 Press(window, button);
+         })},
+        {ProgramKind::Admin, "libraries: removals",
+         InWindow("mnuLibraries", "frmLibrAdm",
+                  [](QDialog& window) {
+                      SelectRow(window, "tvwDEPART", QStringLiteral("Main library"));
+                      for (const char* button : {"btnRemove", "btnUsage", "btnDeletAttr"})
+                          Press(window, button);
+                  })},
+    };
+    return steps;
+}
+
+class UntranslatedTexts : public ::testing::TestWithParam<ProgramRun>
+{
+};
+
+// Every window of the program and its messages, in German: every text shown through the
+// translation call has an entry in the German dictionary (which has the keys of the others).
+TEST_P(UntranslatedTexts, NoTextOfAWindowOrAMessageMissesItsEntryInGerman)
+{
+    ProgramInLanguage program(GetParam().Program);
+    ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+    program.SwitchLanguage(GetParam().Language);
+    ASSERT_EQ(program.LanguageIndex(), GetParam().Language);
+    // The plans window shows the template plan's refusal when its delete is pressed.
+    program.WhenShown(QStringLiteral("frmPlanEdit"), [](QDialog& window) {
+        SelectRow(window, "lvwPlans", QStringLiteral("Domain profile"));
+        Press(window, "btnDeleteFLD");
+    });
+
+    for (const WindowOpening& opening : EveryWindow()) {
+        if (opening.Program != GetParam().Program)
+            continue;
+        SCOPED_TRACE(opening.Window);
+        EXPECT_TRUE(opening.Open(program));
+    }
+    const int boxesOfWindows = program.BoxesShown;
+    for (const MessageStep& step : EveryMessageStep()) {
+        if (step.Program != GetParam().Program)
+            continue;
+        SCOPED_TRACE(step.What);
+        step.Run(program);
+    }
+    EXPECT_GT(program.BoxesShown, boxesOfWindows) << "the steps showed no message";
+
+    QStringList missing;
+    for (const QString& line : program.LangConsts().UntranslatedTexts)
+        if (!ShownAsNamed(TextOf(line)))
+            missing.append(TextOf(line));
+    EXPECT_TRUE(missing.isEmpty()) << "shown without an entry:\n\""
+                                   << missing.join(QStringLiteral("\"\n\"")).toStdString() << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, UntranslatedTexts,
+                         ::testing::Values(ProgramRun{ProgramKind::Client, kGerman},
+                                           ProgramRun{ProgramKind::Admin, kGerman}),
+                         [](const ::testing::TestParamInfo<ProgramRun>& info) {
+                             return NameOfRun(info.param);
+                         });
+
+} // namespace
