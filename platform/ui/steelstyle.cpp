@@ -1,10 +1,13 @@
 #include "platform/ui/steelstyle.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFocusFrame>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStandardPaths>
 #include <QStyleFactory>
@@ -82,10 +85,13 @@ void FillBorder(QPainter& painter, const QRect& rect, const QColor& colour)
 }
 
 // Fusion, with disabled pictures drawn grey and faint, so that they do not pass for the
-// pale pictures of enabled commands, and flat scroll bars and header sections.
+// pale pictures of enabled commands, flat scroll bars and header sections, and a clear focus
+// mark.
 class SteelStyle : public QProxyStyle
 {
 public:
+    static constexpr int kFocusMarkWidth = 2;
+
     using QProxyStyle::QProxyStyle;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -102,6 +108,10 @@ public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
+        if (element == CE_FocusFrame && option && painter) {
+            DrawFocusMark(*option, *painter);
+            return;
+        }
         if (element != CE_HeaderSection || !option || !painter) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
@@ -118,6 +128,14 @@ public:
             return;
         }
         DrawScrollBar(*bar, *painter, widget);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
+            return kFocusMarkWidth;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
     // Alt pressed and released alone moves to the menu bar, as on the other desktops.
@@ -148,6 +166,14 @@ public:
     }
 
 private:
+    // The focus mark: a band in the highlight colour around the control, outside it.
+    static void DrawFocusMark(const QStyleOption& frame, QPainter& painter)
+    {
+        const QColor mark = frame.palette.color(QPalette::Active, QPalette::Highlight);
+        for (int ring = 0; ring < kFocusMarkWidth; ++ring)
+            FillBorder(painter, frame.rect.adjusted(ring, ring, -ring, -ring), mark);
+    }
+
     // The scroll bar's parts where Fusion places them, each in plain colours.
     void DrawScrollBar(const QStyleOptionSlider& bar, QPainter& painter,
                        const QWidget* widget) const
@@ -213,7 +239,60 @@ private:
     }
 };
 
+// The control that shows the focus: a cell editor's grid, or the control that passes the
+// focus on to the widget that has it.
+QWidget* MarkedControl(QWidget* focus)
+{
+    if (!focus || focus->isWindow())
+        return nullptr;
+    QWidget* control = focus;
+    for (QWidget* around = focus->parentWidget(); around && !around->isWindow();
+         around = around->parentWidget()) {
+        if (qobject_cast<QAbstractItemView*>(around) || around->focusProxy() == control)
+            control = around;
+    }
+    return control;
+}
+
+// Keeps the focus mark around the control that has the focus, in whatever window.
+class FocusMark : public QObject
+{
+public:
+    explicit FocusMark(QApplication& application) : QObject(&application)
+    {
+        connect(&application, &QApplication::focusChanged, this,
+                [this](QWidget*, QWidget* now) { Follow(now); });
+    }
+
+private:
+    void Follow(QWidget* focus)
+    {
+        QWidget* control = MarkedControl(focus);
+        if (!control) {
+            if (frame_)
+                frame_->setWidget(nullptr);
+            return;
+        }
+        if (!frame_) {
+            frame_ = new QFocusFrame(control->parentWidget()); // its parent owns it
+            frame_->setObjectName(QStringLiteral("focusMark"));
+        }
+        frame_->setWidget(control);
+    }
+
+    QPointer<QFocusFrame> frame_;
+};
+
 } // namespace
+
+void ShowFocusMark(QApplication& application)
+{
+    const QString name = QStringLiteral("steelFocusMark");
+    if (application.findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto* mark = new FocusMark(application); // the application owns it
+    mark->setObjectName(name);
+}
 
 std::unique_ptr<QStyle> CreateSteelStyle()
 {
@@ -243,6 +322,7 @@ void ApplySteelStyle(QApplication& application)
     if (std::unique_ptr<QStyle> style = CreateSteelStyle())
         QApplication::setStyle(style.release()); // the application owns the style
     application.setPalette(SteelPalette());
+    ShowFocusMark(application);
 }
 
 } // namespace vardomel
