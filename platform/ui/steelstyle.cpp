@@ -1,7 +1,9 @@
 #include "platform/ui/steelstyle.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusFrame>
 #include <QIcon>
 #include <QImage>
@@ -133,16 +135,19 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override
     {
+        // The focus frame covers the control (it paints only there): the band is drawn over
+        // the control's own edge.
         if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
-            return kFocusMarkWidth;
+            return 0;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
-    // Alt pressed and released alone moves to the menu bar, as on the other desktops.
+    // Alt pressed and released alone moves to the menu bar, as on the other desktops; the
+    // focus mark lies over the control.
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override
     {
-        if (hint == SH_MenuBar_AltKeyNavigation)
+        if (hint == SH_MenuBar_AltKeyNavigation || hint == SH_FocusFrame_AboveWidget)
             return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
@@ -166,7 +171,7 @@ public:
     }
 
 private:
-    // The focus mark: a band in the highlight colour around the control, outside it.
+    // The focus mark: a band in the highlight colour along the control's edge.
     static void DrawFocusMark(const QStyleOption& frame, QPainter& painter)
     {
         const QColor mark = frame.palette.color(QPalette::Active, QPalette::Highlight);
@@ -239,8 +244,8 @@ private:
     }
 };
 
-// The control that shows the focus: a cell editor's grid, or the control that passes the
-// focus on to the widget that has it.
+// The control that shows the focus: the grid of a cell editor, the combo or spin box of its
+// text field, else the widget that has the focus.
 QWidget* MarkedControl(QWidget* focus)
 {
     if (!focus || focus->isWindow())
@@ -248,7 +253,8 @@ QWidget* MarkedControl(QWidget* focus)
     QWidget* control = focus;
     for (QWidget* around = focus->parentWidget(); around && !around->isWindow();
          around = around->parentWidget()) {
-        if (qobject_cast<QAbstractItemView*>(around) || around->focusProxy() == control)
+        if (qobject_cast<QAbstractItemView*>(around) || qobject_cast<QComboBox*>(around) ||
+            qobject_cast<QAbstractSpinBox*>(around))
             control = around;
     }
     return control;

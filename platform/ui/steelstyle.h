@@ -17,8 +17,8 @@ QPalette SteelPalette();
 std::unique_ptr<QStyle> CreateSteelStyle();
 // Sets the style and palette, and shows the focus mark.
 void ApplySteelStyle(QApplication& application);
-// A band in the highlight colour around whatever control has the focus, in every window (tool
-// buttons, grids and fields alike), drawn by the steel style's focus frame.
+// A band in the highlight colour along the edge of whatever control has the focus, in every window
+// (tool buttons, grids and fields alike), drawn by the steel style's focus frame.
 void ShowFocusMark(QApplication& application);
 
 // The colours the windows use for their own highlights (active pane frames and the like).

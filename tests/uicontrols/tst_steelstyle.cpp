@@ -172,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Bars, SteelScrollBarTest,
                                            ScrollBarCase{Qt::Horizontal, {389, 17}, 0, true},
                                            ScrollBarCase{Qt::Horizontal, {389, 17}, 1000, true}));
 
-// Every kind of control that takes the focus shows it by a band in the highlight colour around
-// it, tool buttons that show only a picture included, and loses the band with the focus.
+// Every kind of control that takes the focus shows it by a band in the highlight colour along
+// its edge, tool buttons that show only a picture included, and loses the band with the focus.
 TEST(SteelStyleTest, TheFocusMarkSurroundsWhateverControlHasTheFocus)
 {
     vardomel::ShowFocusMark(*qApp);
@@ -214,16 +214,18 @@ TEST(SteelStyleTest, TheFocusMarkSurroundsWhateverControlHasTheFocus)
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-        // Points of the band: just outside the control's left edge and above its top.
+        // Points of the band: on the control's left edge and on its top edge.
         const QRect area = control->geometry();
-        const QPoint left(area.left() - 1, area.center().y());
-        const QPoint above(area.center().x(), area.top() - 1);
+        const QPoint left(area.left() + 1, area.center().y());
+        const QPoint above(area.center().x(), area.top() + 1);
         const auto markedAt = [&](const QPoint& point) {
-            for (QFocusFrame* frame : window.findChildren<QFocusFrame*>())
-                frame->setStyle(steel.get());
             QCoreApplication::processEvents();
             return window.grab().toImage().pixelColor(point) == mark;
         };
+        // The mark is made at the first focus, in the program's style: here, the window's.
+        other->setFocus(Qt::TabFocusReason);
+        for (QFocusFrame* frame : window.findChildren<QFocusFrame*>())
+            frame->setStyle(steel.get());
         control->setFocus(Qt::TabFocusReason);
         EXPECT_TRUE(markedAt(left));
         EXPECT_TRUE(markedAt(above));
