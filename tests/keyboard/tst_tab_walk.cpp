@@ -31,8 +31,8 @@
 
 namespace {
 
-// The control a focused widget belongs to: a cell editor's grid, a field's combo or spin box,
-// the widget that passes its focus on.
+// The control a focused widget belongs to: a cell editor's grid, a key/value grid's editor, a
+// text field's combo or spin box, else the widget itself.
 QWidget* ControlOf(QWidget* focus, const QWidget& window)
 {
     if (!focus)
@@ -41,7 +41,8 @@ QWidget* ControlOf(QWidget* focus, const QWidget& window)
     for (QWidget* around = focus->parentWidget(); around && around != &window;
          around = around->parentWidget()) {
         if (qobject_cast<QAbstractItemView*>(around) || qobject_cast<QComboBox*>(around) ||
-            qobject_cast<QAbstractSpinBox*>(around) || around->focusProxy() == control)
+            qobject_cast<QAbstractSpinBox*>(around) ||
+            qobject_cast<vardomel::ValueListEditor*>(around))
             control = around;
     }
     return control;
@@ -264,12 +265,13 @@ TEST_P(TabWalk, EveryWindowIsWalkedByTabAndShiftTabAndNoControlKeepsTheFocus)
     EXPECT_EQ(faults, QStringList());
 }
 
+std::string ProgramName(const ::testing::TestParamInfo<ProgramKind>& info)
+{
+    return info.param == ProgramKind::Client ? "Client" : "Admin";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, TabWalk,
-                         ::testing::Values(ProgramKind::Client, ProgramKind::Admin),
-                         [](const auto& info) {
-                             return std::string(info.param == ProgramKind::Client ? "Client"
-                                                                                  : "Admin");
-                         });
+                         ::testing::Values(ProgramKind::Client, ProgramKind::Admin), ProgramName);
 
 // The property window's attributes grid has rows: Ctrl+Tab and Ctrl+PgDn switch to the
 // Signatures page from inside it, Ctrl+Shift+Tab and Ctrl+PgUp back, and the focus goes with
@@ -399,10 +401,6 @@ TEST_P(ToolButtonNames, EveryToolButtonIsNamedByItsHintInTheLanguageShown)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ToolButtonNames,
-                         ::testing::Values(ProgramKind::Client, ProgramKind::Admin),
-                         [](const auto& info) {
-                             return std::string(info.param == ProgramKind::Client ? "Client"
-                                                                                  : "Admin");
-                         });
+                         ::testing::Values(ProgramKind::Client, ProgramKind::Admin), ProgramName);
 
 } // namespace
