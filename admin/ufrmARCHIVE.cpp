@@ -44,7 +44,7 @@ TfrmARCHIVE::~TfrmARCHIVE()
 void TfrmARCHIVE::SetWindowFactories(AdminWindowFactories factories)
 {
     factories_ = std::move(factories);
-    EnableWindowCommands();
+    RefreshCommands();
 }
 
 QString TfrmARCHIVE::StatusPanelText(int panel) const
@@ -63,8 +63,7 @@ void TfrmARCHIVE::FormCreate()
     BuildToolBar();
     BuildStatusBar();
     ConnectHandlers();
-    btnDisconnect->setEnabled(false); // its menu item stays enabled until the first logon
-    EnableWindowCommands();
+    RefreshCommands();
     statusPanels_[1]->clear();
     statusPanels_[2]->clear();
     resize(ClientSize);
@@ -164,18 +163,19 @@ void TfrmARCHIVE::btnConnectClick()
     ProgramObjects& program = Program();
     if (!cache || Busy() || !Road())
         return;
+    logonTried_ = true;
     ShowStatus(&LogonRoad::ConnectingStatus);
     {
         TdlgLogon dialog(*cache, *program.lpkgArch, *program.AboutBox, this);
         ModalSeam::Run(dialog);
     }
     if (!cache->Connected()) {
-        ShowConnected(false);
+        RefreshCommands();
         ShowStatus(&LoggedOffStatus);
         cache->ClearSessionCaches();
         return;
     }
-    ShowConnected(true);
+    RefreshCommands();
     ShowStatus([details = LogonDetailsOf(*cache)] { return LoggedOnStatus(details); });
     cache->LoadRootFolders(); // the libraries and domains windows work on it
     if (!IsAuthorisedCategory(cache->CurrentEmployee.EMPMGR)) {
@@ -190,16 +190,16 @@ void TfrmARCHIVE::btnDisconnectClick()
     TfrmArchParameters* cache = Cache();
     if (!cache || Busy() || !Road())
         return;
+    logonTried_ = true;
     Program().lpkgArch->Disconnect();
+    RefreshCommands();
     if (!cache->Connected()) {
         ShowStatus(&LoggedOffStatus);
-        ShowConnected(false);
         return;
     }
     ShowStatus([details = LogonDetailsOf(*cache), now = Clock::Now()] {
         return ReturnedStatus(details, now);
     });
-    ShowConnected(true);
 }
 
 void TfrmARCHIVE::btnChngPasClick()
@@ -255,14 +255,6 @@ void TfrmARCHIVE::WidenForLastStatusPanel()
     statusBar()->layout()->activate();
     if (const int missing = WidthShowingText(*last) - last->width(); missing > 0)
         resize(width() + missing, height());
-}
-
-void TfrmARCHIVE::ShowConnected(bool connected)
-{
-    btnConnect->setEnabled(!connected);
-    mnuConnect->setEnabled(!connected);
-    btnDisconnect->setEnabled(connected);
-    mnuDisconnect->setEnabled(connected);
 }
 
 // ---- the other commands ----

@@ -73,17 +73,16 @@ private:
 
     // Shows what make makes, and makes it again after each language switch.
     void ShowStatus(const StatusMaker& make);
-    // Log on enabled while nobody is logged on, Log off while someone is.
     void FitStatusPanels();
     void WidenForLastStatusPanel();
-    void ShowConnected(bool connected);
-    void EnableWindowCommands();
+    void RefreshCommands();
     bool Busy() const;
     TfrmArchParameters* Cache() const;
     LogonRoad* Road();
 
     AdminWindowFactories factories_;
     bool shownOnce_ = false;
+    bool logonTried_ = false; // Log off's menu item is enabled until then
     StatusMaker statusMaker_;
 
     // The translation objects, published in vardomel::Program() while the window lives; the

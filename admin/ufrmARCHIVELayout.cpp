@@ -5,6 +5,7 @@
 #include "client/common/program.h"
 #include "client/common/uListViews.h"
 #include "client/common/uPics.h"
+#include "data/uArchParameters.h"
 
 #include <QAction>
 #include <QLabel>
@@ -158,9 +159,18 @@ void TfrmARCHIVE::ConnectHandlers()
     connect(mnuDb, &QMenu::aboutToShow, this, [this] { mnuDbBeforeDropDown(mnuDb); });
 }
 
-// A command whose window is not built yet stays disabled.
-void TfrmARCHIVE::EnableWindowCommands()
+// The one place that sets the commands' states. Log on is enabled while nobody is logged on,
+// Log off while someone is (its menu item also before the first logon). A window command
+// needs a logon and its window: without them it is disabled.
+void TfrmARCHIVE::RefreshCommands()
 {
+    const TfrmArchParameters* cache = Cache();
+    const bool connected = cache && cache->Connected();
+    btnConnect->setEnabled(!connected);
+    mnuConnect->setEnabled(!connected);
+    btnDisconnect->setEnabled(connected);
+    mnuDisconnect->setEnabled(connected || !logonTried_);
+
     struct Command
     {
         const char* Button;
@@ -175,8 +185,9 @@ void TfrmARCHIVE::EnableWindowCommands()
         {"btnTemplsys", "mnuTemplates", bool(factories_.Templates)},
     };
     for (const Command& command : commands) {
-        findChild<QToolButton*>(QLatin1String(command.Button))->setEnabled(command.Built);
-        findChild<QAction*>(QLatin1String(command.Item))->setEnabled(command.Built);
+        const bool enabled = command.Built && connected;
+        findChild<QToolButton*>(QLatin1String(command.Button))->setEnabled(enabled);
+        findChild<QAction*>(QLatin1String(command.Item))->setEnabled(enabled);
     }
 }
 

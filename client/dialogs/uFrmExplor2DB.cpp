@@ -68,6 +68,8 @@ TfrmExplor2DB::TfrmExplor2DB(TfrmArchParameters& cache, TDbpack& dbpack, const T
     targetRow->addWidget(lbTopFlder, 1);
     targetRow->addWidget(btnStartUpl);
     TopLayout().addLayout(targetRow);
+    // The window opens with the keys on its list; Tab goes on to the log and the buttons.
+    lvwDirFiles->setFocus();
 
     connect(btnStartUpl, &QPushButton::clicked, this, &TfrmExplor2DB::btnStartUplClick);
     vardomel::TranslateWindow(*this);

@@ -1,5 +1,7 @@
 #include "platform/ui/filedialogseam.h"
 
+#include "platform/ui/windowfocus.h"
+
 #include <QFileDialog>
 
 namespace vardomel::FileDialogSeam {
@@ -13,6 +15,7 @@ Handler& CurrentHandler()
 
 QStringList AskRealDialog(const Request& request)
 {
+    const OpenerFocus returnTo;
     switch (request.kind) {
     case Kind::OpenFile:
         return {QFileDialog::getOpenFileName(request.parent, request.caption, request.folder,

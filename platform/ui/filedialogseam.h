@@ -10,7 +10,8 @@ class QWidget;
 namespace vardomel {
 
 // The file and folder choosers. Windows ask through these; tests install answers. An empty
-// answer (or an empty list) means the user cancelled.
+// answer (or an empty list) means the user cancelled. After a chooser the keys go back to the
+// window that was active before it.
 namespace FileDialogSeam {
 
 enum class Kind

@@ -1,5 +1,6 @@
 #include "platform/ui/keyboardconventions.h"
 
+#include "platform/ui/focusconventions.h"
 #include "platform/ui/mnemonics.h"
 
 #include <QAction>
@@ -105,6 +106,7 @@ void InstallKeyboardConventions(QApplication& application)
 {
     application.installEventFilter(
         new KeyboardConventions(&application)); // the application owns it
+    InstallFocusConventions(application);
 }
 
 } // namespace vardomel

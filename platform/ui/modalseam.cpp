@@ -1,5 +1,7 @@
 #include "platform/ui/modalseam.h"
 
+#include "platform/ui/windowfocus.h"
+
 #include <QDialog>
 
 namespace vardomel::ModalSeam {
@@ -15,6 +17,8 @@ Handler& CurrentHandler()
 
 int Run(QDialog& dialog)
 {
+    const OpenerFocus returnTo;
+    const InFrontOfStayOnTopWindows inFront(dialog);
     if (const Handler& handler = CurrentHandler())
         return handler(dialog);
     return dialog.exec();

@@ -7,7 +7,9 @@ class QDialog;
 namespace vardomel {
 
 // Running a window modally. Windows call ModalSeam::Run instead of QDialog::exec, so that
-// tests can answer a dialog (set its fields, press a button) without an event loop.
+// tests can answer a dialog (set its fields, press a button) without an event loop. A dialog
+// run so opens in front of the windows that stay on top, and afterwards the keys go back to
+// the window that was active before it.
 namespace ModalSeam {
 
 // Returns the dialog's result (QDialog::Accepted or QDialog::Rejected, or what the

@@ -1,10 +1,15 @@
 #include "platform/ui/steelstyle.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QFocusFrame>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStandardPaths>
 #include <QStyleFactory>
@@ -82,10 +87,13 @@ void FillBorder(QPainter& painter, const QRect& rect, const QColor& colour)
 }
 
 // Fusion, with disabled pictures drawn grey and faint, so that they do not pass for the
-// pale pictures of enabled commands, and flat scroll bars and header sections.
+// pale pictures of enabled commands, flat scroll bars and header sections, and a clear focus
+// mark.
 class SteelStyle : public QProxyStyle
 {
 public:
+    static constexpr int kFocusMarkWidth = 2;
+
     using QProxyStyle::QProxyStyle;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -102,6 +110,10 @@ public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
+        if (element == CE_FocusFrame && option && painter) {
+            DrawFocusMark(*option, *painter);
+            return;
+        }
         if (element != CE_HeaderSection || !option || !painter) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
@@ -120,11 +132,22 @@ public:
         DrawScrollBar(*bar, *painter, widget);
     }
 
-    // Alt pressed and released alone moves to the menu bar, as on the other desktops.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        // The focus frame covers the control (it paints only there): the band is drawn over
+        // the control's own edge.
+        if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    // Alt pressed and released alone moves to the menu bar, as on the other desktops; the
+    // focus mark lies over the control.
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override
     {
-        if (hint == SH_MenuBar_AltKeyNavigation)
+        if (hint == SH_MenuBar_AltKeyNavigation || hint == SH_FocusFrame_AboveWidget)
             return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
@@ -148,6 +171,14 @@ public:
     }
 
 private:
+    // The focus mark: a band in the highlight colour along the control's edge.
+    static void DrawFocusMark(const QStyleOption& frame, QPainter& painter)
+    {
+        const QColor mark = frame.palette.color(QPalette::Active, QPalette::Highlight);
+        for (int ring = 0; ring < kFocusMarkWidth; ++ring)
+            FillBorder(painter, frame.rect.adjusted(ring, ring, -ring, -ring), mark);
+    }
+
     // The scroll bar's parts where Fusion places them, each in plain colours.
     void DrawScrollBar(const QStyleOptionSlider& bar, QPainter& painter,
                        const QWidget* widget) const
@@ -213,7 +244,61 @@ private:
     }
 };
 
+// The control that shows the focus: the grid of a cell editor, the combo or spin box of its
+// text field, else the widget that has the focus.
+QWidget* MarkedControl(QWidget* focus)
+{
+    if (!focus || focus->isWindow())
+        return nullptr;
+    QWidget* control = focus;
+    for (QWidget* around = focus->parentWidget(); around && !around->isWindow();
+         around = around->parentWidget()) {
+        if (qobject_cast<QAbstractItemView*>(around) || qobject_cast<QComboBox*>(around) ||
+            qobject_cast<QAbstractSpinBox*>(around))
+            control = around;
+    }
+    return control;
+}
+
+// Keeps the focus mark around the control that has the focus, in whatever window.
+class FocusMark : public QObject
+{
+public:
+    explicit FocusMark(QApplication& application) : QObject(&application)
+    {
+        connect(&application, &QApplication::focusChanged, this,
+                [this](QWidget*, QWidget* now) { Follow(now); });
+    }
+
+private:
+    void Follow(QWidget* focus)
+    {
+        QWidget* control = MarkedControl(focus);
+        if (!control) {
+            if (frame_)
+                frame_->setWidget(nullptr);
+            return;
+        }
+        if (!frame_) {
+            frame_ = new QFocusFrame(control->parentWidget()); // its parent owns it
+            frame_->setObjectName(QStringLiteral("focusMark"));
+        }
+        frame_->setWidget(control);
+    }
+
+    QPointer<QFocusFrame> frame_;
+};
+
 } // namespace
+
+void ShowFocusMark(QApplication& application)
+{
+    const QString name = QStringLiteral("steelFocusMark");
+    if (application.findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto* mark = new FocusMark(application); // the application owns it
+    mark->setObjectName(name);
+}
 
 std::unique_ptr<QStyle> CreateSteelStyle()
 {
@@ -243,6 +328,7 @@ void ApplySteelStyle(QApplication& application)
     if (std::unique_ptr<QStyle> style = CreateSteelStyle())
         QApplication::setStyle(style.release()); // the application owns the style
     application.setPalette(SteelPalette());
+    ShowFocusMark(application);
 }
 
 } // namespace vardomel

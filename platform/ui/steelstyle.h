@@ -15,7 +15,11 @@ namespace vardomel {
 QPalette SteelPalette();
 // The style alone, for a window drawn apart; null when Qt has no Fusion style.
 std::unique_ptr<QStyle> CreateSteelStyle();
+// Sets the style and palette, and shows the focus mark.
 void ApplySteelStyle(QApplication& application);
+// A band in the highlight colour along the edge of whatever control has the focus, in every window
+// (tool buttons, grids and fields alike), drawn by the steel style's focus frame.
+void ShowFocusMark(QApplication& application);
 
 // The colours the windows use for their own highlights (active pane frames and the like).
 namespace SteelColors {

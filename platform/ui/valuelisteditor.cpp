@@ -210,17 +210,31 @@ public:
     }
 
 protected:
+    // Tab in an open cell editor ends the edit and moves on as Tab on the cell does.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
-        QTableWidget::closeEditor(editor, hint);
+        const bool tabbed = hint == QAbstractItemDelegate::EditNextItem ||
+                            hint == QAbstractItemDelegate::EditPreviousItem;
+        QTableWidget::closeEditor(editor, tabbed ? QAbstractItemDelegate::NoHint : hint);
         owner_.ReportUserEdits();
+        if (tabbed)
+            focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+    }
+
+    // Tab and Shift+Tab visit the cells the user may make current, in reading order, and
+    // leave the grid after the last and before the first of them.
+    bool focusNextPrevChild(bool next) override
+    {
+        if (owner_.MoveToNeighbourCell(next))
+            return true;
+        return QWidget::focusNextPrevChild(next);
     }
 
     void focusInEvent(QFocusEvent* event) override
     {
         QTableWidget::focusInEvent(event);
-        if (!currentIndex().isValid() && rowCount() > 0)
-            owner_.SetCurrentRow(0);
+        if (!currentIndex().isValid())
+            owner_.MoveToNeighbourCell(event->reason() != Qt::BacktabFocusReason);
     }
 
     void keyPressEvent(QKeyEvent* event) override
@@ -233,10 +247,32 @@ protected:
             owner_.ReportEditButton(current.row());
             return;
         }
+        if (IsTabWithControl(*event)) {
+            // Ctrl+Tab always leaves the grid (a tab widget around it switches its page).
+            QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab &&
+                                        !(event->modifiers() & Qt::ShiftModifier));
+            return;
+        }
+        if (IsPageKeyWithControl(*event)) {
+            event->ignore(); // for a tab widget around the grid
+            return;
+        }
         QTableWidget::keyPressEvent(event);
     }
 
 private:
+    static bool IsTabWithControl(const QKeyEvent& event)
+    {
+        return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
+               (event.modifiers() & Qt::ControlModifier);
+    }
+
+    static bool IsPageKeyWithControl(const QKeyEvent& event)
+    {
+        return (event.key() == Qt::Key_PageUp || event.key() == Qt::Key_PageDown) &&
+               (event.modifiers() & Qt::ControlModifier);
+    }
+
     ValueListEditor& owner_;
 };
 
@@ -561,6 +597,24 @@ bool ValueListEditor::SetCurrentCell(int row, int column)
 }
 
 // ---- internals ----
+
+bool ValueListEditor::MoveToNeighbourCell(bool next)
+{
+    const int cells = RowCount() * 2;
+    const int step = next ? 1 : -1;
+    int cell =
+        grid_->currentIndex().isValid() ? CurrentRow() * 2 + CurrentColumn() : (next ? -1 : cells);
+    for (cell += step; cell >= 0 && cell < cells; cell += step) {
+        const int row = cell / 2;
+        const int column = cell % 2;
+        // The fixed key column is passed over without asking the window.
+        if (column == KeyColumn && !keysEditable_)
+            continue;
+        if (SetCurrentCell(row, column))
+            return true;
+    }
+    return false;
+}
 
 bool ValueListEditor::AllowsCell(int row, int column) const
 {

@@ -45,7 +45,8 @@ struct ValueListLine
 // the user typed or picked raises Validate when the editor is left. Rows are counted from
 // 0 (a title row is not a row). Key lookups ignore case. Reading a row that does not
 // exist gives an empty key, value and data. The key column grows to show every key whole (in
-// any language); a window may set it wider.
+// any language); a window may set it wider. Tab and Shift+Tab visit the cells the user may
+// make current and then leave the grid; Ctrl+Tab leaves it at once.
 class ValueListEditor : public QWidget
 {
     Q_OBJECT
@@ -142,6 +143,9 @@ private:
 
     bool IsRow(int row) const { return row >= 0 && row < RowCount(); }
     bool AllowsCell(int row, int column) const;
+    // Makes the next (or previous) cell that may be current the current one, in reading
+    // order; false when there is none before the grid's end.
+    bool MoveToNeighbourCell(bool next);
     bool IsKeyFree(const QString& key, int exceptRow) const;
     void ApplyKeyFlags(int row);
     void ApplyValueFlags(int row);

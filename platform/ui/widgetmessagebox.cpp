@@ -2,6 +2,7 @@
 
 #include "platform/core/messageseam.h"
 #include "platform/ui/applicationtitle.h"
+#include "platform/ui/windowfocus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -114,23 +115,6 @@ private:
     bool closedWithoutButton_ = false;
 };
 
-bool StaysOnTop(const QWidget& window)
-{
-    return window.windowFlags() & Qt::WindowStaysOnTopHint;
-}
-
-// A shown window of the program that stays on top of the others, the active one first.
-QWidget* StayOnTopWindow()
-{
-    if (QWidget* active = QApplication::activeWindow(); active && StaysOnTop(*active))
-        return active;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && StaysOnTop(*window) && window->windowType() != Qt::ToolTip &&
-            window->windowType() != Qt::Popup)
-            return window;
-    return nullptr;
-}
-
 QWidget* DialogParent()
 {
     if (QWidget* active = QApplication::activeModalWidget())
@@ -153,6 +137,7 @@ void PlaceInFront(QMessageBox& box)
 
 int ShowWidgetBox(const QString& text, int dialogType, int buttons)
 {
+    const OpenerFocus returnTo;
     SeamMessageBox box(IconOf(dialogType), ApplicationTitle(), text, QMessageBox::NoButton,
                        DialogParent());
     box.setObjectName(QStringLiteral("msgWarning"));
@@ -189,6 +174,7 @@ void ShowNoticeBox(const QString& text)
         PrintInsteadOfBox(text, Seam::Information, Seam::Ok);
         return;
     }
+    const OpenerFocus returnTo;
     SeamMessageBox box(QMessageBox::Information, ApplicationTitle(), text, QMessageBox::Ok,
                        DialogParent());
     box.setObjectName(QStringLiteral("msgNotice"));

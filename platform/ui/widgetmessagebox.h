@@ -9,7 +9,8 @@ namespace vardomel {
 // without pressing a button (close button, Escape) answers as MessageBoxSeam does with no
 // box: Cancel, else Abort, else No, else OK, never Yes. A box belongs to the program's active
 // window (or, with none, to a shown window that stays on top), stays on top itself while any
-// window of the program does, and takes the keys, so that it is never hidden behind them.
+// window of the program does, and takes the keys, so that it is never hidden behind them. When
+// it is gone, the keys go back to the window that was active before it.
 //
 // With the environment variable VARDOMEL_NONINTERACTIVE=1 no box is shown: the text is
 // written to standard error and the box answers as if closed. Scripts and tests that run

@@ -288,21 +288,30 @@ TEST_F(AdminWindowTest, WindowCommandsStayDisabledUntilTheirWindowsExist)
         EXPECT_TRUE(Enabled(name)) << name;
 }
 
-TEST_F(AdminWindowTest, WindowCommandsOpenTheirWindowsOnlyWhileSomeoneIsLoggedOn)
+TEST_F(AdminWindowTest, WindowCommandsAreEnabledAndOpenTheirWindowsOnlyWhileSomeoneIsLoggedOn)
 {
     CountingOpeners openers;
     Window->SetWindowFactories(openers.Factories());
     for (const char* name : kWindowCommands) {
-        EXPECT_TRUE(Enabled(name)) << name;
+        EXPECT_FALSE(Enabled(name)) << name;
         Trigger(name);
     }
     EXPECT_EQ(openers.Calls, 0);
 
     LogOn("ADMIN", "admin");
-    for (const char* name : kWindowCommands)
+    for (const char* name : kWindowCommands) {
+        EXPECT_TRUE(Enabled(name)) << name;
         Trigger(name);
+    }
     EXPECT_EQ(openers.Calls, 10);
     EXPECT_EQ(openers.Owner, Window.get());
+
+    Trigger("btnDisconnect");
+    ASSERT_FALSE(Cache->Connected());
+    for (const char* name : kWindowCommands)
+        EXPECT_FALSE(Enabled(name)) << name << " after the log-off";
+    EXPECT_FALSE(Enabled("mnuDisconnect"));
+    EXPECT_TRUE(Enabled("mnuChngPas")) << "a password is changed without a logon too";
 }
 
 TEST_F(AdminWindowTest, NothingHappensWhileTheSessionIsBusy)

@@ -9,6 +9,8 @@
 #include "platform/ui/widgetmessagebox.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -130,6 +133,57 @@ TEST_F(MessagesInFront, WithoutAWindowThatStaysOnTopTheBoxIsAnOrdinaryDialogOfTh
     EXPECT_EQ(seen.Parent, &window);
     EXPECT_FALSE(seen.StaysOnTop);
     EXPECT_TRUE(seen.HasTheKeys);
+}
+
+TEST_F(MessagesInFront, AfterTheBoxTheKeysGoBackToTheControlThatHadThem)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("plainWindow"));
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    second->move(0, 40);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    second->setFocus();
+    vardomel::InstallWidgetMessageBoxes();
+
+    for (const bool notice : {false, true}) {
+        const BoxSeen seen = RaiseAndLook([notice] {
+            if (notice)
+                Box::ShowNotice(QStringLiteral("Nothing to paste"));
+            else
+                Box::Show(QStringLiteral("Saved."), Box::Information, Box::Ok);
+        });
+        ASSERT_TRUE(seen.Shown);
+        ASSERT_TRUE(seen.HasTheKeys);
+        QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }, 2000);
+        EXPECT_EQ(QApplication::activeWindow(), &window) << notice;
+        EXPECT_EQ(QApplication::focusWidget(), second) << notice;
+    }
+    EXPECT_NE(QApplication::focusWidget(), first);
+}
+
+// A window opened while the clipboard window (which stays on top) is shown opens above it.
+TEST_F(MessagesInFront, TheSearchWindowOpensAboveTheClipboardWindow)
+{
+    ProgramInLanguage program(ProgramKind::Client);
+    ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+    program.LogOn("MANAGER", "keller1");
+    ASSERT_TRUE(program.SelectDemoDocument());
+
+    std::vector<bool> staysOnTop;
+    const auto look = [&staysOnTop](QDialog& dialog) {
+        staysOnTop.push_back(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+    };
+    program.WhenShown(QStringLiteral("frmEQsearch"), look);
+    ASSERT_TRUE(program.Trigger("mniFind"));
+    ASSERT_TRUE(program.Trigger("mniShowClplist"));
+    ASSERT_TRUE(program.WasShown(QStringLiteral("frmShowClip")));
+    program.WhenShown(QStringLiteral("frmEQsearch"), look);
+    ASSERT_TRUE(program.Trigger("mniFind"));
+
+    EXPECT_EQ(staysOnTop, (std::vector<bool>{false, true}));
 }
 
 } // namespace

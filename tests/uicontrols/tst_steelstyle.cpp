@@ -1,15 +1,27 @@
 #include "platform/ui/steelstyle.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusFrame>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -159,5 +171,68 @@ INSTANTIATE_TEST_SUITE_P(Bars, SteelScrollBarTest,
                                            ScrollBarCase{Qt::Vertical, {17, 120}, 480, false},
                                            ScrollBarCase{Qt::Horizontal, {389, 17}, 0, true},
                                            ScrollBarCase{Qt::Horizontal, {389, 17}, 1000, true}));
+
+// Every kind of control that takes the focus shows it by a band in the highlight colour along
+// its edge, tool buttons that show only a picture included, and loses the band with the focus.
+TEST(SteelStyleTest, TheFocusMarkSurroundsWhateverControlHasTheFocus)
+{
+    vardomel::ShowFocusMark(*qApp);
+    std::unique_ptr<QStyle> steel = vardomel::CreateSteelStyle();
+    ASSERT_TRUE(steel);
+    const QColor mark = vardomel::SteelPalette().color(QPalette::Active, QPalette::Highlight);
+    const std::pair<const char*, std::function<QWidget*()>> controls[] = {
+        {"tool button",
+         [] {
+             auto* button = new QToolButton;
+             button->setAutoRaise(true);
+             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+             button->setFixedSize(24, 24);
+             return button;
+         }},
+        {"push button", [] { return new QPushButton(QStringLiteral("OK")); }},
+        {"line edit", [] { return new QLineEdit; }},
+        {"combo box",
+         [] {
+             auto* combo = new QComboBox;
+             combo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+             return combo;
+         }},
+        {"check box", [] { return new QCheckBox(QStringLiteral("Active")); }},
+        {"tree", [] { return new QTreeWidget; }},
+        {"grid", [] { return new QTableWidget(2, 2); }},
+    };
+    for (const auto& [kind, make] : controls) {
+        SCOPED_TRACE(kind);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSpacing(8);
+        auto* other = new QLineEdit(&window);
+        QWidget* control = make();
+        layout->addWidget(other);
+        layout->addWidget(control, 0, Qt::AlignLeft);
+        DrawnWith(*steel, window);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+        // Points of the band: on the control's left edge and on its top edge.
+        const QRect area = control->geometry();
+        const QPoint left(area.left() + 1, area.center().y());
+        const QPoint above(area.center().x(), area.top() + 1);
+        const auto markedAt = [&](const QPoint& point) {
+            QCoreApplication::processEvents();
+            return window.grab().toImage().pixelColor(point) == mark;
+        };
+        // The mark is made at the first focus, in the program's style: here, the window's.
+        other->setFocus(Qt::TabFocusReason);
+        for (QFocusFrame* frame : window.findChildren<QFocusFrame*>())
+            frame->setStyle(steel.get());
+        control->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(markedAt(left));
+        EXPECT_TRUE(markedAt(above));
+        other->setFocus(Qt::TabFocusReason);
+        EXPECT_FALSE(markedAt(left));
+        EXPECT_FALSE(markedAt(above));
+    }
+}
 
 } // namespace

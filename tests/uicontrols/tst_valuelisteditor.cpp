@@ -1,12 +1,15 @@
 #include "platform/ui/valuelisteditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -346,6 +349,123 @@ TEST_F(ValueListEditorTest, CaptionsAndTitleRow)
     EXPECT_EQ(editor.ValueCaption(), "Value");
     EXPECT_FALSE(editor.IsTitleRowVisible());
     EXPECT_TRUE(Grid()->horizontalHeader()->isHidden());
+}
+
+// A window with a field before and a field after an editor of three rows, for the keys
+// that move the focus.
+class ValueListEditorFocusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        before = new QLineEdit(&window);
+        before->setObjectName("before");
+        editor = new ValueListEditor(&window);
+        after = new QLineEdit(&window);
+        after->setObjectName("after");
+        layout->addWidget(before);
+        layout->addWidget(editor);
+        layout->addWidget(after);
+        editor->SetLines({{"One", "1", {}}, {"Two", "2", {}}, {"Three", "3", {}}});
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Where the focus is: a field's name, or the editor's current cell as "row,column".
+    QString FocusPlace() const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == editor->Grid())
+            return QStringLiteral("%1,%2").arg(editor->CurrentRow()).arg(editor->CurrentColumn());
+        return focus ? focus->objectName() : QStringLiteral("nowhere");
+    }
+
+    // Presses the key from the focus widget until the focus is back at the start.
+    QStringList Walk(QWidget& start, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        start.setFocus(Qt::OtherFocusReason);
+        QStringList places;
+        for (int press = 0; press < 20; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            places << FocusPlace();
+            if (QApplication::focusWidget() == &start)
+                break;
+        }
+        return places;
+    }
+
+    QWidget window;
+    QLineEdit* before = nullptr;
+    ValueListEditor* editor = nullptr;
+    QLineEdit* after = nullptr;
+};
+
+TEST_F(ValueListEditorFocusTest, TabVisitsTheValueCellsAndLeavesTheGridBothWays)
+{
+    EXPECT_EQ(Walk(*before, Qt::Key_Tab), QStringList({"0,1", "1,1", "2,1", "after", "before"}));
+    EXPECT_EQ(Walk(*after, Qt::Key_Backtab), QStringList({"2,1", "1,1", "0,1", "before", "after"}));
+}
+
+TEST_F(ValueListEditorFocusTest, EditableKeysAreVisitedAndRefusedCellsPassedOver)
+{
+    editor->SetKeysEditable(true);
+    editor->SetSelectCellHandler([](int row, int column) { return row != 1 || column != 1; });
+    EXPECT_EQ(Walk(*before, Qt::Key_Tab),
+              QStringList({"0,0", "0,1", "1,0", "2,0", "2,1", "after", "before"}));
+
+    editor->SetSelectCellHandler([](int, int) { return false; });
+    editor->Grid()->setCurrentIndex({});
+    EXPECT_EQ(Walk(*before, Qt::Key_Tab), QStringList({"-1,-1", "after", "before"}))
+        << "a grid whose cells all refuse is passed with one press";
+}
+
+TEST_F(ValueListEditorFocusTest, EmptyGridTakesOnePress)
+{
+    editor->Clear();
+    EXPECT_EQ(Walk(*before, Qt::Key_Tab), QStringList({"-1,-1", "after", "before"}));
+}
+
+TEST_F(ValueListEditorFocusTest, TabInAnOpenCellEditorKeepsTheTextAndMovesOn)
+{
+    QSignalSpy validations(editor, &ValueListEditor::Validate);
+    ASSERT_TRUE(editor->SetCurrentRow(1));
+    editor->Grid()->setFocus();
+    QTest::keyClick(editor->Grid(), Qt::Key_F2);
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, "typed");
+    QTest::keyClick(edit, Qt::Key_Tab);
+
+    EXPECT_EQ(editor->Value(1), "typed");
+    EXPECT_EQ(validations.size(), 1);
+    EXPECT_EQ(FocusPlace(), "2,1");
+
+    QTest::keyClick(editor->Grid(), Qt::Key_F2);
+    ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(FocusPlace(), "after") << "Tab in the last cell's editor leaves the grid";
+}
+
+TEST_F(ValueListEditorFocusTest, ControlTabLeavesFromAnyCellAndControlPageKeysAreLeftToTheWindow)
+{
+    ASSERT_TRUE(editor->SetCurrentRow(1));
+    editor->Grid()->setFocus();
+    QTest::keyClick(editor->Grid(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(FocusPlace(), "after");
+
+    editor->Grid()->setFocus();
+    QTest::keyClick(editor->Grid(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(FocusPlace(), "before");
+
+    for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        QCoreApplication::sendEvent(editor->Grid(), &press);
+        EXPECT_FALSE(press.isAccepted()) << key;
+        EXPECT_EQ(editor->CurrentRow(), 1) << key;
+    }
 }
 
 } // namespace
