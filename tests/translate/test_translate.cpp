@@ -224,7 +224,7 @@ TEST_F(LanguageListTest, HoldsTheSixLanguagesAndStartsWithTheEnglishReverseDicti
 
 TEST_F(LanguageListTest, EnglishDictionaryHoldsEveryKeyWithItselfAsTranslation)
 {
-    ASSERT_EQ(English().size(), 436);
+    ASSERT_EQ(English().size(), 446);
     std::map<QString, int> occurrences;
     for (const QString& entry : English()) {
         ASSERT_TRUE(entry.startsWith(QLatin1Char('<')) && entry.endsWith(QLatin1Char('>')))
@@ -233,7 +233,7 @@ TEST_F(LanguageListTest, EnglishDictionaryHoldsEveryKeyWithItselfAsTranslation)
         EXPECT_EQ(entry, key + QLatin1Char('=') + key) << entry.toStdString();
         ++occurrences[key];
     }
-    EXPECT_EQ(occurrences.size(), 433u);
+    EXPECT_EQ(occurrences.size(), 443u);
     QStringList twice;
     for (const auto& [key, count] : occurrences)
         if (count > 1)
@@ -302,9 +302,9 @@ struct DictionaryCase
 TEST_F(LanguageListTest, EveryDictionaryHasTheEnglishTextsSaveItsOwnGapsAndExtras)
 {
     const DictionaryCase cases[] = {
-        {1, 437, 434, {}}, {2, 434, 431, {"<EMail>", "<Folder Category>"}},
-        {3, 436, 433, {}}, {4, 436, 433, {}},
-        {5, 436, 433, {}},
+        {1, 447, 444, {}}, {2, 444, 441, {"<EMail>", "<Folder Category>"}},
+        {3, 446, 443, {}}, {4, 446, 443, {}},
+        {5, 446, 443, {}},
     };
     QStringList englishTexts;
     for (const QString& entry : English())
