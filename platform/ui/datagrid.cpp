@@ -435,6 +435,12 @@ int DataGrid::CurrentColumn() const
     return current.isValid() ? current.column() : -1;
 }
 
+bool DataGrid::IsGrouped(int column) const
+{
+    const std::vector<int>& groups = model_->GroupColumns();
+    return std::find(groups.begin(), groups.end(), column) != groups.end();
+}
+
 int DataGrid::CommandColumn() const
 {
     return menuColumn_ >= 0 ? menuColumn_ : CurrentColumn();
@@ -443,12 +449,10 @@ int DataGrid::CommandColumn() const
 void DataGrid::UpdateColumnActions()
 {
     const int column = CommandColumn();
-    const std::vector<int>& groups = model_->GroupColumns();
-    const bool grouped = std::find(groups.begin(), groups.end(), column) != groups.end();
     ColumnAction(ColumnCommand::SortAscending)->setText(Text("Sort ascending"));
     ColumnAction(ColumnCommand::SortDescending)->setText(Text("Sort descending"));
     ColumnAction(ColumnCommand::Group)
-        ->setText(grouped ? Text("Ungroup") : Text("Group by this column"));
+        ->setText(IsGrouped(column) ? Text("Ungroup") : Text("Group by this column"));
     ColumnAction(ColumnCommand::Filter)->setText(Text("Filter..."));
     for (const auto& action : columnActions_)
         action->setEnabled(column >= 0);
@@ -466,14 +470,12 @@ void DataGrid::RunColumnCommand(ColumnCommand command)
     case ColumnCommand::SortDescending:
         model_->sort(column, Qt::DescendingOrder);
         break;
-    case ColumnCommand::Group: {
-        const std::vector<int>& groups = model_->GroupColumns();
-        if (std::find(groups.begin(), groups.end(), column) != groups.end())
+    case ColumnCommand::Group:
+        if (IsGrouped(column))
             model_->RemoveGroupColumn(column);
         else
             model_->AddGroupColumn(column);
         break;
-    }
     case ColumnCommand::Filter:
         ShowFilterMenu(column, BelowSection(column));
         break;

@@ -148,6 +148,7 @@ private:
     void RunHeaderMenu(int column, const QPoint& globalPosition);
     void MakeColumnActions();
     void RunColumnCommand(ColumnCommand command);
+    bool IsGrouped(int column) const;
     // The column a column command acts on.
     int CommandColumn() const;
     QPoint BelowSection(int column) const;

@@ -315,8 +315,9 @@ TEST_F(SearchWindowTest, TheSettingsMenuSortsGroupsAndFiltersTheCurrentCellsColu
                                     "GridFilter", "mniShowFields"})
             EXPECT_TRUE(entries.contains(QLatin1String(command))) << command;
 
+        const QList<QAction*> actions = settings->actions();
         const auto entry = [&](const char* name) {
-            return *std::find_if(settings->actions().begin(), settings->actions().end(),
+            return *std::find_if(actions.begin(), actions.end(),
                                  [&](QAction* a) { return a->objectName() == name; });
         };
         Q_EMIT settings->aboutToShow();
