@@ -6,6 +6,7 @@
 #include "client/common/uListViews.h"
 #include "client/common/uPics.h"
 #include "data/uArchParameters.h"
+#include "platform/ui/mnemonics.h"
 
 #include <QAction>
 #include <QLabel>
@@ -67,7 +68,7 @@ void TfrmARCHIVE::BuildMenus()
     mnuDisconnect = AddMenuItem(*mnuDb, "mnuDisconnect", "Log off");
     AddMenuItem(*mnuDb, "mnuChngPas", "Change password");
     mnuDb->addSeparator();
-    AddMenuItem(*mnuDb, "mnuExit", "Exit");
+    Mnemonics::PreferLetter(*AddMenuItem(*mnuDb, "mnuExit", "Exit"), QLatin1Char('x'));
 
     QMenu* administration = topMenu("mnuAdmin", "Administration");
     QAction* showTools = AddMenuItem(*administration, "mnuShowTools", "Show tool buttons");

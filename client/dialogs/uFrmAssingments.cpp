@@ -5,6 +5,7 @@
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
 #include "data/uRecordLists.h"
+#include "platform/ui/choicebox.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/namedwidgets.h"
 #include "platform/ui/twopicturetree.h"
@@ -255,8 +256,10 @@ void TfrmAssingments::ConnectHandlers()
     for (QToolButton* button : {btnDelFrmGrp, btnDelFrmTeam})
         connect(button, &QToolButton::clicked, this, [this, button] { btnDelFrmGrpClick(button); });
     // Only a user's choice writes: a box set from the data raises no activated signal.
-    for (QComboBox* box : {cbxPublAccess, cbxGrpAccess, cbxIcons})
+    for (QComboBox* box : {cbxPublAccess, cbxGrpAccess, cbxIcons}) {
         connect(box, &QComboBox::activated, this, [this, box] { cbxPublAccessChange(box); });
+        vardomel::ChooseInOpenListOnly(*box); // stepping through the levels writes nothing
+    }
     connect(lvwGroup, &QTreeWidget::itemSelectionChanged, this, &TfrmAssingments::lvwGroupChange);
     connect(ledPesons, &ValueListEditor::Validate, this,
             [this](int row, int, const QString& text) { ledPesonsValidate(row, text); });

@@ -105,6 +105,8 @@ void TfrmEQsearch::BuildMenus()
     tools_->AddLayoutItems(*settings);
     settings->addSeparator();
     tools_->AddViewItems(*settings);
+    settings->addSeparator();
+    tools_->AddColumnItems(*settings);
     connect(tools_->AddDatasetMenu(*menuBar_, "mniRestoreData"), &QAction::triggered, this,
             &TfrmEQsearch::btnRestoreDataClick);
     tools_->AddReportsMenu(*menuBar_);

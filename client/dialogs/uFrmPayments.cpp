@@ -105,6 +105,8 @@ void TfrmPayments::BuildMenus()
     QMenu* settings = menuBar_->addMenu(QStringLiteral("Settings"));
     settings->setObjectName(QStringLiteral("mniSettings"));
     tools_->AddViewItems(*settings);
+    settings->addSeparator();
+    tools_->AddColumnItems(*settings);
     connect(tools_->AddDatasetMenu(*menuBar_, "CustomItem7"), &QAction::triggered, this,
             &TfrmPayments::CustomItem7Click);
     tools_->AddReportsMenu(*menuBar_);

@@ -110,7 +110,6 @@ void TfrmSaveDoc::BuildComponents()
     auto* fileRow = new QHBoxLayout;
     edFilename = new QLineEdit(SeSkinForm1);
     edFilename->setObjectName(QStringLiteral("edFilename"));
-    edFilename->setReadOnly(true);
     btnOpenfile = NamedButton("btnOpenfile", "Select destination", SeSkinForm1);
     fileRow->addWidget(edFilename, 1);
     fileRow->addWidget(btnOpenfile);
@@ -130,6 +129,7 @@ void TfrmSaveDoc::BuildComponents()
     column->addWidget(SeSkinStatusBar1);
 
     connect(btnOpenfile, &QPushButton::clicked, this, &TfrmSaveDoc::btnOpenfileClick);
+    connect(edFilename, &QLineEdit::textEdited, this, &TfrmSaveDoc::edFilenameChange);
     connect(btnCreate, &QPushButton::clicked, this, &TfrmSaveDoc::btnCreateClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmSaveDoc::btnCancelClick);
 }
@@ -204,8 +204,14 @@ bool TfrmSaveDoc::HasBody() const
 
 void TfrmSaveDoc::ShowTarget(const QString& target)
 {
-    targetFile_ = target;
     edFilename->setText(target);
+    TakeTarget(target);
+}
+
+// Download is offered while the target's folder exists.
+void TfrmSaveDoc::TakeTarget(const QString& target)
+{
+    targetFile_ = target;
     btnCreate->setEnabled(HasBody() && IsFolder(DirectoryPart(target)));
 }
 
@@ -237,6 +243,12 @@ void TfrmSaveDoc::btnOpenfileClick()
     ShowTarget(TargetOfChosenPath(chosen, aboutBox_.WorkFolder));
     // The file dialog asks before it returns an existing file.
     replaceConfirmed_ = targetFile_ == chosen ? chosen : QString();
+}
+
+void TfrmSaveDoc::edFilenameChange(const QString& typed)
+{
+    replaceConfirmed_.clear();
+    TakeTarget(typed.trimmed());
 }
 
 void TfrmSaveDoc::btnCreateClick()

@@ -55,6 +55,8 @@ public:
 
     // ---- event handlers, public so that tests and the modal seam can drive them ----
     void btnOpenfileClick();
+    // A target typed into the field (never asked to replace before).
+    void edFilenameChange(const QString& typed);
     void btnCreateClick();
     void btnCancelClick();
 
@@ -62,6 +64,7 @@ private:
     void BuildComponents();
     void FormCreate();
     void ShowTarget(const QString& target);
+    void TakeTarget(const QString& target);
     bool HasBody() const;
 
     TlpkgArch& package_;

@@ -201,6 +201,17 @@ void TGridTools::AddViewItems(QMenu& menu)
     connect(mniShowToolbar, &QAction::triggered, this, &TGridTools::mniShowToolbarClick);
 }
 
+void TGridTools::AddColumnItems(QMenu& menu)
+{
+    using Command = vardomel::DataGrid::ColumnCommand;
+    for (Command command :
+         {Command::SortAscending, Command::SortDescending, Command::Group, Command::Filter})
+        menu.addAction(grid_.ColumnAction(command));
+    connect(&menu, &QMenu::aboutToShow, &grid_, &vardomel::DataGrid::UpdateColumnActions);
+    if (mniShowFields)
+        grid_.AddHeaderMenuActions({mniShowFields});
+}
+
 QAction* TGridTools::AddDatasetMenu(QMenuBar& bar, const char* loadItemName)
 {
     QMenu* dataset = bar.addMenu(QStringLiteral("Dataset"));

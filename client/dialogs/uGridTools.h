@@ -67,6 +67,9 @@ public:
     void AddLayoutItems(QMenu& menu);
     // The column chooser's and the tool bar's items.
     void AddViewItems(QMenu& menu);
+    // The grid's column commands (sort, group, filter) for the current cell's column, where
+    // the keys reach them; the column chooser's item also goes into the grid's header menu.
+    void AddColumnItems(QMenu& menu);
     // The "Dataset" menu: its save item, and the load item returned for the window to bind.
     QAction* AddDatasetMenu(QMenuBar& bar, const char* loadItemName);
     void AddReportsMenu(QMenuBar& bar);

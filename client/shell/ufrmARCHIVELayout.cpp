@@ -4,6 +4,7 @@
 #include "client/common/uListViews.h"
 #include "client/common/uPics.h"
 #include "client/shell/ufrmARCHIVE.h"
+#include "platform/ui/mnemonics.h"
 #include "platform/ui/twopicturetree.h"
 
 #include <QAction>
@@ -173,7 +174,8 @@ void TfrmARCHIVE::BuildMenus()
     AddMenuItem(*db, "mniRestoreData", QStringLiteral("Load snapshot"));
     AddMenuItem(*db, "mniExport", QStringLiteral("Export"));
     db->addSeparator();
-    AddMenuItem(*db, "mniExit", QStringLiteral("Exit"));
+    vardomel::Mnemonics::PreferLetter(*AddMenuItem(*db, "mniExit", QStringLiteral("Exit")),
+                                      QLatin1Char('x'));
 
     QMenu* edit = topMenu("mnuEdit", "Edit");
     AddMenuItem(*edit, "mniMoveUp", QStringLiteral("Move Up"));

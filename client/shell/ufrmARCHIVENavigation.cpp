@@ -147,10 +147,18 @@ bool TfrmARCHIVE::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType())
         trvFoldersEnter(static_cast<QWidget*>(watched));
-    if (event->type() == QEvent::KeyPress && watched == trvFolders) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            trvFoldersDblClick(); // reads and opens the folder, as a double-click does
+    if (event->type() == QEvent::KeyPress && (watched == trvFolders || watched == lvwDocs)) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        const bool plainEnter = (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+                                !(key.modifiers() & ~Qt::KeypadModifier);
+        // Enter does what a double click does: in the tree it opens the folder, in the
+        // document list it runs the list's command on the current document.
+        if (plainEnter && watched == trvFolders) {
+            trvFoldersDblClick();
+            return true;
+        }
+        if (plainEnter && watched == lvwDocs) {
+            btnQwickViewClick(lvwDocs);
             return true;
         }
     }

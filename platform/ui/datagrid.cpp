@@ -1,11 +1,14 @@
 #include "platform/ui/datagrid.h"
 
 #include "platform/ui/datagridparts.h"
+#include "platform/ui/formtranslation.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -24,6 +27,19 @@ namespace {
 constexpr int kFilterButtonWidth = 14;
 constexpr int kMaxFilterEntries = 500;
 constexpr int kMaxGroupsExpanded = 200;
+
+QString Text(const char* text)
+{
+    return TranslatedText(QString::fromLatin1(text));
+}
+
+// The keys that open a context menu from the keyboard.
+bool OpensTheContextMenu(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return (key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+           (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+}
 
 } // namespace
 
@@ -125,7 +141,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setAllColumnsShowFocus(true);
+    view_->setAllColumnsShowFocus(false); // the current cell shows which column the keys act on
+    view_->installEventFilter(this);
     groupPanel_ = new GridGroupPanel(*this);
     bandHeader_ = new GridBandHeader(*this);
     totals_ = new QLabel(this);
@@ -139,6 +156,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     layout->addWidget(view_, 1);
     layout->addWidget(totals_);
 
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::RememberCurrentCell);
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::AfterModelReset);
     connect(header_, &QHeaderView::sectionClicked, this, &DataGrid::OnSectionClicked);
     connect(header_, &QWidget::customContextMenuRequested, this, &DataGrid::ShowHeaderMenu);
@@ -154,6 +172,9 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
         if (!model_->IsGroupRow(index))
             Q_EMIT rowActivated();
     });
+    MakeColumnActions();
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &DataGrid::UpdateColumnActions);
 }
 
 DataGrid::~DataGrid() = default;
@@ -289,6 +310,29 @@ void DataGrid::AfterModelReset()
     ShowSortIndicator();
     UpdateTotals();
     groupPanel_->update();
+    RestoreCurrentCell();
+    UpdateColumnActions();
+}
+
+// A sort, a grouping or a filter keeps the current cell where its row is still shown, so
+// that the keys go on from where they were.
+void DataGrid::RememberCurrentCell()
+{
+    const QModelIndex current = view_->currentIndex();
+    currentSlotBeforeReset_ = current.isValid() ? model_->SlotAt(current) : -1;
+    currentColumnBeforeReset_ = current.isValid() ? current.column() : -1;
+}
+
+void DataGrid::RestoreCurrentCell()
+{
+    if (currentColumnBeforeReset_ < 0 || currentColumnBeforeReset_ >= model_->columnCount())
+        return;
+    QModelIndex row = model_->IndexOfSlot(currentSlotBeforeReset_);
+    if (!row.isValid())
+        row = model_->index(0, 0);
+    if (row.isValid())
+        view_->setCurrentIndex(row.siblingAtColumn(currentColumnBeforeReset_));
+    currentSlotBeforeReset_ = currentColumnBeforeReset_ = -1;
 }
 
 void DataGrid::ShowSortIndicator()
@@ -315,38 +359,159 @@ void DataGrid::OnSectionClicked(int logicalIndex)
 void DataGrid::ShowHeaderMenu(const QPoint& position)
 {
     const int column = header_->logicalIndexAt(position);
+    if (column >= 0)
+        RunHeaderMenu(column, header_->mapToGlobal(position));
+}
+
+void DataGrid::ShowHeaderMenuOfCurrentColumn()
+{
+    const int column = CurrentColumn();
     if (column < 0)
         return;
-    const std::vector<int>& groups = model_->GroupColumns();
-    const bool grouped = std::find(groups.begin(), groups.end(), column) != groups.end();
+    view_->scrollTo(view_->currentIndex());
+    RunHeaderMenu(column, BelowSection(column));
+}
+
+void DataGrid::RunHeaderMenu(int column, const QPoint& globalPosition)
+{
+    menuColumn_ = column;
+    UpdateColumnActions();
     QMenu menu(this);
-    QAction* ascending = menu.addAction(tr("Sort ascending"));
-    QAction* descending = menu.addAction(tr("Sort descending"));
+    menu.setObjectName(QStringLiteral("GridHeaderMenu"));
+    menu.addActions(
+        {ColumnAction(ColumnCommand::SortAscending), ColumnAction(ColumnCommand::SortDescending)});
     menu.addSeparator();
-    QAction* group = menu.addAction(grouped ? tr("Ungroup") : tr("Group by this column"));
-    QAction* hide = menu.addAction(tr("Hide column"));
-    QAction* fit = menu.addAction(tr("Best fit"));
-    QAction* chosen = menu.exec(header_->mapToGlobal(position));
-    if (chosen == ascending)
-        model_->sort(column, Qt::AscendingOrder);
-    else if (chosen == descending)
-        model_->sort(column, Qt::DescendingOrder);
-    else if (chosen == group)
-        grouped ? model_->RemoveGroupColumn(column) : model_->AddGroupColumn(column);
-    else if (chosen == hide)
+    menu.addActions({ColumnAction(ColumnCommand::Group), ColumnAction(ColumnCommand::Filter)});
+    QAction* hide = menu.addAction(Text("Hide column"));
+    QAction* fit = menu.addAction(Text("Best fit"));
+    if (!headerMenuActions_.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(headerMenuActions_);
+    }
+    QAction* chosen = menu.exec(globalPosition);
+    menuColumn_ = -1;
+    UpdateColumnActions();
+    if (chosen == hide)
         SetColumnVisible(column, false);
     else if (chosen == fit)
         view_->resizeColumnToContents(column);
 }
 
+// ---- the column commands ----
+
+void DataGrid::MakeColumnActions()
+{
+    const std::pair<ColumnCommand, const char*> commands[] = {
+        {ColumnCommand::SortAscending, "GridSortAscending"},
+        {ColumnCommand::SortDescending, "GridSortDescending"},
+        {ColumnCommand::Group, "GridGroup"},
+        {ColumnCommand::Filter, "GridFilter"},
+    };
+    for (const auto& [command, name] : commands) {
+        // Not a child of the grid: the window's translation leaves it alone, it translates
+        // its own texts.
+        auto action = std::make_unique<QAction>();
+        action->setObjectName(QLatin1String(name));
+        connect(action.get(), &QAction::triggered, this,
+                [this, command] { RunColumnCommand(command); });
+        columnActions_.push_back(std::move(action));
+    }
+    UpdateColumnActions();
+}
+
+QAction* DataGrid::ColumnAction(ColumnCommand command) const
+{
+    return columnActions_[std::size_t(command)].get();
+}
+
+void DataGrid::AddHeaderMenuActions(const QList<QAction*>& actions)
+{
+    headerMenuActions_ += actions;
+}
+
+int DataGrid::CurrentColumn() const
+{
+    const QModelIndex current = view_->currentIndex();
+    return current.isValid() ? current.column() : -1;
+}
+
+bool DataGrid::IsGrouped(int column) const
+{
+    const std::vector<int>& groups = model_->GroupColumns();
+    return std::find(groups.begin(), groups.end(), column) != groups.end();
+}
+
+int DataGrid::CommandColumn() const
+{
+    return menuColumn_ >= 0 ? menuColumn_ : CurrentColumn();
+}
+
+void DataGrid::UpdateColumnActions()
+{
+    const int column = CommandColumn();
+    ColumnAction(ColumnCommand::SortAscending)->setText(Text("Sort ascending"));
+    ColumnAction(ColumnCommand::SortDescending)->setText(Text("Sort descending"));
+    ColumnAction(ColumnCommand::Group)
+        ->setText(IsGrouped(column) ? Text("Ungroup") : Text("Group by this column"));
+    ColumnAction(ColumnCommand::Filter)->setText(Text("Filter..."));
+    for (const auto& action : columnActions_)
+        action->setEnabled(column >= 0);
+}
+
+void DataGrid::RunColumnCommand(ColumnCommand command)
+{
+    const int column = CommandColumn();
+    if (column < 0 || column >= model_->columnCount())
+        return;
+    switch (command) {
+    case ColumnCommand::SortAscending:
+        model_->sort(column, Qt::AscendingOrder);
+        break;
+    case ColumnCommand::SortDescending:
+        model_->sort(column, Qt::DescendingOrder);
+        break;
+    case ColumnCommand::Group:
+        if (IsGrouped(column))
+            model_->RemoveGroupColumn(column);
+        else
+            model_->AddGroupColumn(column);
+        break;
+    case ColumnCommand::Filter:
+        ShowFilterMenu(column, BelowSection(column));
+        break;
+    }
+}
+
+// Where a menu for the column opens: under its header section, inside the grid.
+QPoint DataGrid::BelowSection(int column) const
+{
+    const int left = std::max(0, header_->sectionViewportPosition(column));
+    return header_->mapToGlobal(QPoint(left, header_->height()));
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_ && event->type() == QEvent::KeyPress &&
+        OpensTheContextMenu(*static_cast<QKeyEvent*>(event))) {
+        ShowHeaderMenuOfCurrentColumn();
+        return true;
+    }
+    // The desktop also sends the Menu key as a context menu request: the key opens it.
+    if (watched == view_ && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard)
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
 void DataGrid::ShowFilterMenu(int column, const QPoint& globalPosition)
 {
     QMenu menu(this);
-    QAction* all = menu.addAction(tr("(All)"));
+    menu.setObjectName(QStringLiteral("GridFilterMenu"));
+    QAction* all = menu.addAction(Text("(All)"));
     const QStringList values = model_->DistinctValues(column);
     const std::optional<QString> current = model_->ColumnFilter(column);
     for (int i = 0; i < values.size() && i < kMaxFilterEntries; ++i) {
-        QAction* action = menu.addAction(values[i].isEmpty() ? tr("(Blanks)") : values[i]);
+        QAction* action = menu.addAction(values[i].isEmpty() ? Text("(Blanks)") : values[i]);
         action->setData(values[i]);
         action->setCheckable(true);
         action->setChecked(current && *current == values[i]);

@@ -8,8 +8,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QAction;
 class QLabel;
 
 namespace vardomel {
@@ -46,11 +48,24 @@ private:
 // headers, a group panel, multi-column sorting, grouping with group rows and sums, a
 // filter drop-down per column, a total line, automatic column width, locate by key, and
 // layouts kept in INI sections.
+//
+// By keys: Left and Right move the current cell across the columns, and the Menu key or
+// Shift+F10 opens the header's menu on the current cell's column. The column commands of
+// that menu are also offered to the window's own menus.
 class DataGrid : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr const char* kColumnMimeType = "application/x-vardomel-grid-column";
+
+    // What the header's menu does to a column.
+    enum class ColumnCommand
+    {
+        SortAscending,
+        SortDescending,
+        Group, // groups by the column, or ungroups it when it is grouped
+        Filter // opens the column's filter list
+    };
 
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
@@ -84,6 +99,22 @@ public:
     void BestFitColumns();
     void SetGroupPanelVisible(bool visible);
 
+    // ---- the column commands ----
+    // The command as an action of the grid: it acts on the column the header's menu was
+    // opened on while that menu is open, and on the current cell's column otherwise
+    // (disabled without one).
+    QAction* ColumnAction(ColumnCommand command) const;
+    // Actions of the window shown at the end of the header's menu (the column set).
+    void AddHeaderMenuActions(const QList<QAction*>& actions);
+    // The logical column of the current cell; -1 when there is none.
+    int CurrentColumn() const;
+    // Opens the header's menu on the current cell's column, under its header section.
+    void ShowHeaderMenuOfCurrentColumn();
+    // The captions of the column commands in the language shown and for the column they act
+    // on (Group or Ungroup), and their state (disabled without a column); run before a menu
+    // that holds them opens.
+    void UpdateColumnActions();
+
     // ---- rows ----
     // The table slot of the current row; -1 on a group row or none.
     int CurrentSlot() const;
@@ -114,6 +145,16 @@ private:
     void ShowSortIndicator();
     void OnSectionClicked(int logicalIndex);
     void ShowHeaderMenu(const QPoint& position);
+    void RunHeaderMenu(int column, const QPoint& globalPosition);
+    void MakeColumnActions();
+    void RunColumnCommand(ColumnCommand command);
+    bool IsGrouped(int column) const;
+    // The column a column command acts on.
+    int CommandColumn() const;
+    QPoint BelowSection(int column) const;
+    void RememberCurrentCell();
+    void RestoreCurrentCell();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void ShowFilterMenu(int column, const QPoint& globalPosition);
     void UpdateTotals();
 
@@ -129,6 +170,11 @@ private:
     BackgroundPainter backgroundPainter_;
     bool autoWidth_ = false;
     int keyColumn_ = -1;
+    std::vector<std::unique_ptr<QAction>> columnActions_; // by ColumnCommand
+    QList<QAction*> headerMenuActions_;
+    int menuColumn_ = -1; // the column of the open header menu
+    int currentSlotBeforeReset_ = -1;
+    int currentColumnBeforeReset_ = -1;
 };
 
 // Tiles the picture over the rectangle, starting at its top left corner.

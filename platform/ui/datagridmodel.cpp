@@ -422,9 +422,17 @@ QModelIndex DataGridModel::IndexOfKey(int keyColumn, qint32 key) const
     const auto found = std::find_if(order_.begin(), order_.end(), [&](int slot) {
         return !table_->IsNull(slot, keyColumn) && table_->AsInteger(slot, keyColumn) == key;
     });
-    if (found == order_.end())
-        return {};
-    const int position = int(found - order_.begin());
+    return found == order_.end() ? QModelIndex() : IndexAtPosition(int(found - order_.begin()));
+}
+
+QModelIndex DataGridModel::IndexOfSlot(int slot) const
+{
+    const auto found = std::find(order_.begin(), order_.end(), slot);
+    return found == order_.end() ? QModelIndex() : IndexAtPosition(int(found - order_.begin()));
+}
+
+QModelIndex DataGridModel::IndexAtPosition(int position) const
+{
     if (groups_.empty())
         return createIndex(position, 0, LeafId(-1));
     int group = -1;

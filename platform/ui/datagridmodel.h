@@ -85,6 +85,8 @@ public:
     int SlotAt(const QModelIndex& index) const; // -1 for group rows and invalid indexes
     // The data row whose integer column equals key; invalid when it is not shown.
     QModelIndex IndexOfKey(int keyColumn, qint32 key) const;
+    // The index of the row of the table slot in column 0; invalid when the row is not shown.
+    QModelIndex IndexOfSlot(int slot) const;
     // A cell as shown: numbers with "." and no grouping, dates "yyyy-MM-dd", date-times
     // "yyyy-MM-dd hh:mm:ss" (date-times of subtype "Time" "hh:mm:ss"), booleans "True"/"False";
     // nulls empty.
@@ -119,6 +121,8 @@ private:
     };
 
     void Rebuild();
+    // The index of the shown row at this position of the order.
+    QModelIndex IndexAtPosition(int position) const;
     void CollectShownSlots();
     void SortShownSlots();
     void BuildGroups(int parent, int level, int begin, int end);

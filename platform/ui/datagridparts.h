@@ -4,6 +4,7 @@
 // row view with its group rows. Included by the grid's own sources alone.
 
 #include "platform/ui/datagrid.h"
+#include "platform/ui/formtranslation.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -64,6 +65,24 @@ public:
     }
 
 protected:
+    // Left and Right move the current cell to the next shown column; at the first or last
+    // column they open and close groups as in any tree.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && (action == MoveLeft || action == MoveRight)) {
+            const bool forward = (action == MoveRight) == (layoutDirection() == Qt::LeftToRight);
+            const int step = forward ? 1 : -1;
+            for (int visual = header()->visualIndex(current.column()) + step;
+                 visual >= 0 && visual < header()->count(); visual += step) {
+                const int column = header()->logicalIndex(visual);
+                if (!header()->isSectionHidden(column))
+                    return current.siblingAtColumn(column);
+            }
+        }
+        return QTreeView::moveCursor(action, modifiers);
+    }
+
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override
     {
@@ -213,7 +232,7 @@ private:
         if (column < 0)
             return;
         QMenu menu(this);
-        QAction* ungroup = menu.addAction(tr("Ungroup"));
+        QAction* ungroup = menu.addAction(TranslatedText(QStringLiteral("Ungroup")));
         if (menu.exec(mapToGlobal(position)) == ungroup)
             grid_.Model().RemoveGroupColumn(column);
     }

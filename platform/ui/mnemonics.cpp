@@ -10,6 +10,8 @@
 #include <QWidgetAction>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace vardomel::Mnemonics {
@@ -18,6 +20,7 @@ namespace {
 constexpr const char* kOriginalProperty = "vardomelCaptionOriginal";
 constexpr const char* kShownProperty = "vardomelCaptionShown";
 constexpr const char* kAssignedProperty = "vardomelMnemonicsAssigned";
+constexpr const char* kPreferredProperty = "vardomelPreferredLetter";
 
 const QChar kMarker = QLatin1Char('&');
 
@@ -39,63 +42,173 @@ bool StartsAWord(const QString& text, qsizetype i)
     return text.at(i).isLetter() && (i == 0 || !text.at(i - 1).isLetterOrNumber());
 }
 
-// One caption's search for a free letter; the letters taken are shared by all captions.
+// A letter a caption may be reached by, and where in the caption it stands.
+struct Candidate
+{
+    char16_t Letter;
+    int Index;
+};
+
+// The letters of one caption, best first: the letter it marks itself, the first letter of
+// its first word, the first letters of its other words, then any letter or digit. Each
+// letter once, where it is best.
+std::vector<Candidate> CandidatesOf(const Caption& caption)
+{
+    const QString& text = caption.Text;
+    const qsizetype usable = UsableLength(text);
+    std::vector<Candidate> candidates;
+    std::set<char16_t> seen;
+    const auto add = [&](qsizetype i) {
+        const char16_t letter = text.at(i).toCaseFolded().unicode();
+        if (Eligible(text.at(i)) && seen.insert(letter).second)
+            candidates.push_back({letter, int(i)});
+    };
+    if (caption.Wanted >= 0 && caption.Wanted < usable)
+        add(caption.Wanted);
+    for (qsizetype i = 0; i < usable; ++i)
+        if (StartsAWord(text, i))
+            add(i);
+    for (qsizetype i = 0; i < usable; ++i)
+        add(i);
+    return candidates;
+}
+
+// Chooses the letters of all captions together. First each caption in turn takes its best
+// free letter, in rounds (its own letter, the first letter of its first word, of any word,
+// any letter), so that the usual letters are kept. Then a caption left without one takes a
+// letter from another caption that can move to a letter of its own (a matching of captions
+// to letters): every caption gets a letter when the letters go round, enabled captions
+// before disabled ones.
 class LetterPicker
 {
 public:
     explicit LetterPicker(const std::vector<Caption>& captions)
-        : captions_(captions), picks_(captions.size(), -1)
+        : captions_(captions), picks_(captions.size(), -1), letters_(captions.size(), 0)
     {
+        for (const Caption& caption : captions)
+            candidates_.push_back(CandidatesOf(caption));
     }
 
     std::vector<int> Run()
     {
-        ForEachUnpicked([this](const Caption& caption) {
-            return caption.Wanted >= 0 && caption.Wanted < UsableLength(caption.Text)
-                       ? TryAt(caption.Text, caption.Wanted)
-                       : -1;
-        });
-        ForEachUnpicked([this](const Caption& caption) { return FirstFree(caption, true, 1); });
-        ForEachUnpicked([this](const Caption& caption) { return FirstFree(caption, true, -1); });
-        ForEachUnpicked([this](const Caption& caption) { return FirstFree(caption, false, -1); });
+        TakeInRounds();
+        for (bool enabled : {true, false})
+            for (size_t i = 0; i < captions_.size(); ++i)
+                if (picks_[i] < 0 && captions_[i].Enabled == enabled)
+                    GiveALetter(i);
         return picks_;
     }
 
 private:
-    void ForEachUnpicked(const std::function<int(const Caption&)>& pick)
+    void TakeInRounds()
+    {
+        ForEachUnpicked([this](size_t i) {
+            const Caption& caption = captions_[i];
+            return caption.Wanted >= 0 && caption.Wanted < UsableLength(caption.Text) &&
+                   TryTakeAt(i, caption.Wanted);
+        });
+        ForEachUnpicked([this](size_t i) {
+            const QString& text = captions_[i].Text;
+            for (qsizetype at = 0; at < UsableLength(text); ++at)
+                if (StartsAWord(text, at))
+                    return TryTakeAt(i, int(at));
+            return false;
+        });
+        ForEachUnpicked([this](size_t i) {
+            for (const Candidate& candidate : candidates_[i])
+                if (StartsAWord(captions_[i].Text, candidate.Index) && TryTake(i, candidate))
+                    return true;
+            return false;
+        });
+        ForEachUnpicked([this](size_t i) {
+            for (const Candidate& candidate : candidates_[i])
+                if (TryTake(i, candidate))
+                    return true;
+            return false;
+        });
+    }
+
+    void ForEachUnpicked(const std::function<bool(size_t)>& take)
     {
         for (size_t i = 0; i < captions_.size(); ++i)
             if (picks_[i] < 0)
-                picks_[i] = pick(captions_[i]);
+                take(i);
     }
 
-    // Takes the character at index when it may be underlined and is free.
-    int TryAt(const QString& text, qsizetype index)
+    bool TryTakeAt(size_t caption, int index)
     {
-        const QChar c = text.at(index);
-        if (!Eligible(c) || !taken_.insert(c.toCaseFolded().unicode()).second)
-            return -1;
-        return int(index);
+        const QChar c = captions_[caption].Text.at(index);
+        return Eligible(c) && TryTake(caption, {c.toCaseFolded().unicode(), index});
     }
 
-    // The first free character that starts a word (or any character), looking at no more
-    // than the given number of candidates (-1: all).
-    int FirstFree(const Caption& caption, bool wordStarts, int candidates)
+    bool TryTake(size_t caption, const Candidate& candidate)
     {
-        const QString& text = caption.Text;
-        for (qsizetype i = 0; i < UsableLength(text) && candidates != 0; ++i) {
-            if (wordStarts ? !StartsAWord(text, i) : !Eligible(text.at(i)))
-                continue;
-            if (const int pick = TryAt(text, i); pick >= 0)
-                return pick;
-            --candidates;
+        if (owners_.count(candidate.Letter))
+            return false;
+        Assign(caption, candidate);
+        return true;
+    }
+
+    void Assign(size_t caption, const Candidate& candidate)
+    {
+        if (picks_[caption] >= 0) {
+            const auto held = owners_.find(letters_[caption]);
+            if (held != owners_.end() && held->second == caption)
+                owners_.erase(held);
         }
-        return -1;
+        owners_[candidate.Letter] = caption;
+        picks_[caption] = candidate.Index;
+        letters_[caption] = candidate.Letter;
+    }
+
+    // An enabled caption may in the end take the letter of a disabled one, which then looks
+    // for another.
+    void GiveALetter(size_t caption)
+    {
+        std::set<char16_t> visited;
+        if (MoveAlong(caption, visited, false))
+            return;
+        if (!captions_[caption].Enabled)
+            return;
+        visited.clear();
+        std::optional<size_t> evicted;
+        if (MoveAlong(caption, visited, true, &evicted) && evicted)
+            GiveALetter(*evicted);
+    }
+
+    // An augmenting path: the caption takes a free letter, or one whose holder can move on.
+    bool MoveAlong(size_t caption, std::set<char16_t>& visited, bool mayEvict,
+                   std::optional<size_t>* evicted = nullptr)
+    {
+        for (const Candidate& candidate : candidates_[caption]) {
+            if (!visited.insert(candidate.Letter).second)
+                continue;
+            const auto held = owners_.find(candidate.Letter);
+            if (held == owners_.end()) {
+                Assign(caption, candidate);
+                return true;
+            }
+            const size_t holder = held->second;
+            if (MoveAlong(holder, visited, mayEvict, evicted)) {
+                Assign(caption, candidate);
+                return true;
+            }
+            if (mayEvict && !captions_[holder].Enabled) {
+                picks_[holder] = -1;
+                owners_.erase(held);
+                *evicted = holder;
+                Assign(caption, candidate);
+                return true;
+            }
+        }
+        return false;
     }
 
     const std::vector<Caption>& captions_;
+    std::vector<std::vector<Candidate>> candidates_;
     std::vector<int> picks_;
-    std::set<char16_t> taken_;
+    std::vector<char16_t> letters_;
+    std::map<char16_t, size_t> owners_;
 };
 
 // One caption shown by a control, and how to show another.
@@ -103,8 +216,20 @@ struct CaptionSlot
 {
     QObject* Owner;
     QString Shown;
+    bool Enabled;
     std::function<void(const QString&)> Show;
 };
+
+// The caption of the slot, wanting the owner's preferred letter when it marks none itself.
+Caption CaptionOf(const CaptionSlot& slot, const QString& original)
+{
+    Caption caption = Unmarked(original);
+    caption.Enabled = slot.Enabled;
+    const QString preferred = slot.Owner->property(kPreferredProperty).toString();
+    if (caption.Wanted < 0 && !preferred.isEmpty())
+        caption.Wanted = int(caption.Text.indexOf(preferred, 0, Qt::CaseInsensitive));
+    return caption;
+}
 
 void AssignSlots(const std::vector<CaptionSlot>& slots)
 {
@@ -112,7 +237,7 @@ void AssignSlots(const std::vector<CaptionSlot>& slots)
     std::vector<Caption> captions;
     for (const CaptionSlot& slot : slots) {
         originals.push_back(OriginalCaption(*slot.Owner, slot.Shown));
-        captions.push_back(Unmarked(originals.back()));
+        captions.push_back(CaptionOf(slot, originals.back()));
     }
     const std::vector<int> picks = PickLetters(captions);
     for (size_t i = 0; i < slots.size(); ++i) {
@@ -130,8 +255,8 @@ void AddActions(const QList<QAction*>& actions, std::vector<CaptionSlot>& slots)
         if (action->isSeparator() || !action->isVisible() || action->text().isEmpty() ||
             qobject_cast<QWidgetAction*>(action))
             continue;
-        slots.push_back(
-            {action, action->text(), [action](const QString& text) { action->setText(text); }});
+        slots.push_back({action, action->text(), action->isEnabled(),
+                         [action](const QString& text) { action->setText(text); }});
     }
 }
 
@@ -193,6 +318,11 @@ QString OriginalCaption(const QObject& owner, const QString& shown)
     return shown;
 }
 
+void PreferLetter(QObject& owner, QChar letter)
+{
+    owner.setProperty(kPreferredProperty, QString(letter));
+}
+
 void AssignMenu(QMenu& menu)
 {
     std::vector<CaptionSlot> slots;
@@ -207,12 +337,12 @@ void AssignWindow(QWidget& window)
         AddActions(bar->actions(), slots);
     for (QAbstractButton* button : ControlsShownIn<QAbstractButton>(window))
         if (ShowsItsCaption(*button))
-            slots.push_back(
-                {button, button->text(), [button](const QString& text) { button->setText(text); }});
+            slots.push_back({button, button->text(), button->isEnabled(),
+                             [button](const QString& text) { button->setText(text); }});
     for (QLabel* label : ControlsShownIn<QLabel>(window))
         if (label->buddy() && !label->text().isEmpty())
-            slots.push_back(
-                {label, label->text(), [label](const QString& text) { label->setText(text); }});
+            slots.push_back({label, label->text(), label->buddy()->isEnabled(),
+                             [label](const QString& text) { label->setText(text); }});
     AssignSlots(slots);
     window.setProperty(kAssignedProperty, true);
 }

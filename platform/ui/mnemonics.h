@@ -15,12 +15,13 @@ namespace vardomel {
 // menu bar and the controls of one window, no two captions share a letter.
 namespace Mnemonics {
 
-// A caption as shown, without markers, and the index of the character its own text marks
-// ("&x"), or -1.
+// A caption as shown, without markers, the index of the character its own text marks
+// ("&x") or -1, and whether its command is enabled (those get their letters first).
 struct Caption
 {
     QString Text;
     int Wanted = -1;
+    bool Enabled = true;
 };
 
 // The caption a marked text shows: each "&" before a character removed ("&&" shows "&").
@@ -29,16 +30,22 @@ Caption Unmarked(const QString& marked);
 // "&" of the caption itself is doubled.
 QString Marked(const QString& caption, int index);
 
-// For each caption, the index of the character to underline, or -1 when every letter of it is
-// taken. A letter a caption marks itself is kept where it is free; then the first letter of
-// each caption's first word, then the first letters of its other words, then any letter or
-// digit. Letters are compared without regard to case; the text after a tab (a shortcut's
-// name) is never used.
+// For each caption, the index of the character to underline, or -1 when no letter can be
+// found for it. A letter a caption marks itself is kept where it is free; then the first
+// letter of each caption's first word, then the first letters of its other words, then any
+// letter or digit. A caption left without a letter then takes one from a caption that can
+// move to another of its letters, so that every caption gets one whenever the letters of
+// all of them allow it (enabled captions first). Letters are compared without regard to
+// case; the text after a tab (a shortcut's name) is never used.
 std::vector<int> PickLetters(const std::vector<Caption>& captions);
 
 // The text a control showed before its letter was chosen: what the translation looks up.
 // A text set after that (a new caption, a translation) is returned as it stands.
 QString OriginalCaption(const QObject& owner, const QString& shown);
+
+// The letter the control's caption takes, when its caption holds it and it is free: the
+// desktop's usual letter of a command (Exit: x), kept in every program.
+void PreferLetter(QObject& owner, QChar letter);
 
 // Chooses the letters of the menu's entries.
 void AssignMenu(QMenu& menu);

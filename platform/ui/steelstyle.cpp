@@ -114,6 +114,10 @@ public:
             DrawFocusMark(*option, *painter);
             return;
         }
+        if (element == CE_MenuBarItem && option && IsKeyboardSelected(*option, widget)) {
+            DrawMenuBarItemAsOpen(*option, painter, widget);
+            return;
+        }
         if (element != CE_HeaderSection || !option || !painter) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
@@ -177,6 +181,27 @@ private:
         const QColor mark = frame.palette.color(QPalette::Active, QPalette::Highlight);
         for (int ring = 0; ring < kFocusMarkWidth; ++ring)
             FillBorder(painter, frame.rect.adjusted(ring, ring, -ring, -ring), mark);
+    }
+
+    // The menu bar title the keys are on (Alt alone, F10, the arrows) while the bar has the
+    // focus and no menu is open: Fusion marks a title only while its menu is open.
+    static bool IsKeyboardSelected(const QStyleOption& option, const QWidget* widget)
+    {
+        return (option.state & State_Selected) && !(option.state & State_Sunken) && widget &&
+               widget->hasFocus();
+    }
+
+    void DrawMenuBarItemAsOpen(const QStyleOption& option, QPainter* painter,
+                               const QWidget* widget) const
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(&option);
+        if (!item) {
+            QProxyStyle::drawControl(CE_MenuBarItem, &option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem marked(*item);
+        marked.state |= State_Sunken;
+        QProxyStyle::drawControl(CE_MenuBarItem, &marked, painter, widget);
     }
 
     // The scroll bar's parts where Fusion places them, each in plain colours.

@@ -1,5 +1,7 @@
 #include "platform/ui/valuelisteditor.h"
 
+#include "platform/ui/choicebox.h"
+#include "platform/ui/formtranslation.h"
 #include "platform/ui/vetoingselectionmodel.h"
 
 #include <QAbstractItemView>
@@ -7,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +17,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,6 +40,46 @@ ValueEditStyle EditStyleOf(const QModelIndex& index)
     return static_cast<ValueEditStyle>(
         index.siblingAtColumn(ValueListEditor::ValueColumn).data(EditStyleRole).toInt());
 }
+
+// The keys that press the "..." button of the current cell: Ctrl+Return, and F4 and
+// Alt+Down as they open any drop-down.
+bool PressesEditButton(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    return (enter && modifiers == Qt::ControlModifier) ||
+           (key.key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
+           (key.key() == Qt::Key_Down && modifiers == Qt::AltModifier);
+}
+
+QString EditButtonHint()
+{
+    return TranslatedText(QStringLiteral("F4, Alt+Down or Ctrl+Enter presses the \"...\" button"));
+}
+
+// Presses the button of an open cell editor on the keys that press it in the grid.
+class EditButtonKeys : public QObject
+{
+public:
+    EditButtonKeys(QLineEdit& edit, QAction& button) : QObject(&edit), button_(button)
+    {
+        edit.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            PressesEditButton(*static_cast<QKeyEvent*>(event))) {
+            button_.trigger();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAction& button_;
+};
 
 QRect ButtonRectIn(const QRect& cell)
 {
@@ -162,6 +206,20 @@ private:
         style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
     }
 
+    // A cell with a "..." button tells which keys press it.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        const QString hint = index.column() == ValueListEditor::ValueColumn
+                                 ? owner_.CellHint(index.row())
+                                 : QString();
+        if (event->type() == QEvent::ToolTip && !hint.isEmpty()) {
+            QToolTip::showText(event->globalPos(), hint, view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
     // Picking a value ends the edit at once, as a drop-down list of values does.
     QWidget* CreatePickList(QWidget* parent, const QModelIndex& index) const
     {
@@ -169,6 +227,7 @@ private:
         combo->setEditable(!index.data(PickListOnlyRole).toBool());
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(index.data(PickListRole).toStringList());
+        ChooseInOpenListOnly(*combo);
         auto* self = const_cast<ValueListDelegate*>(this);
         QObject::connect(combo, &QComboBox::activated, combo, [self, combo] {
             Q_EMIT self->commitData(combo);
@@ -185,6 +244,8 @@ private:
         auto* button = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
         button->setObjectName(QStringLiteral("ellipsis"));
         button->setText(QStringLiteral("..."));
+        button->setToolTip(EditButtonHint());
+        new EditButtonKeys(*edit, *button); // owned by the edit
         auto* self = const_cast<ValueListDelegate*>(this);
         const QPersistentModelIndex row(index);
         QObject::connect(button, &QAction::triggered, edit, [self, edit, row] {
@@ -239,9 +300,8 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         const QModelIndex current = currentIndex();
-        if (enter && (event->modifiers() & Qt::ControlModifier) && current.isValid() &&
+        if (PressesEditButton(*event) && current.isValid() &&
             current.column() == ValueListEditor::ValueColumn &&
             EditStyleOf(current) == ValueEditStyle::Ellipsis) {
             owner_.ReportEditButton(current.row());
@@ -532,6 +592,12 @@ void ValueListEditor::SetItemProps(int row, const ValueListItemProps& props)
     item->setData(PickListRole, props.PickList);
     item->setData(PickListOnlyRole, props.PickListOnly);
     ApplyValueFlags(row);
+}
+
+QString ValueListEditor::CellHint(int row) const
+{
+    return IsRow(row) && ItemProps(row).EditStyle == ValueEditStyle::Ellipsis ? EditButtonHint()
+                                                                              : QString();
 }
 
 void ValueListEditor::SetRowReadOnly(int row, bool readOnly)

@@ -113,6 +113,8 @@ public:
     // Where the ellipsis button of the row is drawn, in the grid's viewport; empty when the
     // row has none.
     QRect EditButtonRect(int row) const;
+    // The hint the row's value cell shows: for a "..." button, the keys that press it.
+    QString CellHint(int row) const;
 
     // ---- current cell ----
     int CurrentRow() const;
@@ -132,7 +134,8 @@ public:
 Q_SIGNALS:
     // The user changed the cell's text and left the editor.
     void Validate(int row, int column, const QString& text);
-    // The ellipsis button of the row was pressed (or Ctrl+Enter on its current cell).
+    // The ellipsis button of the row was pressed (or Ctrl+Enter, F4 or Alt+Down on its
+    // current cell).
     void EditButtonClicked(int row);
     // The current cell moved to another row (-1: none).
     void CurrentRowChanged(int row);

@@ -11,11 +11,13 @@
 #include "platform/ui/valuelisteditor.h"
 #include "tests/properties/disktables.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -211,6 +213,50 @@ TEST_F(AccessWindowTest, TheLevelListsHoldEachOtherInBoundsAndAStoredLevelIsNotW
         publicLevel->setCurrentIndex(publicLevel->findText("Write"));
         window.cbxPublAccessChange(publicLevel);
         EXPECT_EQ(OwnersFile(), afterClamp);
+    };
+    OpenOn(kCorrespondence);
+}
+
+// By keys a level box writes once, when a level is chosen in its open list: the arrow keys on
+// the closed box open the list, stepping through it and Escape write nothing, Return or F4
+// write the level shown.
+TEST_F(AccessWindowTest, ALevelBoxWritesOnlyTheLevelChosenInItsOpenList)
+{
+    InWindow = [&](TfrmAssingments& window) {
+        auto* publicLevel = In<QComboBox>(window, "cbxPublAccess");
+        const int groupId = window.Access().GoverningGroup.WRID;
+        const auto storedLevel = [&] {
+            return DiskTables(Dir.path()).Integer(TdmFiles::OWNERS_FILE, "WRID", groupId, "WRGFA");
+        };
+        ASSERT_EQ(publicLevel->currentText(), "Read");
+        const int read = publicLevel->currentIndex();
+        ASSERT_GE(read, 2);
+        const QByteArray before = OwnersFile();
+        publicLevel->setFocus();
+        QAbstractItemView* list = publicLevel->view();
+
+        QTest::keyClick(publicLevel, Qt::Key_Up);
+        EXPECT_TRUE(list->isVisible()) << "the arrow key opens the list";
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Up);
+        EXPECT_EQ(OwnersFile(), before) << "stepping through the list writes nothing";
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(publicLevel->currentText(), "Read");
+        EXPECT_EQ(OwnersFile(), before);
+
+        for (const Qt::Key closing : {Qt::Key_Return, Qt::Key_F4}) {
+            SCOPED_TRACE(closing);
+            const int shown = publicLevel->currentIndex();
+            QTest::keyClick(publicLevel, Qt::Key_Down);
+            ASSERT_TRUE(list->isVisible());
+            QTest::keyClick(list, Qt::Key_Up);
+            EXPECT_EQ(storedLevel(), publicLevel->itemData(shown).toInt());
+            QTest::keyClick(list, closing);
+            EXPECT_FALSE(list->isVisible());
+            EXPECT_EQ(publicLevel->currentIndex(), shown - 1);
+            EXPECT_EQ(storedLevel(), publicLevel->itemData(shown - 1).toInt());
+        }
     };
     OpenOn(kCorrespondence);
 }

@@ -20,10 +20,14 @@
 #include "platform/ui/filedialogseam.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -252,6 +256,43 @@ TEST_F(PaymentsGridToolsTest, ChooserToolBarAndAutomaticWidthFollowTheirCommands
     Trigger("mniShowToolbar");
     EXPECT_FALSE(Payments->findChild<QToolBar*>("barButtons")->isVisible());
     EXPECT_EQ(Payments->findChild<QAction*>("mniShowToolbar")->text(), "Show toolbar");
+}
+
+// By keys: the Settings menu sorts, groups and filters the current cell's column, and the
+// header menu the Menu key opens ends with the column set.
+TEST_F(PaymentsGridToolsTest, TheSettingsMenuAndTheMenuKeyReachTheColumnCommands)
+{
+    using Command = vardomel::DataGrid::ColumnCommand;
+    Open();
+    vardomel::DataGrid& grid = Payments->Grid();
+    auto* settings = Payments->findChild<QMenu*>("mniSettings");
+    ASSERT_NE(settings, nullptr);
+    for (Command command :
+         {Command::SortAscending, Command::SortDescending, Command::Group, Command::Filter})
+        EXPECT_TRUE(settings->actions().contains(grid.ColumnAction(command)));
+
+    const int amount = grid.Model().FieldColumn(QStringLiteral("AmountPaid"));
+    ASSERT_GE(amount, 0);
+    ASSERT_GT(grid.Model().rowCount(), 0);
+    grid.View().setCurrentIndex(grid.Model().index(0, amount));
+    grid.ColumnAction(Command::SortDescending)->trigger();
+    EXPECT_EQ(grid.Model().SortColumns(),
+              (std::vector<vardomel::DataGridModel::SortColumn>{{amount, Qt::DescendingOrder}}));
+
+    auto* panel = Payments->findChild<QWidget*>("pnlFields");
+    ASSERT_FALSE(panel->isVisible());
+    QString lastEntry;
+    QTimer::singleShot(0, Payments.get(), [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Up); // from the top round to the last entry
+        lastEntry = menu->activeAction() ? menu->activeAction()->objectName() : QString();
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    grid.View().setFocus();
+    QTest::keyClick(&grid.View(), Qt::Key_Menu);
+    EXPECT_EQ(lastEntry, "mniShowFields");
+    EXPECT_TRUE(panel->isVisible());
 }
 
 TEST_F(PaymentsGridToolsTest, ReportsAndTheDatasetGoWhereTheSaveDialogSays)

@@ -19,9 +19,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -209,6 +211,142 @@ TEST_F(SearchWindowTest, EscapeInTheFilterPopUpClosesOnlyThePopUp)
     };
     SearchIn(kNorda);
     EXPECT_TRUE(popUpOpened);
+}
+
+// Acts in the next pop-up menu once it is open (menus run their own loop).
+void InNextMenu(QWidget& owner, std::function<void(QMenu&)> act)
+{
+    QTimer::singleShot(0, &owner, [act] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no menu opened";
+        act(*menu);
+    });
+}
+
+// Chooses the entry with the keys a user presses: Down to it, then Return.
+void ChooseByKeys(QMenu& menu, const char* entry)
+{
+    for (int downs = 0; downs < menu.actions().size() &&
+                        (!menu.activeAction() || menu.activeAction()->objectName() != entry);
+         ++downs)
+        QTest::keyClick(&menu, Qt::Key_Down);
+    ASSERT_NE(menu.activeAction(), nullptr) << entry;
+    ASSERT_EQ(menu.activeAction()->objectName(), entry);
+    QTest::keyClick(&menu, Qt::Key_Return);
+}
+
+TEST_F(SearchWindowTest, TheHeaderMenuOpensByKeysOnTheCurrentCellsColumn)
+{
+    InSearch = [&](TfrmEQsearch& search) {
+        vardomel::DataGrid& grid = search.Grid();
+        vardomel::DataGridModel& model = grid.Model();
+        QTreeView& view = grid.View();
+        const int nameColumn = int(Captions(search).indexOf("Name"));
+        const int typeColumn = int(Captions(search).indexOf("Type"));
+        ASSERT_GE(model.ShownRowCount(), 3);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&search));
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_Down);
+        while (grid.CurrentColumn() != nameColumn && grid.CurrentColumn() >= 0) {
+            const int before = grid.CurrentColumn();
+            QTest::keyClick(&view, Qt::Key_Right);
+            ASSERT_NE(grid.CurrentColumn(), before) << "Right does not reach the Name column";
+        }
+        const auto names = [&] {
+            QStringList shown;
+            for (int row = 0; row < model.ShownRowCount(); ++row)
+                shown << Cell(search, row, "$0Name");
+            return shown;
+        };
+
+        // The Menu key: sort descending.
+        InNextMenu(search, [](QMenu& menu) {
+            EXPECT_EQ(menu.objectName(), "GridHeaderMenu");
+            ChooseByKeys(menu, "GridSortDescending");
+        });
+        QTest::keyClick(&view, Qt::Key_Menu);
+        QStringList descending = names();
+        std::sort(descending.begin(), descending.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) > 0;
+        });
+        EXPECT_EQ(names(), descending);
+        EXPECT_EQ(grid.CurrentColumn(), nameColumn) << "the current cell stays in its column";
+
+        // Shift+F10 on the Type column: group by it, then filter it through the filter list.
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Right);
+        ASSERT_EQ(grid.CurrentColumn(), typeColumn);
+        InNextMenu(search, [](QMenu& menu) { ChooseByKeys(menu, "GridGroup"); });
+        QTest::keyClick(&view, Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_EQ(model.GroupColumns(), std::vector<int>{typeColumn});
+
+        QString chosen;
+        InNextMenu(search, [&](QMenu& menu) {
+            InNextMenu(search, [&](QMenu& values) {
+                EXPECT_EQ(values.objectName(), "GridFilterMenu");
+                QTest::keyClick(&values, Qt::Key_Down); // "(All)"
+                QTest::keyClick(&values, Qt::Key_Down); // the first value
+                chosen = values.activeAction() ? values.activeAction()->data().toString() : "";
+                QTest::keyClick(&values, Qt::Key_Return);
+            });
+            ChooseByKeys(menu, "GridFilter");
+        });
+        QTest::keyClick(&view, Qt::Key_Menu);
+        ASSERT_FALSE(chosen.isEmpty());
+        EXPECT_EQ(model.ColumnFilter(typeColumn), std::optional<QString>(chosen));
+        for (int row = 0; row < model.ShownRowCount(); ++row)
+            EXPECT_EQ(Cell(search, row, "$0Type"), chosen);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    };
+    SearchIn(kNorda);
+}
+
+TEST_F(SearchWindowTest, TheSettingsMenuSortsGroupsAndFiltersTheCurrentCellsColumn)
+{
+    InSearch = [&](TfrmEQsearch& search) {
+        vardomel::DataGrid& grid = search.Grid();
+        vardomel::DataGridModel& model = grid.Model();
+        auto* settings = search.findChild<QMenu*>("mniSettings");
+        ASSERT_NE(settings, nullptr);
+        QStringList entries;
+        for (const QAction* entry : settings->actions())
+            entries << entry->objectName();
+        for (const char* command : {"GridSortAscending", "GridSortDescending", "GridGroup",
+                                    "GridFilter", "mniShowFields"})
+            EXPECT_TRUE(entries.contains(QLatin1String(command))) << command;
+
+        const QList<QAction*> actions = settings->actions();
+        const auto entry = [&](const char* name) {
+            return *std::find_if(actions.begin(), actions.end(),
+                                 [&](QAction* a) { return a->objectName() == name; });
+        };
+        Q_EMIT settings->aboutToShow();
+        EXPECT_FALSE(entry("GridSortAscending")->isEnabled()) << "no current cell, no column";
+
+        const int sizeColumn = int(Captions(search).indexOf("Size"));
+        grid.View().setCurrentIndex(model.index(0, sizeColumn));
+        Q_EMIT settings->aboutToShow();
+        EXPECT_TRUE(entry("GridSortAscending")->isEnabled());
+        entry("GridSortAscending")->trigger();
+        EXPECT_EQ(model.SortColumns(), (std::vector<vardomel::DataGridModel::SortColumn>{
+                                           {sizeColumn, Qt::AscendingOrder}}));
+        EXPECT_EQ(entry("GridGroup")->text(), "Group by this column");
+        entry("GridGroup")->trigger();
+        EXPECT_EQ(model.GroupColumns(), std::vector<int>{sizeColumn});
+        Q_EMIT settings->aboutToShow();
+        EXPECT_EQ(entry("GridGroup")->text(), "Ungroup");
+        entry("GridGroup")->trigger();
+        EXPECT_TRUE(model.GroupColumns().empty());
+
+        InNextMenu(search, [](QMenu& values) {
+            QTest::keyClick(&values, Qt::Key_Down);
+            QTest::keyClick(&values, Qt::Key_Down);
+            QTest::keyClick(&values, Qt::Key_Return);
+        });
+        entry("GridFilter")->trigger();
+        EXPECT_TRUE(model.ColumnFilter(sizeColumn).has_value());
+    };
+    SearchIn(kNorda);
 }
 
 TEST_F(SearchWindowTest, SelectMakesTheRowsDocumentCurrentInTheMainWindow)

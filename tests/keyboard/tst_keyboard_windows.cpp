@@ -458,6 +458,28 @@ TEST(ClientByKeys, F10OpensTheFirstMenuAndLogOnIsReachedWithAlt)
         << "after the logon the keys do not reach the folder tree";
 }
 
+// Exit is reached by the same letter in both programs, the desktop's usual one.
+TEST(ExitByKeys, ExitIsXInBothPrograms)
+{
+    for (const auto& [kind, name] :
+         {std::pair{ProgramKind::Client, "mniExit"}, std::pair{ProgramKind::Admin, "mnuExit"}}) {
+        ProgramInLanguage program(kind);
+        ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+        program.SwitchLanguage(0);
+        QMainWindow& main = program.MainWindow();
+        auto* exit = main.findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(exit, nullptr) << name;
+        QMenu* menu = nullptr;
+        for (QAction* title : main.menuBar()->actions())
+            if (title->menu() && title->menu()->actions().contains(exit))
+                menu = title->menu();
+        ASSERT_NE(menu, nullptr);
+        menu->popup(QPoint(0, 0)); // its letters are chosen as it opens
+        EXPECT_EQ(exit->text(), "E&xit") << name;
+        menu->hide();
+    }
+}
+
 // Where Tab moves the focus from the named control of the dialog.
 QString AfterTab(QDialog& dialog, const char* from)
 {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <string>
 #include <vector>
 
@@ -56,6 +58,73 @@ TEST(PickLetters, FirstLettersOfWordsFirstAndNeverOneLetterTwice)
     };
     for (const PickCase& c : cases)
         EXPECT_EQ(M::PickLetters(Captions(c.Texts)), c.Picks) << c.Name;
+}
+
+// Whole menus: the letters of one menu are chosen together, so an entry whose letters are all
+// taken by the first choices of others still gets one when another entry can move.
+struct MenuCase
+{
+    const char* Name;
+    std::vector<const char*> Entries;
+    std::vector<bool> Enabled; // empty: all enabled
+    std::vector<int> Picks;
+};
+
+TEST(PickLetters, EveryEntryOfAMenuGetsALetterWhenTheLettersGoRound)
+{
+    const MenuCase cases[] = {
+        {"German Edit menu: \"Neu\" gets N, \"Nach oben\" moves to o",
+         {"Nach oben", "Nach unten", "Neu", "Kopieren", "Ausschneiden", "Einfugen",
+          "Dokument herunterladen", "Loschen", "Eigenschaft", "Dokument bearbeiten",
+          "Dokument bearbeiten mit...", "Speicher"},
+         {},
+         {5, 5, 0, 0, 0, 0, 0, 0, 1, 9, 20, 0}},
+        {"English Edit menu keeps its first letters",
+         {"Move Up", "MoveDown", "New", "Copy", "Cut", "Paste", "Download document", "Delete",
+          "Property", "Edit document", "Edit document with...", "Storage"},
+         {},
+         {0, 1, 0, 0, 1, 0, 0, 2, 1, 0, 14, 0}},
+        {"a chain of moves", {"ab", "bcd", "c", "a"}, {}, {1, 2, 0, 0}},
+        {"an entry whose only letter is another's first choice", {"Xy", "X"}, {}, {1, 0}},
+        {"three entries, two letters", {"ab", "ab", "ba"}, {}, {0, -1, 0}},
+        {"an enabled entry before a disabled one",
+         {"Ab", "A", "Bb"},
+         {false, true, true},
+         {-1, 0, 0}},
+        {"a disabled entry keeps its letter when it can move", {"Ab", "A"}, {false, true}, {1, 0}},
+        {"a marked letter stays where it can", {"E&xit", "Export", "Exact"}, {}, {1, 0, 2}},
+    };
+    for (const MenuCase& c : cases) {
+        std::vector<M::Caption> captions = Captions(c.Entries);
+        for (size_t i = 0; i < c.Enabled.size(); ++i)
+            captions[i].Enabled = c.Enabled[i];
+        const std::vector<int> picks = M::PickLetters(captions);
+        EXPECT_EQ(picks, c.Picks) << c.Name;
+        std::set<QChar> letters;
+        for (size_t i = 0; i < picks.size(); ++i)
+            if (picks[i] >= 0)
+                EXPECT_TRUE(letters.insert(captions[i].Text.at(picks[i]).toLower()).second)
+                    << c.Name << ": a letter twice";
+    }
+}
+
+TEST(PreferLetter, ExitTakesItsUsualLetterWhereItsCaptionHoldsIt)
+{
+    for (const std::vector<const char*>& entries :
+         {std::vector<const char*>{"Language", "Log on", "Log off", "Change password", "Exit"},
+          std::vector<const char*>{"Language", "Log on", "Log off", "Change password",
+                                   "Load snapshot", "Export", "Exit"}}) {
+        QMenu menu;
+        for (const char* entry : entries)
+            menu.addAction(QString::fromLatin1(entry));
+        QAction* exit = menu.actions().back();
+        M::PreferLetter(*exit, QLatin1Char('x'));
+        M::AssignMenu(menu);
+        EXPECT_EQ(exit->text(), "E&xit") << entries.size();
+        exit->setText(QStringLiteral("Beenden")); // a language without the letter
+        M::AssignMenu(menu);
+        EXPECT_EQ(exit->text(), "&Beenden");
+    }
 }
 
 TEST(MarkedText, UnderlinesOneLetterAndKeepsTheCaptionsOwnAmpersands)

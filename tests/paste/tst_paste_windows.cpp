@@ -103,10 +103,10 @@ protected:
                                  [folderId](const auto& d) { return d->DOCFOLDID == folderId; }));
     }
 
-    // The keys of a command, pressed with the focus in the document list.
-    void PressInDocumentList(QKeySequence::StandardKey command)
+    // The keys of a command, pressed with the focus in the document list (or the tree).
+    void PressInDocumentList(QKeySequence::StandardKey command, const char* view = "lvwDocs")
     {
-        QWidget* list = Tree("lvwDocs");
+        QWidget* list = Tree(view);
         Window->activateWindow();
         list->setFocus();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
@@ -394,29 +394,39 @@ TEST_F(PasteWindowsTest, FolderNeverIntoItselfOrItsSubtree)
     EXPECT_TRUE(ChildCodes(Cache->CurrentFolder.FOLDID).isEmpty());
 }
 
+// Documents paste into the folder whose document list has the focus, and as well into the
+// folder selected in the tree while the tree has it.
 TEST_F(PasteWindowsTest, TwoDocumentsCutByKeysMoveAndEmptyTheClipboard)
 {
     SelectFolder(kProjects);
     const int projects = Cache->CurrentFolder.FOLDID;
     const int readMe = CachedDocument("Read me", projects)->DOCID;
     const int photo = CachedDocument("Office photo", projects)->DOCID;
-    SelectDocuments({readMe, photo});
-    PressInDocumentList(QKeySequence::Cut);
-    ASSERT_TRUE(Clipboard->MoveFlag());
-    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 2);
-    EXPECT_TRUE(Clipboard->lbElename->text().startsWith("About to move from "));
+    const std::pair<QStringList, const char*> moves[] = {{kLetters, "lvwDocs"},
+                                                         {kProjects, "trvFolders"}};
+    QStringList from = kProjects;
+    for (const auto& [to, view] : moves) {
+        SCOPED_TRACE(view);
+        SelectFolder(from);
+        SelectDocuments({readMe, photo});
+        PressInDocumentList(QKeySequence::Cut);
+        ASSERT_TRUE(Clipboard->MoveFlag());
+        EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 2);
+        EXPECT_TRUE(Clipboard->lbElename->text().startsWith("About to move from "));
 
-    SelectFolder(kLetters);
-    const int letters = Cache->CurrentFolder.FOLDID;
-    Enter(Tree("lvwDocs"));
-    PressInDocumentList(QKeySequence::Paste);
-    EXPECT_TRUE(Boxes.empty());
-    EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", readMe, "DOCFOLDID"), letters);
-    EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", photo, "DOCFOLDID"), letters);
-    EXPECT_TRUE(Cache->ClipboardList.empty());
-    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 0);
-    EXPECT_TRUE(Clipboard->isVisible());
-    EXPECT_EQ(Tree("lvwDocs")->topLevelItemCount(), DocumentCount(letters));
+        SelectFolder(to);
+        const int target = Cache->CurrentFolder.FOLDID;
+        Enter(Tree(view));
+        PressInDocumentList(QKeySequence::Paste, view);
+        EXPECT_TRUE(Boxes.empty());
+        EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", readMe, "DOCFOLDID"), target);
+        EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", photo, "DOCFOLDID"), target);
+        EXPECT_TRUE(Cache->ClipboardList.empty());
+        EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 0);
+        EXPECT_TRUE(Clipboard->isVisible());
+        EXPECT_EQ(Tree("lvwDocs")->topLevelItemCount(), DocumentCount(target));
+        from = to;
+    }
 }
 
 TEST_F(PasteWindowsTest, ShiftWithAnArrowKeyOrAClickSelectsSeveralDocumentsToCut)

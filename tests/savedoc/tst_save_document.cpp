@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <functional>
 
@@ -163,7 +164,7 @@ TEST_F(SaveDocument, ShowsTheDocumentAndTheProposedTarget)
     EXPECT_EQ(window->size(), QSize(475, 134));
     EXPECT_EQ(button("btnOpenfile")->text(), "Select destination");
     EXPECT_EQ(button("btnCancel")->text(), "Exit");
-    EXPECT_TRUE(edFilename()->isReadOnly());
+    EXPECT_FALSE(edFilename()->isReadOnly()) << "the target can be typed";
 
     const TDOCUMENT document = SavedDocument();
     window->SetDocument(&document, 3);
@@ -344,6 +345,38 @@ TEST_F(SaveDocument, TheOverwriteQuestionIsTranslatedWholeInEveryLanguage)
                   QString::fromUtf8(c.Opening) + target + "\"\n\r" + QString::fromUtf8(c.Question));
         EXPECT_EQ(languages.LangConsts.UntranslatedTexts, QStringList()) << c.Language;
     }
+}
+
+TEST_F(SaveDocument, ATypedTargetIsWhereTheDocumentGoesAndAnExistingOneIsAskedFor)
+{
+    const TDOCUMENT document = SavedDocument();
+    window->SetDocument(&document, 1);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    // A file the file dialog confirmed, then a name typed over it: asked again.
+    chosenPath = disk.filePath("plan.rtf");
+    WriteFile(chosenPath, "the old file");
+    window->btnOpenfileClick();
+    edFilename()->setFocus();
+    edFilename()->selectAll();
+    QTest::keyClicks(edFilename(), disk.filePath("no such folder/typed.rtf"));
+    EXPECT_FALSE(button("btnCreate")->isEnabled()) << "the typed folder does not exist";
+
+    edFilename()->selectAll();
+    QTest::keyClicks(edFilename(), chosenPath);
+    EXPECT_EQ(window->TargetFile(), chosenPath);
+    EXPECT_TRUE(button("btnCreate")->isEnabled());
+    Answer = kNo;
+    window->btnCreateClick();
+    ASSERT_EQ(Messages.size(), 1u) << "a typed name is asked for, though the dialog chose it";
+    EXPECT_EQ(ReadFile(chosenPath), "the old file");
+
+    edFilename()->selectAll();
+    QTest::keyClicks(edFilename(), disk.filePath("typed.rtf"));
+    window->btnCreateClick();
+    EXPECT_EQ(ReadFile(disk.filePath("typed.rtf")), ReadFile(BodyFileOf(document.DOCID)));
+    EXPECT_EQ(closings, 1);
 }
 
 TEST_F(SaveDocument, AReplacementTheFileDialogConfirmedIsNotAskedAgain)

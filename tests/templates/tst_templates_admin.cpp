@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -114,6 +115,34 @@ TEST_F(AdminTemplatesTest, TheTemplatesCommandOpensTheWindowOnTheRootAndTheLibra
     };
     Trigger("mnuTemplates");
     EXPECT_TRUE(shown);
+}
+
+// The tree answers the keys alone: Down and Right open the closed nodes on the way to a
+// template, which the arrow keys then select as a click does.
+TEST_F(AdminTemplatesTest, ATemplateIsSelectedByTheArrowKeys)
+{
+    QStringList visited;
+    QString shownTemplate;
+    InWindow = [&](TfrmTemlateSys& window) {
+        vardomel::TwoPictureTree& tree = *window.trvTemplates;
+        tree.setFocus();
+        const auto press = [&](Qt::Key key) {
+            QTest::keyClick(&tree, key);
+            visited << (tree.currentItem() ? tree.currentItem()->text(0) : QString());
+        };
+        for (const Qt::Key key :
+             {Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Right, Qt::Key_End})
+            press(key);
+        shownTemplate = window.ledMndatory->Value(0);
+        EXPECT_EQ(window.pnlMand->text(), "Document Template");
+        EXPECT_TRUE(window.btnRemove->isEnabled());
+        press(Qt::Key_Up);
+        EXPECT_EQ(window.pnlMand->text(), "Folder template");
+    };
+    Trigger("mnuTemplates");
+    EXPECT_EQ(visited, (QStringList{"DataBank", "DataBank", "Main library", "Main library",
+                                    "Letter", "Project"}));
+    EXPECT_EQ(shownTemplate, "Letter");
 }
 
 TEST_F(AdminTemplatesTest, AnIndexOfTheRootOffersOnlyTheSharedDefinitions)

@@ -7,6 +7,7 @@
 #include <QFocusFrame>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -58,6 +59,41 @@ TEST(SteelStyleTest, TabPageFramesAreWhatFusionDraws)
                 ASSERT_EQ(plain.pixel(x, y), tiled.pixel(x, y)) << "at " << x << ", " << y;
         }
     }
+}
+
+// Alt alone (or F10) puts the keys on a menu bar title without opening its menu: the title is
+// marked as an open one while the bar has the focus, and not when the mouse only passes.
+TEST(SteelStyleTest, TheMenuBarTitleTheKeysAreOnIsMarked)
+{
+    std::unique_ptr<QStyle> steel = vardomel::CreateSteelStyle();
+    ASSERT_TRUE(steel);
+    QMenuBar bar;
+    bar.addMenu(QStringLiteral("Database"));
+    bar.setStyle(steel.get());
+    bar.setPalette(vardomel::SteelPalette());
+    bar.show();
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    const auto drawn = [&](QStyle::State state) {
+        QStyleOptionMenuItem title;
+        title.initFrom(&bar);
+        title.rect = QRect(0, 0, 90, 24);
+        title.text = QStringLiteral("&Database");
+        title.menuItemType = QStyleOptionMenuItem::Normal;
+        title.state = QStyle::State_Enabled | state;
+        QImage image(title.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        steel->drawControl(QStyle::CE_MenuBarItem, &title, &painter, &bar);
+        return image;
+    };
+    const QImage plain = drawn(QStyle::State_None);
+    bar.clearFocus();
+    EXPECT_EQ(drawn(QStyle::State_Selected), plain) << "the mouse passing marks nothing";
+    bar.setFocus();
+    ASSERT_TRUE(bar.hasFocus());
+    EXPECT_NE(drawn(QStyle::State_Selected), plain);
+    EXPECT_EQ(drawn(QStyle::State_Selected), drawn(QStyle::State_Selected | QStyle::State_Sunken));
 }
 
 // A header section is drawn flat: its face, and a line below and at the right.

@@ -1,5 +1,6 @@
 #include "platform/ui/valuelisteditor.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -211,7 +212,15 @@ TEST_F(ValueListEditorTest, RestrictedPickListOffersOnlyItsValues)
     combo = qobject_cast<QComboBox*>(OpenEditor(4, ValueListEditor::ValueColumn));
     ASSERT_NE(combo, nullptr);
     combo->setCurrentIndex(0);
-    QTest::keyClick(combo, Qt::Key_Down); // picking a value ends the edit
+    // An arrow key opens the list and picks nothing; Return in the list picks a value and
+    // ends the edit.
+    const size_t validated = validations.size();
+    QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_TRUE(combo->view()->isVisible());
+    EXPECT_EQ(validations.size(), validated);
+    EXPECT_EQ(OpenEditor(), combo);
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
 
     EXPECT_EQ(editor.Value(4), "Write");
     EXPECT_EQ(OpenEditor(), nullptr);
@@ -255,6 +264,44 @@ TEST_F(ValueListEditorTest, EllipsisButtonNamesItsRow)
     editor.SetCurrentRow(1);
     QTest::keyClick(Grid(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(buttonRows.size(), 3u);
+}
+
+// The keys that open a drop-down press a cell's "..." button too, in the grid and in the open
+// cell editor, and the cell's hint names them; other keys and plain rows press nothing.
+TEST_F(ValueListEditorTest, F4AndAltDownPressTheEllipsisButtonAsCtrlReturnDoes)
+{
+    struct Case
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        bool Presses;
+    };
+    const Case cases[] = {
+        {Qt::Key_F4, Qt::NoModifier, true},          {Qt::Key_Down, Qt::AltModifier, true},
+        {Qt::Key_Return, Qt::ControlModifier, true}, {Qt::Key_Enter, Qt::ControlModifier, true},
+        {Qt::Key_F4, Qt::ShiftModifier, false},      {Qt::Key_Up, Qt::AltModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.Key | c.Modifiers).toString().toStdString());
+        buttonRows.clear();
+        editor.SetCurrentRow(2);
+        QTest::keyClick(Grid(), c.Key, c.Modifiers);
+        EXPECT_EQ(buttonRows, c.Presses ? std::vector<int>{2} : std::vector<int>{});
+        editor.SetCurrentRow(1); // a plain row
+        QTest::keyClick(Grid(), c.Key, c.Modifiers);
+        EXPECT_EQ(buttonRows.size(), c.Presses ? 1u : 0u);
+    }
+
+    auto* edit = qobject_cast<QLineEdit*>(OpenEditor(3, ValueListEditor::ValueColumn));
+    ASSERT_NE(edit, nullptr);
+    buttonRows.clear();
+    QTest::keyClick(edit, Qt::Key_F4);
+    EXPECT_EQ(buttonRows, std::vector<int>{3}) << "F4 in the open editor";
+
+    const QString hint = editor.CellHint(2);
+    for (const char* key : {"F4", "Alt+Down", "Ctrl+Enter"})
+        EXPECT_TRUE(hint.contains(QLatin1String(key))) << hint.toStdString();
+    EXPECT_TRUE(editor.CellHint(1).isEmpty());
 }
 
 TEST_F(ValueListEditorTest, EllipsisOfAnOpenEditorValidatesTheTypedTextFirst)

@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QTextEdit>
 #include <QThread>
 
@@ -63,6 +64,13 @@ protected:
         QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
         return path;
     }
+    // Every viewer registration edits with the recording program.
+    void UseRecordingEditor()
+    {
+        const QString editor = RecordingEditor();
+        for (const auto& registration : Cache->ShowTypeCache)
+            registration->SHEDEDITOR = editor;
+    }
     QString RecordedArgument() const
     {
         QDeadlineTimer deadline(10000);
@@ -94,9 +102,7 @@ TEST_F(ViewerCommandsTest, ViewShowsTheSelectedDocument)
 
 TEST_F(ViewerCommandsTest, EditOpensAWorkingCopyAndTheListShowsTheLock)
 {
-    const QString editor = RecordingEditor();
-    for (const auto& registration : Cache->ShowTypeCache)
-        registration->SHEDEDITOR = editor;
+    UseRecordingEditor();
     const int readMe = DocumentId("Read me");
     SelectDocuments({readMe});
     ASSERT_TRUE(Child<QWidget>("btnEditBody")->isEnabled());
@@ -114,6 +120,26 @@ TEST_F(ViewerCommandsTest, EditOpensAWorkingCopyAndTheListShowsTheLock)
     EXPECT_EQ(IntegerOnDisk(TDbpack::DOCUMENTS_CODE, "DOCID", readMe, "DOCLIFESTUS"), 1504);
     ASSERT_EQ(Cache->OpenedDocuments.size(), 1u);
     EXPECT_EQ(Cache->OpenedDocuments[0].Text, workingFile);
+}
+
+// Return on a row of the document list does what a double click on it does: it opens the
+// document with its editor.
+TEST_F(ViewerCommandsTest, ReturnOnADocumentRowDoesWhatItsDoubleClickDoes)
+{
+    UseRecordingEditor();
+    const int readMe = DocumentId("Read me");
+    SelectDocuments({readMe});
+    QWidget* list = Child<QWidget>("lvwDocs");
+    Window->activateWindow();
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Answers = {int(vardomel::MessageBoxSeam::AnswerOk)};
+    QTest::keyClick(list, Qt::Key_Return);
+
+    const QString workingFile =
+        QDir(vardomel::Program().AboutBox->WorkFolder).filePath("Read_me.TXT");
+    EXPECT_EQ(RecordedArgument(), workingFile);
+    EXPECT_EQ(IntegerOnDisk(TDbpack::DOCUMENTS_CODE, "DOCID", readMe, "DOCLIFESTUS"), 1504);
 }
 
 TEST_F(ViewerCommandsTest, ViewersAndEditorsOpensTheSettingsWindow)
