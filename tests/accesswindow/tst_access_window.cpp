@@ -229,8 +229,8 @@ TEST_F(AccessWindowTest, ALevelBoxWritesOnlyTheLevelChosenInItsOpenList)
             return DiskTables(Dir.path()).Integer(TdmFiles::OWNERS_FILE, "WRID", groupId, "WRGFA");
         };
         ASSERT_EQ(publicLevel->currentText(), "Read");
-        const int read = publicLevel->currentIndex();
-        ASSERT_GE(read, 2);
+        // Two levels above "Read" stay within the work group's "Write".
+        ASSERT_EQ(publicLevel->itemText(publicLevel->currentIndex() + 2), "Write");
         const QByteArray before = OwnersFile();
         publicLevel->setFocus();
         QAbstractItemView* list = publicLevel->view();
@@ -250,12 +250,12 @@ TEST_F(AccessWindowTest, ALevelBoxWritesOnlyTheLevelChosenInItsOpenList)
             const int shown = publicLevel->currentIndex();
             QTest::keyClick(publicLevel, Qt::Key_Down);
             ASSERT_TRUE(list->isVisible());
-            QTest::keyClick(list, Qt::Key_Up);
+            QTest::keyClick(list, Qt::Key_Down);
             EXPECT_EQ(storedLevel(), publicLevel->itemData(shown).toInt());
             QTest::keyClick(list, closing);
             EXPECT_FALSE(list->isVisible());
-            EXPECT_EQ(publicLevel->currentIndex(), shown - 1);
-            EXPECT_EQ(storedLevel(), publicLevel->itemData(shown - 1).toInt());
+            EXPECT_EQ(publicLevel->currentIndex(), shown + 1);
+            EXPECT_EQ(storedLevel(), publicLevel->itemData(shown + 1).toInt());
         }
     };
     OpenOn(kCorrespondence);
