@@ -204,6 +204,18 @@ bool SyncFolders(FolderSet& at, const QStringList& folders, QString* failed = nu
     return true;
 }
 
+// The same, with *error naming the folder that could not be flushed.
+bool FlushFolders(FolderSet& at, const QStringList& folders, QString* error)
+{
+    QString failed;
+    if (SyncFolders(at, folders, &failed))
+        return true;
+    if (error)
+        *error =
+            QStringLiteral("Cannot flush the folder \"%1\": %2").arg(failed, SystemReason(errno));
+    return false;
+}
+
 void AddFolders(QStringList& folders, const QStringList& more)
 {
     for (const QString& folder : more) {
@@ -688,13 +700,8 @@ bool FileCommit::SyncEarlierChangesOutside(const QString& folder, QString* error
     const bool pendingHere = unflushedFolders_.contains(folder);
     QStringList others = unflushedFolders_;
     others.removeAll(folder);
-    QString failed;
-    if (!SyncFolders(at_, others, &failed)) {
-        if (error)
-            *error = QStringLiteral("Cannot flush the folder \"%1\": %2")
-                         .arg(failed, SystemReason(errno));
+    if (!FlushFolders(at_, others, error))
         return false;
-    }
     unflushedFolders_.clear();
     if (pendingHere)
         unflushedFolders_ << folder;
@@ -801,13 +808,8 @@ bool FileCommit::SyncFoldersBeforeDecision(const Entries& entries, const QString
     AddFolders(folders, FoldersOf(entries.temporaries));
     for (const QString& folder : flushedWhole)
         folders.removeAll(folder);
-    QString failed;
-    if (!SyncFolders(at_, folders, &failed)) {
-        if (error)
-            *error = QStringLiteral("Cannot flush the folder \"%1\": %2")
-                         .arg(failed, SystemReason(errno));
+    if (!FlushFolders(at_, folders, error))
         return false;
-    }
     unflushedFolders_.clear();
     return true;
 }
@@ -958,6 +960,14 @@ bool FileCommit::Recover(const QString& givenFolder, const QStringList& subfolde
         }
     }
     return true;
+}
+
+QString FileCommit::SetAsideNotice(const QStringList& keptAside)
+{
+    QString text;
+    for (const QString& file : keptAside)
+        text += QStringLiteral("A save cut short by a crash was set aside in \"%1\".\n").arg(file);
+    return text.trimmed();
 }
 
 bool FileCommit::ReadJournal(const QString& folder, std::vector<JournalRecord>* records,

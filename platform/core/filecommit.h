@@ -29,10 +29,18 @@ namespace vardomel {
 //   3. the temporary files are renamed over their targets, and the targets' folders flushed;
 //   4. the files to remove are removed and their folders flushed, and the record is deleted
 //      (its deletion reaches the disk with the next commit's step 1).
+// A commit that replaces one file and removes none, in a folder without a journal, needs no
+// record: its rename puts the file in place whole or not at all (the file flushed, renamed,
+// its folder flushed). Once a record is written whole, a failure after it is reported only
+// when the record's deletion is on the disk, so that the failed save cannot come back after a
+// power loss; when that cannot be made sure, WriteRefusal refuses every later write, and every
+// commit refuses while it does.
 // A start finishes a record it finds (Recover) before anything is read; a record cut short (no
 // "end" line) was never decided and is set aside, and the temporary files no record names are
-// removed. Every folder a commit or a start works in is a real folder of the archive: a
-// symbolic link where one is expected stops the start, and nothing is touched.
+// removed. Every folder a commit or a start works in is a real folder of the archive, opened
+// once without following a link (FolderSet) and worked in through that: a symbolic link where
+// one is expected stops the start, a link put in later is not followed, and nothing outside is
+// touched.
 //
 // The record, "commit.rec", is UTF-8 text, one entry per line, names relative to its folder
 // and separated by a tab:
@@ -124,6 +132,8 @@ public:
     static bool Recover(const QString& folder, const QStringList& subfolders, QString* error,
                         std::vector<JournalRecord>* journal = nullptr,
                         QStringList* keptAside = nullptr);
+    // What a start says once when Recover set something aside: each file, by name.
+    static QString SetAsideNotice(const QStringList& keptAside);
     // The records of the folder's journal, in order (none when there is no journal). False
     // with *error naming the journal when it cannot be read.
     static bool ReadJournal(const QString& folder, std::vector<JournalRecord>* records,

@@ -24,6 +24,15 @@ protected:
         return QDir(Path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     }
 
+    // A commit of two tables, so that it has a record: new FOLDERS.xml and TEAMS.xml.
+    void StageTwoTables(FileCommit& commit) const
+    {
+        Write("FOLDERS.xml.a1b2C3", "new folders");
+        Write("TEAMS.xml.a1b2C3", "new teams");
+        commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+        commit.AddReplacement(Path("TEAMS.xml.a1b2C3"), Path("TEAMS.xml"));
+    }
+
     // The files a start keeps what it cuts off a file in.
     QStringList KeptAside(const QString& file) const
     {
@@ -223,11 +232,8 @@ TEST_F(FileCommitTest, ACommitFinishesAnEarlierRecordFirst)
 TEST_F(FileCommitTest, AnUnfinishedCommitIsFinishedByTheNextStart)
 {
     Write("FOLDERS.xml", "old folders");
-    Write("FOLDERS.xml.a1b2C3", "new folders");
-    Write("TEAMS.xml.a1b2C3", "new teams");
     FileCommit commit(dir.path());
-    commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
-    commit.AddReplacement(Path("TEAMS.xml.a1b2C3"), Path("TEAMS.xml"));
+    StageTwoTables(commit);
     vardomel::SetFileFaultHook([](vardomel::FileStep step, const QByteArray& path) {
         return step == vardomel::FileStep::Rename && path.endsWith("FOLDERS.xml") ? EIO : 0;
     });
@@ -754,11 +760,8 @@ TEST_F(FileCommitTest, AJournalOfZerosOpensAsEmpty)
 TEST_F(FileCommitTest, ARecordOfAFailedSaveIsRemovedOnTheDiskBeforeTheFailureIsReported)
 {
     Write("FOLDERS.xml", "old folders");
-    Write("FOLDERS.xml.a1b2C3", "new folders");
-    Write("TEAMS.xml.a1b2C3", "new teams");
     FileCommit commit(dir.path());
-    commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
-    commit.AddReplacement(Path("TEAMS.xml.a1b2C3"), Path("TEAMS.xml"));
+    StageTwoTables(commit);
     // The flush of the folder after the record fails once.
     bool recordWritten = false;
     vardomel::SetFileCallObserver(
@@ -806,16 +809,13 @@ TEST_F(FileCommitTest, AFailedSaveThatCannotBeWithdrawnRefusesEveryLaterSave)
         vardomel::WriteRefusal::ResetForTests();
         for (const QString& name : Entries())
             QFile::remove(Path(name));
-        Write("FOLDERS.xml.a1b2C3", "new folders");
-        Write("TEAMS.xml.a1b2C3", "new teams");
         FileCommit commit(dir.path());
         QString error;
         if (test.toJournal) { // a journal with one record, then a failed append
             ASSERT_EQ(commit.CommitToJournal(Changes("first"), &error), FileCommit::Result::Done);
         }
         const QByteArray journal = Read("commit.jrn");
-        commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
-        commit.AddReplacement(Path("TEAMS.xml.a1b2C3"), Path("TEAMS.xml"));
+        StageTwoTables(commit);
         // The step fails from the moment the record is written whole on.
         bool recordWritten = false;
         vardomel::SetFileCallObserver(
