@@ -154,7 +154,9 @@ bool TdmFiles::DataModuleCreate(QString* error)
 
 bool TdmFiles::FinishInterruptedSave(QString* error, std::vector<JournalRecord>* journal)
 {
-    return vardomel::FileCommit::Recover(TableFolder(), {QStringLiteral("BLOBs")}, error, journal);
+    setAside_.clear();
+    return vardomel::FileCommit::Recover(TableFolder(), {QStringLiteral("BLOBs")}, error, journal,
+                                         &setAside_);
 }
 
 void TdmFiles::DataModuleDestroy()

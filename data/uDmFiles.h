@@ -54,12 +54,16 @@ public:
     // unreadable file: returns false with *error naming it, and no data set exists.
     bool DataModuleCreate(QString* error);
     // Completes a save that a crash interrupted after it was decided, and removes the
-    // temporary files of saves that were not, in the table and body folders.
+    // temporary files of saves that were not, in the table and body folders; what such a
+    // save left is set aside (SetAsideAtStart).
     // *journal (when given) receives the journal's whole records.
     bool FinishInterruptedSave(QString* error,
                                std::vector<vardomel::JournalRecord>* journal = nullptr);
     void DataModuleDestroy();
     bool Loaded() const { return loaded_; }
+    // The files the last FinishInterruptedSave set a save cut short by a crash aside in, for
+    // the start to say so once.
+    const QStringList& SetAsideAtStart() const { return setAside_; }
 
     const QStringList& FileList() const { return fileList_; }
     QString TableFolder() const { return fileList_.value(0); }
@@ -122,6 +126,7 @@ private:
     bool journaled_ = false;
     qint64 loadedTableBytes_ = 0;
     std::vector<char> inJournal_;
+    QStringList setAside_;
 };
 
 // The second data module: one free data set, LocalData, that the search and payments

@@ -11,6 +11,7 @@
 #include "data/uLocData.h"
 #include "data/ulpkgArch.h"
 #include "platform/core/archivelock.h"
+#include "platform/core/filecommit.h"
 #include "platform/core/messageseam.h"
 #include "platform/core/programfolder.h"
 
@@ -246,6 +247,10 @@ int ProgramStartup::LoadTables()
     if (!dmFiles_->DataModuleCreate(&error))
         return Fail(StartupTableFileFailed, error);
     Program().dmFiles = dmFiles_.get();
+    const QStringList& setAside = dmFiles_->SetAsideAtStart();
+    if (!setAside.isEmpty())
+        MessageBoxSeam::Show(vardomel::FileCommit::SetAsideNotice(setAside),
+                             MessageBoxSeam::Warning, MessageBoxSeam::Ok);
     return StartupOk;
 }
 

@@ -101,16 +101,19 @@ void DiscardFile(const QByteArray& path)
 bool SyncFolder(const QString& folder)
 {
     const QByteArray name = QFile::encodeName(folder);
-    if (!MayRun(FileStep::FolderSync, name))
+    if (!MayRun(FileStep::FolderSync, name)) {
+        const int cause = errno;
+        ReportFileCall(FileCall::FlushFolderFailed, name);
+        errno = cause;
         return false;
+    }
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
     const int cause = errno;
     ::close(fd);
-    if (synced)
-        ReportFileCall(FileCall::FlushFolder, name);
+    ReportFileCall(synced ? FileCall::FlushFolder : FileCall::FlushFolderFailed, name);
     errno = cause;
     return synced;
 }

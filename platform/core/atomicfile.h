@@ -37,7 +37,9 @@ enum class FileCall
     FlushFileSystem, // syncfs of the file system that holds the folder
     Rename,
     Remove,
-    FlushFolder
+    FlushFolder,
+    // A flush of a folder that failed: it may yet have written some or all of its entries.
+    FlushFolderFailed
 };
 using FileCallObserver =
     std::function<void(FileCall call, const QByteArray& path, const QByteArray& to)>;

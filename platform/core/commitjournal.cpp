@@ -131,7 +131,9 @@ enum class RecordCheck
     // Claims more bytes than an append ever writes.
     TooLong,
     // Runs past the end of the file, yet its bytes are whole or a whole record follows it.
-    BadLength
+    BadLength,
+    // Holds nothing: no append writes such a record (its checksum is that of nothing, zero).
+    Empty
 };
 
 // Whether a whole record (its mark, a length within the file, a matching checksum) starts
@@ -171,6 +173,8 @@ RecordCheck CheckRecord(std::string_view bytes, std::size_t at)
     const quint32 checksum = NumberAt(bytes, at + 8);
     if (length > kMaxJournalPayload)
         return RecordCheck::TooLong;
+    if (length == 0)
+        return RecordCheck::Empty;
     const std::string_view payload = rest.substr(kRecordHead);
     if (payload.size() < length) {
         if (Checksum(payload) == checksum || WholeRecordFrom(bytes, at + kRecordHead))
@@ -195,6 +199,28 @@ QString DamageText(RecordCheck check, std::size_t at)
     default:
         return QStringLiteral("damaged at byte %1").arg(at);
     }
+}
+
+// Some file systems extend a file before they write its blocks (ext4 with data=writeback,
+// some network file systems, disks that drop their cache): an append cut short by a power
+// loss can leave zeros where its bytes, or the last of them, should be.
+std::string_view WithoutTrailingZeros(std::string_view bytes)
+{
+    std::size_t end = bytes.size();
+    while (end > 0 && bytes[end - 1] == '\0')
+        --end;
+    return bytes.substr(0, end);
+}
+
+// Whether what follows the last whole record, at `at`, is an append cut short whose end the
+// file system left as zeros: before the zeros, nothing, a mark cut short, or a record that
+// runs past its end.
+bool IsZeroFilledAppend(std::string_view bytes, std::size_t at)
+{
+    const std::string_view written = WithoutTrailingZeros(bytes);
+    if (written.size() == bytes.size())
+        return false;
+    return written.size() <= at || CheckRecord(written, at) == RecordCheck::Torn;
 }
 
 } // namespace
@@ -254,19 +280,20 @@ JournalState DecodeJournal(std::string_view bytes, std::vector<JournalRecord>* r
         return JournalState::Invalid;
     };
     *wholeSize = 0;
-    if (bytes.size() < header.size()) {
-        // A journal whose header was being written when the program stopped holds nothing.
-        if (header.substr(0, bytes.size()) == bytes)
+    if (bytes.substr(0, header.size()) != header) {
+        // A journal whose first append was cut short holds nothing: part of its header, and
+        // maybe the zeros a file system left in place of the rest.
+        const std::string_view written = WithoutTrailingZeros(bytes);
+        if (written.size() < header.size() && header.substr(0, written.size()) == written)
             return JournalState::TornAtEnd;
         return fail(QStringLiteral("it does not start as a journal"));
     }
-    if (bytes.substr(0, header.size()) != header)
-        return fail(QStringLiteral("it does not start as a journal"));
     std::size_t at = header.size();
     *wholeSize = qint64(at);
     while (at < bytes.size()) {
         const RecordCheck check = CheckRecord(bytes, at);
-        if (check == RecordCheck::Torn)
+        if (check == RecordCheck::Torn ||
+            (check != RecordCheck::Whole && IsZeroFilledAppend(bytes, at)))
             return JournalState::TornAtEnd;
         if (check != RecordCheck::Whole)
             return fail(DamageText(check, at));

@@ -48,6 +48,9 @@ enum class JournalState
     // The records before it are whole; *wholeSize says where it begins. Only the last thing
     // in the file counts so: a record cut short with a whole record after it, a length
     // beyond kMaxJournalPayload or a record whole under a wrong length is damage (Invalid).
+    // The zeros a file system can leave where an append's last blocks were not yet written
+    // count as cut short too: after the last whole record, nothing but zeros, or a mark or
+    // record cut short followed by zeros.
     TornAtEnd,
     // Not a journal this program writes, or damaged before its end.
     Invalid

@@ -2,6 +2,8 @@
 
 #include "platform/core/atomicfile.h"
 #include "platform/core/commitjournal.h"
+#include "platform/core/folderhandle.h"
+#include "platform/core/writerefusal.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,16 +28,24 @@ constexpr auto kRecordEnd = "end";
 constexpr auto kReplace = "replace";
 constexpr auto kRemove = "remove";
 
-bool Exists(const QString& path)
+// Reads the whole file at path, never through a link; false with errno set on failure.
+bool ReadWhole(FolderSet& at, const QString& path, QByteArray* bytes)
 {
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
-bool IsRegularFile(const QString& path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    const int fd = at.OpenFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (n > 0)
+            bytes->append(buffer, qsizetype(n));
+        else if (errno != EINTR)
+            break;
+    }
+    const int cause = errno;
+    ::close(fd);
+    errno = cause;
+    return n == 0;
 }
 
 QString AbsolutePath(const QString& path)
@@ -97,13 +107,15 @@ RecordState ParseRecord(const QByteArray& bytes, const QDir& folder, RecordEntri
 }
 
 // Writes every byte to fd and flushes them (only the data with DataOnly), through the fault
-// seam, and tells the recording seam; 0 or the errno of the failure.
+// seam, and tells the recording seam; 0 or the errno of the failure. *allWritten (when given)
+// tells whether every byte reached the file, flushed or not.
 enum class FlushKind
 {
     Whole,
     DataOnly
 };
-int WriteAllAndFlush(int fd, const QByteArray& bytes, const QByteArray& name, FlushKind kind)
+int WriteAllAndFlush(int fd, const QByteArray& bytes, const QByteArray& name, FlushKind kind,
+                     bool* allWritten = nullptr)
 {
     int cause = InjectedFileFault(FileStep::Write, name);
     qsizetype written = 0;
@@ -118,6 +130,8 @@ int WriteAllAndFlush(int fd, const QByteArray& bytes, const QByteArray& name, Fl
     }
     if (written > 0 || cause == 0)
         ReportFileCall(FileCall::Write, name); // a failed write may have left some bytes
+    if (allWritten)
+        *allWritten = written == bytes.size();
     if (cause == 0)
         cause = InjectedFileFault(FileStep::Flush, name);
     if (cause == 0 && (kind == FlushKind::DataOnly ? ::fdatasync(fd) : ::fsync(fd)) != 0)
@@ -127,24 +141,40 @@ int WriteAllAndFlush(int fd, const QByteArray& bytes, const QByteArray& name, Fl
     return cause;
 }
 
+// A record written whole may reach the disk whatever the calls after it answered: a save
+// reported as failed must not come back after a power loss, so the record's deletion is
+// flushed before the failure is reported. When that cannot be made sure, nothing more is
+// written until the program is restarted.
+void WithdrawRecord(FolderSet& at, const QString& recordPath, int cause)
+{
+    if (at.Discard(recordPath) && at.Sync(QFileInfo(recordPath).absolutePath()))
+        return;
+    WriteRefusal::Refuse(
+        QStringLiteral("the record of a failed save \"%1\" cannot be removed for sure (%2)")
+            .arg(recordPath, SystemReason(cause)));
+}
+
 // Writes the record in place and flushes it, then its folder (its name): once this returns
 // true the commit is decided, and no rename can reach the disk before the record does. A crash
 // before leaves a record cut short or none, which a start recognises as not decided.
-bool WriteRecord(const QString& recordPath, const QByteArray& text, QString* error)
+bool WriteRecord(FolderSet& at, const QString& recordPath, const QByteArray& text, QString* error)
 {
     const QByteArray path = QFile::encodeName(recordPath);
-    const int fd =
-        ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = at.OpenFile(recordPath, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd >= 0)
         ReportFileCall(FileCall::Create, path);
-    int cause = fd < 0 ? errno : WriteAllAndFlush(fd, text, path, FlushKind::Whole);
+    bool whole = false;
+    int cause = fd < 0 ? errno : WriteAllAndFlush(fd, text, path, FlushKind::Whole, &whole);
     if (fd >= 0 && ::close(fd) != 0 && cause == 0)
         cause = errno;
-    if (cause == 0 && !SyncFolder(QFileInfo(recordPath).absolutePath()))
+    if (cause == 0 && !at.Sync(QFileInfo(recordPath).absolutePath()))
         cause = errno;
     if (cause == 0)
         return true;
-    DiscardFile(path);
+    if (whole)
+        WithdrawRecord(at, recordPath, cause);
+    else
+        at.Discard(recordPath);
     if (error)
         *error = QStringLiteral("Cannot write \"%1\": %2").arg(recordPath, SystemReason(cause));
     return false;
@@ -162,16 +192,28 @@ QStringList FoldersOf(const QStringList& paths)
 }
 
 // Flushes each folder; false with errno set, and *failed naming the folder, when one fails.
-bool SyncFolders(const QStringList& folders, QString* failed = nullptr)
+bool SyncFolders(FolderSet& at, const QStringList& folders, QString* failed = nullptr)
 {
     for (const QString& folder : folders) {
-        if (!SyncFolder(folder)) {
+        if (!at.Sync(folder)) {
             if (failed)
                 *failed = folder;
             return false;
         }
     }
     return true;
+}
+
+// The same, with *error naming the folder that could not be flushed.
+bool FlushFolders(FolderSet& at, const QStringList& folders, QString* error)
+{
+    QString failed;
+    if (SyncFolders(at, folders, &failed))
+        return true;
+    if (error)
+        *error =
+            QStringLiteral("Cannot flush the folder \"%1\": %2").arg(failed, SystemReason(errno));
+    return false;
 }
 
 void AddFolders(QStringList& folders, const QStringList& more)
@@ -189,24 +231,23 @@ void AddFolders(QStringList& folders, const QStringList& more)
 // the renamed table files already hold). Each step can be repeated: a temporary file already
 // renamed is gone, a removed file is missing. *unflushed (when given) receives the folders
 // whose last changes are not yet on the disk. False with errno set when a step fails.
-bool ApplyRecord(const QString& recordPath, const RecordEntries& entries,
+bool ApplyRecord(FolderSet& at, const QString& recordPath, const RecordEntries& entries,
                  QStringList* unflushed = nullptr)
 {
     for (qsizetype i = 0; i < entries.targets.size(); ++i) {
-        if (Exists(entries.temporaries[i]) && !RenameFile(QFile::encodeName(entries.temporaries[i]),
-                                                          QFile::encodeName(entries.targets[i])))
+        if (at.Exists(entries.temporaries[i]) &&
+            !at.Rename(entries.temporaries[i], entries.targets[i]))
             return false;
     }
-    if (!SyncFolders(FoldersOf(entries.targets)))
+    if (!SyncFolders(at, FoldersOf(entries.targets)))
         return false;
     for (const QString& removal : entries.removals) {
-        if (!RemoveFile(QFile::encodeName(removal)) && errno != ENOENT)
+        if (!at.Remove(removal) && errno != ENOENT)
             return false;
     }
     QStringList changed = FoldersOf(entries.removals);
     if (!recordPath.isEmpty()) {
-        if (!SyncFolders(changed) ||
-            (!RemoveFile(QFile::encodeName(recordPath)) && errno != ENOENT))
+        if (!SyncFolders(at, changed) || (!at.Remove(recordPath) && errno != ENOENT))
             return false;
         changed = FoldersOf({recordPath});
     }
@@ -215,69 +256,102 @@ bool ApplyRecord(const QString& recordPath, const RecordEntries& entries,
     return true;
 }
 
-// A folder of the archive that a commit or the start's clean-up works in: a real folder (or
-// none yet), never a link that leads elsewhere. False with *error naming it otherwise.
-bool IsOwnFolder(const QString& folder, QString* error)
-{
-    struct stat info;
-    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0) {
-        if (errno == ENOENT)
-            return true;
-        if (error)
-            *error = QStringLiteral("Cannot read the folder \"%1\": %2")
-                         .arg(folder, SystemReason(errno));
-        return false;
-    }
-    if (S_ISDIR(info.st_mode))
-        return true;
-    if (error)
-        *error = S_ISLNK(info.st_mode)
-                     ? QStringLiteral("\"%1\" is a symbolic link where a folder of the archive "
-                                      "belongs: nothing was changed")
-                           .arg(folder)
-                     : QStringLiteral("\"%1\" is not a folder: nothing was changed").arg(folder);
-    return false;
-}
-
-bool AllOwnFolders(const QStringList& folders, QString* error)
-{
-    return std::all_of(folders.begin(), folders.end(),
-                       [error](const QString& folder) { return IsOwnFolder(folder, error); });
-}
-
 // Every folder the entries touch, and the commit's own folder, are the archive's own.
-bool InsideArchive(const QString& folder, const RecordEntries& entries, QString* error)
+// Each is opened once, without following a link, and every step after works through it.
+bool InsideArchive(FolderSet& at, const QString& folder, const RecordEntries& entries,
+                   QString* error)
 {
     QStringList folders{folder};
     AddFolders(folders, FoldersOf(entries.temporaries + entries.targets + entries.removals));
-    return AllOwnFolders(folders, error);
+    return at.OpenAll(folders, error);
+}
+
+// Writes bytes to a file that must not exist yet and flushes it, with its folder entry; 0 or
+// the errno of the failure (EEXIST when the name is taken).
+int WriteNewFile(FolderSet& at, const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = at.OpenFile(path, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd < 0)
+        return errno;
+    ReportFileCall(FileCall::Create, name);
+    int cause = WriteAllAndFlush(fd, bytes, name, FlushKind::Whole);
+    if (::close(fd) != 0 && cause == 0)
+        cause = errno;
+    if (cause == 0 && !at.Sync(QFileInfo(path).absolutePath()))
+        cause = errno;
+    if (cause != 0)
+        at.Discard(path);
+    return cause;
+}
+
+// What a start drops is kept beside the file it came from, in "<file>.torn-<date>-<time>"
+// (never over an earlier one), and on the disk, before it is dropped: a record taken for cut
+// short may yet be a decided one that was damaged. *kept (when given) receives the name.
+// 0 or the errno of the failure.
+int KeepAside(FolderSet& at, const QString& path, const QByteArray& bytes, QString* kept)
+{
+    const QString base = path + QStringLiteral(".torn-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString name = base;
+    int cause = EEXIST;
+    for (int copy = 2; cause == EEXIST && copy < 1000; ++copy) {
+        cause = WriteNewFile(at, name, bytes);
+        if (cause == EEXIST)
+            name = base + QLatin1Char('-') + QString::number(copy);
+    }
+    if (kept)
+        *kept = name;
+    return cause;
+}
+
+// A record cut short (no "end" line) was never decided: it is kept aside, then deleted.
+bool KeepTornRecord(FolderSet& at, const QString& recordPath, const QByteArray& bytes,
+                    QString* error, QStringList* keptAside)
+{
+    QString kept;
+    int cause = bytes.isEmpty() ? 0 : KeepAside(at, recordPath, bytes, &kept);
+    if (cause == 0 && !at.Remove(recordPath) && errno != ENOENT)
+        cause = errno;
+    if (cause == 0) {
+        if (keptAside && !kept.isEmpty())
+            *keptAside << kept;
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("The record of an interrupted save \"%1\" was cut short, and it "
+                                "cannot be kept in \"%2\": %3")
+                     .arg(recordPath, kept, SystemReason(cause));
+    return false;
 }
 
 // Finishes the record at recordPath when there is one; *finished tells whether it was a
-// decided record, *unflushed receives what ApplyRecord leaves unflushed.
-bool FinishRecord(const QString& recordPath, const QString& folder, QString* error,
-                  bool* finished = nullptr, QStringList* unflushed = nullptr)
+// decided record, *unflushed receives what ApplyRecord leaves unflushed, *keptAside the file
+// a record cut short is kept in.
+bool FinishRecord(FolderSet& at, const QString& recordPath, const QString& folder, QString* error,
+                  bool* finished = nullptr, QStringList* unflushed = nullptr,
+                  QStringList* keptAside = nullptr)
 {
     if (finished)
         *finished = false;
-    if (!Exists(recordPath))
+    if (!at.Exists(recordPath))
         return true;
-    QFile file(recordPath);
     RecordEntries entries;
-    const RecordState state = file.open(QIODevice::ReadOnly)
-                                  ? ParseRecord(file.readAll(), QDir(folder), entries)
-                                  : RecordState::Invalid;
+    QByteArray bytes;
+    const bool read = at.IsRegularFile(recordPath) && ReadWhole(at, recordPath, &bytes);
+    const RecordState state =
+        read ? ParseRecord(bytes, QDir(folder), entries) : RecordState::Invalid;
     if (state == RecordState::Torn)
-        return RemoveFile(QFile::encodeName(recordPath)) || errno == ENOENT;
+        return KeepTornRecord(at, recordPath, bytes, error, keptAside);
     if (state == RecordState::Invalid) {
         if (error)
             *error = QStringLiteral("The record of an interrupted save \"%1\" cannot be read")
                          .arg(recordPath);
         return false;
     }
-    if (!InsideArchive(folder, entries, error))
+    if (!InsideArchive(at, folder, entries, error))
         return false;
-    if (!ApplyRecord(recordPath, entries, unflushed)) {
+    if (!ApplyRecord(at, recordPath, entries, unflushed)) {
         if (error)
             *error = QStringLiteral("Cannot finish the interrupted save recorded in \"%1\": %2")
                          .arg(recordPath, SystemReason(errno));
@@ -309,18 +383,20 @@ enum class JournalRead
 
 // Reads the journal of folder; *wholeSize is the size of its whole records, *content (when
 // given) the journal's bytes.
-JournalRead ReadJournalFile(const QString& folder, std::vector<JournalRecord>* records,
-                            qint64* wholeSize, QString* error, QByteArray* content = nullptr)
+JournalRead ReadJournalFile(FolderSet& at, const QString& folder,
+                            std::vector<JournalRecord>* records, qint64* wholeSize, QString* error,
+                            QByteArray* content = nullptr)
 {
     const QString path = FileCommit::JournalPath(folder);
-    if (!Exists(path))
+    if (!at.Exists(path))
         return JournalRead::None;
-    QFile file(path);
     QString problem;
-    if (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly))
-        problem = IsRegularFile(path) ? file.errorString() : QStringLiteral("not a file");
+    QByteArray bytes;
+    if (!at.IsRegularFile(path))
+        problem = QStringLiteral("not a file");
+    else if (!ReadWhole(at, path, &bytes))
+        problem = SystemReason(errno);
     else {
-        const QByteArray bytes = file.readAll();
         if (DecodeJournal(std::string_view(bytes.constData(), std::size_t(bytes.size())), records,
                           wholeSize, &problem) != JournalState::Invalid) {
             if (content)
@@ -334,46 +410,21 @@ JournalRead ReadJournalFile(const QString& folder, std::vector<JournalRecord>* r
     return JournalRead::Failed;
 }
 
-// Writes bytes to a file that must not exist yet and flushes it, with its folder entry; 0 or
-// the errno of the failure (EEXIST when the name is taken).
-int WriteNewFile(const QString& path, const QByteArray& bytes)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd =
-        ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return errno;
-    ReportFileCall(FileCall::Create, name);
-    int cause = WriteAllAndFlush(fd, bytes, name, FlushKind::Whole);
-    if (::close(fd) != 0 && cause == 0)
-        cause = errno;
-    if (cause == 0 && !SyncFolder(QFileInfo(path).absolutePath()))
-        cause = errno;
-    if (cause != 0)
-        DiscardFile(name);
-    return cause;
-}
-
-// A record taken for cut short may yet be a decided one whose length was damaged: the bytes a
-// start cuts off the journal are first kept beside it, in "commit.jrn.torn-<date>-<time>"
-// (never over an earlier one), and on the disk. A header cut short holds nothing to keep.
-bool KeepTornTail(const QString& journalPath, const QByteArray& bytes, qint64 wholeSize,
-                  QString* error)
+// Keeps the bytes a start cuts off the journal; *keptAside (when given) receives the file
+// they are kept in. A header cut short holds nothing to keep.
+bool KeepTornTail(FolderSet& at, const QString& journalPath, const QByteArray& bytes,
+                  qint64 wholeSize, QString* error, QStringList* keptAside)
 {
     const qsizetype from = std::max(qsizetype(wholeSize), JournalHeader().size());
     if (bytes.size() <= from)
         return true;
-    const QString base = journalPath + QStringLiteral(".torn-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString kept = base;
-    int cause = EEXIST;
-    for (int copy = 2; cause == EEXIST && copy < 1000; ++copy) {
-        cause = WriteNewFile(kept, bytes.mid(from));
-        if (cause == EEXIST)
-            kept = base + QLatin1Char('-') + QString::number(copy);
-    }
-    if (cause == 0)
+    QString kept;
+    const int cause = KeepAside(at, journalPath, bytes.mid(from), &kept);
+    if (cause == 0) {
+        if (keptAside)
+            *keptAside << kept;
         return true;
+    }
     if (error)
         *error = QStringLiteral("The end of the journal of saves \"%1\" was cut short, and it "
                                 "cannot be kept in \"%2\": %3")
@@ -381,57 +432,68 @@ bool KeepTornTail(const QString& journalPath, const QByteArray& bytes, qint64 wh
     return false;
 }
 
+// Cuts the journal at path to size; false with errno set on failure.
+bool CutJournal(FolderSet& at, const QString& path, qint64 size)
+{
+    const int fd = at.OpenFile(path, O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool cut = ::ftruncate(fd, off_t(size)) == 0;
+    const int cause = errno;
+    ::close(fd);
+    if (cut)
+        ReportFileCall(FileCall::Truncate, QFile::encodeName(path));
+    errno = cause;
+    return cut;
+}
+
 // After a crash: cuts off a record cut short (keeping its bytes aside), and finishes the last
 // record's renames and removals (only the last one can be unfinished: each commit finishes
 // the one before it). `records` receives the whole records.
-bool RecoverJournal(const QString& folder, bool lastRecordIsDone,
-                    std::vector<JournalRecord>& records, QString* error)
+bool RecoverJournal(FolderSet& at, const QString& folder, bool lastRecordIsDone,
+                    std::vector<JournalRecord>& records, QString* error, QStringList* keptAside)
 {
     qint64 wholeSize = 0;
     QByteArray bytes;
-    const JournalRead read = ReadJournalFile(folder, &records, &wholeSize, error, &bytes);
+    const JournalRead read = ReadJournalFile(at, folder, &records, &wholeSize, error, &bytes);
     if (read != JournalRead::Read)
         return read == JournalRead::None;
     if (!records.empty() && !lastRecordIsDone &&
-        !InsideArchive(folder, AbsoluteEntries(QDir(folder), records.back()), error))
+        !InsideArchive(at, folder, AbsoluteEntries(QDir(folder), records.back()), error))
         return false;
     const QString path = FileCommit::JournalPath(folder);
-    const QByteArray encoded = QFile::encodeName(path);
-    if (!KeepTornTail(path, bytes, wholeSize, error))
+    if (!KeepTornTail(at, path, bytes, wholeSize, error, keptAside))
         return false;
     bool cut = true;
     if (records.empty())
-        cut = RemoveFile(encoded) || errno == ENOENT;
-    else if (bytes.size() != wholeSize) {
-        cut = ::truncate(encoded.constData(), wholeSize) == 0;
-        if (cut)
-            ReportFileCall(FileCall::Truncate, encoded);
-    }
+        cut = at.Remove(path) || errno == ENOENT;
+    else if (bytes.size() != wholeSize)
+        cut = CutJournal(at, path, wholeSize);
     if (cut && !records.empty() && !lastRecordIsDone)
-        cut = ApplyRecord({}, AbsoluteEntries(QDir(folder), records.back()));
+        cut = ApplyRecord(at, {}, AbsoluteEntries(QDir(folder), records.back()));
     if (!cut && error)
         *error = QStringLiteral("Cannot finish the interrupted save recorded in \"%1\": %2")
                      .arg(path, SystemReason(errno));
     return cut;
 }
 
-void RemoveStrayTemporaries(const QString& folder)
+void RemoveStrayTemporaries(FolderSet& at, const QString& folder)
 {
     const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
+    for (const QString& name : at.Names(folder)) {
         const QString path = dir.filePath(name);
-        if (FileCommit::IsTemporaryName(name) && IsRegularFile(path))
-            RemoveFile(QFile::encodeName(path));
+        if (FileCommit::IsTemporaryName(name) && at.IsRegularFile(path))
+            at.Remove(path);
     }
 }
 
 // Flushes a written file's data to the disk; 0 or the errno of the failure.
-int FlushFile(const QByteArray& path)
+int FlushFile(FolderSet& at, const QString& file)
 {
+    const QByteArray path = QFile::encodeName(file);
     if (const int fault = InjectedFileFault(FileStep::Flush, path))
         return fault;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = at.OpenFile(file, O_RDONLY);
     if (fd < 0)
         return errno;
     const int cause = ::fdatasync(fd) == 0 ? 0 : errno;
@@ -445,30 +507,17 @@ int FlushFile(const QByteArray& path)
 // each: it writes them out in large batches and waits for the disk once.
 constexpr qsizetype kFileSystemFlushFrom = 16;
 
-// Forces everything written to the file system that holds folder to the disk; 0 or errno.
-int FlushFileSystemOf(const QString& folder)
-{
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int cause = ::syncfs(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    if (cause == 0)
-        ReportFileCall(FileCall::FlushFileSystem, QFile::encodeName(folder));
-    return cause;
-}
-
 // Flushes written files to the disk, all together. 0, or the errno of the first failure with
 // *failedFile set. *wholeFolders receives the folders whose whole file system was flushed:
 // their entries are on the disk too.
-int FlushTogether(const QStringList& files, QString* failedFile, QStringList* wholeFolders)
+int FlushTogether(FolderSet& at, const QStringList& files, QString* failedFile,
+                  QStringList* wholeFolders)
 {
     const bool wholeFileSystem = files.size() >= kFileSystemFlushFrom;
     for (const QString& file : files) {
-        const QByteArray path = QFile::encodeName(file);
-        const int cause =
-            wholeFileSystem ? InjectedFileFault(FileStep::Flush, path) : FlushFile(path);
+        const int cause = wholeFileSystem
+                              ? InjectedFileFault(FileStep::Flush, QFile::encodeName(file))
+                              : FlushFile(at, file);
         if (cause != 0) {
             *failedFile = file;
             return cause;
@@ -477,9 +526,9 @@ int FlushTogether(const QStringList& files, QString* failedFile, QStringList* wh
     if (!wholeFileSystem)
         return 0;
     for (const QString& folder : FoldersOf(files)) {
-        if (const int cause = FlushFileSystemOf(folder)) {
+        if (!at.SyncFileSystem(folder)) {
             *failedFile = folder;
-            return cause;
+            return errno;
         }
         *wholeFolders << folder;
     }
@@ -562,14 +611,30 @@ void FileCommit::Forget()
     removalSet_.clear();
 }
 
+// Once the program can no longer be sure of what memory or the disk holds, nothing is written.
+bool FileCommit::RefusedByLatch(QString* error)
+{
+    if (!WriteRefusal::IsRefused())
+        return false;
+    Discard();
+    if (error)
+        *error = WriteRefusal::Message();
+    return true;
+}
+
 FileCommit::Result FileCommit::Commit(QString* error)
 {
     if (IsEmpty())
         return Result::Done;
+    if (RefusedByLatch(error))
+        return Result::Failed;
+    at_ = FolderSet(folder_);
+    if (IsSingleReplacement())
+        return ReplaceSingleFile(error);
     const QString recordPath = RecordPath(folder_);
     const RecordEntries entries = Collect();
     if (!Prepare(entries, error) ||
-        !WriteRecord(recordPath, FormatRecord(QDir(folder_), entries).toUtf8(), error)) {
+        !WriteRecord(at_, recordPath, FormatRecord(QDir(folder_), entries).toUtf8(), error)) {
         Discard();
         return Result::Failed;
     }
@@ -580,8 +645,8 @@ FileCommit::Result FileCommit::Commit(QString* error)
     }
     Forget();
     // A second try gets past a passing fault.
-    if (ApplyRecord(recordPath, entries, &unflushedFolders_) ||
-        ApplyRecord(recordPath, entries, &unflushedFolders_))
+    if (ApplyRecord(at_, recordPath, entries, &unflushedFolders_) ||
+        ApplyRecord(at_, recordPath, entries, &unflushedFolders_))
         return Result::Done;
     if (error)
         *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
@@ -589,11 +654,68 @@ FileCommit::Result FileCommit::Commit(QString* error)
     return Result::Unfinished;
 }
 
+// One file replaced and nothing removed, in a folder without a journal: the rename puts the
+// new file in place whole or not at all, so no record is needed (the journal's records would
+// have to come before it).
+bool FileCommit::IsSingleReplacement()
+{
+    return replacements_.size() == 1 && removals_.isEmpty() &&
+           unfinishedJournalRecord_.targets.isEmpty() &&
+           unfinishedJournalRecord_.removals.isEmpty() && JournalSize() == 0;
+}
+
+// The temporary file flushed, renamed over its target, and the folder flushed: two flushes.
+FileCommit::Result FileCommit::ReplaceSingleFile(QString* error)
+{
+    const RecordEntries entries = Collect();
+    const QString folder = QFileInfo(entries.targets.first()).absolutePath();
+    if (!CheckAndFlushFiles(entries, nullptr, error) || !SyncEarlierChangesOutside(folder, error)) {
+        Discard();
+        return Result::Failed;
+    }
+    if (!at_.Rename(entries.temporaries.first(), entries.targets.first())) {
+        if (error)
+            *error =
+                FileErrorText(QStringLiteral("Cannot replace"), entries.targets.first(), errno);
+        Discard();
+        return Result::Failed;
+    }
+    Forget();
+    if (at_.Sync(folder) || at_.Sync(folder)) {
+        unflushedFolders_.removeAll(folder);
+        return Result::Done;
+    }
+    AddFolders(unflushedFolders_, {folder});
+    if (error)
+        *error = QStringLiteral("\"%1\" is saved, but not yet on the disk: cannot flush the "
+                                "folder \"%2\": %3")
+                     .arg(entries.targets.first(), folder, SystemReason(errno));
+    return Result::Unfinished;
+}
+
+// What earlier commits left unflushed in other folders than the one about to be flushed
+// reaches the disk first: a record deleted there must not come back after this save.
+bool FileCommit::SyncEarlierChangesOutside(const QString& folder, QString* error)
+{
+    const bool pendingHere = unflushedFolders_.contains(folder);
+    QStringList others = unflushedFolders_;
+    others.removeAll(folder);
+    if (!FlushFolders(at_, others, error))
+        return false;
+    unflushedFolders_.clear();
+    if (pendingHere)
+        unflushedFolders_ << folder;
+    return true;
+}
+
 FileCommit::Result
 FileCommit::CommitToJournal(const std::vector<JournalRecord::TableChanges>& tables, QString* error)
 {
     if (IsEmpty() && tables.empty())
         return Result::Done;
+    if (RefusedByLatch(error))
+        return Result::Failed;
+    at_ = FolderSet(folder_);
     const RecordEntries entries = Collect();
     JournalRecord record;
     record.tables = tables;
@@ -617,8 +739,8 @@ FileCommit::CommitToJournal(const std::vector<JournalRecord::TableChanges>& tabl
         return Result::Failed;
     }
     Forget();
-    if (ApplyRecord({}, entries, &unflushedFolders_) ||
-        ApplyRecord({}, entries, &unflushedFolders_))
+    if (ApplyRecord(at_, {}, entries, &unflushedFolders_) ||
+        ApplyRecord(at_, {}, entries, &unflushedFolders_))
         return Result::Done;
     unfinishedJournalRecord_ = entries;
     if (error)
@@ -644,10 +766,23 @@ qint64 FileCommit::JournalSize()
 bool FileCommit::Prepare(const Entries& entries, QString* error)
 {
     QStringList flushedWhole;
-    return FinishRecord(RecordPath(folder_), folder_, error, nullptr, &unflushedFolders_) &&
-           FinishJournalRecord(error) && InsideArchive(folder_, entries, error) &&
-           TargetsReplaceable(error) && FlushUnflushed(&flushedWhole, error) &&
+    return CheckAndFlushFiles(entries, &flushedWhole, error) &&
            SyncFoldersBeforeDecision(entries, flushedWhole, error);
+}
+
+// The checks before a decision, and the temporary files' flushes; *flushedWhole (when given)
+// receives the folders whose whole file system was flushed.
+bool FileCommit::CheckAndFlushFiles(const Entries& entries, QStringList* flushedWhole,
+                                    QString* error)
+{
+    QStringList wholeFolders;
+    const bool ready =
+        FinishRecord(at_, RecordPath(folder_), folder_, error, nullptr, &unflushedFolders_) &&
+        FinishJournalRecord(error) && InsideArchive(at_, folder_, entries, error) &&
+        TargetsReplaceable(error) && FlushUnflushed(&wholeFolders, error);
+    if (flushedWhole)
+        *flushedWhole = wholeFolders;
+    return ready;
 }
 
 FileCommit::Entries FileCommit::Collect() const
@@ -673,13 +808,8 @@ bool FileCommit::SyncFoldersBeforeDecision(const Entries& entries, const QString
     AddFolders(folders, FoldersOf(entries.temporaries));
     for (const QString& folder : flushedWhole)
         folders.removeAll(folder);
-    QString failed;
-    if (!SyncFolders(folders, &failed)) {
-        if (error)
-            *error = QStringLiteral("Cannot flush the folder \"%1\": %2")
-                         .arg(failed, SystemReason(errno));
+    if (!FlushFolders(at_, folders, error))
         return false;
-    }
     unflushedFolders_.clear();
     return true;
 }
@@ -689,7 +819,7 @@ bool FileCommit::FinishJournalRecord(QString* error)
     const RecordEntries& entries = unfinishedJournalRecord_;
     if (entries.targets.isEmpty() && entries.removals.isEmpty())
         return true;
-    if (!ApplyRecord({}, entries, &unflushedFolders_)) {
+    if (!ApplyRecord(at_, {}, entries, &unflushedFolders_)) {
         if (error)
             *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
                          .arg(JournalPath(folder_), SystemReason(errno));
@@ -711,24 +841,22 @@ bool FileCommit::AppendToJournal(const QByteArray& record, QString* error)
                          .arg(path);
         return false;
     }
-    const bool existed = Exists(path);
-    const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const bool existed = at_.Exists(path);
+    const int fd = at_.OpenFile(path, O_WRONLY | O_CREAT);
     if (fd >= 0 && !existed)
         ReportFileCall(FileCall::Create, encoded);
     const off_t size = fd < 0 ? 0 : ::lseek(fd, 0, SEEK_END);
     const QByteArray bytes = size == 0 ? JournalHeader() + record : record;
-    int cause =
-        fd < 0 || size < 0 ? errno : WriteAllAndFlush(fd, bytes, encoded, FlushKind::DataOnly);
+    bool whole = false;
+    int cause = fd < 0 || size < 0
+                    ? errno
+                    : WriteAllAndFlush(fd, bytes, encoded, FlushKind::DataOnly, &whole);
     // A new journal's name reaches the disk before its first record counts as decided; so
     // does the name of one that an earlier failed first append left empty.
-    if (cause == 0 && size == 0 && !SyncFolder(folder_))
+    if (cause == 0 && size == 0 && !at_.Sync(folder_))
         cause = errno;
-    if (cause != 0 && fd >= 0 && size >= 0) {
-        if (::ftruncate(fd, size) != 0)
-            journalAppendable_ = false;
-        else
-            ReportFileCall(FileCall::Truncate, encoded);
-    }
+    if (cause != 0 && fd >= 0 && size >= 0)
+        CutOffFailedAppend(fd, size, whole, cause);
     if (fd >= 0 && ::close(fd) != 0 && cause == 0)
         cause = errno;
     if (cause == 0) {
@@ -741,12 +869,34 @@ bool FileCommit::AppendToJournal(const QByteArray& record, QString* error)
     return false;
 }
 
+// A failed append is cut off again, so that the journal never holds half a record before a
+// whole one. A record written whole may reach the disk whatever the flush answered: then the
+// cut is flushed before the failure is reported, so that the failed save cannot come back
+// after a power loss; when that cannot be made sure, nothing more is written.
+void FileCommit::CutOffFailedAppend(int fd, off_t size, bool recordWhole, int cause)
+{
+    const QByteArray path = QFile::encodeName(JournalPath(folder_));
+    if (::ftruncate(fd, size) != 0) {
+        journalAppendable_ = false;
+    } else {
+        ReportFileCall(FileCall::Truncate, path);
+        if (InjectedFileFault(FileStep::Flush, path) == 0 && ::fsync(fd) == 0) {
+            ReportFileCall(FileCall::FlushData, path);
+            return;
+        }
+    }
+    if (recordWhole)
+        WriteRefusal::Refuse(QStringLiteral("a failed save in \"%1\" cannot be cut off the "
+                                            "journal for sure (%2)")
+                                 .arg(JournalPath(folder_), SystemReason(cause)));
+}
+
 // A target that is a folder or another non-file cannot be renamed over: found out before
 // anything is decided.
-bool FileCommit::TargetsReplaceable(QString* error) const
+bool FileCommit::TargetsReplaceable(QString* error)
 {
     for (const Replacement& replacement : replacements_) {
-        if (Exists(replacement.target) && !IsRegularFile(replacement.target)) {
+        if (at_.Exists(replacement.target) && !at_.IsRegularFile(replacement.target)) {
             if (error)
                 *error = QStringLiteral("Cannot replace \"%1\": %2")
                              .arg(replacement.target, SystemReason(EISDIR));
@@ -757,7 +907,7 @@ bool FileCommit::TargetsReplaceable(QString* error) const
 }
 
 // The files handed over unflushed reach the disk before the record that names them.
-bool FileCommit::FlushUnflushed(QStringList* flushedWhole, QString* error) const
+bool FileCommit::FlushUnflushed(QStringList* flushedWhole, QString* error)
 {
     QStringList unflushed;
     for (const Replacement& replacement : replacements_) {
@@ -765,7 +915,7 @@ bool FileCommit::FlushUnflushed(QStringList* flushedWhole, QString* error) const
             unflushed << replacement.temporary;
     }
     QString failedFile;
-    const int cause = FlushTogether(unflushed, &failedFile, flushedWhole);
+    const int cause = FlushTogether(at_, unflushed, &failedFile, flushedWhole);
     if (cause == 0)
         return true;
     if (error)
@@ -778,28 +928,31 @@ QString FileCommit::JournalPath(const QString& folder)
     return QDir(folder).filePath(QLatin1String(kJournalName));
 }
 
-bool FileCommit::Recover(const QString& folder, const QStringList& subfolders, QString* error,
-                         std::vector<JournalRecord>* journal)
+bool FileCommit::Recover(const QString& givenFolder, const QStringList& subfolders, QString* error,
+                         std::vector<JournalRecord>* journal, QStringList* keptAside)
 {
+    const QString folder = AbsolutePath(givenFolder);
     QStringList folders{folder};
     for (const QString& subfolder : subfolders)
-        folders << QDir(folder).filePath(subfolder);
-    if (!AllOwnFolders(folders, error))
+        folders << AbsolutePath(QDir(folder).filePath(subfolder));
+    // Each folder is opened once, not through a link, and worked in through that from here on.
+    FolderSet at(folder);
+    if (!at.OpenAll(folders, error))
         return false;
     std::vector<JournalRecord> records;
     // A decided record comes after every journal record: the commits before it were finished.
     bool recordFinished = false;
-    if (!FinishRecord(RecordPath(folder), folder, error, &recordFinished) ||
-        !RecoverJournal(folder, recordFinished, records, error))
+    if (!FinishRecord(at, RecordPath(folder), folder, error, &recordFinished, nullptr, keptAside) ||
+        !RecoverJournal(at, folder, recordFinished, records, error, keptAside))
         return false;
     if (journal)
         *journal = std::move(records);
     for (const QString& each : folders)
-        RemoveStrayTemporaries(each);
+        RemoveStrayTemporaries(at, each);
     // What this start and the last program did without a flush (removals, a record's deletion)
     // reaches the disk before anything new is decided: a start that cannot flush it stops.
     for (const QString& each : folders) {
-        if (Exists(each) && !SyncFolder(each)) {
+        if (at.Folder(each) != nullptr && !at.Sync(each)) {
             if (error)
                 *error = QStringLiteral("Cannot flush the folder \"%1\": %2")
                              .arg(each, SystemReason(errno));
@@ -809,11 +962,21 @@ bool FileCommit::Recover(const QString& folder, const QStringList& subfolders, Q
     return true;
 }
 
+QString FileCommit::SetAsideNotice(const QStringList& keptAside)
+{
+    QString text;
+    for (const QString& file : keptAside)
+        text += QStringLiteral("A save cut short by a crash was set aside in \"%1\".\n").arg(file);
+    return text.trimmed();
+}
+
 bool FileCommit::ReadJournal(const QString& folder, std::vector<JournalRecord>* records,
                              QString* error)
 {
     qint64 wholeSize = 0;
-    return ReadJournalFile(folder, records, &wholeSize, error) != JournalRead::Failed;
+    FolderSet at(AbsolutePath(folder));
+    return ReadJournalFile(at, AbsolutePath(folder), records, &wholeSize, error) !=
+           JournalRead::Failed;
 }
 
 } // namespace vardomel

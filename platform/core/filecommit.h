@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/core/commitjournal.h"
+#include "platform/core/folderhandle.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <sys/types.h>
 
 #include <vector>
 
@@ -26,10 +29,18 @@ namespace vardomel {
 //   3. the temporary files are renamed over their targets, and the targets' folders flushed;
 //   4. the files to remove are removed and their folders flushed, and the record is deleted
 //      (its deletion reaches the disk with the next commit's step 1).
+// A commit that replaces one file and removes none, in a folder without a journal, needs no
+// record: its rename puts the file in place whole or not at all (the file flushed, renamed,
+// its folder flushed). Once a record is written whole, a failure after it is reported only
+// when the record's deletion is on the disk, so that the failed save cannot come back after a
+// power loss; when that cannot be made sure, WriteRefusal refuses every later write, and every
+// commit refuses while it does.
 // A start finishes a record it finds (Recover) before anything is read; a record cut short (no
-// "end" line) was never decided and is deleted, and the temporary files no record names are
-// removed. Every folder a commit or a start works in is a real folder of the archive: a
-// symbolic link where one is expected stops the start, and nothing is touched.
+// "end" line) was never decided and is set aside, and the temporary files no record names are
+// removed. Every folder a commit or a start works in is a real folder of the archive, opened
+// once without following a link (FolderSet) and worked in through that: a symbolic link where
+// one is expected stops the start, a link put in later is not followed, and nothing outside is
+// touched.
 //
 // The record, "commit.rec", is UTF-8 text, one entry per line, names relative to its folder
 // and separated by a tab:
@@ -109,15 +120,20 @@ public:
     static QString RecordPath(const QString& folder);
     static QString JournalPath(const QString& folder);
     // Finishes a commit that was decided but not completed (a record is present, or the
-    // journal's last record), cuts off a journal record that was cut short (its bytes kept in
-    // "commit.jrn.torn-<date>-<time>" beside the journal), then removes the temporary files no
-    // record names, in folder and in the given subfolders, and flushes those folders. False
-    // with *error naming the record or journal when it cannot be read, kept or finished, the
-    // folder that cannot be flushed, or the link where the folder, a subfolder or a folder a
-    // record names is not a real folder. *journal (when given) receives the journal's whole
-    // records, as ReadJournal would read them.
+    // journal's last record), sets aside what a crash cut short (a journal record, its end
+    // possibly zeros, kept in "commit.jrn.torn-<date>-<time>" beside the journal; a record
+    // without its "end" line, kept in "commit.rec.torn-<date>-<time>"), then removes the
+    // temporary files no record names, in folder and in the given subfolders, and flushes those
+    // folders. False with *error naming the record or journal when it cannot be read, kept or
+    // finished, the folder that cannot be flushed, or the link where the folder, a subfolder or
+    // a folder a record names is not a real folder. *journal (when given) receives the
+    // journal's whole records, as ReadJournal would read them; *keptAside (when given) the
+    // files a save cut short was set aside in, for the program to say so.
     static bool Recover(const QString& folder, const QStringList& subfolders, QString* error,
-                        std::vector<JournalRecord>* journal = nullptr);
+                        std::vector<JournalRecord>* journal = nullptr,
+                        QStringList* keptAside = nullptr);
+    // What a start says once when Recover set something aside: each file, by name.
+    static QString SetAsideNotice(const QStringList& keptAside);
     // The records of the folder's journal, in order (none when there is no journal). False
     // with *error naming the journal when it cannot be read.
     static bool ReadJournal(const QString& folder, std::vector<JournalRecord>* records,
@@ -133,18 +149,26 @@ private:
         Flushed flushed;
     };
 
+    bool RefusedByLatch(QString* error);
+    bool IsSingleReplacement();
+    Result ReplaceSingleFile(QString* error);
+    bool SyncEarlierChangesOutside(const QString& folder, QString* error);
     bool Prepare(const Entries& entries, QString* error);
+    bool CheckAndFlushFiles(const Entries& entries, QStringList* flushedWhole, QString* error);
     Entries Collect() const;
     bool SyncFoldersBeforeDecision(const Entries& entries, const QStringList& flushedWhole,
                                    QString* error);
     bool AppendToJournal(const QByteArray& record, QString* error);
+    void CutOffFailedAppend(int fd, off_t size, bool recordWhole, int cause);
     bool FinishJournalRecord(QString* error);
-    bool TargetsReplaceable(QString* error) const;
-    bool FlushUnflushed(QStringList* flushedWhole, QString* error) const;
+    bool TargetsReplaceable(QString* error);
+    bool FlushUnflushed(QStringList* flushedWhole, QString* error);
     void DropReplacementOf(const QString& target);
     void Forget();
 
     QString folder_;
+    // The folders the running commit works in, opened once at its start.
+    FolderSet at_;
     std::vector<Replacement> replacements_;
     QHash<QString, qsizetype> replacementOf_; // target -> index in replacements_
     QStringList removals_;

@@ -1,6 +1,7 @@
 #include "platform/dataset/table.h"
 
 #include "platform/core/atomicfile.h"
+#include "platform/core/writerefusal.h"
 #include "platform/dataset/datapacket.h"
 #include "platform/dataset/packetscanner.h"
 #include "platform/dataset/tablechanges.h"
@@ -334,6 +335,11 @@ bool Table::LoadFromBytes(const QByteArray& packet, const QString& sourceName, Q
 
 bool Table::SaveToFile(const QString& path, QString* error, FolderSync folderSync) const
 {
+    if (WriteRefusal::IsRefused()) {
+        if (error)
+            *error = WriteRefusal::Message();
+        return false;
+    }
     AtomicFileWriter writer(path);
     const bool ok = writer.Open() && WriteTo(writer) && writer.Commit(folderSync);
     if (!ok && error)

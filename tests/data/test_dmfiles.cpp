@@ -3,6 +3,8 @@
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
 #include "data/uTableSchema.h"
+#include "platform/core/commitjournal.h"
+#include "platform/core/filecommit.h"
 
 #include <QDir>
 #include <QFile>
@@ -245,6 +247,39 @@ TEST(DmFiles, TheLoadFinishesAnInterruptedSaveFirst)
     EXPECT_FALSE(QFile::exists(archive.TableFolder() + "commit.rec"));
     EXPECT_FALSE(QFile::exists(folders + ".Ab3De6"));
     EXPECT_FALSE(stray.exists());
+}
+
+// What a crash cut short (a record without its end, a journal whose end is zeros) is set aside
+// beside the file it came from, and the load names it, once, for the start to say so.
+TEST(DmFiles, TheLoadNamesWhatASaveCutShortWasSetAsideIn)
+{
+    TestArchive archive;
+    archive.AddRow("FOLDERS", {{"FOLDID", 5}});
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(archive.TableFolder() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("commit.rec", "vardomel commit 1\nreplace\tFOLDERS.xml.Ab3De6\tFOL");
+    write("commit.jrn", vardomel::JournalHeader() + QByteArray(512, '\0'));
+
+    TdmFiles files(archive.ProgramFolder());
+    QString error;
+    ASSERT_TRUE(files.DataModuleCreate(&error)) << error.toStdString();
+    EXPECT_EQ(files.TableOf(TdmFiles::FOLDERS_FILE).RowCount(), 1);
+    const QStringList setAside = files.SetAsideAtStart();
+    ASSERT_EQ(setAside.size(), 2);
+    EXPECT_TRUE(setAside[0].startsWith(archive.TableFolder() + "commit.rec.torn-"));
+    EXPECT_TRUE(setAside[1].startsWith(archive.TableFolder() + "commit.jrn.torn-"));
+    for (const QString& file : setAside) {
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_TRUE(vardomel::FileCommit::SetAsideNotice(setAside).contains(file));
+    }
+    EXPECT_FALSE(QFile::exists(archive.TableFolder() + "commit.rec"));
+
+    TdmFiles again(archive.ProgramFolder());
+    ASSERT_TRUE(again.DataModuleCreate(&error)) << error.toStdString();
+    EXPECT_EQ(again.SetAsideAtStart(), QStringList{});
 }
 
 // The files load side by side; with several broken, the one named is the first in the file

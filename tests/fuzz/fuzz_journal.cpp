@@ -1,9 +1,15 @@
 // libFuzzer target for the journal of saves: whatever the bytes, the journal reader never
-// reads out of bounds, and the table changes it yields are either refused or leave a table
+// reads out of bounds, every record it yields names only files of its folder, a zeroed or cut
+// end is told from damage, and the table changes it yields are either refused or leave a table
 // whose file reads back to the same rows.
 
 #include "platform/core/commitjournal.h"
+#include "platform/core/filecommit.h"
 #include "platform/dataset/table.h"
+
+#include <QFileInfo>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +19,7 @@
 using vardomel::DecodeJournal;
 using vardomel::FieldDef;
 using vardomel::FieldType;
+using vardomel::FileCommit;
 using vardomel::JournalRecord;
 using vardomel::JournalState;
 using vardomel::Table;
@@ -44,19 +51,80 @@ const QByteArray& TableFile()
     return file;
 }
 
+void PutNumber(QByteArray& out, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+// A journal of one record whose payload is the input, under a checksum that holds: without
+// it, mutations would seldom get past the checksum to the entries and names a record holds.
+QByteArray JournalWithPayload(std::string_view payload)
+{
+    QByteArray journal = vardomel::JournalHeader() + QByteArray("REC1");
+    PutNumber(journal, quint32(payload.size()));
+    PutNumber(journal,
+              quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(payload.data()),
+                            uInt(payload.size()))));
+    return journal + QByteArray(payload.data(), qsizetype(payload.size()));
+}
+
+// Every name a record yields is a file of the folder or of a direct subfolder, and every
+// temporary file is its target's, with the suffix of a temporary file.
+void RequireSafeNames(const std::vector<JournalRecord>& records)
+{
+    for (const JournalRecord& record : records) {
+        Require(record.temporaries.size() == record.targets.size(), "a temporary without target");
+        for (qsizetype i = 0; i < record.targets.size(); ++i) {
+            Require(vardomel::IsSafeRelativeName(record.targets[i]) &&
+                        record.temporaries[i].startsWith(record.targets[i] + '.') &&
+                        FileCommit::IsTemporaryName(QFileInfo(record.temporaries[i]).fileName()),
+                    "a replacement outside the folder or of another file");
+        }
+        for (const QString& removal : record.removals)
+            Require(vardomel::IsSafeRelativeName(removal), "a removal outside the folder");
+        for (const JournalRecord::TableChanges& table : record.tables)
+            Require(!table.table.contains('/'), "a table outside the folder");
+    }
+}
+
+JournalState Decode(std::string_view bytes, std::vector<JournalRecord>* records)
+{
+    qint64 wholeSize = -1;
+    QString problem;
+    const JournalState state = DecodeJournal(bytes, records, &wholeSize, &problem);
+    Require(wholeSize >= 0 && std::size_t(wholeSize) <= bytes.size(),
+            "whole records beyond the input");
+    Require((state == JournalState::Invalid) == !problem.isEmpty(),
+            "a refusal without a reason, or a reason without a refusal");
+    RequireSafeNames(*records);
+    // An append cut short stays one (or, its missing bytes zeros, whole) with zeros after it,
+    // as a file system that extends the file before writing its blocks leaves it.
+    if (state == JournalState::TornAtEnd) {
+        std::string withZeros(bytes);
+        withZeros.append(64, '\0');
+        std::vector<JournalRecord> again;
+        qint64 againWhole = -1;
+        Require(DecodeJournal(withZeros, &again, &againWhole, nullptr) != JournalState::Invalid &&
+                    againWhole >= wholeSize && again.size() >= records->size(),
+                "zeros after an append cut short make it damage");
+    }
+    return state;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     std::vector<JournalRecord> records;
-    qint64 wholeSize = -1;
-    QString problem;
-    const JournalState state =
-        DecodeJournal(std::string_view(reinterpret_cast<const char*>(bytes), size), &records,
-                      &wholeSize, &problem);
-    Require(wholeSize >= 0 && std::size_t(wholeSize) <= size, "whole records beyond the input");
-    Require((state == JournalState::Invalid) == !problem.isEmpty(),
-            "a refusal without a reason, or a reason without a refusal");
+    const std::string_view input(reinterpret_cast<const char*>(bytes), size);
+    Decode(input, &records);
+    {
+        const QByteArray framed = JournalWithPayload(input);
+        std::vector<JournalRecord> framedRecords;
+        Decode(std::string_view(framed.constData(), std::size_t(framed.size())), &framedRecords);
+        records.insert(records.end(), framedRecords.begin(), framedRecords.end());
+    }
     // The records' changes, then the bytes themselves as changes: the checksums keep most
     // mutations of a record from reaching the changes, the second way reaches them all.
     std::vector<std::string_view> changeLogs;

@@ -178,12 +178,22 @@ public:
         case FileCall::Remove:
             folders_[FolderOf(call.path)].current.erase(NameOf(call.path));
             break;
-        case FileCall::FlushFolder: {
+        case FileCall::FlushFolder:
+        // A flush that failed may yet have written every entry: the case that brings back
+        // most of what it was to flush.
+        case FileCall::FlushFolderFailed: {
             Folder& folder = folders_[call.path];
             folder.durable = folder.current;
             break;
         }
         }
+    }
+
+    // Whether the bytes of the file at path are on the disk as they are now.
+    bool AreBytesDurable(const QString& path) const
+    {
+        const int inode = Binding(path);
+        return inode >= 0 && inodes_[size_t(inode)].durable == inodes_[size_t(inode)].current;
     }
 
     // Whether the name and the bytes at path are on the disk as they are now.
@@ -318,6 +328,10 @@ public:
     {
     }
 
+    // An operation that fails may, until it reports its failure, be cut short by a power loss
+    // into the state it would have made: the start may then read that state too.
+    void AlsoAllowDuring(int operation, Files state) { intended_[operation] = std::move(state); }
+
     // Runs each operation in turn, recording the calls; the states before, between and after.
     void Record(const std::vector<std::function<void()>>& operations)
     {
@@ -375,7 +389,10 @@ public:
         };
         const bool before = reads(states[size_t(done)]);
         const bool after = size_t(done) + 1 < states.size() && reads(states[size_t(done) + 1]);
-        EXPECT_TRUE(before || after)
+        const auto intended = intended_.find(done);
+        const bool cutShort =
+            at < calls.size() && intended != intended_.end() && reads(intended->second);
+        EXPECT_TRUE(before || after || cutShort)
             << where.toStdString() << ": neither the state before operation " << done + 1
             << " nor after it; the start reads\n"
             << Describe(started).toStdString() << "before:\n"
@@ -458,8 +475,13 @@ public:
                 renamed.clear();
                 removed.clear();
             }
-            if (call.call == FileCall::Rename) {
-                EXPECT_TRUE(!decision.isEmpty() && model.IsDurable(decision))
+            // Without a decision, a save of one file: its bytes on the disk before its rename.
+            if (call.call == FileCall::Rename && decision.isEmpty()) {
+                EXPECT_TRUE(model.AreBytesDurable(call.path) && temporaries.size() == 1)
+                    << "renamed " << what << " without a decision, not being the one file saved"
+                    << " or its bytes not on the disk";
+            } else if (call.call == FileCall::Rename) {
+                EXPECT_TRUE(model.IsDurable(decision))
                     << "renamed " << what << " before the decision was on the disk";
             }
             if (call.call == FileCall::Remove && !FileCommit::IsTemporaryName(NameOf(call.path))) {
@@ -485,6 +507,10 @@ public:
             }
             if (call.call == FileCall::Remove && !FileCommit::IsTemporaryName(NameOf(call.path)))
                 removed << call.path;
+            if (call.call == FileCall::Remove && NameOf(call.path) == QLatin1String("commit.rec"))
+                decision.clear();
+            if (call.call == FileCall::Remove)
+                temporaries.removeAll(call.path);
         }
     }
 
@@ -496,6 +522,7 @@ private:
     QString root_;
     QStringList folders_;
     Start start_;
+    std::map<int, Files> intended_;
 };
 
 } // namespace powerloss

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/core/atomicfile.h"
+#include "platform/core/writerefusal.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +17,13 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir(dir.path()).mkdir("BLOBs"));
+    }
+
+    // A test that fails a step or refuses writes leaves neither behind for the next one.
+    void TearDown() override
+    {
+        vardomel::SetFileFaultHook({});
+        vardomel::WriteRefusal::ResetForTests();
     }
 
     QString Path(const QString& name) const { return dir.filePath(name); }

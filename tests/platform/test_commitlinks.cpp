@@ -1,15 +1,19 @@
 // The commit layer works only in the archive's own folders: a symbolic link where a folder of
 // the archive belongs stops the start, naming the link, and nothing it leads to is touched.
 
+#include "platform/core/atomicfile.h"
 #include "platform/core/commitjournal.h"
 #include "platform/core/filecommit.h"
+#include "platform/core/folderhandle.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -134,6 +138,101 @@ TEST_F(CommitLinksTest, ACommitThroughAFolderLinkFailsAndTouchesNothing)
     ASSERT_TRUE(folders.open(QIODevice::ReadOnly));
     EXPECT_EQ(folders.readAll(), "old");
     EXPECT_FALSE(QFile::exists(Path("DBfiles/commit.rec")));
+}
+
+// Every file below a folder, with its bytes.
+std::map<QString, QByteArray> Tree(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        files[QDir(folder).relativeFilePath(file.fileName())] =
+            file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    return files;
+}
+
+// The body folder is swapped for a link out of the archive after the commit or start opened it
+// (right before the first rename): every step after works in the folder it opened, and the
+// folder the link leads to stays byte for byte as it was.
+TEST_F(CommitLinksTest, AFolderSwappedForALinkAfterItWasOpenedIsNotFollowed)
+{
+    enum Kind
+    {
+        Record,
+        Journal,
+        Start
+    };
+    for (const Kind kind : {Record, Journal, Start}) {
+        SCOPED_TRACE(kind);
+        Reset();
+        Write("outside/DNT1.blb", "outside one");
+        Write("outside/DNT2.blb", "outside two");
+        const auto outside = Tree(Path("outside"));
+        Write("DBfiles/FOLDERS.xml", "old folders");
+        Write("DBfiles/FOLDERS.xml.a1b2C3", "new folders");
+        Write("DBfiles/BLOBs/DNT1.blb.x9Y8z7", "new body");
+        Write("DBfiles/BLOBs/DNT2.blb", "removed body");
+        Write("DBfiles/BLOBs/DNT3.blb.q1w2E3", "a stray temporary");
+        bool swapped = false;
+        vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray&) {
+            if (step == vardomel::FileStep::Rename && !swapped) {
+                swapped = true;
+                EXPECT_TRUE(QDir().rename(Path("DBfiles/BLOBs"), Path("moved")));
+                EXPECT_TRUE(QFile::link(Path("outside"), Path("DBfiles/BLOBs")));
+            }
+            return 0;
+        });
+        QString error;
+        if (kind == Start) {
+            Write("DBfiles/commit.rec",
+                  "vardomel commit 1\nreplace\tBLOBs/DNT1.blb.x9Y8z7\tBLOBs/DNT1.blb\n"
+                  "replace\tFOLDERS.xml.a1b2C3\tFOLDERS.xml\nremove\tBLOBs/DNT2.blb\nend\n");
+            EXPECT_TRUE(FileCommit::Recover(Tables(), {"BLOBs"}, &error)) << error.toStdString();
+        } else {
+            FileCommit commit(Tables());
+            commit.AddReplacement(Path("DBfiles/BLOBs/DNT1.blb.x9Y8z7"),
+                                  Path("DBfiles/BLOBs/DNT1.blb"));
+            commit.AddReplacement(Path("DBfiles/FOLDERS.xml.a1b2C3"), Path("DBfiles/FOLDERS.xml"));
+            commit.AddRemoval(Path("DBfiles/BLOBs/DNT2.blb"));
+            const auto result = kind == Record
+                                    ? commit.Commit(&error)
+                                    : commit.CommitToJournal({{"FOLDERS.xml", "changes"}}, &error);
+            EXPECT_EQ(result, FileCommit::Result::Done) << error.toStdString();
+        }
+        vardomel::SetFileFaultHook({});
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(Tree(Path("outside")), outside);
+        std::map<QString, QByteArray> moved{{"DNT1.blb", "new body"}};
+        if (kind != Start) // only a start removes stray temporaries
+            moved["DNT3.blb.q1w2E3"] = "a stray temporary";
+        EXPECT_EQ(Tree(Path("moved")), moved);
+        QFile folders(Path("DBfiles/FOLDERS.xml"));
+        ASSERT_TRUE(folders.open(QIODevice::ReadOnly));
+        EXPECT_EQ(folders.readAll(), "new folders");
+    }
+}
+
+// A trailing separator makes the system follow a link: a folder named with one is still
+// refused when it is a link.
+TEST_F(CommitLinksTest, ATrailingSeparatorDoesNotHideALink)
+{
+    ASSERT_TRUE(QFile::link(Path("outside"), Path("linked")));
+    for (const QString& name : {QString("linked/"), QString("linked//")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(vardomel::FolderHandle(Path(name)).IsOpen());
+        EXPECT_FALSE(vardomel::FolderHandle(Path("DBfiles")).OpenFolder("../" + name).IsOpen());
+        QString error;
+        EXPECT_FALSE(FileCommit::Recover(Path(name), {"BLOBs"}, &error));
+        EXPECT_TRUE(error.contains("symbolic link")) << error.toStdString();
+    }
+    LinkOutside("DBfiles/BLOBs");
+    QString error;
+    EXPECT_FALSE(FileCommit::Recover(Tables() + "/", {"BLOBs/"}, &error));
+    EXPECT_TRUE(error.contains(Path("DBfiles/BLOBs"))) << error.toStdString();
+    ExpectOutsideUntouched();
+    EXPECT_TRUE(vardomel::FolderHandle(Path("DBfiles/")).IsOpen());
 }
 
 } // namespace

@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
+using powerloss::FileCall;
 using vardomel::FileCommit;
 
 // A folder of table files with a body folder, the operations run on it while the recorder
@@ -78,6 +82,87 @@ TEST_F(PowerLossTest, AMultiTableCommitReadsAsBeforeOrAfterAtEveryPowerLoss)
         commit.AddRemoval(Path("BLOBs/DNT2.blb"));
         Decide(commit, false);
     }});
+    replay.CheckFlushOrder();
+    replay.ReplayEveryPowerLoss();
+}
+
+// A flush of the folder after the record fails, once: the save is reported as failed, and no
+// power loss after that brings it back, during the next save or after it.
+TEST_F(PowerLossTest, ASaveWhoseFolderFlushFailedAfterTheRecordNeverComesBack)
+{
+    Write("FOLDERS.xml", "old folders");
+    Write("DOCUMENTS.xml", "old documents");
+    Write("BLOBs/DNT2.blb", "deleted body");
+    FileCommit commit(dir.path());
+    replay.AlsoAllowDuring(0, {{"FOLDERS.xml", "new folders"},
+                               {"DOCUMENTS.xml", "new documents"},
+                               {"BLOBs/DNT1.blb", "new body"}});
+    replay.Record({
+        [&] {
+            commit.AddReplacement(Prepared("FOLDERS.xml", "new folders"), Path("FOLDERS.xml"));
+            commit.AddReplacement(Prepared("DOCUMENTS.xml", "new documents"),
+                                  Path("DOCUMENTS.xml"));
+            commit.AddReplacement(Unflushed("BLOBs/DNT1.blb", "new body"), Path("BLOBs/DNT1.blb"),
+                                  FileCommit::Flushed::No);
+            commit.AddRemoval(Path("BLOBs/DNT2.blb"));
+            bool recordFlushed = false;
+            vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray& path) {
+                if (step == vardomel::FileStep::Flush && path.endsWith("commit.rec"))
+                    recordFlushed = true;
+                else if (recordFlushed && step == vardomel::FileStep::FolderSync)
+                    return std::exchange(recordFlushed, false) ? EIO : 0;
+                return 0;
+            });
+            QString error;
+            EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Failed);
+            vardomel::SetFileFaultHook({});
+            EXPECT_FALSE(vardomel::WriteRefusal::IsRefused());
+        },
+        [&] { // the next save, of other files
+            commit.AddReplacement(Prepared("FOLDERS.xml", "later folders"), Path("FOLDERS.xml"));
+            commit.AddReplacement(Prepared("TEAMS.xml", "later teams"), Path("TEAMS.xml"));
+            Decide(commit, false);
+        },
+    });
+    replay.CheckFlushOrder();
+    replay.ReplayEveryPowerLoss();
+}
+
+// Saves of one table file in a folder without a journal need no record: the file is flushed,
+// renamed, and its folder flushed, two flushes in all, also after a save that had a record.
+TEST_F(PowerLossTest, SavesOfOneTableReadAsBeforeOrAfterWithTwoFlushesEach)
+{
+    Write("FOLDERS.xml", "folders 0");
+    Write("DOCUMENTS.xml", "documents 0");
+    FileCommit commit(dir.path());
+    const auto saveFolders = [&](const QByteArray& bytes) {
+        return [&, bytes] {
+            commit.AddReplacement(Prepared("FOLDERS.xml", bytes), Path("FOLDERS.xml"));
+            Decide(commit, false);
+        };
+    };
+    replay.Record({
+        saveFolders("folders 1"),
+        [&] { // with a record, whose deletion the next save's folder flush takes to the disk
+            commit.AddReplacement(Prepared("FOLDERS.xml", "folders 2"), Path("FOLDERS.xml"));
+            commit.AddReplacement(Prepared("DOCUMENTS.xml", "documents 2"), Path("DOCUMENTS.xml"));
+            Decide(commit, false);
+        },
+        saveFolders("folders 3"),
+        saveFolders("folders 4"),
+    });
+    std::vector<int> flushes(replay.states.size());
+    for (const powerloss::Call& call : replay.calls) {
+        flushes[size_t(call.operationsDone)] +=
+            call.call == FileCall::FlushData || call.call == FileCall::FlushFolder;
+    }
+    EXPECT_EQ(flushes[0], 2);
+    EXPECT_EQ(flushes[2], 2);
+    EXPECT_EQ(flushes[3], 2);
+    EXPECT_FALSE(replay.calls.empty() &&
+                 std::any_of(replay.calls.begin(), replay.calls.end(), [](const auto& call) {
+                     return call.operationsDone != 1 && call.path.startsWith("commit.rec");
+                 }));
     replay.CheckFlushOrder();
     replay.ReplayEveryPowerLoss();
 }

@@ -1,5 +1,6 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/filecommit.h"
+#include "platform/dataset/table.h"
 #include "tests/platform/tablefolder.h"
 
 #include <QDir>
@@ -23,11 +24,22 @@ protected:
         return QDir(Path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    // The files a start keeps the end of a journal in, when it cuts a record off.
-    QStringList KeptTornTails() const
+    // A commit of two tables, so that it has a record: new FOLDERS.xml and TEAMS.xml.
+    void StageTwoTables(FileCommit& commit) const
     {
-        return QDir(dir.path()).entryList({"commit.jrn.torn-*"}, QDir::Files, QDir::Name);
+        Write("FOLDERS.xml.a1b2C3", "new folders");
+        Write("TEAMS.xml.a1b2C3", "new teams");
+        commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+        commit.AddReplacement(Path("TEAMS.xml.a1b2C3"), Path("TEAMS.xml"));
     }
+
+    // The files a start keeps what it cuts off a file in.
+    QStringList KeptAside(const QString& file) const
+    {
+        return QDir(dir.path()).entryList({file + ".torn-*"}, QDir::Files, QDir::Name);
+    }
+    // ... the journal's end, when it cuts a record off.
+    QStringList KeptTornTails() const { return KeptAside("commit.jrn"); }
 };
 
 TEST_F(FileCommitTest, ACommitPutsEveryFileInPlaceAndLeavesNothingBehind)
@@ -167,21 +179,34 @@ TEST_F(FileCommitTest, ARecordThatCannotBeTrustedStopsTheStart)
     }
 }
 
-// A crash while the record was written: the commit was not decided, so nothing of it is done.
-TEST_F(FileCommitTest, ARecordCutShortIsNotCarriedOut)
+// A crash while the record was written: the commit was not decided, so nothing of it is done,
+// and what the record held is kept beside it for the start to name.
+TEST_F(FileCommitTest, ARecordCutShortIsNotCarriedOutAndIsKeptAside)
 {
-    for (const QByteArray& text :
-         {QByteArray(
-              "vardomel commit 1\nreplace\tFOLDERS.xml.a1b2C3\tFOLDERS.xml\nremove\tBLOBs/D"),
-          QByteArray()}) {
+    const QByteArray cutShort(
+        "vardomel commit 1\nreplace\tFOLDERS.xml.a1b2C3\tFOLDERS.xml\nremove\tBLOBs/D");
+    for (const QByteArray& text : {cutShort, cutShort + QByteArray(40, '\0'), QByteArray()}) {
         SCOPED_TRACE(text.toStdString());
+        for (const QString& name : KeptAside("commit.rec"))
+            QFile::remove(Path(name));
         Write("FOLDERS.xml", "old folders");
         Write("FOLDERS.xml.a1b2C3", "new folders");
         Write("commit.rec", text);
         QString error;
-        ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+        QStringList keptAside;
+        ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error, nullptr, &keptAside))
+            << error.toStdString();
         EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
-        EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
+        const QStringList kept = KeptAside("commit.rec");
+        EXPECT_EQ(Entries(), QStringList({"BLOBs", "FOLDERS.xml"}) + kept);
+        if (text.isEmpty()) { // nothing to keep
+            EXPECT_EQ(kept, QStringList{});
+            EXPECT_EQ(keptAside, QStringList{});
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(Read(kept[0]), text);
+        EXPECT_EQ(keptAside, QStringList{Path(kept[0])});
     }
 }
 
@@ -207,9 +232,8 @@ TEST_F(FileCommitTest, ACommitFinishesAnEarlierRecordFirst)
 TEST_F(FileCommitTest, AnUnfinishedCommitIsFinishedByTheNextStart)
 {
     Write("FOLDERS.xml", "old folders");
-    Write("FOLDERS.xml.a1b2C3", "new folders");
     FileCommit commit(dir.path());
-    commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+    StageTwoTables(commit);
     vardomel::SetFileFaultHook([](vardomel::FileStep step, const QByteArray& path) {
         return step == vardomel::FileStep::Rename && path.endsWith("FOLDERS.xml") ? EIO : 0;
     });
@@ -221,7 +245,8 @@ TEST_F(FileCommitTest, AnUnfinishedCommitIsFinishedByTheNextStart)
 
     ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
     EXPECT_EQ(Read("FOLDERS.xml"), "new folders");
-    EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
+    EXPECT_EQ(Read("TEAMS.xml"), "new teams");
+    EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml", "TEAMS.xml"}));
 }
 
 // Bodies handed over unflushed, few (flushed one by one) or many (flushed together): each is
@@ -349,9 +374,14 @@ TEST_F(FileCommitTest, AFailedJournalAppendLeavesTheJournalAsItWas)
     for (const auto failing : {vardomel::FileStep::Write, vardomel::FileStep::Flush}) {
         Write("BLOBs/DNT1.blb.x9Y8z7", "new body");
         commit.AddReplacement(Path("BLOBs/DNT1.blb.x9Y8z7"), Path("BLOBs/DNT1.blb"));
-        vardomel::SetFileFaultHook([failing](vardomel::FileStep step, const QByteArray& path) {
-            return step == failing && path.endsWith("commit.jrn") ? ENOSPC : 0;
-        });
+        // Once: the cut of the failed append is flushed.
+        vardomel::SetFileFaultHook(
+            [failing, failed = false](vardomel::FileStep step, const QByteArray& path) mutable {
+                if (failed || step != failing || !path.endsWith("commit.jrn"))
+                    return 0;
+                failed = true;
+                return ENOSPC;
+            });
         EXPECT_EQ(commit.CommitToJournal(Changes("lost"), &error), FileCommit::Result::Failed);
         vardomel::SetFileFaultHook({});
         EXPECT_TRUE(error.contains("commit.jrn")) << error.toStdString();
@@ -486,6 +516,7 @@ struct ThreeRecords
             starts.push_back(bytes.size());
             bytes += vardomel::EncodeJournalRecord(record);
         }
+        starts.push_back(bytes.size()); // where a fourth would begin
     }
     void SetLength(int record, quint32 length)
     {
@@ -502,7 +533,8 @@ struct ThreeRecords
     std::vector<qsizetype> starts;
 };
 
-// A record cut short counts as such only while it is the last thing in the journal: then the
+// A record cut short counts as such only while it is the last thing in the journal (its end
+// possibly zeros, as a file system extended before its blocks were written leaves it): then the
 // start cuts it off and keeps its bytes beside the journal. Any other damage stops the start,
 // naming the journal and the byte, and leaves the journal as it is.
 TEST_F(FileCommitTest, OnlyARecordCutShortAtTheEndIsCutOff)
@@ -533,6 +565,23 @@ TEST_F(FileCommitTest, OnlyARecordCutShortAtTheEndIsCutOff)
     const auto cutLast = [](qsizetype keep) {
         return [=](ThreeRecords& j) { j.bytes.truncate(j.starts[2] + keep); };
     };
+    // The last record's bytes from `keep` on, and `more` after them, left as zeros.
+    const auto zeroFilledLast = [](qsizetype keep, qsizetype more) {
+        return [=](ThreeRecords& j) {
+            j.bytes = j.bytes.left(j.starts[2] + keep) +
+                      QByteArray(j.bytes.size() - j.starts[2] - keep + more, '\0');
+        };
+    };
+    const auto append = [](const QByteArray& bytes) {
+        return [=](ThreeRecords& j) { j.bytes += bytes; };
+    };
+    const auto zeroHoleInSecond = [](qsizetype more) {
+        return [=](ThreeRecords& j) {
+            j.bytes.replace(j.starts[1], j.starts[2] - j.starts[1],
+                            QByteArray(j.starts[2] - j.starts[1], '\0'));
+            j.bytes += QByteArray(more, '\0');
+        };
+    };
     const Case cases[] = {
         {"length of the first far past the end", longer(0, 100000000), Refused, 0},
         {"length of the second far past the end", longer(1, 100000000), Refused, 1},
@@ -546,6 +595,17 @@ TEST_F(FileCommitTest, OnlyARecordCutShortAtTheEndIsCutOff)
         {"last cut in its mark", cutLast(2), LastCutOff, 2},
         {"last cut in its head", cutLast(9), LastCutOff, 2},
         {"last cut in its payload", cutLast(20), LastCutOff, 2},
+        {"zeros after the last record", append(QByteArray(300, '\0')), LastCutOff, 3},
+        {"the last record zero-filled", zeroFilledLast(0, 0), LastCutOff, 2},
+        {"the last record zero-filled, and zeros after it", zeroFilledLast(0, 4000), LastCutOff, 2},
+        {"a mark cut short, then zeros", zeroFilledLast(3, 50), LastCutOff, 2},
+        {"a mark and length, then zeros", zeroFilledLast(8, 0), LastCutOff, 2},
+        {"a head, then zeros past its length", zeroFilledLast(12, 4000), LastCutOff, 2},
+        {"random bytes after the last record", append("\x13\x37 not a record"), Refused, 3},
+        {"random bytes, then zeros", append(QByteArray("\x13\x37") + QByteArray(64, '\0')), Refused,
+         3},
+        {"a hole of zeros in the middle", zeroHoleInSecond(0), Refused, 1},
+        {"a hole of zeros in the middle, zeros at the end", zeroHoleInSecond(64), Refused, 1},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -557,7 +617,9 @@ TEST_F(FileCommitTest, OnlyARecordCutShortAtTheEndIsCutOff)
         Write("commit.jrn", journal.bytes);
         QString error;
         std::vector<JournalRecord> records;
-        const bool started = FileCommit::Recover(dir.path(), {"BLOBs"}, &error, &records);
+        QStringList keptAside;
+        const bool started =
+            FileCommit::Recover(dir.path(), {"BLOBs"}, &error, &records, &keptAside);
         if (test.outcome == Refused) {
             EXPECT_FALSE(started);
             EXPECT_TRUE(error.contains(Path("commit.jrn"))) << error.toStdString();
@@ -567,11 +629,12 @@ TEST_F(FileCommitTest, OnlyARecordCutShortAtTheEndIsCutOff)
             EXPECT_EQ(KeptTornTails(), QStringList{});
         } else {
             ASSERT_TRUE(started) << error.toStdString();
-            EXPECT_EQ(records.size(), 2u);
-            EXPECT_EQ(Read("commit.jrn"), whole.left(journal.starts[2]));
+            EXPECT_EQ(records.size(), size_t(test.record));
+            EXPECT_EQ(Read("commit.jrn"), whole.left(journal.starts[test.record]));
             const QStringList kept = KeptTornTails();
             ASSERT_EQ(kept.size(), 1);
-            EXPECT_EQ(Read(kept[0]), journal.bytes.mid(journal.starts[2]));
+            EXPECT_EQ(Read(kept[0]), journal.bytes.mid(journal.starts[test.record]));
+            EXPECT_EQ(keptAside, QStringList{Path(kept[0])});
         }
     }
 }
@@ -674,6 +737,123 @@ TEST_F(FileCommitTest, ARecordThatRemovesTheJournalComesAfterItsRecords)
     EXPECT_EQ(Read("BLOBs/DNT2.blb"), "a body written since");
     EXPECT_EQ(Read("FOLDERS.xml"), "whole folders");
     EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
+}
+
+// A first append cut short on a file system that extends the file first: a journal of zeros
+// held no decided save. The start removes it and keeps the zeros beside it.
+TEST_F(FileCommitTest, AJournalOfZerosOpensAsEmpty)
+{
+    for (const qsizetype size : {qsizetype(5), qsizetype(4096)}) {
+        SCOPED_TRACE(size);
+        Write("commit.jrn", QByteArray(size, '\0'));
+        QString error;
+        std::vector<JournalRecord> records;
+        ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error, &records))
+            << error.toStdString();
+        EXPECT_TRUE(records.empty());
+        EXPECT_FALSE(QFile::exists(Path("commit.jrn")));
+    }
+}
+
+// A whole record may reach the disk although a flush after it failed: the failed save is
+// withdrawn, its withdrawal flushed, before the failure is reported.
+TEST_F(FileCommitTest, ARecordOfAFailedSaveIsRemovedOnTheDiskBeforeTheFailureIsReported)
+{
+    Write("FOLDERS.xml", "old folders");
+    FileCommit commit(dir.path());
+    StageTwoTables(commit);
+    // The flush of the folder after the record fails once.
+    bool recordWritten = false;
+    vardomel::SetFileCallObserver(
+        [&](vardomel::FileCall call, const QByteArray& path, const QByteArray&) {
+            if (call == vardomel::FileCall::FlushData && path.endsWith("commit.rec"))
+                recordWritten = true;
+        });
+    QList<vardomel::FileStep> steps;
+    vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray&) {
+        if (!recordWritten)
+            return 0;
+        steps << step;
+        return steps.size() == 1 && step == vardomel::FileStep::FolderSync ? EIO : 0;
+    });
+    QString error;
+    EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Failed);
+    vardomel::SetFileCallObserver({});
+    vardomel::SetFileFaultHook({});
+    EXPECT_TRUE(error.contains("commit.rec")) << error.toStdString();
+    EXPECT_EQ(steps, QList<vardomel::FileStep>(
+                         {vardomel::FileStep::FolderSync, vardomel::FileStep::FolderSync}));
+    EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
+    EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
+    EXPECT_FALSE(vardomel::WriteRefusal::IsRefused());
+}
+
+// When a failed save's record or journal record cannot be withdrawn for sure, nothing more
+// is saved until the program is restarted: every kind of commit refuses, naming why.
+TEST_F(FileCommitTest, AFailedSaveThatCannotBeWithdrawnRefusesEveryLaterSave)
+{
+    struct Case
+    {
+        const char* what;
+        bool toJournal;
+        vardomel::FileStep failing;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"the folder of the record cannot be flushed", false, vardomel::FileStep::FolderSync,
+         "commit.rec"},
+        {"the journal cannot be flushed", true, vardomel::FileStep::Flush, "commit.jrn"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        vardomel::WriteRefusal::ResetForTests();
+        for (const QString& name : Entries())
+            QFile::remove(Path(name));
+        FileCommit commit(dir.path());
+        QString error;
+        if (test.toJournal) { // a journal with one record, then a failed append
+            ASSERT_EQ(commit.CommitToJournal(Changes("first"), &error), FileCommit::Result::Done);
+        }
+        const QByteArray journal = Read("commit.jrn");
+        StageTwoTables(commit);
+        // The step fails from the moment the record is written whole on.
+        bool recordWritten = false;
+        vardomel::SetFileCallObserver(
+            [&](vardomel::FileCall call, const QByteArray& path, const QByteArray&) {
+                if (call == vardomel::FileCall::Write && path.endsWith(test.named))
+                    recordWritten = true;
+            });
+        vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray&) {
+            return step == test.failing && recordWritten ? EIO : 0;
+        });
+        const auto result = test.toJournal ? commit.CommitToJournal(Changes("lost"), &error)
+                                           : commit.Commit(&error);
+        vardomel::SetFileCallObserver({});
+        vardomel::SetFileFaultHook({});
+        EXPECT_EQ(result, FileCommit::Result::Failed);
+        ASSERT_TRUE(vardomel::WriteRefusal::IsRefused());
+        EXPECT_TRUE(vardomel::WriteRefusal::Message().contains(test.named))
+            << vardomel::WriteRefusal::Message().toStdString();
+        EXPECT_EQ(Read("commit.jrn"), journal);
+
+        // Refused from now on, whatever is saved and however.
+        Write("FOLDERS.xml.b1b2C3", "later folders");
+        commit.AddReplacement(Path("FOLDERS.xml.b1b2C3"), Path("FOLDERS.xml"));
+        error.clear();
+        EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Failed);
+        EXPECT_EQ(error, vardomel::WriteRefusal::Message());
+        EXPECT_FALSE(QFile::exists(Path("FOLDERS.xml.b1b2C3")));
+        error.clear();
+        EXPECT_EQ(commit.CommitToJournal(Changes("later"), &error), FileCommit::Result::Failed);
+        EXPECT_EQ(error, vardomel::WriteRefusal::Message());
+        EXPECT_EQ(Read("commit.jrn"), journal);
+        vardomel::Table table;
+        error.clear();
+        EXPECT_FALSE(table.SaveToFile(Path("TEAMS.xml"), &error));
+        EXPECT_EQ(error, vardomel::WriteRefusal::Message());
+        EXPECT_FALSE(QFile::exists(Path("FOLDERS.xml")));
+        EXPECT_FALSE(QFile::exists(Path("TEAMS.xml")));
+    }
 }
 
 } // namespace

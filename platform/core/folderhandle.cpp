@@ -1,0 +1,310 @@
+#include "platform/core/folderhandle.h"
+
+#include "platform/core/atomicfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace vardomel {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Fails with the injected errno, if any: true when the step may run.
+bool MayRun(FileStep step, const QByteArray& path)
+{
+    const int fault = InjectedFileFault(step, path);
+    if (fault != 0)
+        errno = fault;
+    return fault == 0;
+}
+
+QString WithoutTrailingSeparators(const QString& path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return trimmed;
+}
+
+} // namespace
+
+FolderHandle::FolderHandle(const QString& path) : path_(WithoutTrailingSeparators(path))
+{
+    fd_ = ::open(QFile::encodeName(path_).constData(), kFolderFlags);
+}
+
+FolderHandle::~FolderHandle()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1))
+{
+}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+QString FolderHandle::FilePath(const QString& name) const
+{
+    return path_ == QLatin1String("/") ? path_ + name : path_ + QLatin1Char('/') + name;
+}
+
+QByteArray FolderHandle::Encoded(const QString& name) const
+{
+    return QFile::encodeName(name);
+}
+
+FolderHandle FolderHandle::OpenFolder(const QString& name) const
+{
+    const QString trimmed = WithoutTrailingSeparators(name);
+    const int fd =
+        fd_ < 0 ? (errno = EBADF, -1) : ::openat(fd_, Encoded(trimmed).constData(), kFolderFlags);
+    return FolderHandle(FilePath(trimmed), fd);
+}
+
+int FolderHandle::OpenFile(const QString& name, int flags, mode_t mode) const
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::openat(fd_, Encoded(name).constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+bool FolderHandle::Stat(const QString& name, struct stat* info) const
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return ::fstatat(fd_, Encoded(name).constData(), info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool FolderHandle::Exists(const QString& name) const
+{
+    struct stat info;
+    return Stat(name, &info);
+}
+
+bool FolderHandle::IsRegularFile(const QString& name) const
+{
+    struct stat info;
+    return Stat(name, &info) && S_ISREG(info.st_mode);
+}
+
+QStringList FolderHandle::Names() const
+{
+    QStringList names;
+    const int fd = fd_ < 0 ? -1 : ::openat(fd_, ".", kFolderFlags);
+    DIR* folder = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (folder == nullptr) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            names << name;
+    }
+    ::closedir(folder);
+    return names;
+}
+
+bool FolderHandle::Rename(const QString& from, const FolderHandle& target, const QString& to) const
+{
+    const QByteArray toPath = QFile::encodeName(target.FilePath(to));
+    if (!MayRun(FileStep::Rename, toPath))
+        return false;
+    if (fd_ < 0 || target.fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (::renameat(fd_, Encoded(from).constData(), target.fd_, Encoded(to).constData()) != 0)
+        return false;
+    ReportFileCall(FileCall::Rename, QFile::encodeName(FilePath(from)), toPath);
+    return true;
+}
+
+bool FolderHandle::Remove(const QString& name) const
+{
+    const QByteArray path = QFile::encodeName(FilePath(name));
+    if (!MayRun(FileStep::Remove, path))
+        return false;
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (::unlinkat(fd_, Encoded(name).constData(), 0) != 0)
+        return false;
+    ReportFileCall(FileCall::Remove, path);
+    return true;
+}
+
+bool FolderHandle::Discard(const QString& name) const
+{
+    if (fd_ < 0 || ::unlinkat(fd_, Encoded(name).constData(), 0) != 0)
+        return fd_ >= 0 && errno == ENOENT;
+    ReportFileCall(FileCall::Remove, QFile::encodeName(FilePath(name)));
+    return true;
+}
+
+bool FolderHandle::Sync() const
+{
+    const QByteArray path = QFile::encodeName(path_);
+    bool synced = MayRun(FileStep::FolderSync, path);
+    if (synced && fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    synced = synced && ::fsync(fd_) == 0;
+    const int cause = errno;
+    ReportFileCall(synced ? FileCall::FlushFolder : FileCall::FlushFolderFailed, path);
+    errno = cause;
+    return synced;
+}
+
+bool FolderHandle::SyncFileSystem() const
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (::syncfs(fd_) != 0)
+        return false;
+    ReportFileCall(FileCall::FlushFileSystem, QFile::encodeName(path_));
+    return true;
+}
+
+QString FolderHandle::ProblemText(const QString& path, int errorNumber)
+{
+    struct stat info;
+    const bool known = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    if (known && S_ISLNK(info.st_mode))
+        return QStringLiteral("\"%1\" is a symbolic link where a folder of the archive belongs: "
+                              "nothing was changed")
+            .arg(path);
+    if (known && !S_ISDIR(info.st_mode))
+        return QStringLiteral("\"%1\" is not a folder: nothing was changed").arg(path);
+    return QStringLiteral("Cannot read the folder \"%1\": %2").arg(path, SystemReason(errorNumber));
+}
+
+FolderSet::FolderSet(QString root) : root_(std::move(root)) {}
+
+const FolderHandle* FolderSet::Folder(const QString& folderPath)
+{
+    const QString relative = QDir(root_).relativeFilePath(folderPath);
+    const QString name = relative == QLatin1String(".") ? QString() : relative;
+    if (name.contains(QLatin1Char('/')) || name == QLatin1String("..")) {
+        errno = EXDEV;
+        return nullptr;
+    }
+    const auto found = open_.find(name);
+    if (found != open_.end())
+        return &found->second;
+    FolderHandle handle;
+    if (name.isEmpty()) {
+        handle = FolderHandle(root_);
+    } else {
+        const FolderHandle* root = Folder(root_);
+        if (root == nullptr)
+            return nullptr;
+        handle = root->OpenFolder(name);
+    }
+    if (!handle.IsOpen())
+        return nullptr;
+    return &open_.emplace(name, std::move(handle)).first->second;
+}
+
+const FolderHandle* FolderSet::FolderOf(const QString& path)
+{
+    return Folder(QFileInfo(path).path());
+}
+
+bool FolderSet::OpenAll(const QStringList& folders, QString* error)
+{
+    for (const QString& folder : folders) {
+        if (Folder(folder) == nullptr && errno != ENOENT) {
+            if (error)
+                *error = FolderHandle::ProblemText(folder, errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FolderSet::Exists(const QString& path)
+{
+    const FolderHandle* folder = FolderOf(path);
+    return folder && folder->Exists(QFileInfo(path).fileName());
+}
+
+bool FolderSet::IsRegularFile(const QString& path)
+{
+    const FolderHandle* folder = FolderOf(path);
+    return folder && folder->IsRegularFile(QFileInfo(path).fileName());
+}
+
+int FolderSet::OpenFile(const QString& path, int flags, mode_t mode)
+{
+    const FolderHandle* folder = FolderOf(path);
+    return folder ? folder->OpenFile(QFileInfo(path).fileName(), flags, mode) : -1;
+}
+
+bool FolderSet::Rename(const QString& from, const QString& to)
+{
+    const FolderHandle* source = FolderOf(from);
+    const FolderHandle* target = source ? FolderOf(to) : nullptr;
+    return target && source->Rename(QFileInfo(from).fileName(), *target, QFileInfo(to).fileName());
+}
+
+bool FolderSet::Remove(const QString& path)
+{
+    const FolderHandle* folder = FolderOf(path);
+    return folder && folder->Remove(QFileInfo(path).fileName());
+}
+
+bool FolderSet::Discard(const QString& path)
+{
+    const FolderHandle* folder = FolderOf(path);
+    return folder && folder->Discard(QFileInfo(path).fileName());
+}
+
+bool FolderSet::Sync(const QString& folderPath)
+{
+    const FolderHandle* folder = Folder(folderPath);
+    return folder && folder->Sync();
+}
+
+bool FolderSet::SyncFileSystem(const QString& folderPath)
+{
+    const FolderHandle* folder = Folder(folderPath);
+    return folder && folder->SyncFileSystem();
+}
+
+QStringList FolderSet::Names(const QString& folderPath)
+{
+    const FolderHandle* folder = Folder(folderPath);
+    return folder ? folder->Names() : QStringList();
+}
+
+} // namespace vardomel

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace vardomel {
+
+// A folder of the archive, opened once without following a symbolic link (O_DIRECTORY |
+// O_NOFOLLOW) and then worked in through its descriptor (openat, renameat, unlinkat, fsync),
+// never by path again: a link put in its place after it was opened, or after a check, is never
+// followed. Folders below it are opened through it the same way, so a path is followed only up
+// to the first folder opened.
+//
+// Renames, removals and flushes go through the file layer's fault and recording seams, with the
+// folder's path and the name joined as the path they report.
+class FolderHandle
+{
+public:
+    FolderHandle() = default;
+    // Opens the folder at path; a trailing separator is dropped, since the system follows a
+    // link named with one. Not open (errno set) when path is missing, a link or not a folder.
+    explicit FolderHandle(const QString& path);
+    ~FolderHandle();
+    FolderHandle(FolderHandle&& other) noexcept;
+    FolderHandle& operator=(FolderHandle&& other) noexcept;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    const QString& Path() const { return path_; }
+    QString FilePath(const QString& name) const;
+
+    // The folder `name` inside this one, opened the same way (errno set when not open).
+    FolderHandle OpenFolder(const QString& name) const;
+    // Opens the file `name` of this folder, never through a link; -1 with errno set on failure.
+    int OpenFile(const QString& name, int flags, mode_t mode = 0644) const;
+    // What `name` is, not following a link; false with errno set when it cannot be told.
+    bool Stat(const QString& name, struct stat* info) const;
+    bool Exists(const QString& name) const;
+    bool IsRegularFile(const QString& name) const;
+    // The names in the folder, "." and ".." left out; empty when it cannot be read.
+    QStringList Names() const;
+
+    // Renames `from` of this folder to `to` of folder `target` (this one when it is the same).
+    bool Rename(const QString& from, const FolderHandle& target, const QString& to) const;
+    bool Remove(const QString& name) const;
+    // Removes a file the caller made and no longer wants (a temporary), outside the fault seam
+    // so that the clean-up after an injected fault still runs; true when it is gone.
+    bool Discard(const QString& name) const;
+    // Flushes the folder's entries to the disk; false (errno set) when that fails.
+    bool Sync() const;
+    // Flushes everything written to the file system that holds the folder; false on failure.
+    bool SyncFileSystem() const;
+
+    // Why path cannot be opened as a folder of the archive, given the errno of the failure:
+    // a link, a file where the folder belongs, or the system's reason.
+    static QString ProblemText(const QString& path, int errorNumber);
+
+private:
+    FolderHandle(QString path, int fd) : path_(std::move(path)), fd_(fd) {}
+    QByteArray Encoded(const QString& name) const;
+
+    QString path_;
+    int fd_ = -1;
+};
+
+// The folders one commit or start works in: a folder and its direct subfolders, each opened
+// once as a FolderHandle (a subfolder through its parent) when first named, and addressed by
+// the paths of the files in them. A path outside them is refused (errno EXDEV).
+class FolderSet
+{
+public:
+    explicit FolderSet(QString root = {});
+
+    // The open folder at folderPath, or holding path; nullptr with errno set (ENOENT when it is
+    // missing) when it cannot be opened as a folder of the archive.
+    const FolderHandle* Folder(const QString& folderPath);
+    const FolderHandle* FolderOf(const QString& path);
+    // Opens each folder; false with *error naming the first that is a link, not a folder or
+    // cannot be read. A folder that does not exist is no fault.
+    bool OpenAll(const QStringList& folders, QString* error);
+
+    // As FolderHandle's, for the file at path.
+    bool Exists(const QString& path);
+    bool IsRegularFile(const QString& path);
+    int OpenFile(const QString& path, int flags, mode_t mode = 0644);
+    bool Rename(const QString& from, const QString& to);
+    bool Remove(const QString& path);
+    bool Discard(const QString& path);
+    // As FolderHandle's, for the folder at folderPath.
+    bool Sync(const QString& folderPath);
+    bool SyncFileSystem(const QString& folderPath);
+    QStringList Names(const QString& folderPath);
+
+private:
+    QString root_;
+    std::map<QString, FolderHandle> open_; // by the name below root, "" for root itself
+};
+
+} // namespace vardomel
