@@ -14,10 +14,12 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryFile>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,10 +35,21 @@ namespace Box = vardomel::MessageBoxSeam;
 constexpr int kClientWidth = 475;
 constexpr int kClientHeight = 134;
 constexpr auto kDefaultBase = "Def";
+constexpr auto kChooseTheTarget = "The target is chosen with \"Select destination\".";
 
 QString Tr(const char* text)
 {
     return Translate(QString::fromLatin1(text));
+}
+
+// A key that would type or delete text, as opposed to moving, selecting or copying.
+bool IsTyping(const QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
+        return true;
+    const bool command =
+        key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return !command && !key.text().isEmpty() && key.text().at(0).isPrint();
 }
 
 // Both delimiters are accepted: names written on the original platform carry backslashes.
@@ -110,6 +123,9 @@ void TfrmSaveDoc::BuildComponents()
     auto* fileRow = new QHBoxLayout;
     edFilename = new QLineEdit(SeSkinForm1);
     edFilename->setObjectName(QStringLiteral("edFilename"));
+    edFilename->setReadOnly(true);
+    // The target is chosen, not typed: a key typed into the field says so.
+    edFilename->installEventFilter(this);
     btnOpenfile = NamedButton("btnOpenfile", "Select destination", SeSkinForm1);
     fileRow->addWidget(edFilename, 1);
     fileRow->addWidget(btnOpenfile);
@@ -129,7 +145,6 @@ void TfrmSaveDoc::BuildComponents()
     column->addWidget(SeSkinStatusBar1);
 
     connect(btnOpenfile, &QPushButton::clicked, this, &TfrmSaveDoc::btnOpenfileClick);
-    connect(edFilename, &QLineEdit::textEdited, this, &TfrmSaveDoc::edFilenameChange);
     connect(btnCreate, &QPushButton::clicked, this, &TfrmSaveDoc::btnCreateClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmSaveDoc::btnCancelClick);
 }
@@ -204,14 +219,8 @@ bool TfrmSaveDoc::HasBody() const
 
 void TfrmSaveDoc::ShowTarget(const QString& target)
 {
-    edFilename->setText(target);
-    TakeTarget(target);
-}
-
-// Download is offered while the target's folder exists.
-void TfrmSaveDoc::TakeTarget(const QString& target)
-{
     targetFile_ = target;
+    edFilename->setText(target);
     btnCreate->setEnabled(HasBody() && IsFolder(DirectoryPart(target)));
 }
 
@@ -230,6 +239,15 @@ void TfrmSaveDoc::SetDocument(const TDOCUMENT* document, int /*mode*/)
 
 // ---- handlers ----
 
+bool TfrmSaveDoc::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edFilename && event->type() == QEvent::KeyPress &&
+        IsTyping(*static_cast<QKeyEvent*>(event)))
+        QToolTip::showText(edFilename->mapToGlobal(QPoint(0, edFilename->height())),
+                           Tr(kChooseTheTarget), edFilename);
+    return QDialog::eventFilter(watched, event);
+}
+
 void TfrmSaveDoc::btnOpenfileClick()
 {
     QString folder = DirectoryPart(targetFile_);
@@ -243,12 +261,6 @@ void TfrmSaveDoc::btnOpenfileClick()
     ShowTarget(TargetOfChosenPath(chosen, aboutBox_.WorkFolder));
     // The file dialog asks before it returns an existing file.
     replaceConfirmed_ = targetFile_ == chosen ? chosen : QString();
-}
-
-void TfrmSaveDoc::edFilenameChange(const QString& typed)
-{
-    replaceConfirmed_.clear();
-    TakeTarget(typed.trimmed());
 }
 
 void TfrmSaveDoc::btnCreateClick()

@@ -55,16 +55,16 @@ public:
 
     // ---- event handlers, public so that tests and the modal seam can drive them ----
     void btnOpenfileClick();
-    // A target typed into the field (never asked to replace before).
-    void edFilenameChange(const QString& typed);
     void btnCreateClick();
     void btnCancelClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildComponents();
     void FormCreate();
     void ShowTarget(const QString& target);
-    void TakeTarget(const QString& target);
     bool HasBody() const;
 
     TlpkgArch& package_;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <functional>
 
@@ -164,7 +165,7 @@ TEST_F(SaveDocument, ShowsTheDocumentAndTheProposedTarget)
     EXPECT_EQ(window->size(), QSize(475, 134));
     EXPECT_EQ(button("btnOpenfile")->text(), "Select destination");
     EXPECT_EQ(button("btnCancel")->text(), "Exit");
-    EXPECT_FALSE(edFilename()->isReadOnly()) << "the target can be typed";
+    EXPECT_TRUE(edFilename()->isReadOnly()) << "the target is chosen, not typed";
 
     const TDOCUMENT document = SavedDocument();
     window->SetDocument(&document, 3);
@@ -347,36 +348,31 @@ TEST_F(SaveDocument, TheOverwriteQuestionIsTranslatedWholeInEveryLanguage)
     }
 }
 
-TEST_F(SaveDocument, ATypedTargetIsWhereTheDocumentGoesAndAnExistingOneIsAskedFor)
+// The field only shows the target: typing into it changes nothing and says how the target is
+// chosen; the keys that move or copy say nothing.
+TEST_F(SaveDocument, TypingIntoTheTargetFieldChangesNothingAndSaysHowTheTargetIsChosen)
 {
     const TDOCUMENT document = SavedDocument();
     window->SetDocument(&document, 1);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-
-    // A file the file dialog confirmed, then a name typed over it: asked again.
-    chosenPath = disk.filePath("plan.rtf");
-    WriteFile(chosenPath, "the old file");
-    window->btnOpenfileClick();
+    const QString proposed = window->TargetFile();
     edFilename()->setFocus();
-    edFilename()->selectAll();
-    QTest::keyClicks(edFilename(), disk.filePath("no such folder/typed.rtf"));
-    EXPECT_FALSE(button("btnCreate")->isEnabled()) << "the typed folder does not exist";
 
-    edFilename()->selectAll();
-    QTest::keyClicks(edFilename(), chosenPath);
-    EXPECT_EQ(window->TargetFile(), chosenPath);
-    EXPECT_TRUE(button("btnCreate")->isEnabled());
-    Answer = kNo;
-    window->btnCreateClick();
-    ASSERT_EQ(Messages.size(), 1u) << "a typed name is asked for, though the dialog chose it";
-    EXPECT_EQ(ReadFile(chosenPath), "the old file");
+    QTest::keyClick(edFilename(), Qt::Key_End);
+    QTest::keyClick(edFilename(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(QToolTip::isVisible()) << "moving and copying say nothing";
 
-    edFilename()->selectAll();
-    QTest::keyClicks(edFilename(), disk.filePath("typed.rtf"));
-    window->btnCreateClick();
-    EXPECT_EQ(ReadFile(disk.filePath("typed.rtf")), ReadFile(BodyFileOf(document.DOCID)));
-    EXPECT_EQ(closings, 1);
+    for (const Qt::Key typed : {Qt::Key_X, Qt::Key_Backspace}) {
+        SCOPED_TRACE(typed);
+        QToolTip::hideText();
+        QTest::keyClick(edFilename(), typed);
+        EXPECT_EQ(edFilename()->text(), proposed);
+        EXPECT_EQ(window->TargetFile(), proposed);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), "The target is chosen with \"Select destination\".");
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(SaveDocument, AReplacementTheFileDialogConfirmedIsNotAskedAgain)
