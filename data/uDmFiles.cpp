@@ -3,6 +3,7 @@
 #include "data/uTableSchema.h"
 
 #include "platform/core/filecommit.h"
+#include "platform/core/folderdescriptor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -154,7 +155,9 @@ bool TdmFiles::DataModuleCreate(QString* error)
 
 bool TdmFiles::FinishInterruptedSave(QString* error, std::vector<JournalRecord>* journal)
 {
-    return vardomel::FileCommit::Recover(TableFolder(), {QStringLiteral("BLOBs")}, error, journal);
+    // Without its trailing separator, which would let the folder check follow a link.
+    return vardomel::FileCommit::Recover(vardomel::WithoutTrailingSeparators(TableFolder()),
+                                         {QStringLiteral("BLOBs")}, error, journal);
 }
 
 void TdmFiles::DataModuleDestroy()
