@@ -1,9 +1,8 @@
 #include "data/About.h"
 
+#include "platform/core/ownfolders.h"
 #include "platform/ini/inibatch.h"
 #include "platform/ini/inifile.h"
-
-#include <QDir>
 
 namespace {
 
@@ -23,11 +22,6 @@ QString WithoutTrailingSeparators(QString folder)
 QString SubFolder(const QString& programFolder, const char* name)
 {
     return programFolder + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('/');
-}
-
-bool EnsureFolder(const QString& folder)
-{
-    return QDir().mkpath(folder);
 }
 
 } // namespace
@@ -105,7 +99,7 @@ bool TAboutBox::SaveLanguage()
 
 bool TAboutBox::CreateAdminFolder() const
 {
-    return EnsureFolder(AdminFolder);
+    return vardomel::EnsureOwnFolder(AdminFolder); // never through a link out of the archive
 }
 
 TAboutBox& AboutBox()

@@ -54,11 +54,11 @@ public:
 
     // Replaces the last connection in the settings file by LoginAlias and LoginName and
     // removes any stored password. Creates AdminFolder first. False when nothing could be
-    // written (no section named, folder or file not writable).
+    // written (no section named, folder or file not writable, a link in place of the folder).
     bool SaveLastConnection();
 
     // Stores LanguageIndex as "NlsID" of "NLS". Creates AdminFolder first. False when the
-    // file could not be written.
+    // file could not be written, or a link is in place of the folder.
     bool SaveLanguage();
 
 private:

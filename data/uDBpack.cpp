@@ -1,5 +1,7 @@
 #include "data/uDBpack.h"
 
+#include "platform/core/ownfolders.h"
+
 #include "data/About.h"
 #include "data/uArchiveErrors.h"
 #include "data/uBodyFiles.h"
@@ -24,7 +26,7 @@ QString TableFolderOf(const TfrmLocData& locData)
 TDbpack::TDbpack(TdmFiles& files, const TfrmLocData& locData, TAboutBox& aboutBox) : TDbpack(files)
 {
     BlobFolder = BodyFiles::BlobFolder(TableFolderOf(locData));
-    QDir().mkpath(BlobFolder);
+    vardomel::EnsureOwnFolder(BlobFolder);
 
     aboutBox.DatabaseKind = QStringLiteral("XML");
     aboutBox.LastConnectionSection = locData.LastConnectionSection;

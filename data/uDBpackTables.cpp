@@ -4,6 +4,7 @@
 #include "data/uBodyFiles.h"
 #include "data/uDmFiles.h"
 #include "platform/core/atomicfile.h"
+#include "platform/core/ownfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +95,7 @@ TDbpack::TDbpack(TdmFiles& files)
       BodyFileExtension(QLatin1String(BodyFiles::kBodyFileExtension)), files_(files),
       pendingFiles_(files.TableFolder())
 {
-    QDir().mkpath(BlobFolder);
+    vardomel::EnsureOwnFolder(BlobFolder); // a link in its place is refused by every save
 }
 
 TDbpack::~TDbpack()

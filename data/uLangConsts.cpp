@@ -1,6 +1,7 @@
 #include "data/uLangConsts.h"
 
 #include "platform/core/atomicfile.h"
+#include "platform/core/ownfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -309,7 +310,7 @@ QString TLangConsts::SaveUntranslatedTexts()
     QString written;
     if (WriteInto(QDir::currentPath(), content, written))
         return written;
-    if (!FallbackFolder.isEmpty() && QDir().mkpath(FallbackFolder) &&
+    if (!FallbackFolder.isEmpty() && vardomel::EnsureOwnFolder(FallbackFolder) &&
         WriteInto(FallbackFolder, content, written))
         return written;
     return {};

@@ -5,6 +5,7 @@
 #include "data/uBodyFiles.h"
 #include "data/uDBpack.h"
 #include "data/uRecordLists.h"
+#include "platform/core/ownfolders.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -28,7 +29,7 @@ TlpkgArch::TlpkgArch(TfrmArchParameters& cache, TDbpack& dbpack, TAboutBox& abou
 {
     if (!aboutBox_.TempFolder.isEmpty()) {
         DeleteFolderTree(aboutBox_.TempFolder);
-        QDir().mkpath(aboutBox_.TempFolder);
+        vardomel::EnsureOwnFolder(aboutBox_.TempFolder);
     }
     if (!cache_.Package())
         cache_.AttachPackage(this); // the first facade is the program's

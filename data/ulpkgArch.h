@@ -155,8 +155,9 @@ public:
     // otherwise 2 (not found), 5 (not executable) or 1 (any other start failure). The show
     // command has no meaning here and is ignored.
     static int RunCommand(const QStringList& arguments, int showCommand, bool wait);
-    // Deletes a folder with everything in it. Symbolic links are removed as links, never
-    // followed. Failures are silent; an empty path deletes nothing.
+    // Deletes a folder with everything in it. Symbolic links inside are removed as links,
+    // never followed; a link given as the folder (with or without a trailing separator) is
+    // left alone, and so is its target. Failures are silent; an empty path deletes nothing.
     static void DeleteFolderTree(const QString& folder);
 
 private:

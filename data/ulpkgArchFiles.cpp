@@ -2,6 +2,7 @@
 
 #include "data/ulpkgArch.h"
 
+#include "platform/core/ownfolders.h"
 #include "platform/core/programstartseam.h"
 
 #include <QDir>
@@ -189,17 +190,5 @@ void TlpkgArch::DeleteFolderTree(const QString& folder)
 {
     if (folder.isEmpty())
         return; // never the root or the current directory by accident
-    const QFileInfo self(folder);
-    if (self.isSymLink() || !self.isDir())
-        return;
-    QDir directory(folder);
-    const QFileInfoList entries = directory.entryInfoList(QDir::AllEntries | QDir::Hidden |
-                                                          QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir() && !entry.isSymLink())
-            DeleteFolderTree(entry.absoluteFilePath());
-        else
-            directory.remove(entry.fileName()); // a link goes, its target stays
-    }
-    directory.rmdir(directory.absolutePath());
+    vardomel::RemoveOwnFolderTree(folder);
 }

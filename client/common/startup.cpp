@@ -201,6 +201,10 @@ int ProgramStartup::CreateProgramObjects()
     dmXdb_ = std::make_unique<TdmXdb>();
     Program().dmXdb = dmXdb_.get();
 
+    // Before anything reads, locks or cleans a folder of the archive: none leads out of it.
+    QString error;
+    if (!ProgramFolder::CheckArchiveFolders(programFolder_, &error))
+        return Fail(StartupFolderFailed, error);
     if (!QFileInfo(ProgramFolder::DataFolder(programFolder_)).isDir())
         return Fail(StartupFolderFailed, NoArchiveMessage(programFolder_));
     if (const int status = TakeArchiveLock(); status != StartupOk)
@@ -208,7 +212,6 @@ int ProgramStartup::CreateProgramObjects()
     if (const int status = LoadTables(); status != StartupOk)
         return status;
 
-    QString error;
     if (!ProgramFolder::CreateWorkingFolders(programFolder_, &error))
         return Fail(StartupFolderFailed, error);
     return StartupOk;

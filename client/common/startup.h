@@ -25,7 +25,8 @@ enum StartupExitStatus
     StartupOk = 0,
     StartupTableFileFailed = 1, // a table file is missing or unreadable
     StartupArchiveInUse = 2,    // another program works on the archive
-    StartupFolderFailed = 3,    // the data folder is missing or a working folder cannot be made
+    StartupFolderFailed = 3,    // the data folder is missing, a working folder cannot be made,
+                                // or a folder of the archive is a link
     StartupBadCommandLine = 4,  // an unknown option, or an option without its value
     StartupNoDisplay = 5,       // no display to show the windows on
 };
@@ -72,8 +73,9 @@ public:
     ProgramStartup(const ProgramStartup&) = delete;
     ProgramStartup& operator=(const ProgramStartup&) = delete;
 
-    // In this order: the image lists, the local data, the second data module, the archive
-    // lock, the table files (all loaded), the working folders. Returns StartupOk or the exit
+    // In this order: the image lists, the local data, the second data module, the check that
+    // no folder of the archive is a symbolic link, the archive lock, the table files (all
+    // loaded), the working folders. Returns StartupOk or the exit
     // status to end with, after the message has been shown.
     int CreateProgramObjects();
 

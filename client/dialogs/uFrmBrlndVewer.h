@@ -83,6 +83,7 @@ private:
     const TDOCUMENT* EditableDocument(int documentId);
     QString WorkingFileFor(const TDOCUMENT& document, const QString& extension) const;
     bool ConfirmWorkingFile(const QString& workingFile);
+    bool EnsureWorkingFolderOf(const QString& file) const;
     bool StartProgram(const QString& program, const QString& file, bool wait);
     int LockDocument(TDOCUMENT& document, const QString& workingFile, TDOCUMENT& before);
     int ReleaseLock(TDOCUMENT& document, const TDOCUMENT& before);

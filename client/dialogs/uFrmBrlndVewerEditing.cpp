@@ -10,6 +10,7 @@
 #include "data/uCommandStates.h"
 #include "data/uDBpack.h"
 #include "data/ulpkgArch.h"
+#include "platform/core/ownfolders.h"
 #include "platform/core/messageseam.h"
 
 #include <QDir>
@@ -113,7 +114,16 @@ bool TfrmBrlndVewer::ConfirmWorkingFile(const QString& workingFile)
                           Box::Information,
                           Box::Ok | Box::Abort | Box::DefaultButton(Box::Abort)) != Box::AnswerOk)
         return false;
-    return QDir().mkpath(QFileInfo(workingFile).absolutePath());
+    return EnsureWorkingFolderOf(workingFile);
+}
+
+// The working folders are the archive's own: a link in place of one is never written through.
+bool TfrmBrlndVewer::EnsureWorkingFolderOf(const QString& file) const
+{
+    if (vardomel::EnsureOwnFolder(QFileInfo(file).absolutePath()))
+        return true;
+    ShowErrorText(Tr(QStringLiteral("Cannot create the folder of \"")) + file + QLatin1Char('"'));
+    return false;
 }
 
 bool TfrmBrlndVewer::StartProgram(const QString& program, const QString& file, bool wait)
@@ -311,9 +321,10 @@ int TfrmBrlndVewer::OpenExternal(TDOCUMENT& document, int part, const QString& p
             return ShowNothing;
         return StartEditing(document, program, file, true) == 1 ? kind : ShowNothing;
     }
-    QDir().mkpath(aboutBox_.TempFolder);
     file = QDir(aboutBox_.TempFolder)
                .filePath(QStringLiteral("ASHtmp") + SafeExtension(document.BodyExtension));
+    if (!EnsureWorkingFolderOf(file))
+        return ShowNothing;
     if (package_.DownloadDocumentBody(document.DOCID, file) < 0)
         return ShowNothing;
     return StartProgram(program, file, kind == ShowExternalViewer) ? kind : ShowNothing;

@@ -26,19 +26,38 @@ bool MayRun(FileStep step, const QByteArray& path)
     return fault == 0;
 }
 
-QString WithoutTrailingSeparators(const QString& path)
-{
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    return trimmed;
-}
-
 } // namespace
+
+QString WithoutTrailingSeparators(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
 
 FolderHandle::FolderHandle(const QString& path) : path_(WithoutTrailingSeparators(path))
 {
     fd_ = ::open(QFile::encodeName(path_).constData(), kFolderFlags);
+}
+
+QString LinkInPlaceOfFolderMessage(const QString& path)
+{
+    return QStringLiteral("\"%1\" is a symbolic link where a folder of the archive belongs: "
+                          "nothing was changed")
+        .arg(WithoutTrailingSeparators(path));
+}
+
+QString NotAFolderMessage(const QString& path)
+{
+    return QStringLiteral("\"%1\" is not a folder: nothing was changed")
+        .arg(WithoutTrailingSeparators(path));
+}
+
+FolderHandle FolderHandle::Following(const QString& path)
+{
+    const QString trimmed = WithoutTrailingSeparators(path);
+    return FolderHandle(trimmed,
+                        ::open(QFile::encodeName(trimmed).constData(), kFolderFlags & ~O_NOFOLLOW));
 }
 
 FolderHandle::~FolderHandle()
@@ -168,6 +187,12 @@ bool FolderHandle::Discard(const QString& name) const
     return true;
 }
 
+bool FolderHandle::DiscardFolder(const QString& name) const
+{
+    return fd_ >= 0 &&
+           (::unlinkat(fd_, Encoded(name).constData(), AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
 bool FolderHandle::Sync() const
 {
     const QByteArray path = QFile::encodeName(path_);
@@ -200,11 +225,9 @@ QString FolderHandle::ProblemText(const QString& path, int errorNumber)
     struct stat info;
     const bool known = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
     if (known && S_ISLNK(info.st_mode))
-        return QStringLiteral("\"%1\" is a symbolic link where a folder of the archive belongs: "
-                              "nothing was changed")
-            .arg(path);
+        return LinkInPlaceOfFolderMessage(path);
     if (known && !S_ISDIR(info.st_mode))
-        return QStringLiteral("\"%1\" is not a folder: nothing was changed").arg(path);
+        return NotAFolderMessage(path);
     return QStringLiteral("Cannot read the folder \"%1\": %2").arg(path, SystemReason(errorNumber));
 }
 

@@ -25,6 +25,9 @@ public:
     // Opens the folder at path; a trailing separator is dropped, since the system follows a
     // link named with one. Not open (errno set) when path is missing, a link or not a folder.
     explicit FolderHandle(const QString& path);
+    // Opens the folder at path following links, its last name included: for the folders the
+    // caller chose (the archive home), never for the archive's own.
+    static FolderHandle Following(const QString& path);
     ~FolderHandle();
     FolderHandle(FolderHandle&& other) noexcept;
     FolderHandle& operator=(FolderHandle&& other) noexcept;
@@ -53,6 +56,8 @@ public:
     // Removes a file the caller made and no longer wants (a temporary), outside the fault seam
     // so that the clean-up after an injected fault still runs; true when it is gone.
     bool Discard(const QString& name) const;
+    // Removes the empty folder `name` of this one, outside the fault seam; true when it is gone.
+    bool DiscardFolder(const QString& name) const;
     // Flushes the folder's entries to the disk; false (errno set) when that fails.
     bool Sync() const;
     // Flushes everything written to the file system that holds the folder; false on failure.
@@ -69,6 +74,14 @@ private:
     QString path_;
     int fd_ = -1;
 };
+
+// path without its trailing separators ("/" stays "/"): the system follows a link named with one.
+QString WithoutTrailingSeparators(QString path);
+
+// The text that refuses a symbolic link where a folder of the archive belongs, and that for
+// anything else in its place.
+QString LinkInPlaceOfFolderMessage(const QString& path);
+QString NotAFolderMessage(const QString& path);
 
 // The folders one commit or start works in: a folder and its direct subfolders, each opened
 // once as a FolderHandle (a subfolder through its parent) when first named, and addressed by

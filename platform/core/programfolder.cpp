@@ -1,9 +1,13 @@
 #include "platform/core/programfolder.h"
 
+#include "platform/core/ownfolders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
+
+#include <sys/stat.h>
 
 namespace vardomel {
 namespace ProgramFolder {
@@ -58,11 +62,29 @@ bool CreateWorkingFolders(const QString& home, QString* error)
 {
     const QDir homeDir(home);
     for (const QString& name : WorkingFolderNames()) {
-        if (QFileInfo(homeDir.filePath(name)).isDir() || homeDir.mkpath(name))
-            continue;
+        if (!EnsureOwnFolder(homeDir.filePath(name), error))
+            return false;
+    }
+    return true;
+}
+
+QStringList ArchiveFolderNames()
+{
+    return QStringList{QStringLiteral("DBfiles"), QStringLiteral("DBfiles/BLOBs")} +
+           WorkingFolderNames();
+}
+
+bool CheckArchiveFolders(const QString& home, QString* error)
+{
+    const QDir homeDir(home);
+    for (const QString& name : ArchiveFolderNames()) {
+        const QString folder = homeDir.filePath(name);
+        struct stat info;
+        if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || S_ISDIR(info.st_mode))
+            continue; // a missing folder is made (or reported) later, never through a link
         if (error)
-            *error = QStringLiteral("Cannot create the folder \"%1\".")
-                         .arg(QDir::toNativeSeparators(homeDir.filePath(name)));
+            *error = S_ISLNK(info.st_mode) ? LinkInPlaceOfFolderMessage(folder)
+                                           : NotAFolderMessage(folder);
         return false;
     }
     return true;

@@ -23,9 +23,19 @@ QString Resolve(const QStringList& arguments, const QString& homeFromEnvironment
 // executable. Needs a QCoreApplication.
 QString ForRunningProgram();
 
-// Creates the working folders that are missing below home. Returns false and names the
-// folder in *error when one cannot be created.
+// Creates the working folders that are missing below home, never through a link. Returns
+// false and names the folder in *error when one cannot be created, or when a symbolic link
+// or a file is in its place.
 bool CreateWorkingFolders(const QString& home, QString* error);
+
+// Every folder below home that the programs read, write or clean, relative to home:
+// "DBfiles", "DBfiles/BLOBs" and the working folders.
+QStringList ArchiveFolderNames();
+
+// Checked before anything of the archive is touched: each folder of ArchiveFolderNames() is
+// missing or a real folder. False with *error naming the first that is a symbolic link (to
+// a folder, a file or nowhere) or anything else but a folder.
+bool CheckArchiveFolders(const QString& home, QString* error);
 
 // The data folder below home: home + "/DBfiles".
 QString DataFolder(const QString& home);

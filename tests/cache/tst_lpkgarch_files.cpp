@@ -159,14 +159,24 @@ TEST_F(DeleteFolderTree, DeletesEverythingButNeverFollowsALink)
     EXPECT_TRUE(QFileInfo(outside + "/inner").isDir());
 }
 
+// Given as the folder, a link stays with what it leads to, however the path ends: "link/"
+// is the form the program's own folder names take, and a plain lstat of it follows the link.
 TEST_F(DeleteFolderTree, LeavesALinkedFolderItselfAlone)
 {
     const QString target = dir.filePath("target");
-    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QDir().mkpath(target + "/inner"));
     WriteFile(target + "/keep.txt", "keep");
+    WriteFile(target + "/inner/deep.txt", "deep");
     ASSERT_TRUE(QFile::link(target, dir.filePath("link")));
-    TlpkgArch::DeleteFolderTree(dir.filePath("link"));
-    EXPECT_TRUE(QFileInfo::exists(target + "/keep.txt"));
+    ASSERT_TRUE(QFile::link(target + "/keep.txt", dir.filePath("file link")));
+    for (const char* given : {"link", "link/", "link//", "file link", "file link/"}) {
+        SCOPED_TRACE(given);
+        TlpkgArch::DeleteFolderTree(dir.filePath(given));
+        EXPECT_TRUE(QFileInfo(dir.filePath("link")).isSymLink());
+        EXPECT_TRUE(QFileInfo(dir.filePath("file link")).isSymLink());
+        EXPECT_TRUE(QFileInfo::exists(target + "/keep.txt"));
+        EXPECT_TRUE(QFileInfo::exists(target + "/inner/deep.txt"));
+    }
 }
 
 TEST_F(DeleteFolderTree, AnEmptyPathDeletesNothing)

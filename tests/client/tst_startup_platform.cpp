@@ -1,5 +1,6 @@
 #include "platform/core/archivelock.h"
 #include "platform/core/atomicfile.h"
+#include "platform/core/ownfolders.h"
 #include "platform/core/programfolder.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,35 @@ TEST(ProgramFolder, ReportsAWorkingFolderThatCannotBeCreated)
     QString error;
     EXPECT_FALSE(ProgramFolder::CreateWorkingFolders(home.path(), &error));
     EXPECT_TRUE(error.contains("Atmp")) << error.toStdString();
+}
+
+// A link in place of a working folder is never created through nor taken for the folder,
+// whatever it leads to and however the folder's name ends.
+TEST(ProgramFolder, RefusesALinkInPlaceOfAWorkingFolder)
+{
+    QTemporaryDir home;
+    const QString outside = home.filePath("outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QFile file(outside + "/notes.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const QString& target : {outside, outside + "/notes.txt", home.filePath("nowhere")}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString link = home.filePath("Reports");
+        ASSERT_TRUE(QFile::link(target, link));
+
+        QString error;
+        EXPECT_FALSE(ProgramFolder::CheckArchiveFolders(home.path(), &error));
+        EXPECT_TRUE(error.contains("\"" + link + "\" is a symbolic link")) << error.toStdString();
+        error.clear();
+        EXPECT_FALSE(ProgramFolder::CreateWorkingFolders(home.path(), &error));
+        EXPECT_TRUE(error.contains("\"" + link + "\" is a symbolic link")) << error.toStdString();
+        for (const QString& given : {link, link + "/"})
+            EXPECT_FALSE(vardomel::EnsureOwnFolder(given)) << given.toStdString();
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{"notes.txt"});
+        ASSERT_TRUE(QFile::remove(link));
+    }
 }
 
 TEST(HostNameSeam, InstalledNameReplacesTheMachineName)

@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -435,6 +438,136 @@ TEST_F(StartupPrograms, RunningClientKeepsASecondOutAndItsLockIsTakenOverAfterAC
     EXPECT_EQ(third.state(), QProcess::Running) << third.readAllStandardError().toStdString();
     third.kill();
     third.waitForFinished();
+}
+
+// ---- folders of the archive that are links out of it ----
+
+enum class LinkTo
+{
+    Folder,
+    File
+};
+
+struct LinkCase
+{
+    const char* folder; // relative to the home
+    LinkTo target;
+    bool commitRecord; // a decided commit record left in DBfiles, naming body files
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out)
+{
+    *out << c.folder << (c.target == LinkTo::Folder ? " to a folder" : " to a file")
+         << (c.commitRecord ? " with a commit record" : "");
+}
+
+// A record a start would carry out: it names files the outside folder holds.
+const QByteArray kRecordNamingBodies = "vardomel commit 1\n"
+                                       "replace\tBLOBs/DNT1.blb.a1B2c3\tBLOBs/DNT1.blb\n"
+                                       "remove\tBLOBs/DNT2.blb\n"
+                                       "end\n";
+
+class LinkedArchiveFolders : public ::testing::TestWithParam<LinkCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(testarchive::WriteEmptyArchive(Home()));
+        const LinkCase& c = GetParam();
+        const bool dataFolder = QLatin1String(c.folder) == QLatin1String("DBfiles");
+        // With DBfiles linked out, the tables themselves lie outside, ready to be read.
+        if (dataFolder) {
+            ASSERT_TRUE(QDir().rename(QDir(Home()).filePath("DBfiles"), Outside()));
+        }
+        ASSERT_TRUE(testarchive::WriteOutsideFolder(Outside()));
+        if (c.commitRecord) {
+            QFile record(QDir(dataFolder ? Outside() : QDir(Home()).filePath("DBfiles"))
+                             .filePath("commit.rec"));
+            ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+            record.write(kRecordNamingBodies);
+        }
+        const QString target =
+            c.target == LinkTo::Folder ? Outside() : QDir(Outside()).filePath("notes.txt");
+        ASSERT_TRUE(QFile::link(target, Link()));
+    }
+
+    QString Home() const { return root.filePath("archive"); }
+    QString Outside() const { return root.filePath("outside"); }
+    QString Link() const { return QDir(Home()).filePath(GetParam().folder); }
+
+    QTemporaryDir root;
+};
+
+// Each program refuses to start, names the link, and neither reads, writes, locks nor
+// cleans anything, outside the archive or in it.
+TEST_P(LinkedArchiveFolders, StopBothProgramsNamingTheLinkAndTouchNothing)
+{
+    const QMap<QString, QString> before = testarchive::TreeListing(root.path());
+    for (const QString& program : {kClient, kAdmin}) {
+        SCOPED_TRACE(QFileInfo(program).fileName().toStdString());
+        const Outcome outcome = RunToEnd(program, {"--home", Home()});
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, vardomel::StartupFolderFailed);
+        EXPECT_TRUE(outcome.errorOutput.contains(
+            QString("\"%1\" is a symbolic link where a folder of the archive belongs").arg(Link())))
+            << outcome.errorOutput.toStdString();
+        EXPECT_EQ(testarchive::TreeListing(root.path()), before);
+    }
+}
+
+std::vector<LinkCase> AllLinkCases()
+{
+    std::vector<LinkCase> cases;
+    for (const char* folder :
+         {"DBfiles", "DBfiles/BLOBs", "Atmp", "AWork", "Reports", "SnapShots", "Admin"}) {
+        for (const LinkTo target : {LinkTo::Folder, LinkTo::File}) {
+            for (const bool record : {false, true})
+                cases.push_back({folder, target, record});
+        }
+    }
+    return cases;
+}
+
+std::string LinkCaseName(const ::testing::TestParamInfo<LinkCase>& info)
+{
+    const LinkCase& c = info.param;
+    return QString(c.folder).remove('/').toStdString() +
+           (c.target == LinkTo::Folder ? "ToAFolder" : "ToAFile") +
+           (c.commitRecord ? "WithACommitRecord" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFolder, LinkedArchiveFolders, ::testing::ValuesIn(AllLinkCases()),
+                         LinkCaseName);
+
+// A link inside the temporary folder is removed by the start's clean-up as a link: what it
+// leads to stays as it was.
+TEST_F(StartupPrograms, CleanUpOfTheTemporaryFolderRemovesLinksWithoutFollowingThem)
+{
+    ASSERT_TRUE(testarchive::WriteEmptyArchive(home.filePath("archive")));
+    const QString outside = home.filePath("outside");
+    ASSERT_TRUE(testarchive::WriteOutsideFolder(outside));
+    const QMap<QString, QString> before = testarchive::TreeListing(outside);
+    const QDir temporary(home.filePath("archive/Atmp"));
+
+    for (const QString& program : {kClient, kAdmin}) {
+        SCOPED_TRACE(QFileInfo(program).fileName().toStdString());
+        ASSERT_TRUE(temporary.mkpath("deeper"));
+        ASSERT_TRUE(QFile::link(outside, temporary.filePath("to the outside")));
+        ASSERT_TRUE(QFile::link(QDir(outside).filePath("notes.txt"),
+                                temporary.filePath("deeper/to a file")));
+        QProcess running;
+        running.setProcessEnvironment(ProgramEnvironment());
+        running.start(program, {"--home", home.filePath("archive")});
+        ASSERT_TRUE(running.waitForStarted());
+        EXPECT_TRUE(WaitFor([&] {
+            return temporary.exists() && temporary.isEmpty(QDir::AllEntries | QDir::Hidden |
+                                                           QDir::System | QDir::NoDotAndDotDot);
+        })) << running.readAllStandardError().toStdString();
+        running.kill();
+        running.waitForFinished();
+        EXPECT_EQ(testarchive::TreeListing(outside), before);
+    }
 }
 
 class ProgramFolderOfTheClient : public StartupPrograms

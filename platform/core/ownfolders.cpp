@@ -1,0 +1,98 @@
+#include "platform/core/ownfolders.h"
+
+#include "platform/core/atomicfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace vardomel {
+namespace {
+
+// The parent folder and the last name of path (trailing separators dropped).
+struct ParentAndName
+{
+    QString parent;
+    QString name;
+};
+
+ParentAndName Split(const QString& path)
+{
+    const QFileInfo info(WithoutTrailingSeparators(path));
+    return {info.path(), info.fileName()};
+}
+
+void RemoveContents(const FolderHandle& folder);
+
+// Removes one entry of folder: a folder with what it holds, anything else (a link above all)
+// by its own name. An entry that is swapped for a link meanwhile is not opened (O_NOFOLLOW),
+// and is then removed as the link it has become.
+void RemoveEntry(const FolderHandle& folder, const QString& name)
+{
+    struct stat info;
+    if (!folder.Stat(name, &info))
+        return;
+    if (S_ISDIR(info.st_mode)) {
+        if (const FolderHandle child = folder.OpenFolder(name); child.IsOpen())
+            RemoveContents(child);
+        if (folder.DiscardFolder(name) || errno != ENOTDIR)
+            return;
+    }
+    folder.Discard(name);
+}
+
+void RemoveContents(const FolderHandle& folder)
+{
+    for (const QString& name : folder.Names())
+        RemoveEntry(folder, name);
+}
+
+} // namespace
+
+bool EnsureOwnFolder(const QString& path, QString* error)
+{
+    const ParentAndName split = Split(path);
+    FolderHandle parent = FolderHandle::Following(split.parent);
+    if (!parent.IsOpen() && errno == ENOENT && QDir().mkpath(split.parent))
+        parent = FolderHandle::Following(split.parent);
+    int cause = parent.IsOpen() ? 0 : errno;
+    struct stat info;
+    if (cause == 0 &&
+        ::mkdirat(parent.Descriptor(), QFile::encodeName(split.name).constData(), 0777) != 0 &&
+        errno != EEXIST)
+        cause = errno;
+    const bool present = cause == 0 && parent.Stat(split.name, &info);
+    if (cause == 0 && !present)
+        cause = errno;
+    if (present && S_ISDIR(info.st_mode))
+        return true;
+    if (error) {
+        if (present)
+            *error =
+                S_ISLNK(info.st_mode) ? LinkInPlaceOfFolderMessage(path) : NotAFolderMessage(path);
+        else
+            *error = QStringLiteral("Cannot create the folder \"%1\": %2")
+                         .arg(WithoutTrailingSeparators(path), SystemReason(cause));
+    }
+    return false;
+}
+
+void RemoveOwnFolderTree(const QString& path)
+{
+    const ParentAndName split = Split(path);
+    if (split.name.isEmpty() || split.name == QLatin1String(".") ||
+        split.name == QLatin1String(".."))
+        return; // never the root, the current folder or a parent by accident
+    const FolderHandle parent = FolderHandle::Following(split.parent);
+    const FolderHandle folder = parent.OpenFolder(split.name);
+    if (!folder.IsOpen())
+        return; // missing, or a link: its target is not the archive's to empty
+    RemoveContents(folder);
+    parent.DiscardFolder(split.name);
+}
+
+} // namespace vardomel

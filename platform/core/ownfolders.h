@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/core/folderhandle.h"
+
+#include <QString>
+
+namespace vardomel {
+
+// Creates the folder at path when it is missing, without following a link as its last name
+// (missing parents are made as the caller names them, links and all). False with *error naming
+// the folder when it cannot be made, or when a symbolic link or anything else but a folder is
+// in its place.
+bool EnsureOwnFolder(const QString& path, QString* error = nullptr);
+
+// Deletes the folder at path with everything in it, going down the tree through folder
+// descriptors: a symbolic link found inside is removed as a link and its target is left
+// alone, and a link at path itself is left in place with its target untouched. What cannot
+// be removed stays; nothing is reported.
+void RemoveOwnFolderTree(const QString& path);
+
+} // namespace vardomel

@@ -1,0 +1,162 @@
+// Links put into the archive's working folders while a program runs: its clean-up of the
+// temporary folder at close and its settings writes go nowhere outside the archive. Both
+// programs are made by their own start-up, in this process.
+
+#include "testarchive.h"
+
+#include "admin/adminidentity.h"
+#include "admin/ufrmARCHIVE.h"
+#include "client/common/startup.h"
+#include "client/shell/ufrmARCHIVE.h"
+#include "data/About.h"
+#include "platform/core/messageseam.h"
+#include "platform/core/programfolder.h"
+#include "platform/ui/screenseam.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+namespace Box = vardomel::MessageBoxSeam;
+
+struct ProgramKind
+{
+    const char* name;
+    std::function<ProductIdentity()> identity;
+    std::function<std::unique_ptr<QMainWindow>()> mainWindow;
+};
+
+void PrintTo(const ProgramKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+class LinksWhileRunning : public ::testing::TestWithParam<ProgramKind>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(testarchive::WriteEmptyArchive(Home()));
+        ASSERT_TRUE(testarchive::WriteOutsideFolder(Outside()));
+        vardomel::ScreenSeam::Install([] { return QSize(1024, 768); });
+        vardomel::HostNameSeam::Install([] { return QStringLiteral("WS-042"); });
+        Box::Install([](const QString& text, int, int) {
+            ADD_FAILURE() << "unexpected box: " << text.toStdString();
+            return int(Box::AnswerAbort);
+        });
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        startup.reset();
+        Box::Install({});
+        vardomel::ScreenSeam::Install({});
+        vardomel::HostNameSeam::Install({});
+    }
+
+    void Start()
+    {
+        AboutBox() = TAboutBox();
+        startup = std::make_unique<vardomel::ProgramStartup>(Home(), GetParam().identity());
+        ASSERT_EQ(startup->CreateProgramObjects(), vardomel::StartupOk);
+        startup->CreateSessionHolderAndDbpack();
+        window = GetParam().mainWindow();
+        window->show();
+    }
+
+    // Puts a link to the outside folder where the working folder name was.
+    void ReplaceByLinkOut(const char* name)
+    {
+        const QString folder = QDir(Home()).filePath(name);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QFile::link(Outside(), folder));
+    }
+
+    QString Home() const { return root.filePath("archive"); }
+    QString Outside() const { return root.filePath("outside"); }
+    QString TemporaryFolder() const { return QDir(Home()).filePath("Atmp"); }
+
+    QTemporaryDir root;
+    std::unique_ptr<vardomel::ProgramStartup> startup;
+    std::unique_ptr<QMainWindow> window;
+};
+
+TEST_P(LinksWhileRunning, CloseEmptiesTheTemporaryFolderButNoFolderALinkInItLeadsTo)
+{
+    Start();
+    ASSERT_TRUE(QDir(TemporaryFolder()).mkpath("deeper/deepest"));
+    ASSERT_TRUE(QFile::link(Outside(), QDir(TemporaryFolder()).filePath("to the outside")));
+    ASSERT_TRUE(QFile::link(QDir(Outside()).filePath("notes.txt"),
+                            QDir(TemporaryFolder()).filePath("deeper/deepest/to a file")));
+    const QMap<QString, QString> before = testarchive::TreeListing(Outside());
+
+    window->close();
+
+    EXPECT_FALSE(QFileInfo(TemporaryFolder()).exists());
+    EXPECT_FALSE(QFileInfo(TemporaryFolder()).isSymLink());
+    EXPECT_EQ(testarchive::TreeListing(Outside()), before);
+}
+
+TEST_P(LinksWhileRunning, CloseLeavesATemporaryFolderSwappedForALinkAndWhatItLeadsTo)
+{
+    Start();
+    ReplaceByLinkOut("Atmp");
+    const QMap<QString, QString> before = testarchive::TreeListing(Outside());
+
+    window->close();
+
+    EXPECT_TRUE(QFileInfo(TemporaryFolder()).isSymLink());
+    EXPECT_EQ(testarchive::TreeListing(Outside()), before);
+}
+
+TEST_P(LinksWhileRunning, SettingsAreNotWrittenThroughALinkInPlaceOfTheAdminFolder)
+{
+    Start();
+    AboutBox().LanguageIndex = 2;
+    ASSERT_TRUE(AboutBox().SaveLanguage()); // into the archive's own folder
+    ReplaceByLinkOut("Admin");
+    const QMap<QString, QString> before = testarchive::TreeListing(Outside());
+
+    EXPECT_FALSE(AboutBox().SaveLanguage());
+    AboutBox().LoginAlias = QStringLiteral("XML");
+    AboutBox().LoginName = QStringLiteral("ADMIN");
+    EXPECT_FALSE(AboutBox().SaveLastConnection());
+    window->close();
+    window.reset(); // the texts that found no translation are written as the window goes
+
+    EXPECT_EQ(testarchive::TreeListing(Outside()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPrograms, LinksWhileRunning,
+    ::testing::Values(
+        ProgramKind{"Client", &ProductIdentity::Client,
+                    [] { return std::unique_ptr<QMainWindow>(std::make_unique<TfrmARCHIVE>()); }},
+        ProgramKind{"Admin", &vardomel::admin::AdminProductIdentity,
+                    [] {
+                        return std::unique_ptr<QMainWindow>(
+                            std::make_unique<vardomel::admin::TfrmARCHIVE>());
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
