@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kKindAccounting = 301;
 constexpr int kLifeHidden = 1500;
-constexpr int kTemplatePlan = 100;
 
 QSpinBox* SpinEdit(const char* name, int minimum, int maximum, int step, QWidget* parent)
 {
@@ -171,11 +170,8 @@ bool TfrmPlanEdit::MayDeleteSelectedPlan() const
 {
     namespace Box = MessageBoxSeam;
     const QString name = selectedPlan_.DOCCODELOCAL.str();
-    if (selectedPlan_.DOCID == kTemplatePlan) {
-        cache_.msgWarning(Tr("Plan \"") + name +
-                              Tr("\" is copied into the profile of every new domain ") +
-                              Tr("and may not be removed."),
-                          Box::Error, Box::Abort);
+    if (selectedPlan_.DOCID == TDbpack::kTemplatePlanDocument) {
+        cache_.msgWarning(TDbpack::TemplatePlanRefusalText(name), Box::Error, Box::Abort);
         return false;
     }
     if (selectedPlan_.DOCID <= 0)

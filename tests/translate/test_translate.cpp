@@ -224,7 +224,7 @@ TEST_F(LanguageListTest, HoldsTheSixLanguagesAndStartsWithTheEnglishReverseDicti
 
 TEST_F(LanguageListTest, EnglishDictionaryHoldsEveryKeyWithItselfAsTranslation)
 {
-    ASSERT_EQ(English().size(), 436);
+    ASSERT_EQ(English().size(), 437);
     std::map<QString, int> occurrences;
     for (const QString& entry : English()) {
         ASSERT_TRUE(entry.startsWith(QLatin1Char('<')) && entry.endsWith(QLatin1Char('>')))
@@ -233,7 +233,7 @@ TEST_F(LanguageListTest, EnglishDictionaryHoldsEveryKeyWithItselfAsTranslation)
         EXPECT_EQ(entry, key + QLatin1Char('=') + key) << entry.toStdString();
         ++occurrences[key];
     }
-    EXPECT_EQ(occurrences.size(), 433u);
+    EXPECT_EQ(occurrences.size(), 434u);
     QStringList twice;
     for (const auto& [key, count] : occurrences)
         if (count > 1)
@@ -302,9 +302,9 @@ struct DictionaryCase
 TEST_F(LanguageListTest, EveryDictionaryHasTheEnglishTextsSaveItsOwnGapsAndExtras)
 {
     const DictionaryCase cases[] = {
-        {1, 437, 434, {}}, {2, 434, 431, {"<EMail>", "<Folder Category>"}},
-        {3, 436, 433, {}}, {4, 436, 433, {}},
-        {5, 436, 433, {}},
+        {1, 438, 435, {}}, {2, 435, 432, {"<EMail>", "<Folder Category>"}},
+        {3, 437, 434, {}}, {4, 437, 434, {}},
+        {5, 437, 434, {}},
     };
     QStringList englishTexts;
     for (const QString& entry : English())
