@@ -172,6 +172,8 @@ void TfrmCustInfo::btnPostClick()
     } else if (result < 0) {
         cache_.Dbpack().ShowError(result);
     }
+    if (result <= 0) // the record stays only in the window
+        cache_.Dbpack().RemoveBufferFile();
     if (result == -ArchiveErrorNotConnected)
         reject();
 }

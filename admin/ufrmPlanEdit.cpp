@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kKindAccounting = 301;
 constexpr int kLifeHidden = 1500;
-constexpr int kTemplatePlan = 100;
 
 QSpinBox* SpinEdit(const char* name, int minimum, int maximum, int step, QWidget* parent)
 {
@@ -170,11 +169,9 @@ int TfrmPlanEdit::StorePlan(const QObject* sender)
 bool TfrmPlanEdit::MayDeleteSelectedPlan() const
 {
     namespace Box = MessageBoxSeam;
-    if (selectedPlan_.DOCID != kTemplatePlan)
+    if (selectedPlan_.DOCID != TDbpack::kTemplatePlanDocument)
         return true;
-    cache_.msgWarning(Tr("Plan \"") + selectedPlan_.DOCCODELOCAL.str() +
-                          Tr("\" is copied into the profile of every new domain and may not be "
-                             "removed."),
+    cache_.msgWarning(TDbpack::TemplatePlanRefusalText(selectedPlan_.DOCCODELOCAL.str()),
                       Box::Error, Box::Abort);
     return false;
 }

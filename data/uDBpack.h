@@ -10,7 +10,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 class TdmFiles;
 class TfrmLocData;
@@ -119,6 +122,9 @@ public:
     // The text of the failed save of the last operation (names the file and the system's
     // reason); empty when its save did not fail.
     const QString& LastSaveError() const { return lastSaveError_; }
+    // The translated text a write refused since a failed rollback gives (the reason, and that
+    // the program must be restarted).
+    static QString WriteRefusalText();
     // Body files whose rows an operation has deleted: removed once the operation's commit is
     // decided (at the end of the outermost operation), kept when it fails.
     void RemoveFilesAfterSave(const QStringList& files);
@@ -476,10 +482,17 @@ public:
     };
 
     QString BufferFilePath() const; // BlobFolder + "Buffr.blb"
+    // For a save that put its own data in the buffer file on the way to a body and failed:
+    // no copy of that data stays behind.
+    void RemoveBufferFile() const;
     // The file the last body copy or size failed on and the system's reason (`Cannot write
     // "…": No space left on device`); empty when it did not fail. ShowError adds it to the
     // text of that failure's result code.
     const QString& LastFileError() const { return lastFileError_; }
+    // A copy that runs on a transfer worker does not touch LastFileError, which belongs to the
+    // window's thread: it hands its file error back, and the window's thread takes it over
+    // here once the transfer has ended (nothing changes when no worker reported one).
+    void TakeFileErrorOfWorker();
 
     // Copies source onto target: kMissingRecord when the source is missing or unreadable,
     // kBodyNotPlainFile when a source in the body folder is a link or a special file,
@@ -508,8 +521,9 @@ public:
     // An upload from a disk file in one copy, without the buffer file. TransferBodyFile names
     // the body file of a transfer type (1 body, 2 thumbnail, 3 template body, 4 plain; empty
     // for another). StageBodyFile copies source into a new file beside bodyFile and flushes
-    // it; it changes nothing of the archive but LastFileError, so a worker thread may run it
-    // while the busy flag keeps other operations out, and it gives the results of
+    // it; it changes nothing of the archive, so a worker thread may run it while the busy
+    // flag keeps other operations out (its file error is handed back: TakeFileErrorOfWorker),
+    // and it gives the results of
     // CopyBlobFile, with the staged file's path in *staged after a success. StoreStagedBody
     // then puts the staged file in place of the body with the body's row, like
     // BufferToDocumentBody and its kin, in one commit; on failure the staged file is removed.
@@ -657,6 +671,16 @@ private:
     // True, with LastFileError() naming it, when a body file of the copy source (kind 2 or 4)
     // is a link or a special file: it cannot be copied, and a copy without it is no copy.
     bool SourceBodiesRefused(int sourceId, int sourceKind);
+    // Before a paste writes anything: every body file it would copy from the source (a
+    // document, template document, folder or template tree, kinds as the paste takes them)
+    // is a readable plain file, or missing (no body). 0, or the result the paste would fail
+    // with, LastFileError() naming the file.
+    int CheckPasteBodies(int sourceId, int sourceKind, PasteTrail& trail);
+    // A folder (kind 1) or template (kind 3) as a copy source; kMissingRecord for other kinds.
+    int LoadTreeCopySource(int sourceId, int sourceKind, TFOLDER& folder, TFolderList& subfolders,
+                           TDocumentList& documents);
+    int CheckDocumentBodies(int sourceId, int sourceKind);
+    int CheckSourceBody(const QString& path);
     int PasteOneDocument(int who, int targetId, int targetKind, int order, int sourceId,
                          int sourceKind);
     int PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceId,
@@ -706,8 +730,13 @@ public:
     // or a template document (kind 4) with its attribute, stamp and body rows, its body file
     // and, for a document template (1512), the shortcuts to it. Old versions stay in their
     // folder. A missing document deletes whatever rows and files carry its id; 0 or
-    // kWrongParameters for another kind (nothing deleted).
+    // kWrongParameters for another kind (nothing deleted). Plan 100, which every new domain's
+    // profile copies, is never deleted: kTemplatePlanKept, and ShowError adds
+    // TemplatePlanRefusalText.
     int DeleteDocument(int who, int documentId, int kind);
+    static constexpr int kTemplatePlanDocument = 100;
+    static constexpr int kTemplatePlanKept = -1;
+    static QString TemplatePlanRefusalText(const QString& planName);
     // A folder (kind 1) with its team rows, owner groups (and their memberships), documents
     // (old versions included), subfolders, attributes and stamps, and for a library or domain
     // its folder templates, indexes and document templates; or a template (kind 3) with what
@@ -874,6 +903,10 @@ private:
                     const std::vector<int>& saved, void (TdmFiles::*markSaved)(int));
     bool PrepareFile(int fileListPosition);
     void RollBack();
+    // Stops every further write until the program is restarted: memory or the disk can no
+    // longer be trusted whole (a table that could not be read back, for the reason given).
+    void RefuseWrites(const QString& reason);
+    int RefusedCommit();
 
     struct LargestIdMemo
     {
@@ -892,4 +925,13 @@ private:
     QString lastSaveError_;
     QString lastFileError_;
     int lastFileErrorCode_ = 0; // the result code lastFileError_ explains
+    struct FileFailure
+    {
+        int code = 0;
+        QString text;
+    };
+    // The thread the operations run on; file errors noted on another one wait here.
+    const std::thread::id windowThread_ = std::this_thread::get_id();
+    std::mutex workerFileErrorMutex_;
+    std::optional<FileFailure> workerFileError_;
 };

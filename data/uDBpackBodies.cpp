@@ -378,6 +378,23 @@ QString TDbpack::BufferFilePath() const
     return BodyFiles::BufferFile(BlobFolder);
 }
 
+int TDbpack::CheckSourceBody(const QString& path)
+{
+    SourceFile source;
+    OpenSource(path, source, Links::Refuse);
+    if (source.notPlain)
+        return NoteFileFailure(kBodyNotPlainFile, NotPlainFileText(path));
+    if (!source.fd.IsOpen() && source.error != ENOENT)
+        return NoteFileFailure(kMissingRecord,
+                               FileErrorText(QStringLiteral("Cannot read"), path, source.error));
+    return 0;
+}
+
+void TDbpack::RemoveBufferFile() const
+{
+    QFile::remove(BufferFilePath());
+}
+
 bool TDbpack::RefusedBodyFile(const QString& path)
 {
     if (BodyFileSize(path) >= 0)
@@ -388,9 +405,26 @@ bool TDbpack::RefusedBodyFile(const QString& path)
 
 int TDbpack::NoteFileFailure(int resultCode, const QString& text)
 {
+    const int explained = text.isEmpty() ? 0 : resultCode;
+    if (std::this_thread::get_id() != windowThread_) {
+        const std::lock_guard lock(workerFileErrorMutex_);
+        workerFileError_ = FileFailure{explained, text};
+        return resultCode;
+    }
     lastFileError_ = text;
-    lastFileErrorCode_ = text.isEmpty() ? 0 : resultCode;
+    lastFileErrorCode_ = explained;
     return resultCode;
+}
+
+void TDbpack::TakeFileErrorOfWorker()
+{
+    std::optional<FileFailure> handedBack;
+    {
+        const std::lock_guard lock(workerFileErrorMutex_);
+        handedBack.swap(workerFileError_);
+    }
+    if (handedBack)
+        NoteFileFailure(handedBack->code, handedBack->text);
 }
 
 void TDbpack::ClearFileError()

@@ -9,6 +9,7 @@
 
 #include "data/uBodyFiles.h"
 #include "data/uDmFiles.h"
+#include "data/uTranslate.h"
 
 #include <QFile>
 
@@ -588,10 +589,29 @@ int TDbpack::DeleteTeam(int, int teamId, const TTeamList& cache)
 
 // ---- cascades ----
 
+QString TDbpack::TemplatePlanRefusalText(const QString& planName)
+{
+    return Translate(QStringLiteral("Plan \"")) + planName +
+           Translate(QStringLiteral(
+               "\" is copied into the profile of every new domain and may not be removed."));
+}
+
 int TDbpack::DeleteDocument(int, int documentId, int kind)
 {
     if (kind != kDocumentObject && kind != kTemplateDocumentObject)
         return kWrongParameters;
+    if (kind == kDocumentObject && documentId == kTemplatePlanDocument) {
+        ClearFileError();
+        QString name;
+        try {
+            const Table& documents = files_.TableOf(TdmFiles::DOCUMENTS_FILE);
+            const int slot = documents.FindFirst(documents.RequireField(u"DOCID"), documentId);
+            if (slot >= 0)
+                name = documents.AsText(slot, documents.RequireField(u"DOCCODELOCAL"));
+        } catch (const DataSetError&) {
+        }
+        return NoteFileFailure(kTemplatePlanKept, TemplatePlanRefusalText(name));
+    }
     return RunDeletion([&](DeletionPlan& plan) {
         if (kind == kDocumentObject)
             plan.AddDocument(documentId);

@@ -152,6 +152,18 @@ struct TDbpack::PasteTrail
     std::vector<int> sources;
 };
 
+namespace {
+
+// A template reached again through a shortcut, or a tree deeper than any chain may be, is not
+// pasted a second time.
+bool PastedBefore(const std::vector<int>& sources, int folderId)
+{
+    return std::find(sources.begin(), sources.end(), folderId) != sources.end() ||
+           int(sources.size()) >= TDbpack::kMaxChainSteps;
+}
+
+} // namespace
+
 int TDbpack::IsAncestor(int startId, int candidateId, int kind)
 {
     if (kind != kFolderKind && kind != kTemplateKind)
@@ -266,6 +278,16 @@ int TDbpack::LoadTemplateCopySource(int templateId, TFOLDER& folder, TFolderList
     return 0;
 }
 
+int TDbpack::LoadTreeCopySource(int sourceId, int sourceKind, TFOLDER& folder,
+                                TFolderList& subfolders, TDocumentList& documents)
+{
+    if (sourceKind == kFolderKind)
+        return LoadFolderCopySource(sourceId, folder, subfolders, documents);
+    if (sourceKind == kTemplateKind)
+        return LoadTemplateCopySource(sourceId, folder, subfolders, documents);
+    return kMissingRecord;
+}
+
 int TDbpack::PasteDocuments(int who, int targetId, int targetKind, int order, int sourceId,
                             int sourceKind)
 {
@@ -277,6 +299,8 @@ int TDbpack::PasteDocuments(int who, int targetId, int targetKind, int order, in
             return scope.Finish(0);
         if (!ObjectExists(files_, targetKind, targetId))
             return scope.Finish(kMissingRecord);
+        if (const int unreadable = CheckDocumentBodies(sourceId, sourceKind); unreadable < 0)
+            return scope.Finish(unreadable);
         return scope.Finish(
             PasteOneDocument(who, targetId, targetKind, order, sourceId, sourceKind));
     } catch (const std::exception&) {
@@ -290,6 +314,47 @@ bool TDbpack::SourceBodiesRefused(int sourceId, int sourceKind)
         return RefusedBodyFile(BodyFiles::TemplateBodyFile(BlobFolder, sourceId));
     return RefusedBodyFile(BodyFiles::DocumentBodyFile(BlobFolder, sourceId)) ||
            RefusedBodyFile(BodyFiles::ThumbnailFile(BlobFolder, sourceId));
+}
+
+int TDbpack::CheckDocumentBodies(int sourceId, int sourceKind)
+{
+    if (SourceBodiesRefused(sourceId, sourceKind))
+        return kBodyNotPlainFile;
+    if (sourceKind == kDocumentKind) {
+        const int body = CheckSourceBody(BodyFiles::DocumentBodyFile(BlobFolder, sourceId));
+        return body < 0 ? body : CheckSourceBody(BodyFiles::ThumbnailFile(BlobFolder, sourceId));
+    }
+    TDOCUMENT source;
+    TAttributeList attributes;
+    TStampList stamps;
+    QString bodyFile;
+    if (sourceKind != kTemplateDocumentKind ||
+        LoadTemplateDocumentCopySource(sourceId, source, attributes, stamps, bodyFile) < 0)
+        return 0;
+    return CheckSourceBody(BodyFiles::TemplateBodyFile(BlobFolder, source.DOCID));
+}
+
+// Walks the source tree as PasteFolderTree does, reading and writing nothing else.
+int TDbpack::CheckPasteBodies(int sourceId, int sourceKind, PasteTrail& trail)
+{
+    TFOLDER source;
+    TFolderList subfolders;
+    TDocumentList documents;
+    if (LoadTreeCopySource(sourceId, sourceKind, source, subfolders, documents) < 0 ||
+        PastedBefore(trail.sources, source.FOLDID))
+        return 0;
+    const int documentKind = sourceKind == kFolderKind ? kDocumentKind : kTemplateDocumentKind;
+    for (const auto& document : documents) {
+        if (const int checked = CheckDocumentBodies(document->DOCID, documentKind); checked < 0)
+            return checked;
+    }
+    trail.sources.push_back(source.FOLDID);
+    for (const auto& subfolder : subfolders) {
+        if (const int checked = CheckPasteBodies(subfolder->FOLDID, sourceKind, trail); checked < 0)
+            return checked;
+    }
+    trail.sources.pop_back();
+    return 0;
 }
 
 int TDbpack::PasteOneDocument(int who, int targetId, int targetKind, int order, int sourceId,
@@ -369,6 +434,9 @@ int TDbpack::PasteFolders(int who, int targetId, int targetKind, int order, int 
             return scope.Finish(kMissingRecord);
         if (sourceKind == targetKind && IsAncestor(targetId, sourceId, targetKind) == sourceId)
             return scope.Finish(kDestinationInSource);
+        PasteTrail checked;
+        if (const int unreadable = CheckPasteBodies(sourceId, sourceKind, checked); unreadable < 0)
+            return scope.Finish(unreadable);
         PasteTrail trail;
         return scope.Finish(
             PasteFolderTree(who, targetId, targetKind, order, sourceId, sourceKind, trail));
@@ -383,18 +451,8 @@ int TDbpack::PasteFolderTree(int who, int targetId, int targetKind, int order, i
     TFOLDER source;
     TFolderList subfolders;
     TDocumentList documents;
-    int loaded = kMissingRecord;
-    if (sourceKind == kFolderKind)
-        loaded = LoadFolderCopySource(sourceId, source, subfolders, documents);
-    else if (sourceKind == kTemplateKind)
-        loaded = LoadTemplateCopySource(sourceId, source, subfolders, documents);
-    if (loaded < 0)
-        return 0;
-    // A template reached again through a shortcut, or a tree deeper than any chain may be,
-    // is not pasted a second time.
-    if (std::find(trail.sources.begin(), trail.sources.end(), source.FOLDID) !=
-            trail.sources.end() ||
-        int(trail.sources.size()) >= kMaxChainSteps)
+    if (LoadTreeCopySource(sourceId, sourceKind, source, subfolders, documents) < 0 ||
+        PastedBefore(trail.sources, source.FOLDID))
         return 0;
 
     int newId = 0;

@@ -3,8 +3,10 @@
 #include "data/uArchiveErrors.h"
 #include "data/uBodyFiles.h"
 #include "data/uDmFiles.h"
+#include "data/uTranslate.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/ownfolders.h"
+#include "platform/core/writerefusal.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,6 +141,8 @@ int TDbpack::OperationScope::FinishKeepingWork(int result)
     return End(result, true);
 }
 
+// Never throws: callers end their scopes inside their own catch blocks. Whatever escapes the
+// commit or the rollback leaves memory unsure, so it counts as a rollback that failed.
 int TDbpack::OperationScope::End(int result, bool keepWork)
 {
     if (finished_)
@@ -146,12 +150,19 @@ int TDbpack::OperationScope::End(int result, bool keepWork)
     finished_ = true;
     if (--pack_.scopeDepth_ > 0)
         return result;
-    if (!keepWork) {
-        pack_.RollBack();
-        return result;
+    try {
+        if (!keepWork) {
+            pack_.RollBack();
+            return result;
+        }
+        const int saved = pack_.CommitChanges();
+        return saved < 0 ? saved : result;
+    } catch (const std::exception& e) {
+        pack_.RefuseWrites(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        pack_.RefuseWrites(QStringLiteral("an unexpected failure while ending an operation"));
     }
-    const int saved = pack_.CommitChanges();
-    return saved < 0 ? saved : result;
+    return result < 0 ? result : kSaveFailed;
 }
 
 void TDbpack::RemoveFilesAfterSave(const QStringList& files)
@@ -206,6 +217,8 @@ bool TDbpack::HasDirtyTables() const
 int TDbpack::CommitChanges()
 {
     lastSaveError_.clear();
+    if (vardomel::WriteRefusal::IsRefused())
+        return RefusedCommit();
     if (files_.Loaded() && files_.Journaled() && !JournalWantsFolding())
         return CommitToJournal();
     return CommitTableFiles();
@@ -291,6 +304,8 @@ int TDbpack::WriteTableFiles()
     if (!files_.Loaded() || !files_.Journaled() || scopeDepth_ > 0)
         return 0;
     lastSaveError_.clear();
+    if (vardomel::WriteRefusal::IsRefused())
+        return RefusedCommit();
     return CommitTableFiles();
 }
 
@@ -308,7 +323,8 @@ bool TDbpack::PrepareFile(int fileListPosition)
 }
 
 // After a failed operation or commit: nothing of it stays on the disk, and memory holds what
-// the files hold, so the next operation starts from a clean state.
+// the files hold, so the next operation starts from a clean state. A table that cannot be read
+// back keeps what it held (never less than its file), and from then on nothing is written.
 void TDbpack::RollBack()
 {
     pendingFiles_.Discard();
@@ -320,7 +336,29 @@ void TDbpack::RollBack()
             changed.push_back(position);
     }
     QString error;
-    files_.ReloadTables(changed, &error);
+    if (!files_.ReloadTables(changed, &error))
+        RefuseWrites(error);
+}
+
+// Since a rollback failed nothing is written: the work of the operation is taken back (read
+// again from the files where they can be read) and the refusal is what the save reports.
+int TDbpack::RefusedCommit()
+{
+    RollBack();
+    lastSaveError_ = WriteRefusalText();
+    return kSaveFailed;
+}
+
+void TDbpack::RefuseWrites(const QString& reason)
+{
+    vardomel::WriteRefusal::Refuse(reason);
+    lastSaveError_ = WriteRefusalText();
+}
+
+QString TDbpack::WriteRefusalText()
+{
+    return Translate(QStringLiteral("Nothing more can be saved: %1. Restart the program."))
+        .arg(vardomel::WriteRefusal::Reason());
 }
 
 // ---- filtered reads ----

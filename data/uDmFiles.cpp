@@ -235,7 +235,12 @@ bool TdmFiles::ReloadTables(const std::vector<int>& fileListPositions, QString* 
     std::vector<char> reloaded(FileCount + 1, 0);
     for (const int position : fileListPositions) {
         QString loadError;
-        reloaded[position] = LoadTable(position, &loadError);
+        try {
+            reloaded[position] = LoadTable(position, &loadError);
+        } catch (const DataSetError& e) { // a table beyond what memory can address
+            loadError =
+                QStringLiteral("%1: %2").arg(FilePath(position), QString::fromStdString(e.what()));
+        }
         if (!reloaded[position] && std::exchange(allRead, false) && error)
             *error = loadError;
     }

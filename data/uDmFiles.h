@@ -78,7 +78,8 @@ public:
     QStringList DataSetNamesOf(int fileListPosition) const;
 
     // Reads files again into their tables, with the journal's changes of them; the data sets
-    // over them stay valid.
+    // over them stay valid. A table whose file cannot be read keeps its rows; false then, with
+    // the first failure (file and reason) in *error.
     bool ReloadTables(const std::vector<int>& fileListPositions, QString* error);
     // Whether the table's rows changed since it was read or marked written.
     bool DiffersFromFile(int fileListPosition) const;

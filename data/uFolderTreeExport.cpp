@@ -225,6 +225,7 @@ void TFolderTreeExport::ExportFolderContents(const QString& directory, const TFO
     DirectoryNames names(directory);
     names.Take(QString::fromLatin1(kDescriptorName));
     vardomel::IniFile descriptor(directory + QString::fromLatin1(kDescriptorName));
+    descriptor.SetFolderSync(vardomel::FolderSync::WithFileSystem); // Run ends with a syncfs
     // The descriptor is written once, whole, when the folder is done.
     vardomel::IniBatch batch(descriptor);
     WriteFolderSection(descriptor, folder);

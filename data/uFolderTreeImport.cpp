@@ -104,8 +104,7 @@ void TFolderTreeImport::Run(const TFOLDER& target, const QStringList& droppedPat
         log_.Step(QStringLiteral(": Busy: nothing imported"));
     } else {
         BusyScope busy(cache_.Busy);
-        operation_ = std::make_unique<TDbpack::OperationScope>(dbpack_);
-        sinceCommit_.start();
+        OpenUnitOfWork();
         // Each dropped file is read with the descriptor of its own directory.
         for (const QString& file : items.Files) {
             const QFileInfo info(file);
@@ -118,8 +117,7 @@ void TFolderTreeImport::Run(const TFOLDER& target, const QStringList& droppedPat
                 break;
             ImportDirectory(WithSlash(directory), target.FOLDID);
         }
-        CommitWhenDue(true);
-        operation_.reset();
+        Commit(false);
     }
     log_.Footer(QStringLiteral("Import (Uploading)"));
 }
@@ -381,17 +379,32 @@ int TFolderTreeImport::LifeState(int stored)
     return stored >= kFirstLifeState && stored <= kLastLifeState ? stored : kFirstLifeState;
 }
 
-void TFolderTreeImport::CommitWhenDue(bool now)
+void TFolderTreeImport::CommitWhenDue()
 {
-    if (!operation_ || (!now && sinceCommit_.elapsed() < CommitIntervalMs))
+    if (operation_ && sinceCommit_.elapsed() >= CommitIntervalMs)
+        Commit(true);
+}
+
+// Commits what the batch stored since its last commit; a batch with more to do then opens its
+// next unit of work, the last commit none (the failure it may report stays readable).
+void TFolderTreeImport::Commit(bool moreToDo)
+{
+    if (!operation_)
         return;
     // The batch keeps every file stored whole, also when another one failed.
     const int result = operation_->FinishKeepingWork(0);
     if (result < 0)
-        LoseUncommitted(result, !now);
+        LoseUncommitted(result, moreToDo);
     uncommitted_.clear();
+    operation_.reset();
+    if (moreToDo)
+        OpenUnitOfWork();
+}
+
+void TFolderTreeImport::OpenUnitOfWork()
+{
     operation_ = std::make_unique<TDbpack::OperationScope>(dbpack_);
-    sinceCommit_.restart();
+    sinceCommit_.start();
 }
 
 // When the rows of a file that failed cannot be taken back, the batch drops everything since
@@ -402,8 +415,7 @@ void TFolderTreeImport::DropUncommitted(int result)
     operation_->Finish(result);
     LoseUncommitted(result, true);
     uncommitted_.clear();
-    operation_ = std::make_unique<TDbpack::OperationScope>(dbpack_);
-    sinceCommit_.restart();
+    OpenUnitOfWork();
 }
 
 // After a failed commit the archive holds what the last good one wrote: the files imported

@@ -106,7 +106,9 @@ private:
     static int LifeState(int stored);
     std::unique_ptr<vardomel::IniFile> OpenDescriptor(const QString& directory) const;
 
-    void CommitWhenDue(bool now = false);
+    void CommitWhenDue();
+    void Commit(bool moreToDo);
+    void OpenUnitOfWork();
     void LoseUncommitted(int result, bool moreToDo);
     void DropUncommitted(int result);
     bool ShouldStop(const QString& where);

@@ -7,6 +7,8 @@
 #include "data/ulpkgArch.h"
 #include "platform/dataset/tablecopy.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace vardomel {
@@ -163,6 +165,11 @@ PaymentSaveResult SavePaymentLog(TfrmArchParameters& cache, TlpkgArch& package, 
         return {operation.Finish(result), false};
 
     const QByteArray packet = domain.log->SaveToBytes();
+    bool logStored = false;
+    const auto keepNoBuffer = qScopeGuard([&] {
+        if (!logStored)
+            cache.Dbpack().RemoveBufferFile();
+    });
     result = package.StreamToBuffer(&packet);
     if (result <= 0) // no body to store: the summary is not kept either
         return {operation.Finish(result < 0 ? result : TDbpack::kOtherDbError), false};
@@ -171,6 +178,7 @@ PaymentSaveResult SavePaymentLog(TfrmArchParameters& cache, TlpkgArch& package, 
         return {operation.Finish(result), true}; // the upload has shown its error
     if (const int saved = operation.Finish(result); saved < 0)
         return {saved, false};
+    logStored = true;
     account.DOCEXTNID = period.quota;
     account.DOCSUCSORID = period.users;
     account.DOCNAMELOCAL = balance;

@@ -83,7 +83,9 @@ int TlpkgArch::RunTransfer(const TransferRequest& request)
 {
     if (!RunTransferDialog)
         return kBusy; // no dialog: the transfer never started
-    return RunTransferDialog(request);
+    const int result = RunTransferDialog(request);
+    dbpack_.TakeFileErrorOfWorker();
+    return result;
 }
 
 int TlpkgArch::FileToBuffer(const QString& fileName)

@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 namespace Box = vardomel::MessageBoxSeam;
@@ -232,23 +234,39 @@ int TfrmShowClip::CopyFolder()
     return result;
 }
 
+// Each document is pasted on its own; the first failure is shown as it happened (the file
+// and the reason, while they are still the archive's last error). After a Cut the documents
+// that did not move stay on the clipboard.
 void TfrmShowClip::PasteDocumentList()
 {
     const int target = cache_.CurrentFolder.FOLDID;
     const std::vector<RecordRef> entries = cache_.ClipboardList;
+    std::vector<RecordRef> notPasted;
+    bool failureShown = false;
     for (const RecordRef& entry : entries) {
         if (entry.Kind != RecordKind::Document)
             continue;
-        Busy([&] {
+        const int result = Busy([&] {
             TDbpack& pack = cache_.Dbpack();
             return moveFlag_ ? pack.Relocate(ActingEmployee(), kDocumentObject, target, entry.Id)
                              : pack.PasteDocuments(ActingEmployee(), target, kFolderObject,
                                                    kPasteOrder, entry.Id, kDocumentObject);
         });
+        if (result >= 0)
+            continue;
+        notPasted.push_back(entry);
+        if (!std::exchange(failureShown, true))
+            cache_.Dbpack().ShowError(result);
     }
     cache_.LoadFolderChildren(target);
-    if (moveFlag_)
+    if (!moveFlag_)
+        return;
+    if (notPasted.empty()) {
         ClearClipboard();
+        return;
+    }
+    cache_.ClipboardList = std::move(notPasted);
+    ShowClipboard();
 }
 
 void TfrmShowClip::PasteAttributeList(int clipboardKind)

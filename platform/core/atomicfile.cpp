@@ -123,11 +123,12 @@ void StartWriteback(int fd)
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error)
+bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error,
+                         FolderSync folderSync)
 {
     AtomicFileWriter writer(path);
-    const bool ok =
-        writer.Open() && writer.Write(content.constData(), content.size()) && writer.Commit();
+    const bool ok = writer.Open() && writer.Write(content.constData(), content.size()) &&
+                    writer.Commit(folderSync);
     if (!ok && error)
         *error = writer.ErrorText();
     return ok;
@@ -188,6 +189,13 @@ bool AtomicFileWriter::Prepare()
     if (!MayRun(FileStep::Flush, temporaryPath_) || ::fdatasync(fd_) != 0)
         return Fail(QStringLiteral("Cannot flush"), errno);
     ReportFileCall(FileCall::FlushData, temporaryPath_);
+    return Close();
+}
+
+bool AtomicFileWriter::Close()
+{
+    if (fd_ < 0)
+        return false;
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
@@ -202,7 +210,7 @@ QString AtomicFileWriter::TakeTemporary()
 
 bool AtomicFileWriter::Commit(FolderSync folderSync)
 {
-    if (!Prepare())
+    if (!(folderSync == FolderSync::WithFileSystem ? Close() : Prepare()))
         return false;
     if (!RenameFile(temporaryPath_, QFile::encodeName(path_))) {
         return Fail(QStringLiteral("Cannot replace"), errno); // Fail discards the temporary

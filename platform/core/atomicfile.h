@@ -59,19 +59,23 @@ bool RemoveFile(const QByteArray& path);
 // that the clean-up after an injected fault still runs.
 void DiscardFile(const QByteArray& path);
 
+// When the rename of a new file is forced to the disk: at once, or by the caller, who
+// replaces several files of one folder and then calls SyncFolder once for all of them. With
+// the file system: neither the file nor its folder is flushed, for a caller that forces its
+// whole file system to the disk (syncfs) once it has written everything.
+enum class FolderSync
+{
+    Now,
+    ByCaller,
+    WithFileSystem
+};
+
 // Replaces a file so that a crash leaves either the old or the new content, never half:
 // the bytes go to a temporary file in the same folder, are flushed to disk, and the
 // temporary file is renamed over the target. On failure the target is untouched and
 // *error (when given) names the file and the cause.
-bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error = nullptr);
-
-// When the rename of a new file is forced to the disk: at once, or by the caller, who
-// replaces several files of one folder and then calls SyncFolder once for all of them.
-enum class FolderSync
-{
-    Now,
-    ByCaller
-};
+bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error = nullptr,
+                         FolderSync folderSync = FolderSync::Now);
 
 // Forces the folder's entries (renames into it) to the disk; false (errno set) when that fails.
 bool SyncFolder(const QString& folder);
@@ -103,6 +107,7 @@ public:
     const QString& ErrorText() const { return error_; }
 
 private:
+    bool Close(); // the temporary file, unflushed
     bool Fail(const QString& what, int errorNumber);
     void Discard();
 

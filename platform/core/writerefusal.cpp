@@ -33,6 +33,12 @@ bool IsRefused()
     return refused;
 }
 
+QString Reason()
+{
+    QMutexLocker lock(&Mutex());
+    return firstReason;
+}
+
 QString Message()
 {
     QMutexLocker lock(&Mutex());

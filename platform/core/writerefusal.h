@@ -14,6 +14,8 @@ namespace WriteRefusal {
 // Refuses every further write, for the reason given (which names the file and the failure).
 void Refuse(const QString& reason);
 bool IsRefused();
+// The first reason given; empty while writes are let through.
+QString Reason();
 // The text a refused write reports: the first reason, and that the program must be restarted.
 QString Message();
 // Tests only: lets writes through again.

@@ -296,14 +296,33 @@ Table::~Table() = default;
 
 // ---- files ----
 
+// A table read from a file replaces the rows only once it was read whole: it is read into a
+// fresh store, which then takes the place of the old one. The columns indexed, the recording
+// state and the counters carry over, so views and cursors over this table notice the change
+// and stay valid; a failed read leaves the table as it was.
+std::unique_ptr<Table::Impl> Table::FreshStore() const
+{
+    auto fresh = std::make_unique<Impl>();
+    for (const auto& index : d->indexes)
+        fresh->indexes.push_back(std::make_unique<detail::HashIndex>(index->ColumnName()));
+    fresh->changeCount = d->changeCount;
+    fresh->schemaVersion = d->schemaVersion;
+    fresh->recording = d->recording;
+    return fresh;
+}
+
+void Table::TakeStore(std::unique_ptr<Impl> fresh)
+{
+    fresh->StartLogFromFile();
+    d = std::move(fresh);
+}
+
 bool Table::LoadFromFile(const QString& path, QString* error)
 {
     // Mapped rather than read: the reader walks the bytes once and the pages it has passed
     // stay in the page cache instead of on the heap.
     QFile file(path);
     const auto fail = [&] {
-        d->SetFields({});
-        d->ClearMetadata();
         if (error)
             *error = QStringLiteral("Cannot read the table file \"%1\": %2")
                          .arg(path, file.errorString());
@@ -318,19 +337,23 @@ bool Table::LoadFromFile(const QString& path, QString* error)
                                     : file.readAll();
     if (!mapped && file.error() != QFileDevice::NoError)
         return fail();
-    const bool ok = mapped ? detail::ReadMappedDataPacket(bytes, path, *d, error)
-                           : LoadFromBytes(bytes, path, error);
-    if (mapped)
-        file.unmap(mapped);
-    d->StartLogFromFile();
+    if (!mapped)
+        return LoadFromBytes(bytes, path, error);
+    std::unique_ptr<Impl> fresh = FreshStore();
+    const bool ok = detail::ReadMappedDataPacket(bytes, path, *fresh, error);
+    file.unmap(mapped);
+    if (ok)
+        TakeStore(std::move(fresh));
     return ok;
 }
 
 bool Table::LoadFromBytes(const QByteArray& packet, const QString& sourceName, QString* error)
 {
-    const bool ok = detail::ReadDataPacket(packet, sourceName, *d, error);
-    d->StartLogFromFile();
-    return ok;
+    std::unique_ptr<Impl> fresh = FreshStore();
+    if (!detail::ReadDataPacket(packet, sourceName, *fresh, error))
+        return false;
+    TakeStore(std::move(fresh));
+    return true;
 }
 
 bool Table::SaveToFile(const QString& path, QString* error, FolderSync folderSync) const

@@ -98,8 +98,9 @@ public:
     // Reads a data packet. A declared encoding is read as declared; otherwise a file that is
     // not valid UTF-8 throughout is read as Windows-1251. A packet with a change log has its
     // changes applied. Metadata this layer does not interpret (FIELD attributes and
-    // children, PARAMS and other METADATA children) is kept and written back. On failure returns
-    // false, leaves the table empty and sets *error to a text that names sourceName.
+    // children, PARAMS and other METADATA children) is kept and written back. The rows are
+    // replaced only by a whole read: on failure returns false, leaves the table (and the views
+    // over it) as it was and sets *error to a text that names sourceName.
     bool LoadFromFile(const QString& path, QString* error);
     bool LoadFromBytes(const QByteArray& packet, const QString& sourceName, QString* error);
     // Writes every live row (no change log), atomically for files.
@@ -190,6 +191,8 @@ private:
     int ScanFrom(int field, qint32 value, int fromSlot) const;
 
     struct Impl;
+    std::unique_ptr<Impl> FreshStore() const; // empty, with this table's indexes and counters
+    void TakeStore(std::unique_ptr<Impl> fresh);
     std::unique_ptr<Impl> d;
 };
 

@@ -216,7 +216,7 @@ IniResult IniFile::WriteToDisk()
     if (m_diskFileExists && bytes == m_diskBytes)
         return IniResult::Success();
     QString error;
-    if (!WriteFileAtomically(m_fileName, bytes, &error)) {
+    if (!WriteFileAtomically(m_fileName, bytes, &error, m_folderSync)) {
         // Forget the changes that did not reach the disk.
         m_loaded = false;
         Reload();

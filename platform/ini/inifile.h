@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/atomicfile.h"
 #include "platform/ini/inidocument.h"
 #include "platform/ini/iniresult.h"
 #include "platform/ini/initext.h"
@@ -26,6 +27,9 @@ public:
     explicit IniFile(QString fileName);
 
     const QString& FileName() const { return m_fileName; }
+    // How a write reaches the disk; FolderSync::WithFileSystem for a writer that forces its
+    // whole file system to the disk once it is done (each write is then flushed by that).
+    void SetFolderSync(FolderSync folderSync) { m_folderSync = folderSync; }
     const QString& LastError() const { return m_lastError; }
 
     QString ReadString(const QString& section, const QString& key,
@@ -63,6 +67,7 @@ private:
 
     QString m_fileName;
     QString m_lastError;
+    FolderSync m_folderSync = FolderSync::Now;
     int m_batchDepth = 0;
     bool m_pendingChanges = false;
 

@@ -6,6 +6,7 @@
 #include "data/About.h"
 #include "platform/core/messageseam.h"
 #include "platform/core/programfolder.h"
+#include "platform/core/writerefusal.h"
 #include "platform/ui/modalseam.h"
 #include "platform/ui/screenseam.h"
 #include "platform/ui/valuelisteditor.h"
@@ -37,6 +38,7 @@ void TypeInto(QDialog& dialog, const char* name, const QString& text)
 
 void AdminWindowTest::SetUp()
 {
+    vardomel::WriteRefusal::ResetForTests(); // each test is a program of its own
     ASSERT_TRUE(Dir.isValid());
     vardomel::mkarchive::ArchiveOptions options;
     options.demo = true;

@@ -80,6 +80,29 @@ TEST_F(FolderTreeExport, WritesBodiesVersionsThumbnailsAndTheDescriptorInOrder)
     EXPECT_FALSE(log.join(u'\n').contains("CError"));
 }
 
+// The export forces its file system to the disk once, at its end: no file or folder it writes
+// is flushed on its own before that.
+TEST_F(FolderTreeExport, FlushesNothingOnItsOwnBeforeTheFileSystemAtItsEnd)
+{
+    const int folder = AddFolder(projectId, "Tree");
+    AddDocument(folder, {"Plain", "plain text", "txt", {}, {}}, 1);
+    AddFolder(AddFolder(folder, "Sub"), "Deeper");
+    QStringList flushed;
+    vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray& path) {
+        if (step == vardomel::FileStep::Flush || step == vardomel::FileStep::FolderSync)
+            flushed << QFile::decodeName(path);
+        return 0;
+    });
+    const QStringList log = RunExport(folder);
+    vardomel::SetFileFaultHook({});
+
+    EXPECT_EQ(flushed, QStringList());
+    EXPECT_FALSE(log.join(u'\n').contains("Error")) << log.join(u'\n').toStdString();
+    for (const char* descriptor :
+         {"Tree/$Folder$.fdc", "Tree/Sub/$Folder$.fdc", "Tree/Sub/Deeper/$Folder$.fdc"})
+        EXPECT_TRUE(ReadAll(target.filePath(descriptor)).startsWith("[$Folder$]")) << descriptor;
+}
+
 TEST_F(FolderTreeExport, ClashingAndUnsafeNamesGetNumberedNamesWithoutRegardToCase)
 {
     const int folder = AddFolder(projectId, "Names");

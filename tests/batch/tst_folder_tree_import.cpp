@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -179,6 +180,27 @@ TEST_F(FolderTreeImport, AStopKeepsWhatWasCommittedAndTheLogSaysWhere)
     const auto folders = FoldersBelow(home);
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(DocumentsIn(folders.at("Many").FOLDID).size(), 3u);
+}
+
+// The last commit fails: the import ends with it, opening no unit of work after it, so the
+// failure stays what the archive reports.
+TEST_F(FolderTreeImport, AFailedLastCommitStaysTheArchivesLastSaveError)
+{
+    const QString dir = source.filePath("Last/");
+    Write(dir + "a.txt", "alpha");
+    const int home = AddFolder(projectId, "Home");
+    vardomel::SetFileFaultHook([](vardomel::FileStep step, const QByteArray& path) {
+        return step == vardomel::FileStep::Write && path.contains("DOCUMENTS.xml") ? ENOSPC : 0;
+    });
+    TFolderTreeImport importer(cache(), pack());
+    const QStringList log = RunImport(home, {dir}, &importer);
+    vardomel::SetFileFaultHook({});
+
+    EXPECT_EQ(importer.ImportedCount(), 0);
+    ASSERT_EQ(log.filter("Commit Error").size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(pack().LastSaveError().contains("DOCUMENTS.xml"))
+        << pack().LastSaveError().toStdString();
+    EXPECT_TRUE(log.filter("Commit Error").front().endsWith(pack().LastSaveError()));
 }
 
 // Each step of the import's file work fails once, as on a full disk: a file is imported with

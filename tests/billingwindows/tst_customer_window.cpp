@@ -2,6 +2,7 @@
 // has no record yet.
 
 #include "tests/billingwindows/billingfixture.h"
+#include "tests/data/filefaults.h"
 
 #include "admin/ufrmCustInfo.h"
 #include "client/common/program.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/modalseam.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -105,6 +107,40 @@ TEST_F(CustomerWindowTest, OkStoresTheRecordAsAnXmlThumbnailThatReadsBack)
     EXPECT_EQ(Edit("EditZip")->text(), "<Zip>");
     const vardomel::Table& record = Customer->Record();
     EXPECT_EQ(record.AsInteger(record.NextLiveSlot(0), record.FieldIndex(u"DomainId")), kNorda);
+}
+
+// A full disk at each step of the save: a save that fails leaves no copy of the record in
+// the buffer file.
+TEST_F(CustomerWindowTest, AFailedSaveLeavesNoBufferFile)
+{
+    ASSERT_TRUE(Open());
+    const QString buffer = Dir.filePath("DBfiles/BLOBs/Buffr.blb");
+    auto* post = Customer->findChild<QAbstractButton*>("btnPost");
+    int steps = 0;
+    {
+        FileFaults counting;
+        QTest::mouseClick(post, Qt::LeftButton);
+        steps = counting.Steps();
+    }
+    ASSERT_TRUE(Boxes.empty());
+    int failed = 0;
+    for (int step = 1; step <= steps; ++step) {
+        SCOPED_TRACE("failing file step " + std::to_string(step));
+        ASSERT_TRUE(Open());
+        QFile::remove(buffer);
+        Boxes.clear();
+        Edit("EditCompany")->setText(QStringLiteral("Try %1").arg(step));
+        {
+            FileFaults fullDisk(step);
+            QTest::mouseClick(Customer->findChild<QAbstractButton*>("btnPost"), Qt::LeftButton);
+            ASSERT_TRUE(fullDisk.Fired());
+        }
+        if (Boxes.empty())
+            continue; // stored before the failing step
+        ++failed;
+        EXPECT_FALSE(QFile::exists(buffer));
+    }
+    EXPECT_GT(failed, 1);
 }
 
 TEST_F(CustomerWindowTest, ADomainNameWithEntitiesShowsUnescaped)

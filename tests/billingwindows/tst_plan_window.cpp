@@ -204,6 +204,17 @@ TEST_F(PlanWindowTest, TheTemplatePlanIsShownAndEditedButNeverDeleted)
     EXPECT_FALSE(StoredDocument(100).empty());
     EXPECT_EQ(RowCount(), 2);
     EXPECT_EQ(Plans->SelectedPlan().DOCID, 100);
+
+    // Nor through the archive operations, whoever asks.
+    Boxes.clear();
+    const int result = Dbpack->DeleteDocument(Cache->CurrentEmployee.EMPID, 100, 2);
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(StoredDocument(100).empty());
+    Dbpack->ShowError(result);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes[0].Text.endsWith("\nPlan \"Starter\" is copied into the profile of every "
+                                       "new domain and may not be removed."))
+        << Boxes[0].Text.toStdString();
 }
 
 TEST_F(PlanWindowTest, ARateThatIsNoWholeNumberShowsZero)

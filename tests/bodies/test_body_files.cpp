@@ -18,6 +18,7 @@
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -350,6 +351,23 @@ TEST_F(BodyFilesTest, AFailedBodyWriteNamesTheFileAndTheReason)
         check(pack->StageBodyFile(Buffer(), Blob("DNT7.blb"), nullptr, &staged),
               fullDisk(Blob("DNT7.blb")));
         EXPECT_TRUE(staged.isEmpty());
+    }
+    {
+        SCOPED_TRACE("staged upload on a worker thread");
+        ASSERT_EQ(pack->CopyBlobFile(Blob("DNT404.blb"), Blob("DNT405.blb")),
+                  TDbpack::kMissingRecord);
+        const QString windowError = pack->LastFileError();
+        QString staged;
+        int result = 0;
+        FileFaults faults(1);
+        std::thread([&] {
+            result = pack->StageBodyFile(Buffer(), Blob("DNT7.blb"), nullptr, &staged);
+        }).join();
+        EXPECT_EQ(pack->LastFileError(), windowError) << "set from the worker";
+        pack->TakeFileErrorOfWorker();
+        check(result, fullDisk(Blob("DNT7.blb")));
+        pack->TakeFileErrorOfWorker(); // nothing more handed back: the error stays
+        EXPECT_EQ(pack->LastFileError(), fullDisk(Blob("DNT7.blb")));
     }
     {
         SCOPED_TRACE("old version");

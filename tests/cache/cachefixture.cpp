@@ -1,6 +1,7 @@
 #include "cachefixture.h"
 
 #include "platform/core/messageseam.h"
+#include "platform/core/writerefusal.h"
 #include "tools/mkarchive/mkarchive.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@ using vardomel::MessageBoxSeam::Install;
 
 DemoSession::DemoSession(qint64 journalFromBytes) : journalFromBytes_(journalFromBytes)
 {
+    vardomel::WriteRefusal::ResetForTests(); // each test is a program of its own
     if (!dir_.isValid())
         return;
     vardomel::mkarchive::ArchiveOptions options;

@@ -6,6 +6,7 @@
 #include "client/dialogs/uFrmDocsOpend.h"
 #include "platform/core/messageseam.h"
 #include "platform/core/programfolder.h"
+#include "platform/core/writerefusal.h"
 #include "platform/dataset/table.h"
 #include "platform/ui/filedialogseam.h"
 #include "platform/ui/modalseam.h"
@@ -45,6 +46,7 @@ void ClickIn(QDialog& dialog, const char* name)
 
 void CommandsTest::SetUp()
 {
+    vardomel::WriteRefusal::ResetForTests(); // each test is a program of its own
     ASSERT_TRUE(Dir.isValid());
     vardomel::mkarchive::ArchiveOptions options;
     options.demo = true;

@@ -1,6 +1,7 @@
 #include "archivefixture.h"
 
 #include "data/uTableSchema.h"
+#include "platform/core/writerefusal.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,7 @@ bool WriteEmptyArchive(const QString& programFolder, QString* error)
 
 TestArchive::TestArchive()
 {
+    vardomel::WriteRefusal::ResetForTests(); // each test is a program of its own
     valid_ = dir_.isValid() && WriteEmptyArchive(dir_.path());
     for (const QString& name : TableSchema::TableNames())
         tables_[name] = std::make_unique<Table>(TableSchema::FieldDefs(name));

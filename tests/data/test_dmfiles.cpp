@@ -367,6 +367,43 @@ TEST_F(DetailViews, SeeChangesThroughOtherCopiesAtOnce)
     EXPECT_EQ(attributes.RecordCount(), 6);
 }
 
+// A reload replaces the rows only when the file was read whole; the views and second copies
+// stay over the one table either way, and its indexes are kept.
+TEST_F(DetailViews, AReloadReplacesTheRowsOnlyWhenTheFileWasReadWhole)
+{
+    ClientDataSet& folders = files.DataSet("FOLDERS");
+    folders.Append();
+    folders.SetInteger("FOLDID", 5);
+    folders.SetInteger("FOLDMASTERID", 2);
+    folders.Post();
+    const QString path = files.FilePath(TdmFiles::FOLDERS_FILE);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(whole.left(whole.size() / 2));
+    file.close();
+    QString error;
+    EXPECT_FALSE(files.ReloadTables({TdmFiles::FOLDERS_FILE}, &error));
+    EXPECT_TRUE(error.contains("FOLDERS.xml")) << error.toStdString();
+    EXPECT_EQ(ColumnValues(files.DataSet("FOLDERS2"), "FOLDID"), (std::set<int>{4, 5}));
+    EXPECT_TRUE(files.DiffersFromFile(TdmFiles::FOLDERS_FILE));
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(whole);
+    file.close();
+    ASSERT_TRUE(files.ReloadTables({TdmFiles::FOLDERS_FILE}, &error)) << error.toStdString();
+    EXPECT_FALSE(files.DiffersFromFile(TdmFiles::FOLDERS_FILE));
+    EXPECT_EQ(ColumnValues(files.DataSet("FOLDERS2"), "FOLDID"), (std::set<int>{4}));
+    EXPECT_EQ(folders.RecordCount(), 4);
+    vardomel::Table& table = files.TableOf(TdmFiles::FOLDERS_FILE);
+    EXPECT_EQ(files.DataSet("FOLDERS3").GetTable(), &table);
+    EXPECT_TRUE(table.HasIndex(table.FieldIndex(u"FOLDMASTERID")));
+    EXPECT_EQ(table.Find(table.FieldIndex(u"FOLDMASTERID"), 1).size(), 2u);
+}
+
 TEST_F(DetailViews, IdAndLinkColumnsAreIndexed)
 {
     vardomel::Table& attributes = files.TableOf(TdmFiles::ATTRIBUTES_FILE);

@@ -2,6 +2,8 @@
 // on the demo archive.
 
 #include "tests/commands/commandsfixture.h"
+#include "tests/data/filefaults.h"
+#include "tests/data/rowfaults.h"
 
 #include "client/common/program.h"
 #include "client/dialogs/uDlgNewTemplt.h"
@@ -368,7 +370,13 @@ TEST_F(PasteWindowsTest, AFolderWhoseBodyCannotBeCopiedIsNotPastedAndTheBoxNames
     SelectFolder(kLetters);
     const int letters = Cache->CurrentFolder.FOLDID;
     const QStringList before = ChildCodes(letters);
-    Click("btnPasteFrmClplist");
+    {
+        FileFaults counting;
+        RowFaults rows([](const vardomel::Table&) { return true; });
+        Click("btnPasteFrmClplist");
+        EXPECT_EQ(counting.Steps(), 0) << "refused only after writing";
+        EXPECT_EQ(rows.Steps(), 0) << "refused only after writing";
+    }
 
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Type, Box::Error);
@@ -494,6 +502,69 @@ TEST_F(PasteWindowsTest, TwoDocumentsCopiedGiveTwoCopiesAndStayWhereTheyWere)
     EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", photo, "DOCFOLDID"), projects);
     EXPECT_EQ(DocumentCount(projects), projectDocuments);
     EXPECT_EQ(Cache->ClipboardList.size(), 2u) << "a copy leaves the clipboard filled";
+}
+
+// One of two copied documents has a body that cannot be read: the other arrives, the box
+// names the file, and the clipboard keeps both.
+TEST_F(PasteWindowsTest, APasteOfSeveralDocumentsShowsTheFileOneCouldNotBeCopiedFrom)
+{
+    SelectFolder(kProjects);
+    const int projects = Cache->CurrentFolder.FOLDID;
+    const int readMe = CachedDocument("Read me", projects)->DOCID;
+    const int photo = CachedDocument("Office photo", projects)->DOCID;
+    const QString body = BodyFiles::DocumentBodyFile(Cache->Dbpack().BlobFolder, photo);
+    ASSERT_TRUE(QFile::remove(body));
+    ASSERT_TRUE(QDir().mkdir(body));
+    SelectDocuments({readMe, photo});
+    PressInDocumentList(QKeySequence::Copy);
+
+    SelectFolder(kLetters);
+    const int letters = Cache->CurrentFolder.FOLDID;
+    const int letterDocuments = DocumentCount(letters);
+    Enter(Tree("lvwDocs"));
+    Click("btnPasteFrmClplist");
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, Box::Error);
+    EXPECT_TRUE(Boxes[0].Text.contains("\"" + body + "\"")) << Boxes[0].Text.toStdString();
+    EXPECT_EQ(DocumentCount(letters), letterDocuments + 1);
+    EXPECT_NE(CachedDocument("Read me", letters), nullptr);
+    EXPECT_EQ(CachedDocument("Office photo", letters), nullptr);
+    EXPECT_EQ(Cache->ClipboardList.size(), 2u);
+}
+
+// The disk is full for the first of two documents cut: the box names the file, the other
+// moves, and the one that did not move stays on the clipboard.
+TEST_F(PasteWindowsTest, ACutDocumentThatDidNotMoveStaysOnTheClipboard)
+{
+    SelectFolder(kProjects);
+    const int projects = Cache->CurrentFolder.FOLDID;
+    const int readMe = CachedDocument("Read me", projects)->DOCID;
+    const int photo = CachedDocument("Office photo", projects)->DOCID;
+    SelectDocuments({readMe, photo});
+    PressInDocumentList(QKeySequence::Cut);
+    ASSERT_EQ(Cache->ClipboardList.size(), 2u);
+    const int first = Cache->ClipboardList.front().Id;
+    const int second = Cache->ClipboardList.back().Id;
+
+    SelectFolder(kLetters);
+    const int letters = Cache->CurrentFolder.FOLDID;
+    Enter(Tree("lvwDocs"));
+    {
+        FileFaults fullDisk(1);
+        PressInDocumentList(QKeySequence::Paste);
+        ASSERT_TRUE(fullDisk.Fired());
+    }
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, Box::Error);
+    EXPECT_TRUE(Boxes[0].Text.contains("DOCUMENTS.xml")) << Boxes[0].Text.toStdString();
+    EXPECT_TRUE(Boxes[0].Text.contains("No space left on device")) << Boxes[0].Text.toStdString();
+    EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", first, "DOCFOLDID"), projects);
+    EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", second, "DOCFOLDID"), letters);
+    EXPECT_EQ(Cache->ClipboardList, (std::vector<RecordRef>{{RecordKind::Document, first}}));
+    EXPECT_TRUE(Clipboard->MoveFlag());
+    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 1);
 }
 
 TEST_F(PasteWindowsTest, RefusalsLeaveTheArchiveAlone)

@@ -435,6 +435,12 @@ TEST(DataPacket, FileLoadAndAtomicSave)
 
     EXPECT_FALSE(loaded.LoadFromFile(dir.filePath("MISSING.xml"), &error));
     EXPECT_TRUE(error.contains("MISSING.xml"));
+    // A failed read leaves the table as it was.
+    ASSERT_EQ(loaded.RowCount(), 1);
+    EXPECT_EQ(loaded.AsInteger(0, 0), 42);
+    EXPECT_FALSE(loaded.LoadFromBytes("<DATAPACKET", "BROKEN.xml", &error));
+    ASSERT_EQ(loaded.RowCount(), 1);
+    EXPECT_EQ(loaded.AsInteger(0, 0), 42);
 }
 
 // The write is cut short by a file-size limit (works for every user, root included).

@@ -16,13 +16,19 @@
 #include "data/uPaymentLogs.h"
 #include "data/uPropertyEditing.h"
 #include "data/uRecordLists.h"
+#include "platform/core/atomicfile.h"
 #include "platform/core/datetime.h"
+#include "platform/core/writerefusal.h"
 #include "platform/dataset/table.h"
 #include "tools/mkarchive/demousers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <functional>
 #include <limits>
@@ -83,11 +89,13 @@ public:
                     return request.CopyFile(nullptr);
                 return Pack().CopyBlobFile(request.FileName, Pack().BufferFilePath());
             case TlpkgArch::StreamToBufferFile: {
-                QFile buffer(Pack().BufferFilePath());
-                if (!buffer.open(QIODevice::WriteOnly) ||
-                    buffer.write(*request.SourceStream) != request.SourceStream->size())
+                // Through the file layer, as the transfer dialog writes it: a full disk shows.
+                vardomel::AtomicFileWriter buffer(Pack().BufferFilePath());
+                const QByteArray& stream = *request.SourceStream;
+                if (!buffer.Open() || !buffer.Write(stream.constData(), stream.size()) ||
+                    !buffer.Commit())
                     return TDbpack::kCopyFailed;
-                return int(request.SourceStream->size());
+                return int(stream.size());
             }
             case TlpkgArch::BufferFileToStream:
                 return Pack().BufferToStream(Who(), *request.TargetStream);
@@ -144,6 +152,8 @@ struct Operation
     // The user it runs as (the payments are kept by the administrator).
     const char* login = "MANAGER";
     const char* password = "keller1";
+    // Puts its own data in the buffer file on the way to a body: a failure leaves none there.
+    bool ownBuffer = false;
 };
 
 // A file outside the archive for the operations that read one.
@@ -310,7 +320,7 @@ std::vector<Operation> Operations(const QTemporaryDir& sources)
                                              vardomel::EncodeDate(2024, 5, 1))
                  .result;
          },
-         "ADMIN", "admin"},
+         "ADMIN", "admin", true},
         {"paste of a folder",
          [](Session& s) {
              return s.Pack().PasteFolders(s.Who(), s.FolderOf(kProjects), TDbpack::kFolderObject,
@@ -372,6 +382,7 @@ protected:
     {
         session.demo.Close();
         ASSERT_TRUE(WriteDiskState(session.TableFolder(), initial));
+        QFile::remove(session.TableFolder() + QStringLiteral("BLOBs/Buffr.blb"));
         ASSERT_TRUE(session.Start(operation.login, operation.password));
     }
 
@@ -436,6 +447,9 @@ protected:
                 ASSERT_TRUE(files.Fired());
             }
             if (result < 0 && !(session.Memory() == after)) {
+                if (operation.ownBuffer)
+                    EXPECT_FALSE(
+                        QFile::exists(session.TableFolder() + QStringLiteral("BLOBs/Buffr.blb")));
                 ExpectUnchanged(before);
                 ExpectNextRunAndStartWork(operation, after);
             } else {
@@ -575,6 +589,133 @@ TEST(AttributeIds, TwoAttributesBeyondTheLastIdLeaveNeither)
     // The next attribute that fits is written.
     const auto one = NewAttributes(documentId, 1);
     EXPECT_EQ(session.Pack().WriteAttributes(TDbpack::kModeInsert, *one), 1);
+}
+
+// A rollback that cannot read a table back: the table keeps what it held (never less than its
+// file), every later write is refused with the reason and nothing reaches the disk, and a
+// fresh start reads every row.
+class FailedRollBack : public ::testing::Test
+{
+protected:
+    FailedRollBack() : session(TdmFiles::kJournalFromBytes) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.demo.IsValid());
+        ASSERT_TRUE(session.Start());
+        onDisk = session.Memory();
+        disk = ReadDiskState(session.TableFolder());
+        folders = session.Files().TableOf(TdmFiles::FOLDERS_FILE).RowCount();
+    }
+    void TearDown() override { vardomel::WriteRefusal::ResetForTests(); }
+
+    int NewFolder()
+    {
+        return session.Pack().NewFolder(session.Who(), session.FolderOf(kProjects), -1, 1503,
+                                        QStringLiteral("Offers"), QStringLiteral("Offers"),
+                                        QStringLiteral(" "), QStringLiteral(" "), 999, -1);
+    }
+
+    void ExpectWritesRefusedAndAFreshStartReadsEveryRow()
+    {
+        EXPECT_GE(session.Files().TableOf(TdmFiles::FOLDERS_FILE).RowCount(), folders)
+            << "memory holds less than the file";
+        ASSERT_TRUE(vardomel::WriteRefusal::IsRefused());
+
+        // An operation that never touched the folders.
+        session.demo.Messages.clear();
+        QString output;
+        EXPECT_LT(session.Pack().ChangePassword(QStringLiteral("MANAGER"),
+                                                QStringLiteral("keller1"), {},
+                                                QStringLiteral("keller2"), output),
+                  0);
+        ASSERT_EQ(session.demo.Messages.size(), 1u);
+        const QString shown = session.demo.Messages.front().Text;
+        EXPECT_TRUE(shown.contains(QStringLiteral("Restart the program"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("FOLDERS.xml"))) << shown.toStdString();
+        EXPECT_EQ(Differing(ReadDiskState(session.TableFolder()), disk), QStringList());
+        // Nothing else writes either, also once the table could be read again.
+        EXPECT_LT(NewFolder(), 0);
+        EXPECT_EQ(Differing(ReadDiskState(session.TableFolder()), disk), QStringList());
+
+        vardomel::WriteRefusal::ResetForTests(); // the program is started again
+        ASSERT_TRUE(session.Start());
+        EXPECT_EQ(session.Files().TableOf(TdmFiles::FOLDERS_FILE).RowCount(), folders);
+        EXPECT_TRUE(session.Memory() == onDisk);
+    }
+
+    Session session;
+    Tables onDisk;
+    DiskState disk;
+    int folders = 0;
+};
+
+// Every descriptor taken while it lives: each open fails with "Too many open files".
+class NoDescriptorLeft
+{
+public:
+    NoDescriptorLeft()
+    {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        int highest = 0;
+        for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files))
+            highest = std::max(highest, name.toInt());
+        rlimit lowered = saved_;
+        lowered.rlim_cur = rlim_t(highest) + 1;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            taken_.push_back(fd);
+    }
+    ~NoDescriptorLeft()
+    {
+        for (const int fd : taken_)
+            ::close(fd);
+        setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    NoDescriptorLeft(const NoDescriptorLeft&) = delete;
+    NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
+
+private:
+    rlimit saved_{};
+    std::vector<int> taken_;
+};
+
+TEST_F(FailedRollBack, WithNoDescriptorLeft)
+{
+    {
+        NoDescriptorLeft limit;
+        EXPECT_LT(NewFolder(), 0);
+    }
+    ExpectWritesRefusedAndAFreshStartReadsEveryRow();
+}
+
+// The folders' file is damaged while the operation runs, whose commit then fails on a full
+// disk; the rollback cannot read the file.
+TEST_F(FailedRollBack, WithADamagedTableFile)
+{
+    QFile file(session.TableFolder() + QStringLiteral("FOLDERS.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const Table& foldersTable = session.Files().TableOf(TdmFiles::FOLDERS_FILE);
+    vardomel::SetRowFaultHook([&](const Table& table) {
+        QFile damaged(file.fileName());
+        if (&table == &foldersTable && damaged.open(QIODevice::WriteOnly))
+            damaged.write(whole.left(100));
+        return false;
+    });
+    int result = 0;
+    {
+        FileFaults files(1);
+        result = NewFolder();
+        EXPECT_TRUE(files.Fired());
+    }
+    vardomel::SetRowFaultHook({});
+    EXPECT_LT(result, 0);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(whole), whole.size());
+    file.close();
+    ExpectWritesRefusedAndAFreshStartReadsEveryRow();
 }
 
 } // namespace

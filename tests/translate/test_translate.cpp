@@ -224,7 +224,7 @@ TEST_F(LanguageListTest, HoldsTheSixLanguagesAndStartsWithTheEnglishReverseDicti
 
 TEST_F(LanguageListTest, EnglishDictionaryHoldsEveryKeyWithItselfAsTranslation)
 {
-    ASSERT_EQ(English().size(), 560);
+    ASSERT_EQ(English().size(), 561);
     std::map<QString, int> occurrences;
     for (const QString& entry : English()) {
         ASSERT_TRUE(entry.startsWith(QLatin1Char('<')) && entry.endsWith(QLatin1Char('>')))
@@ -233,7 +233,7 @@ TEST_F(LanguageListTest, EnglishDictionaryHoldsEveryKeyWithItselfAsTranslation)
         EXPECT_EQ(entry, key + QLatin1Char('=') + key) << entry.toStdString();
         ++occurrences[key];
     }
-    EXPECT_EQ(occurrences.size(), 557u);
+    EXPECT_EQ(occurrences.size(), 558u);
     QStringList twice;
     for (const auto& [key, count] : occurrences)
         if (count > 1)
@@ -302,9 +302,9 @@ struct DictionaryCase
 TEST_F(LanguageListTest, EveryDictionaryHasTheEnglishTextsSaveItsOwnGapsAndExtras)
 {
     const DictionaryCase cases[] = {
-        {1, 561, 558, {}}, {2, 558, 555, {"<EMail>", "<Folder Category>"}},
-        {3, 560, 557, {}}, {4, 560, 557, {}},
-        {5, 560, 557, {}},
+        {1, 562, 559, {}}, {2, 559, 556, {"<EMail>", "<Folder Category>"}},
+        {3, 561, 558, {}}, {4, 561, 558, {}},
+        {5, 561, 558, {}},
     };
     QStringList englishTexts;
     for (const QString& entry : English())
