@@ -28,16 +28,15 @@ FileCallObserver& CallObserver()
     return observer;
 }
 
-// Fails with the injected errno, if any: true when the step may run.
-bool MayRun(FileStep step, const QByteArray& path)
+} // namespace
+
+bool MayRunFileStep(FileStep step, const QByteArray& path)
 {
     const int fault = InjectedFileFault(step, path);
     if (fault != 0)
         errno = fault;
     return fault == 0;
 }
-
-} // namespace
 
 void SetFileFaultHook(FileFaultHook hook)
 {
@@ -78,7 +77,7 @@ QString FileErrorText(const QString& what, const QString& path, int errorNumber)
 
 bool RenameFile(const QByteArray& from, const QByteArray& to)
 {
-    if (!MayRun(FileStep::Rename, to) || ::rename(from.constData(), to.constData()) != 0)
+    if (!MayRunFileStep(FileStep::Rename, to) || ::rename(from.constData(), to.constData()) != 0)
         return false;
     ReportFileCall(FileCall::Rename, from, to);
     return true;
@@ -86,7 +85,7 @@ bool RenameFile(const QByteArray& from, const QByteArray& to)
 
 bool RemoveFile(const QByteArray& path)
 {
-    if (!MayRun(FileStep::Remove, path) || ::unlink(path.constData()) != 0)
+    if (!MayRunFileStep(FileStep::Remove, path) || ::unlink(path.constData()) != 0)
         return false;
     ReportFileCall(FileCall::Remove, path);
     return true;
@@ -101,7 +100,7 @@ void DiscardFile(const QByteArray& path)
 bool SyncFolder(const QString& folder)
 {
     const QByteArray name = QFile::encodeName(folder);
-    if (!MayRun(FileStep::FolderSync, name)) {
+    if (!MayRunFileStep(FileStep::FolderSync, name)) {
         const int cause = errno;
         ReportFileCall(FileCall::FlushFolderFailed, name);
         errno = cause;
@@ -161,7 +160,7 @@ bool AtomicFileWriter::Write(const char* data, qsizetype size)
 {
     if (fd_ < 0)
         return false;
-    if (!MayRun(FileStep::Write, temporaryPath_))
+    if (!MayRunFileStep(FileStep::Write, temporaryPath_))
         return Fail(QStringLiteral("Cannot write"), errno);
     while (size > 0) {
         const ssize_t n = ::write(fd_, data, static_cast<size_t>(size));
@@ -186,7 +185,7 @@ bool AtomicFileWriter::Prepare()
 {
     if (fd_ < 0)
         return false;
-    if (!MayRun(FileStep::Flush, temporaryPath_) || ::fdatasync(fd_) != 0)
+    if (!MayRunFileStep(FileStep::Flush, temporaryPath_) || ::fdatasync(fd_) != 0)
         return Fail(QStringLiteral("Cannot flush"), errno);
     ReportFileCall(FileCall::FlushData, temporaryPath_);
     return Close();

@@ -24,6 +24,8 @@ using FileFaultHook = std::function<int(FileStep step, const QByteArray& path)>;
 void SetFileFaultHook(FileFaultHook hook);
 // 0, or the errno the hook asks the step to fail with.
 int InjectedFileFault(FileStep step, const QByteArray& path);
+// Fails with the injected errno, if any: true when the step may run.
+bool MayRunFileStep(FileStep step, const QByteArray& path);
 
 // The recording seam: when set, the observer hears of each call the file layer made to the
 // file system, once it succeeded, so that tests can tell what a power loss at any moment

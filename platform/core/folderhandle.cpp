@@ -17,15 +17,6 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// Fails with the injected errno, if any: true when the step may run.
-bool MayRun(FileStep step, const QByteArray& path)
-{
-    const int fault = InjectedFileFault(step, path);
-    if (fault != 0)
-        errno = fault;
-    return fault == 0;
-}
-
 } // namespace
 
 QString WithoutTrailingSeparators(QString path)
@@ -152,7 +143,7 @@ QStringList FolderHandle::Names() const
 bool FolderHandle::Rename(const QString& from, const FolderHandle& target, const QString& to) const
 {
     const QByteArray toPath = QFile::encodeName(target.FilePath(to));
-    if (!MayRun(FileStep::Rename, toPath))
+    if (!MayRunFileStep(FileStep::Rename, toPath))
         return false;
     if (fd_ < 0 || target.fd_ < 0) {
         errno = EBADF;
@@ -167,7 +158,7 @@ bool FolderHandle::Rename(const QString& from, const FolderHandle& target, const
 bool FolderHandle::Remove(const QString& name) const
 {
     const QByteArray path = QFile::encodeName(FilePath(name));
-    if (!MayRun(FileStep::Remove, path))
+    if (!MayRunFileStep(FileStep::Remove, path))
         return false;
     if (fd_ < 0) {
         errno = EBADF;
@@ -196,7 +187,7 @@ bool FolderHandle::DiscardFolder(const QString& name) const
 bool FolderHandle::Sync() const
 {
     const QByteArray path = QFile::encodeName(path_);
-    bool synced = MayRun(FileStep::FolderSync, path);
+    bool synced = MayRunFileStep(FileStep::FolderSync, path);
     if (synced && fd_ < 0) {
         errno = EBADF;
         return false;
