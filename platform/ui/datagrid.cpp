@@ -413,7 +413,7 @@ void DataGrid::MakeColumnActions()
         auto action = std::make_unique<QAction>();
         action->setObjectName(QLatin1String(name));
         connect(action.get(), &QAction::triggered, this,
-                [this, command] { RunColumnCommand(command); });
+                [this, chosen = command] { RunColumnCommand(chosen); });
         columnActions_.push_back(std::move(action));
     }
     UpdateColumnActions();
