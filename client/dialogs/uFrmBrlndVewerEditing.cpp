@@ -10,8 +10,8 @@
 #include "data/uCommandStates.h"
 #include "data/uDBpack.h"
 #include "data/ulpkgArch.h"
-#include "platform/core/ownfolders.h"
 #include "platform/core/messageseam.h"
+#include "platform/core/ownfolders.h"
 
 #include <QDir>
 #include <QFile>
