@@ -857,8 +857,10 @@ bool FileCommit::AppendToJournal(const QByteArray& record, QString* error)
         cause = errno;
     if (cause != 0 && fd >= 0 && size >= 0)
         CutOffFailedAppend(fd, size, whole, cause);
-    if (fd >= 0 && ::close(fd) != 0 && cause == 0)
-        cause = errno;
+    // A record written and flushed is decided: a close that fails after it changes nothing on
+    // the disk, and must not report as failed a save that a restart would carry out.
+    if (fd >= 0)
+        ::close(fd);
     if (cause == 0) {
         journalSize_ = qint64(size) + bytes.size();
         return true;
