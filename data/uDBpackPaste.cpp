@@ -316,11 +316,13 @@ bool TDbpack::SourceBodiesRefused(int sourceId, int sourceKind)
            RefusedBodyFile(BodyFiles::ThumbnailFile(BlobFolder, sourceId));
 }
 
+// The same files, resolved the same way, as PasteOneDocument reads: a template shortcut's
+// body is its template's.
 int TDbpack::CheckDocumentBodies(int sourceId, int sourceKind)
 {
-    if (SourceBodiesRefused(sourceId, sourceKind))
-        return kBodyNotPlainFile;
     if (sourceKind == kDocumentKind) {
+        if (SourceBodiesRefused(sourceId, sourceKind))
+            return kBodyNotPlainFile;
         const int body = CheckSourceBody(BodyFiles::DocumentBodyFile(BlobFolder, sourceId));
         return body < 0 ? body : CheckSourceBody(BodyFiles::ThumbnailFile(BlobFolder, sourceId));
     }
@@ -331,6 +333,8 @@ int TDbpack::CheckDocumentBodies(int sourceId, int sourceKind)
     if (sourceKind != kTemplateDocumentKind ||
         LoadTemplateDocumentCopySource(sourceId, source, attributes, stamps, bodyFile) < 0)
         return 0;
+    if (SourceBodiesRefused(source.DOCID, sourceKind))
+        return kBodyNotPlainFile;
     return CheckSourceBody(BodyFiles::TemplateBodyFile(BlobFolder, source.DOCID));
 }
 
