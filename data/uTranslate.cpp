@@ -1,12 +1,8 @@
 #include "data/uTranslate.h"
 
-namespace {
+#include "platform/core/texttranslation.h"
 
-TranslatorFunction& InstalledTranslator()
-{
-    static TranslatorFunction translator;
-    return translator;
-}
+namespace {
 
 bool IsBlankCharacter(QChar c)
 {
@@ -108,16 +104,15 @@ void BuildReverseDictionary(const TranslationContext& context)
 
 void InstallTranslator(TranslatorFunction translator)
 {
-    InstalledTranslator() = std::move(translator);
+    vardomel::InstallTextTranslator(std::move(translator));
 }
 
 bool HasTranslator()
 {
-    return static_cast<bool>(InstalledTranslator());
+    return vardomel::HasTextTranslator();
 }
 
 QString Translate(const QString& text)
 {
-    const TranslatorFunction& translator = InstalledTranslator();
-    return translator ? translator(text) : text;
+    return vardomel::TranslatedText(text);
 }

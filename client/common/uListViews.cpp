@@ -217,14 +217,12 @@ TLvwSubs::TLvwSubs(TLangConsts& langConsts, TranslationContext context)
 {
     InstallTranslator([this](const QString& text) { return Translate(text); });
     vardomel::InstallFormTranslator([this](QWidget& form) { TranslateForm(form); });
-    vardomel::InstallTextTranslator([this](const QString& text) { return Translate(text); });
 }
 
 TLvwSubs::~TLvwSubs()
 {
     InstallTranslator({});
     vardomel::InstallFormTranslator({});
-    vardomel::InstallTextTranslator({});
 }
 
 void TLvwSubs::MarkPlain(QObject& control)

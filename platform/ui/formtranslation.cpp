@@ -12,24 +12,7 @@ FormTranslator& Installed()
     return translator;
 }
 
-TextTranslator& InstalledTextTranslator()
-{
-    static TextTranslator translator;
-    return translator;
-}
-
 } // namespace
-
-void InstallTextTranslator(TextTranslator translator)
-{
-    InstalledTextTranslator() = std::move(translator);
-}
-
-QString TranslatedText(const QString& text)
-{
-    const TextTranslator& translator = InstalledTextTranslator();
-    return translator ? translator(text) : text;
-}
 
 void InstallFormTranslator(FormTranslator translator)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/texttranslation.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -18,12 +20,6 @@ void InstallFormTranslator(FormTranslator translator);
 bool HasFormTranslator();
 // Translates the window's captions and hints, when a translator is installed.
 void TranslateWindow(QWidget& window);
-
-// How the texts the platform's own controls show (a grid's menus, a cell's hint) are
-// translated; installed with the form translator. Without one a text is shown as written.
-using TextTranslator = std::function<QString(const QString&)>;
-void InstallTextTranslator(TextTranslator translator);
-QString TranslatedText(const QString& text);
 
 // What the window's layout needs at the least; empty without a layout.
 QSize LayoutMinimumSize(const QWidget& window);
