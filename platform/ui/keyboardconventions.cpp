@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace vardomel {
@@ -51,7 +52,7 @@ protected:
             if (IsPlainF10(key))
                 return OpenMenuBar();
             if (IsPlainReturn(key))
-                return PressToolButton(*watched);
+                return PressFocusedButton(*watched);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -81,10 +82,13 @@ private:
                !(key.modifiers() & ~Qt::KeypadModifier);
     }
 
-    // A tool button with the focus answers Return as a push button does, not only Space.
-    static bool PressToolButton(QObject& watched)
+    // A tool or push button with the focus answers Return as Space, whether or not it is the
+    // window's default button.
+    static bool PressFocusedButton(QObject& watched)
     {
-        auto* button = qobject_cast<QToolButton*>(&watched);
+        QAbstractButton* button = qobject_cast<QToolButton*>(&watched);
+        if (!button)
+            button = qobject_cast<QPushButton*>(&watched);
         if (!button || !button->hasFocus() || !button->isEnabled())
             return false;
         button->click();

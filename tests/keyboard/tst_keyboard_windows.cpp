@@ -9,11 +9,14 @@
 #include "client/dialogs/uDlgNewTemplt.h"
 #include "data/uArchParameters.h"
 #include "data/uLangConsts.h"
+#include "platform/ui/namedwidgets.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -428,6 +431,34 @@ TEST(AdministrationByKeys, TabReachesTheLogOnButtonAndReturnPressesIt)
 
     EXPECT_TRUE(program.WasShown(QStringLiteral("dlgLogon")));
     EXPECT_TRUE(Program().frmArchParameters->Connected());
+}
+
+// Return presses the button with the focus, as Space does, also where it is not the window's
+// default: a user tabs to Exit and presses Return.
+TEST(ButtonsByKeys, ReturnPressesTheFocusedButtonNotTheDefault)
+{
+    QDialog dialog;
+    QPushButton* exit = vardomel::NamedButton("btnCancel", "Exit", &dialog);
+    QPushButton* save = vardomel::NamedButton("btnPost", "OK", &dialog);
+    auto* layout = new QHBoxLayout(&dialog);
+    layout->addWidget(exit);
+    layout->addWidget(save);
+    save->setDefault(true);
+    int exits = 0;
+    int saves = 0;
+    QObject::connect(exit, &QPushButton::clicked, [&exits] { ++exits; });
+    QObject::connect(save, &QPushButton::clicked, [&saves] { ++saves; });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+
+    exit->setFocus();
+    QTest::keyClick(exit, Qt::Key_Return);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(saves, 0);
+    exit->setEnabled(false);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(exits, 1) << "a disabled button is not pressed";
 }
 
 TEST(ClientByKeys, F10OpensTheFirstMenuAndLogOnIsReachedWithAlt)
