@@ -1,6 +1,7 @@
 #include "client/common/startup.h"
 
 #include "client/common/SplashDlg.h"
+#include "client/common/displayprobe.h"
 #include "client/common/program.h"
 #include "client/common/uPics.h"
 #include "client/common/uTransferSeams.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -81,11 +83,11 @@ CommandLine ReadCommandLine(const QStringList& arguments)
             const bool valueFollows = argument == kHomeOption && i + 1 < arguments.size() &&
                                       !arguments.at(i + 1).isEmpty();
             if (valueFollows)
-                ++i;
+                line.home = arguments.at(++i);
             else
                 line.error = QStringLiteral("The option --home needs a folder: --home DIR.");
         } else if (argument.startsWith(kHomeOption + QLatin1Char('='))) {
-            continue;
+            line.home = argument.mid(kHomeOption.size() + 1);
         } else if (const QString qtOption = QtOptionName(argument); !qtOption.isEmpty()) {
             if (qtOption == QLatin1String("platform") || qtOption == QLatin1String("display"))
                 line.platformChosen = true;
@@ -118,28 +120,58 @@ QString UsageText(const QString& programName)
         .arg(programName);
 }
 
-bool DisplayAvailable(const CommandLine& line, const QProcessEnvironment& environment)
+QString DisplayProblem(const CommandLine& line, const QProcessEnvironment& environment)
 {
     if (line.platformChosen || !environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
-        return true;
+        return {};
 #ifdef Q_OS_LINUX
-    return !environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
-           !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    const QString xDisplay = environment.value(QStringLiteral("DISPLAY"));
+    const QString waylandDisplay = environment.value(QStringLiteral("WAYLAND_DISPLAY"));
+    if (xDisplay.isEmpty() && waylandDisplay.isEmpty())
+        return QStringLiteral("no display (DISPLAY and WAYLAND_DISPLAY are unset)");
+
+    QStringList silent;
+    if (!waylandDisplay.isEmpty()) {
+        if (UnixSocketAnswers(WaylandSocketPath(waylandDisplay, environment)))
+            return {};
+        silent << QStringLiteral("WAYLAND_DISPLAY=") + waylandDisplay;
+    }
+    if (!xDisplay.isEmpty()) {
+        if (XDisplayAnswers(xDisplay))
+            return {};
+        silent << QStringLiteral("DISPLAY=") + xDisplay;
+    }
+    return QStringLiteral("no display answers at ") + silent.join(QStringLiteral(" or "));
 #else
-    return true;
+    return {};
 #endif
 }
 
-QString NoDisplayMessage(const QString& programName)
+namespace {
+
+// The folder as a shell reads it back: quoted unless it holds only plain characters.
+QString ShellWord(const QString& folder)
 {
-    const QString howToRun =
-        programName == QLatin1String("VardomelClient")
-            ? QStringLiteral("./scripts/run-demo starts the client on a virtual display of its own")
-            : QStringLiteral(
-                  "run it on a virtual one: xvfb-run -a build/bin/%1 --home demo-archive")
-                  .arg(programName);
-    return QStringLiteral("%1: no display (DISPLAY and WAYLAND_DISPLAY are unset); %2.")
-        .arg(programName, howToRun);
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:@%+=,-]+$"));
+    if (plain.match(folder).hasMatch())
+        return folder;
+    QString quoted = folder;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString NoDisplayMessage(const QString& programName, const QString& problem, const QString& home)
+{
+    const bool client = programName == QLatin1String("VardomelClient");
+    QString command =
+        client ? QStringLiteral("./scripts/run-demo") : QStringLiteral("./scripts/run-admin");
+    if (!home.isEmpty())
+        command += QStringLiteral(" --home ") + ShellWord(home);
+    return QStringLiteral("%1: %2; %3 starts %4 on a virtual display of its own.")
+        .arg(programName, problem, command,
+             client ? QStringLiteral("the client") : QStringLiteral("it"));
 }
 
 int HandleCommandLine(int argc, char** argv, const QString& programName)
@@ -158,9 +190,10 @@ int HandleCommandLine(int argc, char** argv, const QString& programName)
         std::fputs(text.toLocal8Bit().constData(), stderr);
         return StartupBadCommandLine;
     }
-    if (!DisplayAvailable(line, QProcessEnvironment::systemEnvironment())) {
-        std::fputs((NoDisplayMessage(programName) + QLatin1Char('\n')).toLocal8Bit().constData(),
-                   stderr);
+    if (const QString problem = DisplayProblem(line, QProcessEnvironment::systemEnvironment());
+        !problem.isEmpty()) {
+        const QString message = NoDisplayMessage(programName, problem, line.home);
+        std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
         return StartupNoDisplay;
     }
     return -1;

@@ -36,6 +36,7 @@ struct CommandLine
 {
     bool usage = false;          // "--help", "-h" or "-?"
     bool platformChosen = false; // "-platform NAME" or "-display NAME", left to Qt
+    QString home;                // the folder "--home" names, as given; empty without one
     QString error;               // what is wrong with the line; empty when nothing is
 };
 
@@ -45,17 +46,19 @@ struct CommandLine
 CommandLine ReadCommandLine(const QStringList& arguments);
 // What a program prints for "--help": its options and how to make an archive.
 QString UsageText(const QString& programName);
-// Whether the application object will have somewhere to show its windows: the platform the
-// caller chose (QT_QPA_PLATFORM, such as offscreen for tests, or -platform on the command
-// line) is taken as it stands; otherwise, on Linux, DISPLAY or WAYLAND_DISPLAY must be set.
-bool DisplayAvailable(const CommandLine& line, const QProcessEnvironment& environment);
-// The one line a program prints when there is no display: that there is none and how to run
-// the program on a virtual one.
-QString NoDisplayMessage(const QString& programName);
+// Why the application object would have nowhere to show its windows, such as "no display
+// answers at DISPLAY=:99"; empty when it has somewhere. The platform the caller chose
+// (QT_QPA_PLATFORM, such as offscreen for tests, or -platform on the command line) is taken as
+// it stands; otherwise, on Linux, the X display DISPLAY names or the Wayland one
+// WAYLAND_DISPLAY names must answer.
+QString DisplayProblem(const CommandLine& line, const QProcessEnvironment& environment);
+// The one line a program prints when it has no display: the problem and the command that runs
+// the program on a virtual display, with the home it was given (none: the demo archive).
+QString NoDisplayMessage(const QString& programName, const QString& problem, const QString& home);
 // Run before the application object, which aborts without a display. Asked for the usage:
 // prints it to standard output and returns StartupOk. A wrong line: prints what is wrong and
 // the usage to standard error and returns StartupBadCommandLine. No display: prints
-// NoDisplayMessage to standard error and returns StartupNoDisplay. Otherwise returns -1: the
+// the NoDisplayMessage to standard error and returns StartupNoDisplay. Otherwise returns -1: the
 // program goes on.
 int HandleCommandLine(int argc, char** argv, const QString& programName);
 // The message when home holds no archive: how to make one and how to point the program at it.

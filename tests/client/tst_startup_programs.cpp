@@ -4,6 +4,7 @@
 
 #include "testarchive.h"
 
+#include "client/common/displayprobe.h"
 #include "client/common/startup.h"
 
 #include "platform/core/archivelock.h"
@@ -16,11 +17,17 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -54,6 +61,84 @@ QProcessEnvironment WithoutDisplay()
         environment.remove(name);
     return environment;
 }
+
+// A display number no X server holds here: neither its socket nor its lock file exists.
+QString UnusedDisplay()
+{
+    int number = 900;
+    while (QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(number)) ||
+           QFileInfo::exists(QString("/tmp/.X%1-lock").arg(number)))
+        ++number;
+    return QString(":%1").arg(number);
+}
+
+// A Unix socket that accepts connections (into its backlog) while the object lives, as a
+// Wayland compositor's does.
+class ListeningSocket
+{
+public:
+    explicit ListeningSocket(const QString& path)
+    {
+        const QByteArray encoded = path.toLocal8Bit();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, encoded.constData(), std::size_t(encoded.size()));
+        handle_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        listening_ =
+            handle_ >= 0 &&
+            ::bind(handle_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+            ::listen(handle_, 4) == 0;
+    }
+    ~ListeningSocket()
+    {
+        if (handle_ >= 0)
+            ::close(handle_);
+    }
+    ListeningSocket(const ListeningSocket&) = delete;
+    ListeningSocket& operator=(const ListeningSocket&) = delete;
+
+    bool Listening() const { return listening_; }
+
+private:
+    int handle_ = -1;
+    bool listening_ = false;
+};
+
+// An X server of its own for a test, on a display number it picks itself; stopped at the end.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        server_.setProgram("Xvfb");
+        server_.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        server_.start();
+        if (!server_.waitForStarted(5000))
+            return;
+        QDeadlineTimer deadline(10000);
+        while (!server_.canReadLine() && !deadline.hasExpired())
+            server_.waitForReadyRead(100);
+        const QByteArray number = server_.readLine().trimmed();
+        if (!number.isEmpty())
+            name_ = ":" + QString::fromLatin1(number);
+    }
+    ~VirtualDisplay()
+    {
+        server_.terminate();
+        if (!server_.waitForFinished(5000))
+            server_.kill();
+        server_.waitForFinished();
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // ":N"; empty when the server did not start.
+    QString Name() const { return name_; }
+
+private:
+    QProcess server_;
+    QString name_;
+};
 
 Outcome RunToEnd(const QString& program, const QStringList& arguments,
                  const QProcessEnvironment& environment = ProgramEnvironment(),
@@ -230,28 +315,82 @@ TEST_F(StartupPrograms, HelpPrintsTheUsageAndExitsWithoutADisplayOrAnArchive)
     }
 }
 
-// Without a display the application object would abort the program inside Qt: both stop
-// before it with one line that says how to run them, and leave the home as it was.
+// Without a display, or with one that does not answer, the application object would abort
+// the program inside Qt: both stop before it with one line that names the display and the
+// command that runs them on a virtual one with the same home, and leave the home as it was.
 TEST_F(StartupPrograms, WithoutADisplayBothProgramsSayHowToRunThemAndStop)
 {
-    const QMap<QString, QString> howToRun = {
-        {kClient, "./scripts/run-demo"},
-        {kAdmin, "xvfb-run -a build/bin/VardomelAdmin --home demo-archive"}};
+    const QString unused = UnusedDisplay();
+    QProcessEnvironment silentDisplay = WithoutDisplay();
+    silentDisplay.insert("DISPLAY", unused);
+    const QList<std::pair<QProcessEnvironment, QString>> starts = {
+        {WithoutDisplay(), "no display (DISPLAY and WAYLAND_DISPLAY are unset)"},
+        {silentDisplay, "no display answers at DISPLAY=" + unused}};
+    const QMap<QString, QString> howToRun = {{kClient, "./scripts/run-demo --home "},
+                                             {kAdmin, "./scripts/run-admin --home "}};
+    for (const auto& [environment, problem] : starts) {
+        for (const QString& program : {kClient, kAdmin}) {
+            SCOPED_TRACE((QFileInfo(program).fileName() + " " + problem).toStdString());
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(program, HomeArguments());
+            ASSERT_TRUE(process.waitForFinished(kFinishTimeoutMs));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), 5);
+            EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+            const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+            EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
+            EXPECT_TRUE(errors.startsWith(QFileInfo(program).fileName() + ": " + problem + "; "))
+                << errors.toStdString();
+            EXPECT_TRUE(errors.contains(howToRun.value(program) + home.path()))
+                << errors.toStdString();
+            EXPECT_TRUE(QDir(home.path()).isEmpty()) << "nothing is made in the home";
+        }
+    }
+}
+
+TEST(NoDisplayMessage, NamesTheCommandForTheProgramWithTheHomeAsAShellReadsIt)
+{
+    const QString problem = "no display answers at DISPLAY=:99";
+    const struct
+    {
+        const char* program;
+        QString home;
+        QString command;
+    } cases[] = {
+        {"VardomelClient", "", "./scripts/run-demo starts the client"},
+        {"VardomelAdmin", "", "./scripts/run-admin starts it"},
+        {"VardomelAdmin", "new-archive", "./scripts/run-admin --home new-archive starts it"},
+        {"VardomelClient", "/srv/my archive", "./scripts/run-demo --home '/srv/my archive' "},
+        {"VardomelAdmin", "it's", R"(./scripts/run-admin --home 'it'\''s' starts it)"},
+    };
+    for (const auto& c : cases) {
+        const QString message = vardomel::NoDisplayMessage(c.program, problem, c.home);
+        EXPECT_TRUE(message.startsWith(QString(c.program) + ": " + problem + "; "))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(c.command)) << message.toStdString();
+    }
+}
+
+// A display that answers lets the program go on to its archive, where it stops for want of
+// one: the check lets a real X server through.
+TEST_F(StartupPrograms, AnAnsweringXDisplayLetsBothProgramsGoOn)
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty());
+    EXPECT_TRUE(vardomel::XDisplayAnswers(display.Name()));
+
+    QProcessEnvironment environment = WithoutDisplay();
+    environment.insert("DISPLAY", display.Name());
     for (const QString& program : {kClient, kAdmin}) {
         SCOPED_TRACE(QFileInfo(program).fileName().toStdString());
-        QProcess process;
-        process.setProcessEnvironment(WithoutDisplay());
-        process.start(program, HomeArguments());
-        ASSERT_TRUE(process.waitForFinished(kFinishTimeoutMs));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), vardomel::StartupNoDisplay);
-        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
-        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-        EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
-        EXPECT_TRUE(errors.startsWith(QFileInfo(program).fileName() + ": no display"))
-            << errors.toStdString();
-        EXPECT_TRUE(errors.contains(howToRun.value(program))) << errors.toStdString();
-        EXPECT_TRUE(QDir(home.path()).isEmpty()) << "nothing is made in the home";
+        const Outcome outcome = RunToEnd(program, HomeArguments(), environment);
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, vardomel::StartupFolderFailed);
+        EXPECT_TRUE(outcome.errorOutput.contains("There is no archive"))
+            << outcome.errorOutput.toStdString();
     }
 }
 
@@ -260,6 +399,7 @@ TEST_F(StartupPrograms, AChosenPlatformNeedsNoDisplay)
 {
     QProcessEnvironment offscreen = WithoutDisplay();
     offscreen.insert("QT_QPA_PLATFORM", "offscreen");
+    offscreen.insert("DISPLAY", UnusedDisplay());
     const QList<std::pair<QProcessEnvironment, QStringList>> starts = {
         {offscreen, HomeArguments()},
         {WithoutDisplay(), QStringList{"-platform", "offscreen"} + HomeArguments()}};
@@ -273,41 +413,82 @@ TEST_F(StartupPrograms, AChosenPlatformNeedsNoDisplay)
     }
 }
 
+// In the environments below "{unused}" stands for a display no X server holds, "{runtime}"
+// for a runtime folder whose "wayland-live" socket listens.
 struct DisplayCase
 {
     const char* name;
     QStringList arguments; // after the program's name
     QMap<QString, QString> environment;
-    bool available;
+    QString problem; // empty when the display is there
 };
 
 class DisplayCases : public ::testing::TestWithParam<DisplayCase>
 {
 };
 
-TEST_P(DisplayCases, AreTheCallersPlatformOrAnXOrWaylandDisplay)
+TEST_P(DisplayCases, AreTheCallersPlatformOrAnXOrWaylandDisplayThatAnswers)
 {
     const DisplayCase& c = GetParam();
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const ListeningSocket compositor(runtime.filePath("wayland-live"));
+    ASSERT_TRUE(compositor.Listening());
+    const QString unused = UnusedDisplay();
+    const auto fill = [&](QString text) {
+        return text.replace("{unused}", unused).replace("{runtime}", runtime.path());
+    };
     QProcessEnvironment environment;
     for (auto it = c.environment.begin(); it != c.environment.end(); ++it)
-        environment.insert(it.key(), it.value());
+        environment.insert(it.key(), fill(it.value()));
     const vardomel::CommandLine line =
         vardomel::ReadCommandLine(QStringList{"VardomelAdmin"} + c.arguments);
-    EXPECT_EQ(vardomel::DisplayAvailable(line, environment), c.available);
+    EXPECT_EQ(vardomel::DisplayProblem(line, environment), fill(c.problem));
 }
+
+const QString kUnset = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DisplayCases,
-    ::testing::Values(DisplayCase{"Nothing", {}, {}, false},
-                      DisplayCase{
-                          "EmptyDisplays", {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, false},
-                      DisplayCase{"XDisplay", {}, {{"DISPLAY", ":77"}}, true},
-                      DisplayCase{"WaylandDisplay", {}, {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
-                      DisplayCase{"PlatformVariable", {}, {{"QT_QPA_PLATFORM", "offscreen"}}, true},
-                      DisplayCase{"PlatformOption", {"-platform", "offscreen"}, {}, true},
-                      DisplayCase{"PlatformOptionWithEquals", {"--platform=offscreen"}, {}, true},
-                      DisplayCase{"DisplayOption", {"-display", ":77"}, {}, true},
-                      DisplayCase{"StyleIsNoPlatform", {"-style", "fusion"}, {}, false}),
+    ::testing::Values(
+        DisplayCase{"Nothing", {}, {}, kUnset},
+        DisplayCase{"EmptyDisplays", {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, kUnset},
+        DisplayCase{"SilentXDisplay",
+                    {},
+                    {{"DISPLAY", "{unused}"}},
+                    "no display answers at DISPLAY={unused}"},
+        DisplayCase{"WaylandSocket",
+                    {},
+                    {{"WAYLAND_DISPLAY", "wayland-live"}, {"XDG_RUNTIME_DIR", "{runtime}"}},
+                    ""},
+        DisplayCase{"WaylandSocketByPath", {}, {{"WAYLAND_DISPLAY", "{runtime}/wayland-live"}}, ""},
+        DisplayCase{"WaylandWithoutRuntimeFolder",
+                    {},
+                    {{"WAYLAND_DISPLAY", "wayland-live"}},
+                    "no display answers at WAYLAND_DISPLAY=wayland-live"},
+        DisplayCase{"WaylandSocketMissing",
+                    {},
+                    {{"WAYLAND_DISPLAY", "wayland-gone"}, {"XDG_RUNTIME_DIR", "{runtime}"}},
+                    "no display answers at WAYLAND_DISPLAY=wayland-gone"},
+        DisplayCase{"WaylandAnswersThoughXIsSilent",
+                    {},
+                    {{"DISPLAY", "{unused}"},
+                     {"WAYLAND_DISPLAY", "wayland-live"},
+                     {"XDG_RUNTIME_DIR", "{runtime}"}},
+                    ""},
+        DisplayCase{"BothSilent",
+                    {},
+                    {{"DISPLAY", "{unused}"}, {"WAYLAND_DISPLAY", "{runtime}/wayland-gone"}},
+                    "no display answers at WAYLAND_DISPLAY={runtime}/wayland-gone or "
+                    "DISPLAY={unused}"},
+        DisplayCase{"PlatformVariable",
+                    {},
+                    {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", "{unused}"}},
+                    ""},
+        DisplayCase{"PlatformOption", {"-platform", "offscreen"}, {}, ""},
+        DisplayCase{"PlatformOptionWithEquals", {"--platform=offscreen"}, {}, ""},
+        DisplayCase{"DisplayOption", {"-display", ":77"}, {}, ""},
+        DisplayCase{"StyleIsNoPlatform", {"-style", "fusion"}, {}, kUnset}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LineCase
@@ -316,6 +497,7 @@ struct LineCase
     QStringList arguments; // after the program's name
     bool usage;
     QString error; // empty when the line is right
+    QString home = {};
 };
 
 class CommandLineCases : public ::testing::TestWithParam<LineCase>
@@ -329,6 +511,7 @@ TEST_P(CommandLineCases, KnowsTheHomeTheUsageAndQtsOwnOptionsAndNothingElse)
         vardomel::ReadCommandLine(QStringList{"VardomelClient"} + c.arguments);
     EXPECT_EQ(line.usage, c.usage);
     EXPECT_EQ(line.error, c.error);
+    EXPECT_EQ(line.home, c.home);
 }
 
 const QString kNeedsAFolder = QStringLiteral("The option --home needs a folder: --home DIR.");
@@ -336,18 +519,21 @@ const QString kNeedsAFolder = QStringLiteral("The option --home needs a folder: 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineCases,
     ::testing::Values(
-        LineCase{"Nothing", {}, false, {}}, LineCase{"Home", {"--home", "/srv/a"}, false, {}},
-        LineCase{"HomeWithEquals", {"--home=/srv/a"}, false, {}},
+        LineCase{"Nothing", {}, false, {}},
+        LineCase{"Home", {"--home", "/srv/a"}, false, {}, "/srv/a"},
+        LineCase{"HomeWithEquals", {"--home=/srv/a"}, false, {}, "/srv/a"},
         LineCase{"Help", {"--help"}, true, {}},
-        LineCase{"ShortHelp", {"-h", "--home", "/srv/a"}, true, {}},
+        LineCase{"ShortHelp", {"-h", "--home", "/srv/a"}, true, {}, "/srv/a"},
         LineCase{"QtOptionsAndTheirValues",
                  {"-platform", "offscreen", "--style=fusion", "-reverse", "--home", "/a"},
                  false,
-                 {}},
+                 {},
+                 "/a"},
         LineCase{"HomeWithoutAFolder", {"--home"}, false, kNeedsAFolder},
         LineCase{"HomeWithAnEmptyFolder", {"--home", ""}, false, kNeedsAFolder},
         LineCase{"HomeWithEqualsAndNothing", {"--home="}, false, kNeedsAFolder},
-        LineCase{"UnknownOption", {"--home", "/a", "--hom"}, false, "Unknown option \"--hom\"."},
+        LineCase{
+            "UnknownOption", {"--home", "/a", "--hom"}, false, "Unknown option \"--hom\".", "/a"},
         LineCase{"UnknownOptionWithHelp", {"--help", "-x"}, true, "Unknown option \"-x\"."},
         LineCase{"FolderWithoutTheOption", {"/srv/a"}, false, "Unexpected argument \"/srv/a\"."}),
     [](const auto& info) { return std::string(info.param.name); });
