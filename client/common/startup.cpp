@@ -114,6 +114,9 @@ QString UsageText(const QString& programName)
                "  --home DIR   the archive home (also --home=DIR)\n"
                "  --help       print this text and exit\n"
                "\n"
+               "An unknown option, or --home without its folder, ends the program with\n"
+               "status 2; without a display that answers it ends with status 5.\n"
+               "\n"
                "Make an archive with  vardomel-mkarchive DIR  (an empty archive with the\n"
                "administrator ADMIN / admin) or  vardomel-mkarchive DIR --demo  (the demo\n"
                "archive), then start the program with  --home DIR.\n")

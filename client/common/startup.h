@@ -24,10 +24,10 @@ enum StartupExitStatus
 {
     StartupOk = 0,
     StartupTableFileFailed = 1, // a table file is missing or unreadable
-    StartupArchiveInUse = 2,    // another program works on the archive
+    StartupBadCommandLine = 2,  // an unknown option, or an option without its value
     StartupFolderFailed = 3,    // the data folder is missing, a working folder cannot be made,
                                 // or a folder of the archive is a link
-    StartupBadCommandLine = 4,  // an unknown option, or an option without its value
+    StartupArchiveInUse = 4,    // another program works on the archive
     StartupNoDisplay = 5,       // no display to show the windows on
 };
 

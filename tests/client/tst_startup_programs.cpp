@@ -308,7 +308,7 @@ TEST_F(StartupPrograms, HelpPrintsTheUsageAndExitsWithoutADisplayOrAnArchive)
             EXPECT_EQ(process.exitCode(), 0);
             const QString usage = QString::fromLocal8Bit(process.readAllStandardOutput());
             for (const char* part :
-                 {"Usage: ", "--home DIR", "VARDOMEL_HOME", "vardomel-mkarchive"})
+                 {"Usage: ", "--home DIR", "VARDOMEL_HOME", "vardomel-mkarchive", "status 2"})
                 EXPECT_TRUE(usage.contains(part)) << usage.toStdString();
             EXPECT_TRUE(QDir(home.path()).isEmpty()) << "nothing is made in the home";
         }
@@ -551,7 +551,7 @@ TEST_F(StartupPrograms, AWrongCommandLinePrintsTheUsageToStandardErrorAndFails)
             process.start(program, arguments);
             ASSERT_TRUE(process.waitForFinished(kFinishTimeoutMs));
             EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-            EXPECT_EQ(process.exitCode(), vardomel::StartupBadCommandLine);
+            EXPECT_EQ(process.exitCode(), 2);
             EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
             const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
             const QString fault =
@@ -574,7 +574,7 @@ TEST_F(StartupPrograms, ArchiveHeldByAnotherProgramRefusesClientAndAdmin)
         SCOPED_TRACE(QFileInfo(program).fileName().toStdString());
         const Outcome outcome = RunToEnd(program, HomeArguments());
         ASSERT_TRUE(outcome.finished);
-        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.exitCode, vardomel::StartupArchiveInUse);
         EXPECT_TRUE(outcome.errorOutput.contains("in use by another Vardomel program"))
             << outcome.errorOutput.toStdString();
     }
@@ -607,7 +607,7 @@ TEST_F(StartupPrograms, RunningClientKeepsASecondOutAndItsLockIsTakenOverAfterAC
 
     const Outcome second = RunToEnd(kAdmin, HomeArguments());
     ASSERT_TRUE(second.finished);
-    EXPECT_EQ(second.exitCode, 2);
+    EXPECT_EQ(second.exitCode, vardomel::StartupArchiveInUse);
     EXPECT_TRUE(second.errorOutput.contains(QString::number(first.processId())))
         << second.errorOutput.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
