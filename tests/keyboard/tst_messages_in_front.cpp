@@ -157,8 +157,9 @@ TEST_F(MessagesInFront, AfterTheBoxTheKeysGoBackToTheControlThatHadThem)
         });
         ASSERT_TRUE(seen.Shown);
         ASSERT_TRUE(seen.HasTheKeys);
-        QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }, 2000);
-        EXPECT_EQ(QApplication::activeWindow(), &window) << notice;
+        EXPECT_TRUE(
+            QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }, 2000))
+            << notice;
         EXPECT_EQ(QApplication::focusWidget(), second) << notice;
     }
     EXPECT_NE(QApplication::focusWidget(), first);

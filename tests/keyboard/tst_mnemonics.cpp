@@ -101,10 +101,12 @@ TEST(PickLetters, EveryEntryOfAMenuGetsALetterWhenTheLettersGoRound)
         const std::vector<int> picks = M::PickLetters(captions);
         EXPECT_EQ(picks, c.Picks) << c.Name;
         std::set<QChar> letters;
-        for (size_t i = 0; i < picks.size(); ++i)
-            if (picks[i] >= 0)
+        for (size_t i = 0; i < picks.size(); ++i) {
+            if (picks[i] >= 0) {
                 EXPECT_TRUE(letters.insert(captions[i].Text.at(picks[i]).toLower()).second)
                     << c.Name << ": a letter twice";
+            }
+        }
     }
 }
 

@@ -447,9 +447,10 @@ protected:
                 ASSERT_TRUE(files.Fired());
             }
             if (result < 0 && !(session.Memory() == after)) {
-                if (operation.ownBuffer)
+                if (operation.ownBuffer) {
                     EXPECT_FALSE(
                         QFile::exists(session.TableFolder() + QStringLiteral("BLOBs/Buffr.blb")));
+                }
                 ExpectUnchanged(before);
                 ExpectNextRunAndStartWork(operation, after);
             } else {
