@@ -69,6 +69,17 @@ QString QtOptionName(const QString& argument)
     return QtOptionsWithValue().contains(name) || QtFlags().contains(name) ? name : QString();
 }
 
+// The folder as a shell reads it back: quoted unless it holds only plain characters.
+QString ShellWord(const QString& folder)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:@%+=,-]+$"));
+    if (plain.match(folder).hasMatch())
+        return folder;
+    QString quoted = folder;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 } // namespace
 
 CommandLine ReadCommandLine(const QStringList& arguments)
@@ -149,21 +160,6 @@ QString DisplayProblem(const CommandLine& line, const QProcessEnvironment& envir
     return {};
 #endif
 }
-
-namespace {
-
-// The folder as a shell reads it back: quoted unless it holds only plain characters.
-QString ShellWord(const QString& folder)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:@%+=,-]+$"));
-    if (plain.match(folder).hasMatch())
-        return folder;
-    QString quoted = folder;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
-} // namespace
 
 QString NoDisplayMessage(const QString& programName, const QString& problem, const QString& home)
 {
