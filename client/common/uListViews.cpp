@@ -217,6 +217,7 @@ TLvwSubs::TLvwSubs(TLangConsts& langConsts, TranslationContext context)
 {
     InstallTranslator([this](const QString& text) { return Translate(text); });
     vardomel::InstallFormTranslator([this](QWidget& form) { TranslateForm(form); });
+    QtTexts.Follow(TLangConsts::LanguageCodes().value(Context.LanguageIndex));
 }
 
 TLvwSubs::~TLvwSubs()
@@ -243,6 +244,12 @@ QString TLvwSubs::Translate(const QString& text) const
 void TLvwSubs::BuildReverseDictionary() const
 {
     ::BuildReverseDictionary(Context);
+}
+
+void TLvwSubs::FollowLanguage()
+{
+    BuildReverseDictionary();
+    QtTexts.Follow(TLangConsts::LanguageCodes().value(Context.LanguageIndex));
 }
 
 void TLvwSubs::TranslateForm(QWidget& form) const
