@@ -1,5 +1,6 @@
 #include "client/common/uListViews.h"
 
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/mnemonics.h"
 
@@ -257,6 +258,7 @@ void TLvwSubs::TranslateForm(QWidget& form) const
     const vardomel::FixedSizeNeeds neededBefore = vardomel::NeedsOf(form);
     FormTranslator([this](const QString& text) { return Translate(text); }).Run(form);
     vardomel::GrowFixedSizesToNeeds(form, neededBefore);
+    vardomel::NameControlsForScreenReaders(form);
     vardomel::Mnemonics::RefreshWindow(form);
 }
 
