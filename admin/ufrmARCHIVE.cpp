@@ -101,7 +101,7 @@ void TfrmARCHIVE::FormShow()
     if (program.SplashForm)
         program.SplashForm->close();
     if (program.AboutBox && program.AboutBox->LanguageIndex != 0) {
-        lvwSubs_->BuildReverseDictionary();
+        lvwSubs_->FollowLanguage();
         lvwSubs_->TranslateForm(*this);
     }
     ShowStatus(&NotConnectedStatus);

@@ -3,6 +3,7 @@
 #include "admin/ufrmDomainAdm.h"
 
 #include "client/common/uPics.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/namedwidgets.h"
 #include "platform/ui/twopicturetree.h"
 #include "platform/ui/valuelisteditor.h"
@@ -100,6 +101,7 @@ QWidget* TfrmDomainAdm::BuildEditorsPanel()
     layout->addWidget(NamedLabel("lblLibs", "Active libraries", panel));
     lbxLibs = new QListWidget(panel);
     lbxLibs->setObjectName(QStringLiteral("lbxLibs"));
+    vardomel::NameForScreenReaders(*lbxLibs, "Libraries");
     lbxLibs->setFlow(QListView::TopToBottom);
     lbxLibs->setWrapping(true);
     lbxLibs->setResizeMode(QListView::Adjust);

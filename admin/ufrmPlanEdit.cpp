@@ -5,6 +5,7 @@
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
 #include "platform/core/messageseam.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/namedwidgets.h"
 #include "platform/ui/twopicturetree.h"
 
@@ -58,6 +59,7 @@ void TfrmPlanEdit::BuildComponents()
     layout->addLayout(body, 1);
     lvwPlans = new QTreeWidget(this);
     lvwPlans->setObjectName(QStringLiteral("lvwPlans"));
+    vardomel::NameForScreenReaders(*lvwPlans, "Domain plans");
     lvwPlans->setRootIsDecorated(false);
     lvwPlans->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwPlans->setEditTriggers(QAbstractItemView::NoEditTriggers);

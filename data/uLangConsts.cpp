@@ -203,6 +203,15 @@ const QStringList& TLangConsts::LanguageNames()
     return names;
 }
 
+const QStringList& TLangConsts::LanguageCodes()
+{
+    static const QStringList codes = {
+        QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ru"),
+        QStringLiteral("fr"), QStringLiteral("it"), QStringLiteral("es"),
+    };
+    return codes;
+}
+
 void TLangConsts::BuildLanguageList(TLangList& languageList, QStringList& reverseDictionary)
 {
     static constexpr std::array<FillRoutine, LanguageCount> fillRoutines = {

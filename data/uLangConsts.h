@@ -32,6 +32,8 @@ public:
 
     // The language names in index order: English, German, Russian, French, Italian, Spanish.
     static const QStringList& LanguageNames();
+    // Their language codes in the same order: "en", "de", "ru", "fr", "it", "es".
+    static const QStringList& LanguageCodes();
 
     // Refills the language list with one language per name, each with its dictionary, and
     // makes the reverse dictionary a copy of the English dictionary.

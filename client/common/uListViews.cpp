@@ -1,5 +1,6 @@
 #include "client/common/uListViews.h"
 
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/mnemonics.h"
 
@@ -217,6 +218,7 @@ TLvwSubs::TLvwSubs(TLangConsts& langConsts, TranslationContext context)
 {
     InstallTranslator([this](const QString& text) { return Translate(text); });
     vardomel::InstallFormTranslator([this](QWidget& form) { TranslateForm(form); });
+    QtTexts.Follow(TLangConsts::LanguageCodes().value(Context.LanguageIndex));
 }
 
 TLvwSubs::~TLvwSubs()
@@ -245,11 +247,18 @@ void TLvwSubs::BuildReverseDictionary() const
     ::BuildReverseDictionary(Context);
 }
 
+void TLvwSubs::FollowLanguage()
+{
+    BuildReverseDictionary();
+    QtTexts.Follow(TLangConsts::LanguageCodes().value(Context.LanguageIndex));
+}
+
 void TLvwSubs::TranslateForm(QWidget& form) const
 {
     const vardomel::FixedSizeNeeds neededBefore = vardomel::NeedsOf(form);
     FormTranslator([this](const QString& text) { return Translate(text); }).Run(form);
     vardomel::GrowFixedSizesToNeeds(form, neededBefore);
+    vardomel::NameControlsForScreenReaders(form);
     vardomel::Mnemonics::RefreshWindow(form);
 }
 

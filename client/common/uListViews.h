@@ -3,6 +3,7 @@
 #include "client/common/uListViewsFill.h"
 #include "data/uLangConsts.h"
 #include "data/uTranslate.h"
+#include "platform/ui/qttranslation.h"
 
 #include <QString>
 
@@ -24,7 +25,8 @@ class TLvwSubs
 {
 public:
     // Installs this instance's lookup as the program-wide translation (Translate() of the data
-    // layer and the About window's TranslateForm); the destructor removes it again.
+    // layer and the About window's TranslateForm), and Qt's own texts in the current language;
+    // the destructor removes them again.
     TLvwSubs(TLangConsts& langConsts, TranslationContext context);
     ~TLvwSubs();
     TLvwSubs(const TLvwSubs&) = delete;
@@ -43,6 +45,8 @@ public:
 
     // Rebuilds the reverse dictionary for the current language index.
     void BuildReverseDictionary() const;
+    // After a change of the language index: the reverse dictionary and Qt's own texts follow.
+    void FollowLanguage();
 
     // Translates, in place, the captions and hints of the window's controls in the order of
     // their creation: labels, buttons, check and radio boxes, group boxes, tab pages, dock
@@ -161,4 +165,5 @@ private:
 
     TLangConsts& LangConsts;
     TranslationContext Context;
+    vardomel::QtOwnTexts QtTexts;
 };

@@ -73,13 +73,13 @@ int ChosenLanguage(const QObject* sender, int languageIndex)
     return language;
 }
 
-void SwitchLanguage(TAboutBox& holder, const TLvwSubs& lvwSubs, int language,
+void SwitchLanguage(TAboutBox& holder, TLvwSubs& lvwSubs, int language,
                     const std::function<void()>& translateWindows)
 {
     holder.LanguageIndex = 0;
     translateWindows(); // back to English through the reverse dictionary
     holder.LanguageIndex = language;
-    lvwSubs.BuildReverseDictionary();
+    lvwSubs.FollowLanguage();
     translateWindows();
     holder.SaveLanguage();
 }

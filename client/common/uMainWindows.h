@@ -41,9 +41,9 @@ bool LanguageItemSwitches(const QString& itemName, int itemTag, int languageInde
 // The language a click on this language menu item switches to; -1 when it switches nothing
 // (not a language item, or the language already in use).
 int ChosenLanguage(const QObject* sender, int languageIndex);
-// Translates the windows back to English, then into the language, and stores it in the
-// settings file.
-void SwitchLanguage(TAboutBox& holder, const TLvwSubs& lvwSubs, int language,
+// Translates the windows back to English, then into the language (Qt's own texts with them),
+// and stores it in the settings file.
+void SwitchLanguage(TAboutBox& holder, TLvwSubs& lvwSubs, int language,
                     const std::function<void()>& translateWindows);
 
 // ---- web help ----

@@ -5,6 +5,7 @@
 #include "data/uTransferLog.h"
 #include "data/uTranslate.h"
 #include "platform/core/messageseam.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/filedialogseam.h"
 
 #include <QCloseEvent>
@@ -38,6 +39,7 @@ TBatchWindow::TBatchWindow(const QString& reportPrefix, QChar reportMark, QWidge
 
     memLog = new QPlainTextEdit(this);
     memLog->setObjectName(QStringLiteral("memLog"));
+    vardomel::NameForScreenReaders(*memLog, "Log");
     memLog->setReadOnly(true);
     memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(memLog, 1);

@@ -1,6 +1,7 @@
 #include "client/dialogs/uDlgEnterPas.h"
 
 #include "data/uTranslate.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/namedwidgets.h"
 
@@ -27,6 +28,7 @@ void TdlgEnterPas::BuildComponents()
     SeSkinForm1 = vardomel::NamedFrameFilling("SeSkinForm1", *this);
     auto* layout = new QVBoxLayout(SeSkinForm1);
     edPass = vardomel::NamedEdit("edPass", true, SeSkinForm1);
+    vardomel::NameForScreenReaders(*edPass, "Password");
     layout->addWidget(edPass);
 
     SeSkinStatusBar1 = new QFrame(SeSkinForm1);

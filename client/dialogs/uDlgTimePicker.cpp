@@ -1,5 +1,7 @@
 #include "client/dialogs/uDlgTimePicker.h"
 
+#include "platform/ui/accessiblenames.h"
+
 #include <QCalendarWidget>
 #include <QVBoxLayout>
 
@@ -13,6 +15,7 @@ TdlgTimePicker::TdlgTimePicker(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     Calendar = new QCalendarWidget(this);
     Calendar->setObjectName(QStringLiteral("Calendar"));
+    vardomel::NameForScreenReaders(*Calendar, "Date");
     Calendar->setGridVisible(true);
     layout->addWidget(Calendar);
     connect(Calendar, &QCalendarWidget::activated, this, &TdlgTimePicker::CalendarDblClick);

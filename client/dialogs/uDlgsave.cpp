@@ -3,6 +3,7 @@
 #include "client/common/program.h"
 #include "client/common/uListViews.h"
 #include "data/About.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/filedialogseam.h"
 #include "platform/ui/modalseam.h"
 
@@ -36,6 +37,7 @@ Tdlgsave::Tdlgsave(const TLvwSubs& lvwSubs, QString workFolder, QWidget* parent)
 
     memInfo = new QPlainTextEdit(this);
     memInfo->setObjectName(QStringLiteral("memInfo"));
+    vardomel::NameForScreenReaders(*memInfo, "Info");
     memInfo->setReadOnly(true);
     memInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -5,6 +5,7 @@
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
 #include "data/uRecordLists.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/choicebox.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/namedwidgets.h"
@@ -116,6 +117,7 @@ QWidget* TfrmAssingments::BuildTreePane()
     layout->setContentsMargins(0, 0, 0, 0);
     trvFolders = new TwoPictureTree(pane);
     trvFolders->setObjectName(QStringLiteral("trvFolders"));
+    vardomel::NameForScreenReaders(*trvFolders, "Folders");
     trvFolders->setHeaderHidden(true);
     trvFolders->setMinimumWidth(kTreeMinWidth);
     // Deep nodes scroll into view rather than being cut short when a translation leaves the

@@ -6,6 +6,7 @@
 #include "data/ulpkgArch.h"
 #include "platform/picture/picturescale.h"
 #include "platform/picture/rtfreader.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/screenseam.h"
 
@@ -78,6 +79,7 @@ void TfrmBrlndVewer::BuildComponents()
 
     pnlImgBrlnd = new QScrollArea(this);
     pnlImgBrlnd->setObjectName(QStringLiteral("pnlImgBrlnd"));
+    vardomel::NameForScreenReaders(*pnlImgBrlnd, "View document");
     pnlImgBrlnd->setFrameShape(QFrame::NoFrame);
     pnlImgBrlnd->setWidgetResizable(false);
     imgCanvas_ = new QWidget;

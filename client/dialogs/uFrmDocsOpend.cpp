@@ -3,6 +3,7 @@
 #include "client/common/uListViews.h"
 #include "client/common/uListViewsFill.h"
 #include "data/uArchParameters.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/modalseam.h"
 #include "platform/ui/namedwidgets.h"
@@ -55,6 +56,7 @@ void TfrmDocsOpend::BuildComponents()
     auto* list = new vardomel::TwoPictureTree(SeSkinForm1);
     lvwDocs = list;
     lvwDocs->setObjectName(QStringLiteral("lvwDocs"));
+    vardomel::NameForScreenReaders(*lvwDocs, "Documents");
     lvwDocs->setRootIsDecorated(false);
     lvwDocs->setItemsExpandable(false);
     lvwDocs->setUniformRowHeights(true);

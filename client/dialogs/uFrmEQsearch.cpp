@@ -10,6 +10,7 @@
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
 #include "platform/dataset/tablecopy.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/filedialogseam.h"
 #include "platform/ui/modalseam.h"
@@ -64,6 +65,7 @@ bool TfrmEQsearch::IsCrp() const
 void TfrmEQsearch::BuildComponents()
 {
     dxDBGrid1 = new vardomel::DataGrid(this);
+    vardomel::NameForScreenReaders(dxDBGrid1->View(), "Search results");
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
     dxDBGrid1->SetBands({Tr("General"), Tr("Attributes"), Tr("Signatures")});
     connect(dxDBGrid1, &vardomel::DataGrid::rowActivated, this, &TfrmEQsearch::SeSkinButton2Click);

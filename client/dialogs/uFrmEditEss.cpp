@@ -6,6 +6,7 @@
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
 #include "data/uRecordLists.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/namedwidgets.h"
 #include "platform/ui/twopicturetree.h"
 #include "platform/ui/valuelisteditor.h"
@@ -149,6 +150,7 @@ void TfrmEditEss::BuildGeneralPanel()
     cbxIcons = NamedCombo("cbxIcons", nullptr, pnlGenrl);
     ledMndatory = new ValueListEditor(pnlGenrl);
     ledMndatory->setObjectName(QStringLiteral("ledMndatory"));
+    vardomel::NameForScreenReaders(*ledMndatory, "Mandatory");
     ledMndatory->SetTitleRowVisible(false);
     ledMndatory->SetKeyCaption(QStringLiteral("Field"));
     ledMndatory->SetValueCaption(QStringLiteral("Value"));

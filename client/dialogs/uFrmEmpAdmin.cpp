@@ -2,6 +2,7 @@
 
 #include "client/common/uListViews.h"
 #include "data/uArchParameters.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/namedwidgets.h"
 #include "platform/ui/twopicturetree.h"
@@ -148,6 +149,7 @@ void TfrmEmpAdmin::BuildTreeSide()
 {
     tvwDEPART = new vardomel::TwoPictureTree(this);
     tvwDEPART->setObjectName(QStringLiteral("tvwDEPART"));
+    vardomel::NameForScreenReaders(*tvwDEPART, "Departments");
     tvwDEPART->setHeaderHidden(true);
     tvwDEPART->SetImages(userImages_);
     // The tree keeps this much however much room the translated keys on its right ask for,

@@ -3,6 +3,7 @@
 #include "client/common/program.h"
 #include "data/uArchParameters.h"
 #include "data/uFolderTreeImport.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/modalseam.h"
 
@@ -54,6 +55,7 @@ TfrmExplor2DB::TfrmExplor2DB(TfrmArchParameters& cache, TDbpack& dbpack, const T
     lbTopFlder->setObjectName(QStringLiteral("lbTopFlder"));
     lvwDirFiles = new QTreeWidget(this);
     lvwDirFiles->setObjectName(QStringLiteral("lvwDirFiles"));
+    vardomel::NameForScreenReaders(*lvwDirFiles, "Files");
     lvwDirFiles->setRootIsDecorated(false);
     lvwDirFiles->setHeaderHidden(true);
     lvwDirFiles->setColumnWidth(0, kDirectoryColumnWidth);

@@ -6,6 +6,7 @@
 #include "data/uDmFiles.h"
 #include "data/uPaymentLog.h"
 #include "platform/dataset/tablecopy.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/datagridmodel.h"
 #include "platform/ui/filedialogseam.h"
@@ -41,6 +42,7 @@ TfrmPayments::TfrmPayments(TfrmArchParameters& cache, TlpkgArch& package, TdmXdb
     resize(900, 500);
     RunEditor = [](TfrmEditPayment& editor) { ModalSeam::Run(editor); };
     dxDBGrid1 = new DataGrid(this);
+    vardomel::NameForScreenReaders(dxDBGrid1->View(), "Payment log");
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
     tools_ = std::make_unique<TGridTools>(*this, *dxDBGrid1, cache_, about, lvwSubs_,
                                           GridWindowSettings::Payments(about));

@@ -5,6 +5,7 @@
 #include "data/uTranslate.h"
 #include "data/ulpkgArch.h"
 #include "platform/core/messageseam.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/filedialogseam.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/modalseam.h"
@@ -123,6 +124,7 @@ void TfrmSaveDoc::BuildComponents()
     auto* fileRow = new QHBoxLayout;
     edFilename = new QLineEdit(SeSkinForm1);
     edFilename->setObjectName(QStringLiteral("edFilename"));
+    vardomel::NameForScreenReaders(*edFilename, "File name");
     edFilename->setReadOnly(true);
     // The target is chosen, not typed: a key typed into the field says so.
     edFilename->installEventFilter(this);

@@ -5,6 +5,7 @@
 #include "data/uArchParameters.h"
 #include "data/uDBpack.h"
 #include "data/uRecordLists.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/namedwidgets.h"
 #include "platform/ui/twopicturetree.h"
 #include "platform/ui/valuelisteditor.h"
@@ -79,16 +80,19 @@ void TfrmSelectEmpl::BuildComponents()
 
     tvwDEPART = new TwoPictureTree(split);
     tvwDEPART->setObjectName(QStringLiteral("tvwDEPART"));
+    vardomel::NameForScreenReaders(*tvwDEPART, "Departments");
     tvwDEPART->setHeaderHidden(true);
 
     pnlEmplList = new QGroupBox(split);
     pnlEmplList->setObjectName(QStringLiteral("pnlEmplList"));
     pnlEmplList->setCheckable(true); // unticked: rolled up, employees shown in the tree
     pnlEmplList->setChecked(true);
+    vardomel::NameForScreenReaders(*pnlEmplList, "Employees");
     auto* listLayout = new QVBoxLayout(pnlEmplList);
     listLayout->setContentsMargins(2, 2, 2, 2);
     lvwEMPLOYEES = new TwoPictureTree(pnlEmplList);
     lvwEMPLOYEES->setObjectName(QStringLiteral("lvwEMPLOYEES"));
+    vardomel::NameForScreenReaders(*lvwEMPLOYEES, "Employees");
     lvwEMPLOYEES->setRootIsDecorated(false);
     lvwEMPLOYEES->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwEMPLOYEES->SetImages(&pics_.imlUsers);

@@ -7,6 +7,7 @@
 #include "data/uDBpack.h"
 #include "data/uTranslate.h"
 #include "platform/core/messageseam.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/formtranslation.h"
 
 #include <QLabel>
@@ -53,6 +54,7 @@ void TfrmShowClip::BuildComponents()
     lbElename->setWordWrap(true);
     lvwEssence = new QTreeWidget(this);
     lvwEssence->setObjectName(QStringLiteral("lvwEssence"));
+    vardomel::NameForScreenReaders(*lvwEssence, "Content of the buffer");
     lvwEssence->setRootIsDecorated(false);
     lvwEssence->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwEssence->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -4,6 +4,7 @@
 #include "client/common/uListViews.h"
 #include "client/common/uPics.h"
 #include "client/shell/ufrmARCHIVE.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/mnemonics.h"
 #include "platform/ui/twopicturetree.h"
 
@@ -292,6 +293,7 @@ QFrame* TfrmARCHIVE::BuildFolderPane()
     BorderLayout(*pnlFolde, 0)->addWidget(pnlFold = NewPanel(pnlFolde, "pnlFold"));
     trvFolders = new vardomel::TwoPictureTree(pnlFold);
     trvFolders->setObjectName(QStringLiteral("trvFolders"));
+    vardomel::NameForScreenReaders(*trvFolders, "Folders");
     trvFolders->setHeaderHidden(true);
     trvFolders->setEditTriggers(QAbstractItemView::NoEditTriggers);
     trvFolders->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -311,6 +313,7 @@ QFrame* TfrmARCHIVE::BuildDocumentPane()
     outer->addWidget(pnlDocs1Caption);
     outer->addWidget(pnlDocs = NewPanel(pnlDocs1, "pnlDocs"), 1);
     lvwDocs = NewReportList(pnlDocs, "lvwDocs");
+    vardomel::NameForScreenReaders(*lvwDocs, "Documents");
     BorderLayout(*pnlDocs, kPaneBorder)->addWidget(lvwDocs);
     return pnlDocs1;
 }

@@ -8,6 +8,7 @@
 #include "data/uCachedLookups.h"
 #include "data/uRecordLists.h"
 #include "data/uTranslate.h"
+#include "platform/ui/accessiblenames.h"
 #include "platform/ui/modalseam.h"
 #include "platform/ui/namedwidgets.h"
 #include "platform/ui/twopicturetree.h"
@@ -83,6 +84,7 @@ void TfrmTemlateSys::BuildComponents()
     auto* left = new QVBoxLayout;
     trvTemplates = new TwoPictureTree(this);
     trvTemplates->setObjectName(QStringLiteral("trvTemplates"));
+    vardomel::NameForScreenReaders(*trvTemplates, "Templates");
     trvTemplates->SetImages(&pics_.Imlitems);
     trvTemplates->SetStateImages(&pics_.imlTmpl);
     auto* treeButtons = new QHBoxLayout;
@@ -117,6 +119,7 @@ QWidget* TfrmTemlateSys::BuildRightSide()
     cbxIcons->setToolTip(QStringLiteral("Select icon"));
     ledMndatory = new vardomel::ValueListEditor(right);
     ledMndatory->setObjectName(QStringLiteral("ledMndatory"));
+    vardomel::NameForScreenReaders(*ledMndatory, "Mandatory");
     ledMndatory->SetTitleRowVisible(false);
 
     pgsAttrs = new QTabWidget(right);

@@ -527,7 +527,7 @@ void DataGrid::ShowFilterMenu(int column, const QPoint& globalPosition)
 
 void DataGrid::UpdateTotals()
 {
-    QStringList parts{tr("Rows: %1").arg(model_->ShownRowCount())};
+    QStringList parts{Text("Rows: %1").arg(model_->ShownRowCount())};
     for (int column : model_->SummedColumns())
         parts << QStringLiteral("%1 = %2").arg(model_->Caption(column),
                                                QString::number(model_->TotalSum(column), 'g', 15));

@@ -1,5 +1,7 @@
 #include "platform/ui/focusconventions.h"
 
+#include "platform/ui/accessiblenames.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -89,12 +91,21 @@ protected:
     {
         if (event->type() == QEvent::ToolTipChange)
             NameByHint(*watched);
+        else if (event->type() == QEvent::Show && IsWindow(*watched))
+            NameControlsForScreenReaders(static_cast<QWidget&>(*watched));
         else if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
             return SwitchesPage(*watched, static_cast<QKeyEvent&>(*event));
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    static bool IsWindow(const QObject& watched)
+    {
+        const auto* widget = qobject_cast<const QWidget*>(&watched);
+        return widget && widget->isWindow() && widget->windowType() != Qt::ToolTip &&
+               widget->windowType() != Qt::Popup;
+    }
+
     // The key reaches the control with the focus first; only there is it taken.
     static bool SwitchesPage(QObject& watched, QKeyEvent& key)
     {

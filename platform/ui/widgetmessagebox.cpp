@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 namespace vardomel {
 namespace {
@@ -135,26 +136,33 @@ void PlaceInFront(QMessageBox& box)
     box.setWindowFlags(flags);
 }
 
+// The standard buttons take their captions from Qt's catalogue of the language shown.
+std::unique_ptr<SeamMessageBox> MakeSeamBox(const QString& text, int dialogType, int buttons)
+{
+    auto box = std::make_unique<SeamMessageBox>(IconOf(dialogType), ApplicationTitle(), text,
+                                                QMessageBox::NoButton, DialogParent());
+    box->setObjectName(QStringLiteral("msgWarning"));
+    PlaceInFront(*box);
+    for (const auto& [seamButton, standardButton] : ButtonMap()) {
+        if (buttons & seamButton)
+            box->addButton(standardButton);
+    }
+    if (box->buttons().isEmpty())
+        box->addButton(QMessageBox::Ok);
+    if (const auto chosen = ButtonMap().find(Seam::DefaultButtonOf(buttons));
+        chosen != ButtonMap().end() && (buttons & chosen->first))
+        box->setDefaultButton(chosen->second);
+    return box;
+}
+
 int ShowWidgetBox(const QString& text, int dialogType, int buttons)
 {
     const OpenerFocus returnTo;
-    SeamMessageBox box(IconOf(dialogType), ApplicationTitle(), text, QMessageBox::NoButton,
-                       DialogParent());
-    box.setObjectName(QStringLiteral("msgWarning"));
-    PlaceInFront(box);
-    for (const auto& [seamButton, standardButton] : ButtonMap()) {
-        if (buttons & seamButton)
-            box.addButton(standardButton);
-    }
-    if (box.buttons().isEmpty())
-        box.addButton(QMessageBox::Ok);
-    if (const auto chosen = ButtonMap().find(Seam::DefaultButtonOf(buttons));
-        chosen != ButtonMap().end() && (buttons & chosen->first))
-        box.setDefaultButton(chosen->second);
-    box.exec();
-    if (box.ClosedWithoutButton() || !box.clickedButton())
+    const std::unique_ptr<SeamMessageBox> box = MakeSeamBox(text, dialogType, buttons);
+    box->exec();
+    if (box->ClosedWithoutButton() || !box->clickedButton())
         return ClosedMessageBoxAnswer(buttons);
-    return AnswerOf(box.standardButton(box.clickedButton()));
+    return AnswerOf(box->standardButton(box->clickedButton()));
 }
 
 int PrintInsteadOfBox(const QString& text, int dialogType, int buttons)
@@ -183,6 +191,11 @@ void ShowNoticeBox(const QString& text)
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, int dialogType, int buttons)
+{
+    return MakeSeamBox(text, dialogType, buttons);
+}
 
 int ClosedMessageBoxAnswer(int buttons)
 {

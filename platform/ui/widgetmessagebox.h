@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QMessageBox;
+
 namespace vardomel {
 
 // Installs the windows' shared message box and plain notice into MessageBoxSeam: a
@@ -16,6 +20,9 @@ namespace vardomel {
 // written to standard error and the box answers as if closed. Scripts and tests that run
 // the programs use this.
 void InstallWidgetMessageBoxes();
+
+// The box InstallWidgetMessageBoxes shows for these arguments, built but not shown.
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text, int dialogType, int buttons);
 
 // The answer (MessageBoxSeam::Answer) given for a box with these buttons that is closed
 // without pressing one.

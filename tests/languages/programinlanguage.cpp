@@ -12,17 +12,21 @@
 #include "platform/core/messageseam.h"
 #include "platform/core/programfolder.h"
 #include "platform/ui/modalseam.h"
+#include "platform/ui/qttranslation.h"
 #include "platform/ui/screenseam.h"
 #include "platform/ui/twopicturetree.h"
+#include "platform/ui/widgetmessagebox.h"
 #include "tests/cache/cachefixture.h"
 #include "tools/mkarchive/mkarchive.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -58,6 +62,27 @@ void TypeInto(QDialog& dialog, const char* name, const QString& text)
 
 } // namespace
 
+::testing::AssertionResult QtCatalogueInstalled(int language)
+{
+    const QString file = vardomel::QtCatalogueFile(TLangConsts::LanguageCodes().at(language));
+    if (QFile::exists(file))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "Qt's own texts cannot be shown in "
+           << TLangConsts::LanguageNames().at(language).toStdString() << ": " << file.toStdString()
+           << " is missing (Debian package qt6-translations-l10n, installed by "
+              "scripts/install-deps)";
+}
+
+QStringList ButtonCaptions(const QString& text, int type, int buttons)
+{
+    const std::unique_ptr<QMessageBox> box = vardomel::MakeMessageBox(text, type, buttons);
+    QStringList captions;
+    for (const QAbstractButton* button : box->buttons())
+        captions << QString(button->text()).remove(QLatin1Char('&'));
+    return captions;
+}
+
 ProgramInLanguage::ProgramInLanguage(ProgramKind kind) : kind_(kind)
 {
     vardomel::mkarchive::ArchiveOptions options;
@@ -68,8 +93,9 @@ ProgramInLanguage::ProgramInLanguage(ProgramKind kind) : kind_(kind)
     }
     vardomel::ScreenSeam::Install([] { return QSize(1024, 768); });
     vardomel::HostNameSeam::Install([] { return QStringLiteral("WS-042"); });
-    Box::Install([this](const QString&, int, int) {
+    Box::Install([this](const QString& text, int type, int buttons) {
         ++BoxesShown;
+        BoxButtons += ButtonCaptions(text, type, buttons);
         return int(Box::AnswerAbort);
     });
     Box::InstallNotice([this](const QString&) { ++BoxesShown; });

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,10 +41,19 @@ std::vector<ProgramRun> EveryProgramAndLanguage();
 // The run's name in the test list: "ClientEnglish", "AdminRussian"...
 std::string NameOfRun(const ProgramRun& run);
 
+// Whether Qt's own catalogue of the language is installed; the message says which package
+// brings it.
+::testing::AssertionResult QtCatalogueInstalled(int language);
+
+// The captions of the buttons of the box the program shows for a message, as the user reads
+// them (without the underlined letter's mark), in the order the box shows them.
+QStringList ButtonCaptions(const QString& text, int type, int buttons);
+
 // One of the two programs started as its main() starts it, on a fresh demo archive, with its
 // main window shown; the screen is 1024 x 768 and the computer "WS-042". Boxes are answered
 // Abort; every window run modally is recorded by name and closed again, after the step given
-// for it (if any) has run inside it.
+// for it (if any) has run inside it. The boxes are built as the program shows them, so that
+// their buttons can be read.
 class ProgramInLanguage
 {
 public:
@@ -83,6 +94,8 @@ public:
     // The caption each of them showed, by name (the last one shown of a name).
     std::map<QString, QString> ShownCaptions;
     int BoxesShown = 0;
+    // The captions of the buttons of every box shown, without their underlined letters.
+    QStringList BoxButtons;
 
 private:
     void Start();

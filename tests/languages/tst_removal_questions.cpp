@@ -279,6 +279,44 @@ TEST_P(RemovalQuestions, AskTheirOwnQuestionWithTheKeepingButtonAsDefaultOrNothi
     }
 }
 
+// A removal question's buttons are Qt's own, in the language chosen, and follow when the
+// language changes again.
+TEST(RemovalQuestionButtons, FollowTheLanguageChosen)
+{
+    constexpr int kEnglish = 0;
+    constexpr int kGerman = 1;
+    ASSERT_TRUE(QtCatalogueInstalled(kGerman));
+    ProgramInLanguage program(ProgramKind::Client);
+    ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+    program.LogOn("MANAGER", "keller1");
+    ASSERT_TRUE(Cache().Connected());
+    QStringList buttons;
+    Box::Install([&buttons](const QString& text, int type, int answers) {
+        if (answers & Box::Yes)
+            buttons = ButtonCaptions(text, type, answers);
+        return int(Box::AnswerAbort);
+    });
+    const struct
+    {
+        int Language;
+        QStringList Buttons;
+    } cases[] = {
+        {kGerman, {QStringLiteral("Ja"), QStringLiteral("Abbrechen")}},
+        {kEnglish, {QStringLiteral("Yes"), QStringLiteral("Abort")}},
+    };
+    for (const auto& languageCase : cases) {
+        SCOPED_TRACE(languageCase.Language);
+        program.SwitchLanguage(languageCase.Language);
+        buttons.clear();
+        ASSERT_FALSE(DeleteFromTheDemoFolder(true)(program).isEmpty());
+        buttons.sort();
+        QStringList expected = languageCase.Buttons;
+        expected.sort();
+        EXPECT_EQ(buttons.join(QLatin1Char('/')).toStdString(),
+                  expected.join(QLatin1Char('/')).toStdString());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, RemovalQuestions,
                          ::testing::Values(ProgramKind::Client, ProgramKind::Admin),
                          [](const ::testing::TestParamInfo<ProgramKind>& info) {

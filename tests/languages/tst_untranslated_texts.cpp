@@ -6,6 +6,7 @@
 #include "tools/mkarchive/demousers.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -163,6 +164,19 @@ TEST_P(UntranslatedTexts, NoTextOfAWindowOrAMessageMissesItsEntryInGerman)
             missing.append(TextOf(line));
     EXPECT_TRUE(missing.isEmpty()) << "shown without an entry:\n\""
                                    << missing.join(QStringLiteral("\"\n\"")).toStdString() << "\"";
+
+    // The boxes' buttons are Qt's own texts, from Qt's catalogue of the language.
+    ASSERT_TRUE(QtCatalogueInstalled(GetParam().Language));
+    EXPECT_TRUE(program.BoxButtons.contains(QStringLiteral("Ja"))) << "no question showed \"Ja\"";
+    QStringList english;
+    for (const QString& caption : program.BoxButtons)
+        if (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Abort"),
+                        QStringLiteral("Cancel")}
+                .contains(caption))
+            english.append(caption);
+    english.removeDuplicates();
+    EXPECT_TRUE(english.isEmpty())
+        << "buttons in English: " << english.join(QStringLiteral(", ")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, UntranslatedTexts,
@@ -171,5 +185,21 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, UntranslatedTexts,
                          [](const ::testing::TestParamInfo<ProgramRun>& info) {
                              return NameOfRun(info.param);
                          });
+
+// The footer under the payment grid counts the rows in the language shown.
+TEST(PaymentGridFooter, CountsTheRowsInTheLanguageShown)
+{
+    ProgramInLanguage program(ProgramKind::Client);
+    ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+    program.SwitchLanguage(kGerman);
+    program.LogOn("MANAGER", "keller1");
+    QString footer;
+    program.WhenShown(QStringLiteral("frmPayments"), [&footer](QDialog& window) {
+        if (auto* totals = window.findChild<QLabel*>(QStringLiteral("GridTotals")))
+            footer = totals->text();
+    });
+    ASSERT_TRUE(program.Trigger("btnPayments"));
+    EXPECT_TRUE(footer.startsWith(QStringLiteral("Zeilen: "))) << footer.toStdString();
+}
 
 } // namespace

@@ -224,7 +224,7 @@ TEST_F(LanguageListTest, HoldsTheSixLanguagesAndStartsWithTheEnglishReverseDicti
 
 TEST_F(LanguageListTest, EnglishDictionaryHoldsEveryKeyWithItselfAsTranslation)
 {
-    ASSERT_EQ(English().size(), 561);
+    ASSERT_EQ(English().size(), 567);
     std::map<QString, int> occurrences;
     for (const QString& entry : English()) {
         ASSERT_TRUE(entry.startsWith(QLatin1Char('<')) && entry.endsWith(QLatin1Char('>')))
@@ -233,7 +233,7 @@ TEST_F(LanguageListTest, EnglishDictionaryHoldsEveryKeyWithItselfAsTranslation)
         EXPECT_EQ(entry, key + QLatin1Char('=') + key) << entry.toStdString();
         ++occurrences[key];
     }
-    EXPECT_EQ(occurrences.size(), 558u);
+    EXPECT_EQ(occurrences.size(), 564u);
     QStringList twice;
     for (const auto& [key, count] : occurrences)
         if (count > 1)
@@ -302,9 +302,9 @@ struct DictionaryCase
 TEST_F(LanguageListTest, EveryDictionaryHasTheEnglishTextsSaveItsOwnGapsAndExtras)
 {
     const DictionaryCase cases[] = {
-        {1, 562, 559, {}}, {2, 559, 556, {"<EMail>", "<Folder Category>"}},
-        {3, 561, 558, {}}, {4, 561, 558, {}},
-        {5, 561, 558, {}},
+        {1, 568, 565, {}}, {2, 565, 562, {"<EMail>", "<Folder Category>"}},
+        {3, 567, 564, {}}, {4, 567, 564, {}},
+        {5, 567, 564, {}},
     };
     QStringList englishTexts;
     for (const QString& entry : English())
