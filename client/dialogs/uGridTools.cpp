@@ -330,6 +330,9 @@ void TGridTools::btnAutosizeClick()
 void TGridTools::RefillColumnChooser()
 {
     fillingChooser_ = true;
+    // The row of the same column stays current, so that keys go on where they were.
+    const QTreeWidgetItem* wasCurrent = TLCustomize->currentItem();
+    const QVariant currentColumn = wasCurrent ? wasCurrent->data(0, Qt::UserRole) : QVariant();
     TLCustomize->clear();
     const vardomel::DataGridModel& model = grid_.Model();
     for (int column : grid_.ColumnsInViewOrder()) {
@@ -341,6 +344,9 @@ void TGridTools::RefillColumnChooser()
         item->setText(kChooserVisibleColumn,
                       visible ? QStringLiteral("True") : QStringLiteral("False"));
         item->setData(0, Qt::UserRole, column);
+        if (currentColumn == column)
+            TLCustomize->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
     }
     fillingChooser_ = false;
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/keyboardconventions.h"
 
 #include "platform/ui/focusconventions.h"
+#include "platform/ui/listconventions.h"
 #include "platform/ui/mnemonics.h"
 
 #include <QAction>
@@ -111,6 +112,7 @@ void InstallKeyboardConventions(QApplication& application)
     application.installEventFilter(
         new KeyboardConventions(&application)); // the application owns it
     InstallFocusConventions(application);
+    InstallListConventions(application);
 }
 
 } // namespace vardomel
