@@ -178,6 +178,18 @@ void TGridTools::AddReportButtons()
         BindReport(AddToolButton(name, hint, iconName, fallback));
 }
 
+QMenu* TGridTools::AddSettingsMenu(QMenuBar& bar)
+{
+    QMenu* settings = bar.addMenu(QStringLiteral("Settings"));
+    settings->setObjectName(QStringLiteral("mniSettings"));
+    AddLayoutItems(*settings);
+    settings->addSeparator();
+    AddViewItems(*settings);
+    settings->addSeparator();
+    AddColumnItems(*settings);
+    return settings;
+}
+
 void TGridTools::AddLayoutItems(QMenu& menu)
 {
     QAction* save = MakeAction("mniSavalayas", "Save layout");

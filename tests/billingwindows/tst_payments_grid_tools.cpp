@@ -230,6 +230,34 @@ TEST_F(PaymentsGridToolsTest, LayoutsAreKeptInThePaymentsOwnSections)
     EXPECT_EQ(Settings().ReadString("By type", "Grouping"), "$0Type");
 }
 
+// The layout commands are in the Settings menu too, where the keys reach them.
+TEST_F(PaymentsGridToolsTest, TheSettingsMenuSavesRefreshesAndDeletesLayouts)
+{
+    Open();
+    auto* settings = Payments->findChild<QMenu*>("mniSettings");
+    ASSERT_NE(settings, nullptr);
+    QStringList entries;
+    for (const QAction* action : settings->actions())
+        entries << action->objectName();
+    EXPECT_EQ(entries.mid(0, 3), (QStringList{"mniSavalayas", "mniDelLayout", "mniRefresh"}));
+
+    DataGridModel& model = Payments->Grid().Model();
+    const std::vector<int> byMethod = {model.FieldColumn("PaymentMethod")};
+    model.SetGroupColumns(byMethod);
+    LayoutBox().setCurrentIndex(0);
+    LayoutBox().setEditText("By method");
+    Trigger("mniSavalayas");
+    EXPECT_EQ(Settings().ReadSection("GridQuotSettings"), QStringList{"By method"});
+
+    model.SetGroupColumns({});
+    Trigger("mniRefresh");
+    EXPECT_EQ(model.GroupColumns(), byMethod);
+
+    Answers = {int(Box::AnswerYes)};
+    Trigger("mniDelLayout");
+    EXPECT_TRUE(Settings().ReadSection("GridQuotSettings").isEmpty());
+}
+
 TEST_F(PaymentsGridToolsTest, ChooserToolBarAndAutomaticWidthFollowTheirCommands)
 {
     Open();
