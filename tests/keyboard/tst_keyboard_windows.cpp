@@ -496,6 +496,28 @@ TEST(ButtonsByKeys, AKeyHeldDownPressesTheFocusedButtonOnce)
     }
 }
 
+// After Log off the keys wait on Connect, in both programs.
+TEST(LogOffByKeys, TheKeysAreOnConnectAfterwards)
+{
+    for (const ProgramKind kind : {ProgramKind::Client, ProgramKind::Admin}) {
+        ProgramInLanguage program(kind);
+        ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+        if (kind == ProgramKind::Client)
+            program.LogOn("MANAGER", "keller1");
+        else
+            program.LogOn("ADMIN", "admin");
+        ASSERT_TRUE(Program().frmArchParameters->Connected());
+        program.MainWindow().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&program.MainWindow()));
+
+        program.LogOff();
+        ASSERT_FALSE(Program().frmArchParameters->Connected());
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QString(), "btnConnect")
+            << (kind == ProgramKind::Client ? "client" : "administration");
+    }
+}
+
 TEST(ClientByKeys, F10OpensTheFirstMenuAndLogOnIsReachedWithAlt)
 {
     ProgramInLanguage program(ProgramKind::Client);
