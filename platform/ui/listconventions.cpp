@@ -123,11 +123,26 @@ private:
         if (!IsPlainSpace(key) || IsTypingAhead(view))
             return false;
         const QModelIndex current = view.currentIndex();
-        if (!current.isValid() || CellTakesSpace(view, current))
+        if (!current.isValid())
+            return SelectFirstRow(view);
+        if (CellTakesSpace(view, current))
             return false;
         SelectCurrent(view);
         if (const QModelIndex checkBox = CheckBoxOfRow(view, current); checkBox.isValid())
             Toggle(checkBox);
+        return true;
+    }
+
+    // Without a current row Space starts at the first one, as the arrow keys do.
+    static bool SelectFirstRow(QAbstractItemView& view)
+    {
+        const QModelIndex first = view.model() ? view.model()->index(0, 0, view.rootIndex())
+                                               : QModelIndex();
+        if (!first.isValid() || !view.selectionModel() ||
+            view.selectionMode() == QAbstractItemView::NoSelection)
+            return false;
+        view.selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        SelectCurrent(view);
         return true;
     }
 

@@ -175,6 +175,18 @@ TEST_P(ListsByKeys, SpaceSelectsTheCurrentRowAndReturnActsOnIt)
     EXPECT_EQ(activatedRows_, std::vector<int>{0});
 }
 
+TEST_P(ListsByKeys, SpaceWithoutACurrentRowSelectsTheFirstAndStaysThere)
+{
+    view_->setFocus();
+    QTest::qWait(0);
+    view_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(view_, Qt::Key_Space);
+        EXPECT_EQ(CurrentRow(), 0) << "Space number " << press + 1;
+        EXPECT_EQ(SelectedRows(), std::vector<int>{0}) << "Space number " << press + 1;
+    }
+}
+
 // A blank typed while a search goes on belongs to the search; a number typed first does not
 // reach a caption behind its padding blanks, so the current row stays.
 TEST_P(ListsByKeys, ABlankWithinATypedSearchStillSearches)
