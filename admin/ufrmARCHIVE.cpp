@@ -195,6 +195,7 @@ void TfrmARCHIVE::btnDisconnectClick()
     RefreshCommands();
     if (!cache->Connected()) {
         ShowStatus(&LoggedOffStatus);
+        btnConnect->setFocus(Qt::OtherFocusReason); // the command that comes next
         return;
     }
     ShowStatus([details = LogonDetailsOf(*cache), now = Clock::Now()] {

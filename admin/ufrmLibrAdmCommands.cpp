@@ -16,6 +16,8 @@
 #include "platform/ui/modalseam.h"
 #include "platform/ui/valuelisteditor.h"
 
+#include <QTableWidget>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -210,6 +212,9 @@ void TfrmLibrAdm::btnNewClick()
     }
     cache_.ReloadParameters();
     Reselect(result);
+    // The new library is named next: the keys go to its first name, not back to New.
+    ledLibident->SetCurrentCell(0, vardomel::ValueListEditor::ValueColumn);
+    ledLibident->Grid()->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmLibrAdm::btnRemoveClick()

@@ -98,10 +98,9 @@ void SetFolderTreeStates(const CommandStateInputs& in, CommandStates& states)
     states[SlotProperty] = own[0];
     states[SlotCopy] = own[1];
     states[SlotCut] = own[4] && parent[3];
-    // Folders are pasted beside the folder selected in the tree, documents into it (as from
-    // its document list).
-    states[SlotPaste] = (parent[2] && in.ClipboardKind == ClipboardFolders) ||
-                        (own[2] && in.ClipboardKind == ClipboardDocuments);
+    // The tree pastes folders only, beside the folder selected there; documents are pasted in
+    // the document list.
+    states[SlotPaste] = parent[2] && in.ClipboardKind == ClipboardFolders;
     states[SlotStorage] = true;
     states[SlotExport] = in.FolderOwnedByUser;
 }

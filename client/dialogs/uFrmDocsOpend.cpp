@@ -63,7 +63,12 @@ void TfrmDocsOpend::BuildComponents()
     lvwDocs->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwDocs->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwDocs->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvwDocs->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"));
+    // Ruled rows; an item rule of its own would leave the chosen row unmarked (its white text
+    // on the list's background), so the marked rows' colours are the palette's too.
+    lvwDocs->setStyleSheet(
+        QStringLiteral("QTreeView::item { border: 1px solid palette(midlight); }"
+                       "QTreeView::item:selected { background: palette(highlight); "
+                       "color: palette(highlighted-text); }"));
     lvwDocs->setHeaderLabels({QStringLiteral("#")});
     lvwDocs->header()->resizeSection(0, kNumberColumnWidth);
     column->addWidget(lvwDocs, 1);

@@ -102,13 +102,7 @@ void TfrmEQsearch::BuildComponents()
 void TfrmEQsearch::BuildMenus()
 {
     menuBar_ = new QMenuBar(this);
-    QMenu* settings = menuBar_->addMenu(QStringLiteral("Settings"));
-    settings->setObjectName(QStringLiteral("mniSettings"));
-    tools_->AddLayoutItems(*settings);
-    settings->addSeparator();
-    tools_->AddViewItems(*settings);
-    settings->addSeparator();
-    tools_->AddColumnItems(*settings);
+    tools_->AddSettingsMenu(*menuBar_);
     connect(tools_->AddDatasetMenu(*menuBar_, "mniRestoreData"), &QAction::triggered, this,
             &TfrmEQsearch::btnRestoreDataClick);
     tools_->AddReportsMenu(*menuBar_);

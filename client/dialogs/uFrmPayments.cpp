@@ -104,11 +104,7 @@ void TfrmPayments::BuildComponents()
 void TfrmPayments::BuildMenus()
 {
     menuBar_ = new QMenuBar(this);
-    QMenu* settings = menuBar_->addMenu(QStringLiteral("Settings"));
-    settings->setObjectName(QStringLiteral("mniSettings"));
-    tools_->AddViewItems(*settings);
-    settings->addSeparator();
-    tools_->AddColumnItems(*settings);
+    tools_->AddSettingsMenu(*menuBar_);
     connect(tools_->AddDatasetMenu(*menuBar_, "CustomItem7"), &QAction::triggered, this,
             &TfrmPayments::CustomItem7Click);
     tools_->AddReportsMenu(*menuBar_);

@@ -278,8 +278,10 @@ void TfrmSaveDoc::btnCreateClick()
     if (QFileInfo::exists(targetFile_) && targetFile_ != replaceConfirmed_) {
         const QString question =
             Tr("File \"") + targetFile_ + u'"' + QStringLiteral("\n\r") + Tr("exists. Override?");
-        if (!cache_.ConfirmRemoval(question, Box::No, Box::Information))
+        if (!cache_.ConfirmRemoval(question, Box::No, Box::Information)) {
+            btnCreate->setFocus(Qt::OtherFocusReason); // where the user goes on from
             return;
+        }
     }
     // The copy replaces the target only once all bytes are written; its failures are shown
     // by the facade.

@@ -178,6 +178,18 @@ void TGridTools::AddReportButtons()
         BindReport(AddToolButton(name, hint, iconName, fallback));
 }
 
+QMenu* TGridTools::AddSettingsMenu(QMenuBar& bar)
+{
+    QMenu* settings = bar.addMenu(QStringLiteral("Settings"));
+    settings->setObjectName(QStringLiteral("mniSettings"));
+    AddLayoutItems(*settings);
+    settings->addSeparator();
+    AddViewItems(*settings);
+    settings->addSeparator();
+    AddColumnItems(*settings);
+    return settings;
+}
+
 void TGridTools::AddLayoutItems(QMenu& menu)
 {
     QAction* save = MakeAction("mniSavalayas", "Save layout");
@@ -330,6 +342,9 @@ void TGridTools::btnAutosizeClick()
 void TGridTools::RefillColumnChooser()
 {
     fillingChooser_ = true;
+    // The row of the same column stays current, so that keys go on where they were.
+    const QTreeWidgetItem* wasCurrent = TLCustomize->currentItem();
+    const QVariant currentColumn = wasCurrent ? wasCurrent->data(0, Qt::UserRole) : QVariant();
     TLCustomize->clear();
     const vardomel::DataGridModel& model = grid_.Model();
     for (int column : grid_.ColumnsInViewOrder()) {
@@ -341,6 +356,9 @@ void TGridTools::RefillColumnChooser()
         item->setText(kChooserVisibleColumn,
                       visible ? QStringLiteral("True") : QStringLiteral("False"));
         item->setData(0, Qt::UserRole, column);
+        if (currentColumn == column)
+            TLCustomize->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
     }
     fillingChooser_ = false;
 }

@@ -63,13 +63,11 @@ public:
     void AddViewButtons();
     // The four reports and the data save.
     void AddReportButtons();
-    // Save, Delete and Refresh layout in a menu.
-    void AddLayoutItems(QMenu& menu);
-    // The column chooser's and the tool bar's items.
-    void AddViewItems(QMenu& menu);
-    // The grid's column commands (sort, group, filter) for the current cell's column, where
-    // the keys reach them; the column chooser's item also goes into the grid's header menu.
-    void AddColumnItems(QMenu& menu);
+    // The "Settings" menu: Save, Delete and Refresh layout, the column chooser's and the tool
+    // bar's items, and the grid's column commands (sort, group, filter) for the current
+    // cell's column, where the keys reach them; the column chooser's item also goes into the
+    // grid's header menu.
+    QMenu* AddSettingsMenu(QMenuBar& bar);
     // The "Dataset" menu: its save item, and the load item returned for the window to bind.
     QAction* AddDatasetMenu(QMenuBar& bar, const char* loadItemName);
     void AddReportsMenu(QMenuBar& bar);
@@ -92,6 +90,9 @@ public:
     void dxDBGrid1BackgroundDrawEvent(QPainter& painter, const QRect& rect);
 
 private:
+    void AddLayoutItems(QMenu& menu);
+    void AddViewItems(QMenu& menu);
+    void AddColumnItems(QMenu& menu);
     void BuildToolBar(QWidget& window);
     void BuildColumnChooser(QWidget& window);
     void FillLayoutBox(const QStringList& entries, int selected);

@@ -23,6 +23,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -380,4 +381,13 @@ void TfrmARCHIVE::ShowLogonOutcome(const LogonRoad::Outcome& outcome)
         foldersRead_.clear();
     }
     RefreshCommands();
+    if (!outcome.Connected)
+        FocusConnectButton();
+}
+
+// Logged off, the keys wait on Connect, the command that comes next.
+void TfrmARCHIVE::FocusConnectButton()
+{
+    if (auto* connect = findChild<QToolButton*>(QStringLiteral("btnConnect")))
+        connect->setFocus(Qt::OtherFocusReason);
 }

@@ -216,6 +216,7 @@ private:
     void btnConnectClick();
     void btnDisconnectClick();
     void ShowLogonOutcome(const LogonRoad::Outcome& outcome);
+    void FocusConnectButton();
     void EmptyClipboardWindowWithItsList();
 
     // ---- bookmarks and the tool bar ----

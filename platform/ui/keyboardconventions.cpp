@@ -1,6 +1,7 @@
 #include "platform/ui/keyboardconventions.h"
 
 #include "platform/ui/focusconventions.h"
+#include "platform/ui/listconventions.h"
 #include "platform/ui/mnemonics.h"
 
 #include <QAction>
@@ -52,7 +53,7 @@ protected:
             if (IsPlainF10(key))
                 return OpenMenuBar();
             if (IsPlainReturn(key))
-                return PressFocusedButton(*watched);
+                return PressFocusedButton(*watched, key.isAutoRepeat());
         }
         return QObject::eventFilter(watched, event);
     }
@@ -83,15 +84,16 @@ private:
     }
 
     // A tool or push button with the focus answers Return as Space, whether or not it is the
-    // window's default button.
-    static bool PressFocusedButton(QObject& watched)
+    // window's default button: once per press, a key held down presses it no more.
+    static bool PressFocusedButton(QObject& watched, bool repeated)
     {
         QAbstractButton* button = qobject_cast<QToolButton*>(&watched);
         if (!button)
             button = qobject_cast<QPushButton*>(&watched);
         if (!button || !button->hasFocus() || !button->isEnabled())
             return false;
-        button->click();
+        if (!repeated)
+            button->click();
         return true;
     }
 
@@ -111,6 +113,7 @@ void InstallKeyboardConventions(QApplication& application)
     application.installEventFilter(
         new KeyboardConventions(&application)); // the application owns it
     InstallFocusConventions(application);
+    InstallListConventions(application);
 }
 
 } // namespace vardomel

@@ -49,9 +49,10 @@ QPalette SteelPalette()
     palette.setColor(QPalette::Highlight, highlight);
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, QColor(0x1F, 0x4E, 0x79));
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, disabledText);
+    // The rows of a disabled list stay readable (a contrast of 4.5 on the row backgrounds).
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x5E, 0x66, 0x70));
     return palette;
 }
 

@@ -125,15 +125,13 @@ QWidget* DialogParent()
     return StayOnTopWindow();
 }
 
-// A box has a title and a close button, nothing to minimise or maximise; it stays on top
-// while a window that stays on top is shown, which would hide it otherwise.
+// A box has a title and a close button, nothing to minimise or maximise; it always stays on
+// top: a window that stays on top, of this program or of another one (the administration
+// program's domains window beside a client that refuses to start), would hide it otherwise.
 void PlaceInFront(QMessageBox& box)
 {
-    Qt::WindowFlags flags =
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-    if (StayOnTopWindow())
-        flags |= Qt::WindowStaysOnTopHint;
-    box.setWindowFlags(flags);
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
 }
 
 // The standard buttons take their captions from Qt's catalogue of the language shown.

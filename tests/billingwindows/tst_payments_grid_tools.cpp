@@ -18,6 +18,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/filedialogseam.h"
+#include "platform/ui/listconventions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -229,6 +230,34 @@ TEST_F(PaymentsGridToolsTest, LayoutsAreKeptInThePaymentsOwnSections)
     EXPECT_EQ(Settings().ReadString("By type", "Grouping"), "$0Type");
 }
 
+// The layout commands are in the Settings menu too, where the keys reach them.
+TEST_F(PaymentsGridToolsTest, TheSettingsMenuSavesRefreshesAndDeletesLayouts)
+{
+    Open();
+    auto* settings = Payments->findChild<QMenu*>("mniSettings");
+    ASSERT_NE(settings, nullptr);
+    QStringList entries;
+    for (const QAction* action : settings->actions())
+        entries << action->objectName();
+    EXPECT_EQ(entries.mid(0, 3), (QStringList{"mniSavalayas", "mniDelLayout", "mniRefresh"}));
+
+    DataGridModel& model = Payments->Grid().Model();
+    const std::vector<int> byMethod = {model.FieldColumn("PaymentMethod")};
+    model.SetGroupColumns(byMethod);
+    LayoutBox().setCurrentIndex(0);
+    LayoutBox().setEditText("By method");
+    Trigger("mniSavalayas");
+    EXPECT_EQ(Settings().ReadSection("GridQuotSettings"), QStringList{"By method"});
+
+    model.SetGroupColumns({});
+    Trigger("mniRefresh");
+    EXPECT_EQ(model.GroupColumns(), byMethod);
+
+    Answers = {int(Box::AnswerYes)};
+    Trigger("mniDelLayout");
+    EXPECT_TRUE(Settings().ReadSection("GridQuotSettings").isEmpty());
+}
+
 TEST_F(PaymentsGridToolsTest, ChooserToolBarAndAutomaticWidthFollowTheirCommands)
 {
     Open();
@@ -256,6 +285,31 @@ TEST_F(PaymentsGridToolsTest, ChooserToolBarAndAutomaticWidthFollowTheirCommands
     Trigger("mniShowToolbar");
     EXPECT_FALSE(Payments->findChild<QToolBar*>("barButtons")->isVisible());
     EXPECT_EQ(Payments->findChild<QAction*>("mniShowToolbar")->text(), "Show toolbar");
+}
+
+// By keys: Space on a row of the column set shows a hidden column and hides it again, with
+// the current row staying where it is.
+TEST_F(PaymentsGridToolsTest, SpaceInTheColumnSetTogglesTheCurrentRowsColumn)
+{
+    vardomel::InstallListConventions(*qApp);
+    Open();
+    Trigger("mniShowFields");
+    auto* chooser = Payments->findChild<QTreeWidget*>("TLCustomize");
+    QTreeWidgetItem* recordNo = chooser->topLevelItem(0);
+    ASSERT_EQ(recordNo->text(0), "RecordNo");
+    ASSERT_FALSE(Payments->Grid().ColumnVisible(0));
+    chooser->setFocus();
+    chooser->setCurrentItem(recordNo, 0);
+
+    // The chooser is filled afresh after each change: its rows are read anew.
+    for (const bool shown : {true, false}) {
+        QTest::keyClick(chooser, Qt::Key_Space);
+        EXPECT_EQ(Payments->Grid().ColumnVisible(0), shown);
+        QTreeWidgetItem* current = chooser->currentItem();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->text(0), "RecordNo");
+        EXPECT_EQ(current->text(1), shown ? "True" : "False");
+    }
 }
 
 // By keys: the Settings menu sorts, groups and filters the current cell's column, and the

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -459,6 +461,61 @@ TEST(ButtonsByKeys, ReturnPressesTheFocusedButtonNotTheDefault)
     exit->setEnabled(false);
     QTest::keyClick(&dialog, Qt::Key_Return);
     EXPECT_EQ(exits, 1) << "a disabled button is not pressed";
+}
+
+// A key held down sends repeated presses: the button is pressed once, by Return as by Space.
+TEST(ButtonsByKeys, AKeyHeldDownPressesTheFocusedButtonOnce)
+{
+    QDialog dialog;
+    QPushButton* push = vardomel::NamedButton("btnNew", "New", &dialog);
+    auto* tool = new QToolButton(&dialog);
+    tool->setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QHBoxLayout(&dialog);
+    layout->addWidget(push);
+    layout->addWidget(tool);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{push, tool}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            int presses = 0;
+            const auto counted =
+                QObject::connect(button, &QAbstractButton::clicked, [&presses] { ++presses; });
+            button->setFocus();
+            QTest::sendKeyEvent(QTest::KeyAction::Press, button, key, QString(), Qt::NoModifier);
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                QKeyEvent repeated(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(button, &repeated);
+            }
+            QTest::sendKeyEvent(QTest::KeyAction::Release, button, key, QString(),
+                                Qt::NoModifier);
+            QObject::disconnect(counted);
+            EXPECT_EQ(presses, 1) << button->metaObject()->className() << " key " << key;
+        }
+    }
+}
+
+// After Log off the keys wait on Connect, in both programs.
+TEST(LogOffByKeys, TheKeysAreOnConnectAfterwards)
+{
+    for (const ProgramKind kind : {ProgramKind::Client, ProgramKind::Admin}) {
+        ProgramInLanguage program(kind);
+        ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+        if (kind == ProgramKind::Client)
+            program.LogOn("MANAGER", "keller1");
+        else
+            program.LogOn("ADMIN", "admin");
+        ASSERT_TRUE(Program().frmArchParameters->Connected());
+        program.MainWindow().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&program.MainWindow()));
+
+        program.LogOff();
+        ASSERT_FALSE(Program().frmArchParameters->Connected());
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QString(), "btnConnect")
+            << (kind == ProgramKind::Client ? "client" : "administration");
+    }
 }
 
 TEST(ClientByKeys, F10OpensTheFirstMenuAndLogOnIsReachedWithAlt)

@@ -119,7 +119,9 @@ TEST_F(MessagesInFront, AQuestionFromTheDomainsWindowComesUpAboveItAndTakesTheKe
     EXPECT_TRUE(seen.HasTheKeys);
 }
 
-TEST_F(MessagesInFront, WithoutAWindowThatStaysOnTopTheBoxIsAnOrdinaryDialogOfTheActiveWindow)
+// Another program's window that stays on top is out of sight of this one: the box stays on
+// top also where no window of its own program does.
+TEST_F(MessagesInFront, WithoutAWindowThatStaysOnTopTheBoxIsADialogOfTheActiveWindowOnTop)
 {
     QWidget window;
     window.setObjectName(QStringLiteral("plainWindow"));
@@ -131,7 +133,23 @@ TEST_F(MessagesInFront, WithoutAWindowThatStaysOnTopTheBoxIsAnOrdinaryDialogOfTh
         RaiseAndLook([] { Box::Show(QStringLiteral("Saved."), Box::Information, Box::Ok); });
     ASSERT_TRUE(seen.Shown);
     EXPECT_EQ(seen.Parent, &window);
-    EXPECT_FALSE(seen.StaysOnTop);
+    EXPECT_TRUE(seen.StaysOnTop);
+    EXPECT_TRUE(seen.HasTheKeys);
+}
+
+// A refusal at the start comes before any window of the program.
+TEST_F(MessagesInFront, ABoxWithoutAnyWindowOfItsProgramStaysOnTop)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        ASSERT_FALSE(window->isVisible()) << window->objectName().toStdString();
+    vardomel::InstallWidgetMessageBoxes();
+    const BoxSeen seen = RaiseAndLook([] {
+        Box::Show(QStringLiteral("The archive is in use by another Vardomel program."),
+                  Box::Error, Box::Abort);
+    });
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_EQ(seen.Parent, nullptr);
+    EXPECT_TRUE(seen.StaysOnTop);
     EXPECT_TRUE(seen.HasTheKeys);
 }
 

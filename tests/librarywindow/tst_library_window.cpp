@@ -15,6 +15,7 @@
 #include "platform/ui/valuelisteditor.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -259,6 +260,31 @@ TEST_F(LibraryWindowTest, NewLibraryIsRegisteredSelectedAndRenamedByItsFirstName
     Type("ledLibident", 3, ValueListEditor::ValueColumn, "Fourth name");
     EXPECT_EQ(DiskFolder(library).at("FOLDPAR4"), "Fourth name");
     EXPECT_EQ(DiskFolder(library).at("FOLDCODE"), "Contracts 2027");
+}
+
+// By keys: after New the name typed goes into the new library's first name, and the Return
+// that ends it makes no second library.
+TEST_F(LibraryWindowTest, AfterNewTheKeysNameTheNewLibrary)
+{
+    Libraries->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Libraries.get()));
+    auto* newButton = Libraries->findChild<QAbstractButton*>(QStringLiteral("btnNew"));
+    newButton->setFocus();
+    QTest::keyClick(newButton, Qt::Key_Space);
+    const int library = Libraries->SelectedLibrary().FOLDID;
+    ASSERT_EQ(library, 12);
+    QTableWidget* names = Editor("ledLibident")->Grid();
+    EXPECT_EQ(QApplication::focusWidget(), names);
+    EXPECT_EQ(names->currentRow(), 0);
+    EXPECT_EQ(names->currentColumn(), ValueListEditor::ValueColumn);
+
+    for (const QChar typed : QStringLiteral("Archive 2027"))
+        QTest::keyClick(QApplication::focusWidget(), typed.toLatin1());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DiskFolder(library).at("FOLDCODE"), "Archive 2027");
+    EXPECT_TRUE(DiskFolder(13).empty()) << "a second library was made";
+    EXPECT_TRUE(Boxes.empty());
 }
 
 TEST_F(LibraryWindowTest, NewAttributesTakeDefaultNamesTextTypeAndTheFolderGroup)

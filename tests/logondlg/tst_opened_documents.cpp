@@ -2,10 +2,18 @@
 
 #include "client/dialogs/uFrmDocsOpend.h"
 #include "platform/ui/modalseam.h"
+#include "platform/ui/steelstyle.h"
 #include "platform/ui/twopicturetree.h"
+#include "tests/uicontrols/contrast.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QTreeWidget>
+
+#include <memory>
 
 namespace {
 
@@ -116,6 +124,41 @@ TEST_F(OpenedDocumentsTest, ListsEveryEntryItIsGivenAndChoosesTheCurrentDocument
         Cells(RowOf(kDocumentElsewhere)).contains(QStringLiteral("/home/anna/AWork/offer.txt")));
     EXPECT_TRUE(RowOf(kDocumentElsewhere)->isSelected());
     EXPECT_EQ(window->ChosenDocument().DOCID, kDocumentElsewhere);
+}
+
+// In the program's style the rows' text reads on their background, the chosen row's too:
+// of each row's pixels the one that stands out most from the row's background must stand out
+// as text must.
+TEST_F(OpenedDocumentsTest, RowsAreReadableInTheProgramsStyle)
+{
+    MakeCurrent(kDocumentElsewhere);
+    // The program's palette from the start, as the program sets it before any window.
+    const QPalette testsPalette = QApplication::palette();
+    QApplication::setPalette(vardomel::SteelPalette());
+    const auto restore = qScopeGuard([testsPalette] { QApplication::setPalette(testsPalette); });
+    window = std::make_unique<TfrmDocsOpend>(*Cache, *LvwSubs);
+    std::unique_ptr<QStyle> steel = vardomel::CreateSteelStyle();
+    window->setStyle(steel.get());
+    for (QWidget* child : window->findChildren<QWidget*>())
+        child->setStyle(steel.get());
+    OpenLikeUser(*window);
+    ASSERT_TRUE(RowOf(kDocumentElsewhere)->isSelected());
+    ASSERT_FALSE(RowOf(kDocumentInCachedFolder)->isSelected());
+
+    const QImage drawn = List().viewport()->grab().toImage();
+    for (const int document : {kDocumentElsewhere, kDocumentInCachedFolder}) {
+        const QRect row = List().visualItemRect(RowOf(document)).intersected(drawn.rect());
+        ASSERT_FALSE(row.isEmpty());
+        const QColor background = drawn.pixelColor(row.right() - 3, row.center().y());
+        double strongest = 1;
+        for (int y = row.top() + 2; y < row.bottom() - 1; ++y)
+            for (int x = row.left() + 2; x < row.right() - 1; ++x)
+                strongest = std::max(strongest, ContrastRatio(drawn.pixelColor(x, y), background));
+        EXPECT_GE(strongest, kReadableContrast)
+            << "document " << document << " on " << background.name().toStdString();
+    }
+    window->close();
+    window.reset();
 }
 
 TEST_F(OpenedDocumentsTest, ReturnWithNothingChosenKeepsTheWindowOpen)

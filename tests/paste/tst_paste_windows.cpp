@@ -402,39 +402,38 @@ TEST_F(PasteWindowsTest, FolderNeverIntoItselfOrItsSubtree)
     EXPECT_TRUE(ChildCodes(Cache->CurrentFolder.FOLDID).isEmpty());
 }
 
-// Documents paste into the folder whose document list has the focus, and as well into the
-// folder selected in the tree while the tree has it.
+// Documents paste in the document list only: with the focus in the folder tree Paste is
+// disabled and its keys move nothing; in the list they paste into its folder.
 TEST_F(PasteWindowsTest, TwoDocumentsCutByKeysMoveAndEmptyTheClipboard)
 {
     SelectFolder(kProjects);
     const int projects = Cache->CurrentFolder.FOLDID;
     const int readMe = CachedDocument("Read me", projects)->DOCID;
     const int photo = CachedDocument("Office photo", projects)->DOCID;
-    const std::pair<QStringList, const char*> moves[] = {{kLetters, "lvwDocs"},
-                                                         {kProjects, "trvFolders"}};
-    QStringList from = kProjects;
-    for (const auto& [to, view] : moves) {
-        SCOPED_TRACE(view);
-        SelectFolder(from);
-        SelectDocuments({readMe, photo});
-        PressInDocumentList(QKeySequence::Cut);
-        ASSERT_TRUE(Clipboard->MoveFlag());
-        EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 2);
-        EXPECT_TRUE(Clipboard->lbElename->text().startsWith("About to move from "));
+    SelectDocuments({readMe, photo});
+    PressInDocumentList(QKeySequence::Cut);
+    ASSERT_TRUE(Clipboard->MoveFlag());
+    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 2);
+    EXPECT_TRUE(Clipboard->lbElename->text().startsWith("About to move from "));
 
-        SelectFolder(to);
-        const int target = Cache->CurrentFolder.FOLDID;
-        Enter(Tree(view));
-        PressInDocumentList(QKeySequence::Paste, view);
-        EXPECT_TRUE(Boxes.empty());
-        EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", readMe, "DOCFOLDID"), target);
-        EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", photo, "DOCFOLDID"), target);
-        EXPECT_TRUE(Cache->ClipboardList.empty());
-        EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 0);
-        EXPECT_TRUE(Clipboard->isVisible());
-        EXPECT_EQ(Tree("lvwDocs")->topLevelItemCount(), DocumentCount(target));
-        from = to;
-    }
+    SelectFolder(kLetters);
+    const int letters = Cache->CurrentFolder.FOLDID;
+    Enter(Tree("trvFolders"));
+    EXPECT_FALSE(Enabled("btnPasteFrmClplist"));
+    PressInDocumentList(QKeySequence::Paste, "trvFolders");
+    EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", readMe, "DOCFOLDID"), projects);
+    EXPECT_EQ(Cache->ClipboardList.size(), 2u);
+
+    Enter(Tree("lvwDocs"));
+    EXPECT_TRUE(Enabled("btnPasteFrmClplist"));
+    PressInDocumentList(QKeySequence::Paste);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", readMe, "DOCFOLDID"), letters);
+    EXPECT_EQ(IntegerOnDisk(TdmFiles::DOCUMENTS_FILE, "DOCID", photo, "DOCFOLDID"), letters);
+    EXPECT_TRUE(Cache->ClipboardList.empty());
+    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 0);
+    EXPECT_TRUE(Clipboard->isVisible());
+    EXPECT_EQ(Tree("lvwDocs")->topLevelItemCount(), DocumentCount(letters));
 }
 
 TEST_F(PasteWindowsTest, ShiftWithAnArrowKeyOrAClickSelectsSeveralDocumentsToCut)

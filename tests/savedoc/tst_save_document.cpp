@@ -8,14 +8,17 @@
 #include "data/uDBpack.h"
 #include "platform/core/messageseam.h"
 #include "platform/ui/filedialogseam.h"
+#include "platform/ui/widgetmessagebox.h"
 #include "tests/translate/builtinlanguages.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <functional>
@@ -316,6 +319,36 @@ TEST_F(SaveDocument, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes)
     window->btnCreateClick();
     EXPECT_EQ(ReadFile(target), ReadFile(BodyFileOf(document.DOCID)));
     EXPECT_EQ(closings, 1);
+}
+
+// Download's letter presses it with the keys left in the target field; after No on the
+// question the keys are on Download, where the user goes on, not back in the field.
+TEST_F(SaveDocument, AfterADeclinedReplacementTheKeysAreOnDownload)
+{
+    const TDOCUMENT document = SavedDocument();
+    window->SetDocument(&document, 1);
+    WriteFile(window->TargetFile(), "the old file");
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QPushButton* download = button("btnCreate");
+    edFilename()->setFocus();
+
+    vardomel::InstallWidgetMessageBoxes();
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = true;
+        box->button(QMessageBox::No)->click();
+    });
+    download->click(); // as its underlined letter does, the focus staying where it is
+    ASSERT_TRUE(asked);
+    QTest::qWait(0);
+    EXPECT_EQ(closings, 0);
+    EXPECT_EQ(ReadFile(window->TargetFile()), "the old file");
+    EXPECT_EQ(QApplication::focusWidget(), download);
 }
 
 TEST_F(SaveDocument, TheOverwriteQuestionIsTranslatedWholeInEveryLanguage)

@@ -1,4 +1,5 @@
 #include "platform/ui/steelstyle.h"
+#include "tests/uicontrols/contrast.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -268,6 +269,37 @@ TEST(SteelStyleTest, TheFocusMarkSurroundsWhateverControlHasTheFocus)
         other->setFocus(Qt::TabFocusReason);
         EXPECT_FALSE(markedAt(left));
         EXPECT_FALSE(markedAt(above));
+    }
+}
+
+// The rows of every list are readable: text on the background of normal, alternate,
+// selected and disabled rows, in an active and an inactive window.
+TEST(SteelStyleTest, RowTextIsReadableOnItsBackground)
+{
+    struct RolePair
+    {
+        const char* Row;
+        QPalette::ColorRole Text;
+        QPalette::ColorRole Background;
+    };
+    const RolePair pairs[] = {
+        {"normal", QPalette::Text, QPalette::Base},
+        {"alternate", QPalette::Text, QPalette::AlternateBase},
+        {"selected", QPalette::HighlightedText, QPalette::Highlight},
+    };
+    const QPalette palette = vardomel::SteelPalette();
+    const std::pair<QPalette::ColorGroup, const char*> groups[] = {
+        {QPalette::Active, "active"},
+        {QPalette::Inactive, "inactive"},
+        {QPalette::Disabled, "disabled"}};
+    for (const auto& [group, groupName] : groups) {
+        for (const RolePair& pair : pairs) {
+            const QColor text = palette.color(group, pair.Text);
+            const QColor background = palette.color(group, pair.Background);
+            EXPECT_GE(ContrastRatio(text, background), kReadableContrast)
+                << pair.Row << " rows, " << groupName << ": " << text.name().toStdString() << " on "
+                << background.name().toStdString();
+        }
     }
 }
 
