@@ -486,9 +486,10 @@ public:
     // no copy of that data stays behind.
     void RemoveBufferFile() const;
     // The file the last body copy or size failed on and the system's reason (`Cannot write
-    // "…": No space left on device`); empty when it did not fail. ShowError adds it to the
-    // text of that failure's result code.
-    const QString& LastFileError() const { return lastFileError_; }
+    // "…": No space left on device`); empty when it did not fail. ShowError shows it for that
+    // failure's result code. Each thread reads its own: a worker that runs operations (the
+    // batch import) reads the failures noted on a worker, not the window's.
+    QString LastFileError() const;
     // A copy that runs on a transfer worker does not touch LastFileError, which belongs to the
     // window's thread: it hands its file error back, and the window's thread takes it over
     // here once the transfer has ended (nothing changes when no worker reported one).
@@ -932,6 +933,6 @@ private:
     };
     // The thread the operations run on; file errors noted on another one wait here.
     const std::thread::id windowThread_ = std::this_thread::get_id();
-    std::mutex workerFileErrorMutex_;
+    mutable std::mutex workerFileErrorMutex_;
     std::optional<FileFailure> workerFileError_;
 };
