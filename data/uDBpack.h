@@ -95,7 +95,8 @@ public:
     TDbpack(TdmFiles& files, const TfrmLocData& locData, TAboutBox& aboutBox);
 
     // Shows the text of a result code in the shared message box as an error with Abort; a
-    // failed save and a refused body file add what went wrong (the file and the reason).
+    // failed save adds what went wrong (the file and the reason). A failure noted with its own
+    // text (a file and the reason, LastFileError) is shown as that text alone.
     void ShowError(int resultCode) const;
     virtual ~TDbpack();
     TDbpack(const TDbpack&) = delete;
@@ -732,8 +733,8 @@ public:
     // and, for a document template (1512), the shortcuts to it. Old versions stay in their
     // folder. A missing document deletes whatever rows and files carry its id; 0 or
     // kWrongParameters for another kind (nothing deleted). Plan 100, which every new domain's
-    // profile copies, is never deleted: kTemplatePlanKept, and ShowError adds
-    // TemplatePlanRefusalText.
+    // profile copies, is never deleted: kTemplatePlanKept, which ShowError shows
+    // as TemplatePlanRefusalText.
     int DeleteDocument(int who, int documentId, int kind);
     static constexpr int kTemplatePlanDocument = 100;
     static constexpr int kTemplatePlanKept = -1;
