@@ -103,9 +103,15 @@ private:
     int NewDomainFolders(const std::vector<int>& parents, const TDEPTMENT& domain);
     // The manager joins the group governing the databank folder: 0, or the writer's failure.
     int JoinDatabankGroup(int managerId);
-    // 0, or the failure of a domain folder to add.
+    // 0, or the first failure of a domain folder to add or to remove.
     int ApplyLibraryChanges(const std::vector<int>& librariesToAdd,
                             const std::vector<int>& foldersToRemove);
+    // Asks before each domain folder to remove that holds a folder or a document, as the
+    // client asks before it deletes a folder; false at the first answer but Yes.
+    bool ConfirmDomainFolderRemovals(const std::vector<int>& foldersToRemove);
+    // Whether a folder or a document lies in the folder, whoever may see it; true when that
+    // cannot be read, so that the user is asked.
+    bool FolderHoldsAnything(int folderId);
     void FillEditedRows(bool newDomain);
     bool RefuseEdited(const QString& message, QWidget* focus);
     bool MayChange() const;

@@ -5,6 +5,7 @@
 
 #include "admin/ufrmDomainAdmRules.h"
 #include "client/common/program.h"
+#include "client/common/uDeletionQuestion.h"
 #include "client/common/uListViews.h"
 #include "client/common/uStorageMeasure.h"
 #include "data/uArchParameters.h"
@@ -172,6 +173,9 @@ void TfrmDomainAdm::btnUpdDeptClick(QObject* sender)
     const int changes = GatherDomain(librariesToAdd, foldersToRemove);
     if (changes < 1 || changes > 7)
         return;
+    // Asked before anything is written: an answer but Yes leaves the whole change unwritten.
+    if ((changes & 4) && !ConfirmDomainFolderRemovals(foldersToRemove))
+        return;
     const int domainId = selectedDomain_.DEPTID;
     int result = domainId;
     {
@@ -199,8 +203,41 @@ void TfrmDomainAdm::btnUpdDeptClick(QObject* sender)
         }
         result = scope.Finish(result);
     }
+    if (result >= 0 && (changes & 4)) {
+        for (int folderId : foldersToRemove) {
+            if (const TFOLDER* folder = FindFolderById(cache_.FolderCache, folderId))
+                RemoveFolder(cache_.FolderCache, *folder);
+        }
+    }
     ShowFailure(result);
     Reload(result);
+}
+
+bool TfrmDomainAdm::ConfirmDomainFolderRemovals(const std::vector<int>& foldersToRemove)
+{
+    for (int folderId : foldersToRemove) {
+        const TFOLDER* folder = FindFolderById(cache_.FolderCache, folderId);
+        if (!folder || !FolderHoldsAnything(folderId))
+            continue;
+        if (!cache_.ConfirmRemoval(DeletionQuestion(TDbpack::kFolderObject, folder->FOLDCODE.str()),
+                                   Box::Abort))
+            return false;
+    }
+    return true;
+}
+
+bool TfrmDomainAdm::FolderHoldsAnything(int folderId)
+{
+    BusyScope busy(cache_.Busy);
+    TDbpack::RightsSkipped everyRow(dbpack_);
+    TFolderList folders;
+    TDocumentList documents;
+    if (dbpack_.SelectByFilter(TDbpack::FOLDERS_CODE,
+                               QStringLiteral("FOLDMASTERID = %1").arg(folderId), folders) < 0 ||
+        dbpack_.SelectByFilter(TDbpack::DOCUMENTS_CODE,
+                               QStringLiteral("DOCFOLDID = %1").arg(folderId), documents) < 0)
+        return true;
+    return !folders.empty() || !documents.empty();
 }
 
 int TfrmDomainAdm::ApplyLibraryChanges(const std::vector<int>& librariesToAdd,
@@ -210,14 +247,16 @@ int TfrmDomainAdm::ApplyLibraryChanges(const std::vector<int>& librariesToAdd,
     domain.CopyDeptment(selectedDomain_);
     if (!editedDomain_.DEPTSHRT.isEmpty())
         domain.DEPTSHRT = editedDomain_.DEPTSHRT;
-    // A new domain folder is written with its group or the change fails; a folder that
-    // cannot be removed stays, as the others go.
+    // A new domain folder is written with its group, and a folder to remove goes whole, or
+    // the change fails.
     if (const int created = NewDomainFolders(librariesToAdd, domain); created < 0)
         return created;
     for (int folderId : foldersToRemove) {
         const TFOLDER* folder = FindFolderById(cache_.FolderCache, folderId);
-        if (folder && DeleteDomainFolder(folder) >= 0)
-            RemoveFolder(cache_.FolderCache, *folder);
+        if (!folder)
+            continue;
+        if (const int deleted = DeleteDomainFolder(folder); deleted < 0)
+            return deleted;
     }
     return 0;
 }

@@ -38,16 +38,19 @@ TDbpack::TDbpack(TdmFiles& files, const TfrmLocData& locData, TAboutBox& aboutBo
 
 void TDbpack::ShowError(int resultCode) const
 {
-    QString detail;
-    if (resultCode == kSaveFailed)
-        detail = lastSaveError_;
-    else if (resultCode == lastFileErrorCode_)
-        detail = lastFileError_;
-    if (detail.isEmpty()) {
-        ShowArchiveError(ErrorTexts, resultCode);
+    namespace Box = vardomel::MessageBoxSeam;
+    if (resultCode == kSaveFailed && !lastSaveError_.isEmpty()) {
+        Box::Show(ArchiveErrorText(ErrorTexts, resultCode) + QLatin1Char('\n') + lastSaveError_,
+                  Box::Error, Box::Abort);
         return;
     }
-    vardomel::MessageBoxSeam::Show(
-        ArchiveErrorText(ErrorTexts, resultCode) + QLatin1Char('\n') + detail,
-        vardomel::MessageBoxSeam::Error, vardomel::MessageBoxSeam::Abort);
+    // A failure noted with its file and the system's reason is shown as just that: the archive
+    // error of its code would put a cause before it that is not its own ("Missing record" for
+    // a body that cannot be read).
+    if (resultCode != kSaveFailed && resultCode == lastFileErrorCode_ &&
+        !lastFileError_.isEmpty()) {
+        Box::Show(lastFileError_, Box::Error, Box::Abort);
+        return;
+    }
+    ShowArchiveError(ErrorTexts, resultCode);
 }

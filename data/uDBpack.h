@@ -95,7 +95,8 @@ public:
     TDbpack(TdmFiles& files, const TfrmLocData& locData, TAboutBox& aboutBox);
 
     // Shows the text of a result code in the shared message box as an error with Abort; a
-    // failed save and a refused body file add what went wrong (the file and the reason).
+    // failed save adds what went wrong (the file and the reason). A failure noted with its own
+    // text (a file and the reason, LastFileError) is shown as that text alone.
     void ShowError(int resultCode) const;
     virtual ~TDbpack();
     TDbpack(const TDbpack&) = delete;
@@ -486,9 +487,10 @@ public:
     // no copy of that data stays behind.
     void RemoveBufferFile() const;
     // The file the last body copy or size failed on and the system's reason (`Cannot write
-    // "…": No space left on device`); empty when it did not fail. ShowError adds it to the
-    // text of that failure's result code.
-    const QString& LastFileError() const { return lastFileError_; }
+    // "…": No space left on device`); empty when it did not fail. ShowError shows it for that
+    // failure's result code. Each thread reads its own: a worker that runs operations (the
+    // batch import) reads the failures noted on a worker, not the window's.
+    QString LastFileError() const;
     // A copy that runs on a transfer worker does not touch LastFileError, which belongs to the
     // window's thread: it hands its file error back, and the window's thread takes it over
     // here once the transfer has ended (nothing changes when no worker reported one).
@@ -731,8 +733,8 @@ public:
     // and, for a document template (1512), the shortcuts to it. Old versions stay in their
     // folder. A missing document deletes whatever rows and files carry its id; 0 or
     // kWrongParameters for another kind (nothing deleted). Plan 100, which every new domain's
-    // profile copies, is never deleted: kTemplatePlanKept, and ShowError adds
-    // TemplatePlanRefusalText.
+    // profile copies, is never deleted: kTemplatePlanKept, which ShowError shows
+    // as TemplatePlanRefusalText.
     int DeleteDocument(int who, int documentId, int kind);
     static constexpr int kTemplatePlanDocument = 100;
     static constexpr int kTemplatePlanKept = -1;
@@ -932,6 +934,6 @@ private:
     };
     // The thread the operations run on; file errors noted on another one wait here.
     const std::thread::id windowThread_ = std::this_thread::get_id();
-    std::mutex workerFileErrorMutex_;
+    mutable std::mutex workerFileErrorMutex_;
     std::optional<FileFailure> workerFileError_;
 };

@@ -416,6 +416,14 @@ int TDbpack::NoteFileFailure(int resultCode, const QString& text)
     return resultCode;
 }
 
+QString TDbpack::LastFileError() const
+{
+    if (std::this_thread::get_id() == windowThread_)
+        return lastFileError_;
+    const std::lock_guard lock(workerFileErrorMutex_);
+    return workerFileError_ ? workerFileError_->text : QString();
+}
+
 void TDbpack::TakeFileErrorOfWorker()
 {
     std::optional<FileFailure> handedBack;

@@ -282,6 +282,8 @@ void TFolderTreeImport::ImportFile(int folderId, const QString& directory, const
     }
     const StoredFiles stored = StoreFiles(id, directory, name, thumbnailName);
     if (stored.Result < 0) {
+        // The reason is read before the rows go again, which may note failures of its own.
+        const QString reason = dbpack_.LastFileError();
         // Nothing of the file stays: the rows made for it go again before anything else is
         // written, so the batch's commit never sees them and what it stored before stays.
         const int removed = dbpack_.DeleteDocument(Who(), id, TDbpack::kDocumentObject);
@@ -289,8 +291,8 @@ void TFolderTreeImport::ImportFile(int folderId, const QString& directory, const
                            .arg(QLatin1String(stored.Step))
                            .arg(stored.Result) +
                        Quoted(path);
-        if (!dbpack_.LastFileError().isEmpty())
-            line += QStringLiteral(": ") + dbpack_.LastFileError();
+        if (!reason.isEmpty())
+            line += QStringLiteral(": ") + reason;
         log_.Step(line);
         if (removed < 0)
             DropUncommitted(removed);
@@ -334,9 +336,9 @@ int TFolderTreeImport::StoreThumbnail(int documentId, const QString& directory,
         Checked(StoredExtension(thumbnailName), 10, QStringLiteral("Extension")));
     if (result >= 0)
         return result;
-    const QString reason = dbpack_.LastFileError().isEmpty()
-                               ? ArchiveErrorText(dbpack_.ErrorTexts, result)
-                               : dbpack_.LastFileError();
+    QString reason = dbpack_.LastFileError();
+    if (reason.isEmpty())
+        reason = ArchiveErrorText(dbpack_.ErrorTexts, result);
     log_.Step(QStringLiteral(": Thumb2BLOB Error # %1; thumbnail not stored: ").arg(result) +
               Quoted(path) + QStringLiteral(": ") + reason);
     return 0;

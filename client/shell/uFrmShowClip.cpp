@@ -30,6 +30,13 @@ constexpr int kPasteOrder = 999;
 // A folder whose parent has an id below this is a library.
 constexpr int kFirstNonLibraryParent = 10;
 
+// A copy answers the new object's id; one that made nothing found no source to copy (it was
+// deleted since it was put on the clipboard).
+int SourceGoneWhenNothingPasted(int pasted)
+{
+    return pasted == 0 ? TDbpack::kMissingRecord : pasted;
+}
+
 } // namespace
 
 TfrmShowClip::TfrmShowClip(TfrmArchParameters& cache, const TLvwSubs& lvwSubs, QWidget* parent)
@@ -204,18 +211,11 @@ bool TfrmShowClip::PasteClipboard()
 
 void TfrmShowClip::MoveFolders(int targetFolderId)
 {
-    const std::vector<RecordRef> entries = cache_.ClipboardList;
-    for (const RecordRef& entry : entries) {
-        if (entry.Kind != RecordKind::Folder)
-            continue;
-        Busy([&] {
-            return cache_.Dbpack().Relocate(ActingEmployee(), kFolderObject, targetFolderId,
-                                            entry.Id);
-        });
-    }
-    cache_.LoadFolderChildren(targetFolderId);
-    ClearClipboard();
-    HideWhenVisible();
+    const bool allMoved = PasteEachEntry(RecordKind::Folder, targetFolderId, [&](int id) {
+        return cache_.Dbpack().Relocate(ActingEmployee(), kFolderObject, targetFolderId, id);
+    });
+    if (allMoved)
+        HideWhenVisible();
 }
 
 int TfrmShowClip::CopyFolder()
@@ -225,10 +225,10 @@ int TfrmShowClip::CopyFolder()
         cache_.ClipboardList.front().Kind != RecordKind::Folder)
         return kRefused;
     const int source = cache_.ClipboardList.front().Id;
-    const int result = Busy([&] {
+    const int result = SourceGoneWhenNothingPasted(Busy([&] {
         return cache_.Dbpack().PasteFolders(ActingEmployee(), target, kFolderObject, kPasteOrder,
                                             source, kFolderObject);
-    });
+    }));
     if (result < 0)
         cache_.Dbpack().ShowError(result);
     else
@@ -236,39 +236,47 @@ int TfrmShowClip::CopyFolder()
     return result;
 }
 
-// Each document is pasted on its own; the first failure is shown as it happened (the file
-// and the reason, while they are still the archive's last error). After a Cut the documents
-// that did not move stay on the clipboard.
 void TfrmShowClip::PasteDocumentList()
 {
     const int target = cache_.CurrentFolder.FOLDID;
+    PasteEachEntry(RecordKind::Document, target, [&](int id) {
+        TDbpack& pack = cache_.Dbpack();
+        return moveFlag_ ? pack.Relocate(ActingEmployee(), kDocumentObject, target, id)
+                         : SourceGoneWhenNothingPasted(
+                               pack.PasteDocuments(ActingEmployee(), target, kFolderObject,
+                                                   kPasteOrder, id, kDocumentObject));
+    });
+}
+
+// The first failure is shown as it happened (the file and the reason, while they are still
+// the archive's last error), and the other entries are still pasted. After a Cut the entries
+// that did not move stay on the clipboard.
+bool TfrmShowClip::PasteEachEntry(RecordKind kind, int targetFolderId,
+                                  const std::function<int(int)>& paste)
+{
     const std::vector<RecordRef> entries = cache_.ClipboardList;
     std::vector<RecordRef> notPasted;
-    bool failureShown = false;
     for (const RecordRef& entry : entries) {
-        if (entry.Kind != RecordKind::Document)
+        if (entry.Kind != kind)
             continue;
-        const int result = Busy([&] {
-            TDbpack& pack = cache_.Dbpack();
-            return moveFlag_ ? pack.Relocate(ActingEmployee(), kDocumentObject, target, entry.Id)
-                             : pack.PasteDocuments(ActingEmployee(), target, kFolderObject,
-                                                   kPasteOrder, entry.Id, kDocumentObject);
-        });
+        const int result = Busy([&] { return paste(entry.Id); });
         if (result >= 0)
             continue;
-        notPasted.push_back(entry);
-        if (!std::exchange(failureShown, true))
+        if (notPasted.empty())
             cache_.Dbpack().ShowError(result);
+        notPasted.push_back(entry);
     }
-    cache_.LoadFolderChildren(target);
+    cache_.LoadFolderChildren(targetFolderId);
+    const bool allPasted = notPasted.empty();
     if (!moveFlag_)
-        return;
-    if (notPasted.empty()) {
+        return allPasted;
+    if (allPasted) {
         ClearClipboard();
-        return;
+    } else {
+        cache_.ClipboardList = std::move(notPasted);
+        ShowClipboard();
     }
-    cache_.ClipboardList = std::move(notPasted);
-    ShowClipboard();
+    return allPasted;
 }
 
 void TfrmShowClip::PasteAttributeList(int clipboardKind)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/shell/uWindowFactories.h"
+#include "data/uRecordLists.h"
 
 #include <QDialog>
 
@@ -57,6 +58,9 @@ private:
     int Busy(const std::function<int()>& call);
     void HideWhenVisible();
     int ActingEmployee() const;
+    // Pastes each clipboard entry of the kind on its own with paste (given the entry's id);
+    // true when every one was pasted.
+    bool PasteEachEntry(RecordKind kind, int targetFolderId, const std::function<int(int)>& paste);
 
     TfrmArchParameters& cache_;
     const TLvwSubs& lvwSubs_;

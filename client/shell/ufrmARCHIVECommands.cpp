@@ -1,6 +1,7 @@
 #include "client/shell/ufrmARCHIVECommands.h"
 
 #include "client/common/ShellExt.h"
+#include "client/common/uDeletionQuestion.h"
 #include "data/uArchParameters.h"
 #include "data/uTranslate.h"
 
@@ -17,11 +18,6 @@ constexpr int kStoredOrdinaryFolder = 1521;
 constexpr int kStoredOrdinaryDocument = 1522;
 constexpr int kFolderOwner = 1;
 constexpr int kDocumentOwner = 2;
-
-QString Quoted(const QString& opening, const QString& code)
-{
-    return Translate(opening) + code + QLatin1Char('"');
-}
 
 // The ids of the folder and of every cached folder below it; a loop in the parent links
 // cannot make the walk run for ever, as each folder is taken once.
@@ -150,9 +146,7 @@ DeletionTarget DeletionTargetFor(int focusContext, const TFOLDER& currentFolder,
 
 QString DeletionQuestion(const DeletionTarget& target)
 {
-    const QString opening =
-        target.Kind == 1 ? QStringLiteral("Drawer/Folder \"") : QStringLiteral("Document \"");
-    return Translate(QStringLiteral("You are about to delete ")) + Quoted(opening, target.Code);
+    return DeletionQuestion(target.Kind, target.Code);
 }
 
 void DropDeletedFolder(TfrmArchParameters& cache, int folderId)

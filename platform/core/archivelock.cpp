@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace vardomel {
@@ -42,16 +44,28 @@ ArchiveLock::Result ArchiveLock::TryLock(QString* message)
                     .arg(QDir::toNativeSeparators(dataFolder_), vardomel::SystemReason(cause));
         return Result::Failed;
     }
-    if (lockFile_->tryLock(0))
+    // The lock file's own write fails on a full disk (told through the fault seam in tests).
+    const int writeFailure = InjectedFileFault(FileStep::Write, QFile::encodeName(LockFilePath()));
+    if (writeFailure == 0 && lockFile_->tryLock(0))
         return Result::Taken;
-    if (lockFile_->error() == QLockFile::LockFailedError) {
+    // A lock whose program is gone is taken over by tryLock whenever the folder takes the
+    // files that needs; what is left of it now could not be taken over.
+    const std::optional<Holder> holder = LockHolder();
+    if (holder && holder->gone) {
+        if (message)
+            *message = StaleLockMessage(*holder, writeFailure);
+        return Result::Failed;
+    }
+    if (holder || (writeFailure == 0 && lockFile_->error() == QLockFile::LockFailedError)) {
         if (message)
             *message = HeldByOtherMessage();
         return Result::HeldByOther;
     }
     if (message)
-        *message = QStringLiteral("Cannot lock the archive: the file \"%1\" cannot be written.")
-                       .arg(QDir::toNativeSeparators(LockFilePath()));
+        *message = QStringLiteral("Cannot lock the archive: the file \"%1\" cannot be written%2.")
+                       .arg(QDir::toNativeSeparators(LockFilePath()),
+                            writeFailure ? QStringLiteral(" (%1)").arg(SystemReason(writeFailure))
+                                         : QString());
     return Result::Failed;
 }
 
@@ -78,6 +92,27 @@ int ArchiveLock::FolderWriteFailure() const
 QString ArchiveLock::LockFilePath() const
 {
     return lockFile_->fileName();
+}
+
+std::optional<ArchiveLock::Holder> ArchiveLock::LockHolder() const
+{
+    Holder holder;
+    if (!lockFile_->getLockInfo(&holder.pid, &holder.hostName, &holder.programName))
+        return std::nullopt;
+    holder.gone = holder.hostName == QSysInfo::machineHostName() && holder.pid > 0 &&
+                  ::kill(pid_t(holder.pid), 0) != 0 && errno == ESRCH;
+    return holder;
+}
+
+QString ArchiveLock::StaleLockMessage(const Holder& holder, int writeFailure) const
+{
+    return QStringLiteral("The archive in \"%1\" is still locked by %2 (process %3), which no "
+                          "longer runs: its lock could not be taken over%4. Make room on the "
+                          "disk, or remove the file \"%5\", and start again.")
+        .arg(QDir::toNativeSeparators(QDir(dataFolder_).absolutePath()), holder.programName,
+             QString::number(holder.pid),
+             writeFailure ? QStringLiteral(" (%1)").arg(SystemReason(writeFailure)) : QString(),
+             QDir::toNativeSeparators(LockFilePath()));
 }
 
 QString ArchiveLock::HeldByOtherMessage() const

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QLockFile;
 
@@ -11,8 +12,9 @@ namespace vardomel {
 // One program at a time works on an archive. The first program takes a lock file in the
 // archive's data folder and holds it until it ends; a second client or administration
 // program on the same archive is refused. A lock left behind by a program that no longer
-// runs (a crash) is taken over. A data folder that cannot be written is refused as such,
-// whatever lock file lies in it.
+// runs (a crash) is taken over; when that cannot be done (a full disk), it is named as left
+// by a program that is gone, never as in use. A data folder that cannot be written is refused
+// as such, whatever lock file lies in it.
 class ArchiveLock
 {
 public:
@@ -37,8 +39,19 @@ public:
     QString LockFilePath() const;
 
 private:
+    // What the lock file says of the program that wrote it.
+    struct Holder
+    {
+        qint64 pid = 0;
+        QString hostName;
+        QString programName;
+        bool gone = false; // the process ran on this computer and runs no more
+    };
+
     QString HeldByOtherMessage() const;
+    QString StaleLockMessage(const Holder& holder, int writeFailure) const;
     int FolderWriteFailure() const;
+    std::optional<Holder> LockHolder() const;
 
     QString dataFolder_;
     std::unique_ptr<QLockFile> lockFile_;

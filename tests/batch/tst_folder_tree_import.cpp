@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -289,6 +290,45 @@ TEST_F(FolderTreeImport, OnAFullDiskEveryFileIsImportedWithItsBodyOrNotAtAll)
     EXPECT_TRUE(sawBodyLeftOut);
     EXPECT_TRUE(sawThumbnailLost);
     EXPECT_TRUE(sawCommitLost);
+}
+
+// The batch window runs the import on a worker thread. The first body fails with an
+// input/output error, every later one on a full disk: each file's log line names the reason
+// of its own failure, never an empty one or an earlier file's.
+TEST_F(FolderTreeImport, OnAWorkerThreadEachFileLeftOutIsLoggedWithItsOwnReason)
+{
+    const QString dir = source.filePath("Worker/");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        Write(dir + name, name);
+    const int home = AddFolder(projectId, QStringLiteral("OnWorker"));
+    QByteArray firstBody;
+    vardomel::SetFileFaultHook([&firstBody](vardomel::FileStep step, const QByteArray& path) {
+        if (step != vardomel::FileStep::Write || !path.contains("/DNT"))
+            return 0;
+        if (firstBody.isEmpty())
+            firstBody = path;
+        return path == firstBody ? EIO : ENOSPC;
+    });
+    QStringList log;
+    std::thread worker([&] { log = RunImport(home, {dir}); });
+    worker.join();
+    vardomel::SetFileFaultHook({});
+
+    const QStringList leftOut = log.filter("; not imported: ");
+    ASSERT_EQ(leftOut.size(), 3) << log.join(u'\n').toStdString();
+    const std::pair<const char*, const char*> expected[] = {
+        {"a.txt", "Input/output error"},
+        {"b.txt", "No space left on device"},
+        {"c.txt", "No space left on device"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QString& line = leftOut[i];
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(QFileInfo(line.section(u'"', 1, 1)).fileName(), expected[i].first);
+        EXPECT_TRUE(QFileInfo(line.section(u'"', 3, 3)).fileName().startsWith("DNT"));
+        EXPECT_TRUE(line.endsWith(QStringLiteral(".blb\": ") + expected[i].second));
+    }
+    EXPECT_TRUE(DocumentsIn(FoldersBelow(home).at("Worker").FOLDID).empty());
 }
 
 TEST(DroppedItems, DirectoriesAndFilesKeepTheirOwnFoldersAndTheDescriptorIsLeftOut)

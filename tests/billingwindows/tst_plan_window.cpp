@@ -212,9 +212,8 @@ TEST_F(PlanWindowTest, TheTemplatePlanIsShownAndEditedButNeverDeleted)
     EXPECT_FALSE(StoredDocument(100).empty());
     Dbpack->ShowError(result);
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_TRUE(Boxes[0].Text.endsWith("\nPlan \"Starter\" is copied into the profile of every "
-                                       "new domain and may not be removed."))
-        << Boxes[0].Text.toStdString();
+    EXPECT_EQ(Boxes[0].Text, "Plan \"Starter\" is copied into the profile of every new domain "
+                             "and may not be removed.");
 }
 
 TEST_F(PlanWindowTest, ARateThatIsNoWholeNumberShowsZero)

@@ -311,7 +311,7 @@ TEST_F(BodyFilesTest, WriteFailureMidwayKeepsTheOldBodyAndItsRow)
 }
 
 // On a full disk every road that stores a body says which file could not be written and why,
-// in the message the user is shown too; nothing of the copy stays.
+// which is the whole message the user is shown; nothing of the copy stays.
 TEST_F(BodyFilesTest, AFailedBodyWriteNamesTheFileAndTheReason)
 {
     archive.AddRow("DOCUMENTS", {{"DOCID", 7}, {"DOCFOLDID", 301}, {"DOCLIFESTUS", 1503}});
@@ -336,7 +336,7 @@ TEST_F(BodyFilesTest, AFailedBodyWriteNamesTheFileAndTheReason)
         shown.clear();
         pack->ShowError(result);
         ASSERT_EQ(shown.size(), 1);
-        EXPECT_TRUE(shown.front().endsWith("\n" + expected)) << shown.front().toStdString();
+        EXPECT_EQ(shown.front(), expected);
     };
     for (const BodyKind& kind : kBodyKinds) {
         SCOPED_TRACE(kind.name);
@@ -401,6 +401,42 @@ TEST_F(BodyFilesTest, AFailedBodyWriteNamesTheFileAndTheReason)
     const QString missing = shownFor(TDbpack::kMissingRecord);
     EXPECT_TRUE(missing.startsWith("Missing record")) << missing.toStdString();
     EXPECT_FALSE(missing.contains("DNT404.blb")) << missing.toStdString();
+}
+
+// A failure noted with its file and the system's reason is shown as that text, with no archive
+// error of its code before it as its cause: "Missing record" is no cause of a body that cannot
+// be read, nor "User has no BLOB " of one that cannot be replaced.
+TEST_F(BodyFilesTest, AFileFailureIsShownAsTheFileErrorWithNoOtherCause)
+{
+    Load();
+    WriteFile(Buffer(), "buffer");
+    ASSERT_TRUE(QDir().mkdir(Blob("DNT9.blb")));
+    QStringList shown;
+    vardomel::MessageBoxSeam::Install([&shown](const QString& text, int, int) {
+        shown << text;
+        return int(vardomel::MessageBoxSeam::AnswerAbort);
+    });
+    const struct
+    {
+        const char* name;
+        QString source, target;
+        int code;
+        QString text;
+    } cases[] = {
+        {"source missing", Blob("DNT404.blb"), Buffer(), TDbpack::kMissingRecord,
+         "Cannot read \"" + Blob("DNT404.blb") + "\": No such file or directory"},
+        {"target a folder", Buffer(), Blob("DNT9.blb"), TDbpack::kTargetNotWritable,
+         "Cannot replace \"" + Blob("DNT9.blb") + "\": Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        const int result = pack->CopyBlobFile(c.source, c.target);
+        ASSERT_EQ(result, c.code);
+        pack->ShowError(result);
+        EXPECT_EQ(shown, QStringList{c.text});
+    }
+    vardomel::MessageBoxSeam::Install(nullptr);
 }
 
 TEST_F(BodyFilesTest, BodiesOfTwoGibibytesAreRefused)

@@ -140,13 +140,14 @@ protected:
         dataFolder = home.filePath("DBfiles");
     }
 
-    // A lock file as a program leaves it when it is killed: its process no longer runs.
-    void LeaveLockOfAProgramThatIsGone() const
+    // A lock file as a program leaves it when it is killed: its process (deadPid) no longer
+    // runs.
+    void LeaveLockOfAProgramThatIsGone()
     {
         QProcess shell;
         shell.start("/bin/sh", {"-c", "echo $$"});
         ASSERT_TRUE(shell.waitForFinished(5000));
-        const QByteArray deadPid = shell.readAllStandardOutput().trimmed();
+        deadPid = shell.readAllStandardOutput().trimmed();
         ASSERT_FALSE(deadPid.isEmpty());
 
         QFile stale(QDir(dataFolder).filePath(".lock"));
@@ -181,6 +182,7 @@ protected:
 
     QTemporaryDir home;
     QString dataFolder;
+    QByteArray deadPid;
 };
 
 TEST_F(ArchiveLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo)
@@ -214,6 +216,42 @@ TEST_F(ArchiveLockTest, LockLeftByAProgramThatIsGoneIsTakenOver)
 {
     LeaveLockOfAProgramThatIsGone();
     ArchiveLock lock(dataFolder);
+    EXPECT_EQ(lock.TryLock(nullptr), ArchiveLock::Result::Taken);
+}
+
+// On a full disk the lock file cannot be written: a lock left by a program that is gone is
+// then named as such, with the reason and what to do, never as in use; a lock whose program
+// runs is still in use. With room on the disk again the stale lock is taken over.
+TEST_F(ArchiveLockTest, OnAFullDiskAStaleLockIsNamedAsStaleNeverAsInUse)
+{
+    const QByteArray lockFile = QFile::encodeName(QDir(dataFolder).filePath(".lock"));
+    const auto fullDisk = [&lockFile](FileStep step, const QByteArray& path) {
+        return step == FileStep::Write && path == lockFile ? ENOSPC : 0;
+    };
+    {
+        ArchiveLock running(dataFolder);
+        ASSERT_EQ(running.TryLock(nullptr), ArchiveLock::Result::Taken);
+        SetFileFaultHook(fullDisk);
+        ArchiveLock second(dataFolder);
+        EXPECT_EQ(second.TryLock(nullptr), ArchiveLock::Result::HeldByOther);
+        SetFileFaultHook({});
+    }
+
+    LeaveLockOfAProgramThatIsGone();
+    ArchiveLock lock(dataFolder);
+    QString message;
+    SetFileFaultHook(fullDisk);
+    EXPECT_EQ(lock.TryLock(&message), ArchiveLock::Result::Failed);
+    SetFileFaultHook({});
+    EXPECT_FALSE(message.contains("in use")) << message.toStdString();
+    const QStringList parts{"VardomelClient (process " + QString::fromLatin1(deadPid) +
+                                "), which no longer runs",
+                            "(No space left on device)",
+                            "remove the file \"" + QDir(dataFolder).filePath(".lock") + '"'};
+    for (const QString& part : parts)
+        EXPECT_TRUE(message.contains(part)) << message.toStdString();
+    EXPECT_FALSE(lock.IsLocked());
+
     EXPECT_EQ(lock.TryLock(nullptr), ArchiveLock::Result::Taken);
 }
 

@@ -7,8 +7,10 @@
 #include "data/uDmFiles.h"
 #include "data/uRecordLists.h"
 #include "platform/core/messageseam.h"
+#include "tests/data/diskstate.h"
 #include "tests/data/rowfaults.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -23,7 +25,15 @@ constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
 constexpr int kAnswerClosed = 3; // what the fixture answers when nobody presses a button
 namespace Box = vardomel::MessageBoxSeam;
+constexpr int kAnswerAbort = 3;
 constexpr int kRemovalButtons = Box::Yes | Box::No | Box::DefaultButton(Box::No);
+constexpr int kFolderDeletionButtons = Box::Yes | Box::Abort | Box::DefaultButton(Box::Abort);
+
+// The folder of the table files, the body folder inside it.
+QString TableFolderOf(TDbpack& pack)
+{
+    return QFileInfo(pack.Files().FilePath(TdmFiles::FOLDERS_FILE)).absolutePath();
+}
 constexpr int kDatabankGroup = 101;
 
 TEST_F(DomainWindowTest, CreateWritesTheDomainItsFoldersAndGroupsAndSelectsIt)
@@ -181,26 +191,42 @@ TEST_F(DomainWindowTest, ModifyWithoutChangesSaysSo)
     EXPECT_EQ(Notices, QStringList({"No changes"}));
 }
 
-TEST_F(DomainWindowTest, UncheckingALibraryRemovesTheDomainFolderAndCheckingMakesANewOne)
+// Taking a library from a domain deletes the domain folder with all it holds. Asked first with
+// the client's folder question: Abort, the default, writes nothing of the change; Yes deletes
+// as before. A folder made again by checking the library is empty and goes without a question.
+TEST_F(DomainWindowTest, TakingALibraryAsksBeforeItDeletesWhatTheDomainFolderHolds)
 {
     ASSERT_TRUE(Select(kNorda));
     const auto libraryFolders = [this] {
-        std::vector<QString> found;
-        for (const QString& parent : DiskValues("FOLDERS", "FOLDMASTERID", "FOLDSUCSORID", kNorda))
-            found.push_back(parent);
-        return found;
+        return DiskValues("FOLDERS", "FOLDMASTERID", "FOLDSUCSORID", kNorda);
     };
     const QString oldFolder = DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", kMainLibrary)[0];
     ASSERT_FALSE(DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", oldFolder.toInt()).empty())
         << "the demo domain folder has folders inside";
+    const DiskState before = ReadDiskState(TableFolderOf(*Dbpack));
 
+    Type("ledDpt", 0, "NORDX");
     SetLibrary("Main library", false);
+    Answer = kAnswerAbort;
     Click("btnUpdDept");
 
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "You are about to delete Drawer/Folder \"NORDA\"");
+    EXPECT_EQ(Boxes[0].Type, Box::Warning);
+    EXPECT_EQ(Boxes[0].Buttons, kFolderDeletionButtons);
+    EXPECT_EQ(ReadDiskState(TableFolderOf(*Dbpack)), before) << "rows and body files as they were";
+    EXPECT_FALSE(Dbpack->HasDirtyTables());
+
+    Answer = kAnswerYes;
+    Click("btnUpdDept");
+
+    EXPECT_EQ(Boxes.size(), 2u);
     EXPECT_THAT(libraryFolders(), UnorderedElementsAre("2", "3"));
     EXPECT_THAT(DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", oldFolder.toInt()), IsEmpty());
+    EXPECT_EQ(DiskRow("DEPTMENTS", "DEPTID", kNorda)["DEPTSHRT"], "NORDX");
     EXPECT_FALSE(LibraryChecked("Main library"));
 
+    Boxes.clear();
     SetLibrary("Main library", true);
     Click("btnUpdDept");
 
@@ -209,6 +235,30 @@ TEST_F(DomainWindowTest, UncheckingALibraryRemovesTheDomainFolderAndCheckingMake
     const auto created = DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", kMainLibrary);
     ASSERT_EQ(created.size(), 1u);
     EXPECT_THAT(DiskValues("FOLDERS", "FOLDID", "FOLDMASTERID", created[0].toInt()), IsEmpty());
+
+    SetLibrary("Main library", false);
+    Click("btnUpdDept");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_THAT(libraryFolders(), UnorderedElementsAre("2", "3"));
+}
+
+// A domain folder that cannot be deleted fails the whole change, and the box says so.
+TEST_F(DomainWindowTest, ADomainFolderThatCannotBeDeletedChangesNothingAndIsShown)
+{
+    ASSERT_TRUE(Select(kNorda));
+    const DiskState before = ReadDiskState(TableFolderOf(*Dbpack));
+    Type("ledDpt", 0, "NORDX");
+    SetLibrary("Main library", false);
+    Answer = kAnswerYes;
+    {
+        RowFaults faults(RowFaults::Only(Dbpack->Files().TableOf(TdmFiles::FOLDERS_FILE)), 1);
+        Click("btnUpdDept");
+        ASSERT_TRUE(faults.Fired());
+    }
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[1].Type, Box::Error);
+    EXPECT_EQ(ReadDiskState(TableFolderOf(*Dbpack)), before);
+    EXPECT_FALSE(Dbpack->HasDirtyTables());
 }
 
 // A library added to a domain whose folder group cannot be written fails the whole change:
@@ -217,10 +267,12 @@ TEST_F(DomainWindowTest, AChangeWithALibraryFolderThatCannotBeWrittenChangesNoth
 {
     ASSERT_TRUE(Select(kNorda));
     SetLibrary("Main library", false);
+    Answer = kAnswerYes;
     Click("btnUpdDept");
     ASSERT_THAT(DiskValues("FOLDERS", "FOLDMASTERID", "FOLDSUCSORID", kNorda),
                 UnorderedElementsAre("2", "3"));
-    ASSERT_TRUE(Boxes.empty());
+    ASSERT_EQ(Boxes.size(), 1u) << "the folder question";
+    Boxes.clear();
 
     Type("ledDpt", 0, "NORDX");
     SetLibrary("Main library", true);

@@ -556,6 +556,33 @@ TEST_F(Paste, ASourceBodyThatCannotBeCopiedFailsThePasteWholeAndIsNamed)
     }
 }
 
+// A template shortcut has no body of its own: the paste reads its template's, and so does the
+// check before it. A file lying in the body folder under the shortcut's own id is never read:
+// it neither stops the paste nor stands in for a template body that cannot be copied.
+TEST_F(Paste, ATemplateShortcutsBodyIsCheckedAsItsTemplatesBody)
+{
+    AddTemplate(7, 1, 1511);
+    AddTemplateDocument(700, 7, 1512, 7, -1, "form");
+    AddTemplateDocument(701, 7, 1524, 7, 700); // shortcut to 700
+    AddTemplateDocument(702, 7, 1512, 7, -1, "other form");
+    AddTemplateDocument(703, 7, 1524, 7, 702); // shortcut to 702, whose body is a folder
+    ASSERT_TRUE(QFile::remove(archive.BlobFolder() + "SHL702.blb"));
+    for (const char* name : {"SHL701.blb", "SHL702.blb"})
+        ASSERT_EQ(::mkdir(QFile::encodeName(archive.BlobFolder() + name).constData(), 0700), 0);
+    Load();
+
+    const int newId = pack->PasteDocuments(kActing, 301, kFolder, 1, 701, kTemplateDocument);
+    ASSERT_GT(newId, 0) << pack->LastFileError().toStdString();
+    EXPECT_EQ(Blob(QStringLiteral("DNT%1.blb").arg(newId)), "form");
+
+    const DiskState before = ReadDisk();
+    EXPECT_EQ(pack->PasteDocuments(kActing, 301, kFolder, 1, 703, kTemplateDocument),
+              TDbpack::kBodyNotPlainFile);
+    EXPECT_TRUE(pack->LastFileError().contains(archive.BlobFolder() + "SHL702.blb"))
+        << pack->LastFileError().toStdString();
+    EXPECT_EQ(ReadDisk(), before);
+}
+
 TEST_F(Paste, AnUnreadableSourceBodyFailsThePasteWholeAndIsNamed)
 {
     if (::geteuid() == 0)

@@ -2,6 +2,7 @@
 // on the demo archive.
 
 #include "tests/commands/commandsfixture.h"
+#include "tests/data/diskstate.h"
 #include "tests/data/filefaults.h"
 #include "tests/data/rowfaults.h"
 
@@ -564,6 +565,89 @@ TEST_F(PasteWindowsTest, ACutDocumentThatDidNotMoveStaysOnTheClipboard)
     EXPECT_EQ(Cache->ClipboardList, (std::vector<RecordRef>{{RecordKind::Document, first}}));
     EXPECT_TRUE(Clipboard->MoveFlag());
     EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 1);
+}
+
+// The disk is full at the first file step of a folder Cut's move: the box says which file
+// and why, the folder stays where it was and on the clipboard, ready for another paste.
+TEST_F(PasteWindowsTest, ACutFolderThatDidNotMoveStaysOnTheClipboard)
+{
+    SelectFolder(kYear);
+    const int year = Cache->CurrentFolder.FOLDID;
+    const int contracts = Cache->CurrentFolder.FOLDMASTERID;
+    Click("btnCutToclplist");
+    ASSERT_TRUE(Clipboard->MoveFlag());
+
+    SelectFolder(kLetters);
+    const int letters = Cache->CurrentFolder.FOLDID;
+    const QString tableFolder = QFileInfo(Files->FilePath(TdmFiles::FOLDERS_FILE)).absolutePath();
+    const DiskState before = ReadDiskState(tableFolder);
+    {
+        FileFaults fullDisk(1);
+        Click("btnPasteFrmClplist");
+        ASSERT_TRUE(fullDisk.Fired());
+    }
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, Box::Error);
+    EXPECT_TRUE(Boxes[0].Text.contains("FOLDERS.xml")) << Boxes[0].Text.toStdString();
+    EXPECT_TRUE(Boxes[0].Text.contains("No space left on device")) << Boxes[0].Text.toStdString();
+    EXPECT_EQ(ReadDiskState(tableFolder), before);
+    EXPECT_EQ(IntegerOnDisk(TdmFiles::FOLDERS_FILE, "FOLDID", year, "FOLDMASTERID"), contracts);
+    EXPECT_TRUE(ChildCodes(letters).isEmpty());
+    EXPECT_EQ(Cache->ClipboardList, (std::vector<RecordRef>{{RecordKind::Folder, year}}));
+    EXPECT_TRUE(Clipboard->MoveFlag());
+    EXPECT_EQ(Clipboard->lvwEssence->topLevelItemCount(), 1);
+
+    // With room on the disk again the same paste moves it.
+    Boxes.clear();
+    Click("btnPasteFrmClplist");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(IntegerOnDisk(TdmFiles::FOLDERS_FILE, "FOLDID", year, "FOLDMASTERID"), letters);
+    EXPECT_TRUE(Cache->ClipboardList.empty());
+}
+
+// A folder or document deleted after it was copied or cut pastes nothing, and says so.
+TEST_F(PasteWindowsTest, APasteWhoseSourceWasDeletedSaysSo)
+{
+    const struct
+    {
+        const char* command;
+        QStringList folder;
+        const char* document; // none: the folder itself
+    } cases[] = {
+        {"btnCopyToclplist", kProjects, "Read me"},
+        {"btnCutToclplist", kProjects, "Office photo"},
+        {"btnCopyToclplist", kYear, nullptr},
+        {"btnCutToclplist", kNorda + QStringList{"Contracts"}, nullptr},
+    };
+    const int who = Cache->CurrentEmployee.EMPID;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.folder.join('/').toStdString());
+        SelectFolder(c.folder);
+        const int folder = Cache->CurrentFolder.FOLDID;
+        const int document = c.document ? CachedDocument(c.document, folder)->DOCID : -1;
+        if (c.document)
+            SelectDocuments({document});
+        Click(c.command);
+        ASSERT_EQ(Cache->ClipboardList.size(), 1u);
+        ASSERT_GE(c.document ? Dbpack->DeleteDocument(who, document, TDbpack::kDocumentObject)
+                             : Dbpack->DeleteFolder(who, folder, TDbpack::kFolderObject),
+                  0);
+
+        SelectFolder(kLetters);
+        const int letters = Cache->CurrentFolder.FOLDID;
+        const QStringList folders = ChildCodes(letters);
+        const int documents = DocumentCount(letters);
+        if (c.document)
+            Enter(Tree("lvwDocs"));
+        Boxes.clear();
+        Click("btnPasteFrmClplist");
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Type, Box::Error);
+        EXPECT_EQ(Boxes[0].Text, "Missing record");
+        EXPECT_EQ(ChildCodes(letters), folders);
+        EXPECT_EQ(DocumentCount(letters), documents);
+    }
 }
 
 TEST_F(PasteWindowsTest, RefusalsLeaveTheArchiveAlone)

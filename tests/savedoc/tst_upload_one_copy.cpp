@@ -302,7 +302,7 @@ TEST_F(OneCopyUpload, AFailingFlushOrCommitLeavesNothingAndIsReported)
         vardomel::FileStep step;
         int copied;
         int stored;
-        const char* failedCopy; // how a failed copy is told, after the archive error
+        const char* failedCopy; // how a failed copy is told
     } cases[] = {
         {"writing the copy", vardomel::FileStep::Write, kCopyFailed, kCopyFailed, "Cannot write"},
         {"flush of the copy", vardomel::FileStep::Flush, kCopyFailed, kCopyFailed, "Cannot flush"},
@@ -333,10 +333,9 @@ TEST_F(OneCopyUpload, AFailingFlushOrCommitLeavesNothingAndIsReported)
             // Shown, it names the body file and the system's reason.
             pack().ShowError(copied);
             ASSERT_EQ(Messages.size(), 1u);
-            EXPECT_TRUE(Messages.back().Text.endsWith(
-                QStringLiteral("\n%1 \"%2\": %3")
-                    .arg(c.failedCopy, BodyFileOf(document.DOCID), "Input/output error")))
-                << Messages.back().Text.toStdString();
+            EXPECT_EQ(Messages.back().Text,
+                      QStringLiteral("%1 \"%2\": %3")
+                          .arg(c.failedCopy, BodyFileOf(document.DOCID), "Input/output error"));
         }
         ExpectNothingChanged();
     }
