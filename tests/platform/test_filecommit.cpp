@@ -582,7 +582,37 @@ TEST_F(FileCommitTest, OnlyARecordCutShortAtTheEndIsCutOff)
             j.bytes += QByteArray(more, '\0');
         };
     };
+    // The last record's own bytes end in zeros, as an integer cell below 2^24 does, and one bit
+    // of the second's length is flipped.
+    const auto flippedLengthBeforeZeros = [](int bit) {
+        return [=](ThreeRecords& j) {
+            j.bytes.truncate(j.starts[2]);
+            j.bytes += vardomel::EncodeJournalRecord(
+                JournalRecord{Changes(QByteArray("cell\x07\0\0\0", 8)), {}, {}, {}});
+            j.bytes[j.starts[1] + 4 + bit / 8] ^= char(1 << (bit % 8));
+        };
+    };
+    // The last record cut short after a mark of length 0 among its own bytes (its checksum,
+    // that of nothing, zero too), the rest of it left as zeros, then `more` zeros.
+    const auto tornAfterEmptyMark = [](qsizetype more) {
+        return [=](ThreeRecords& j) {
+            const QByteArray inner = QByteArray("REC1") + QByteArray(8, '\0') + "more";
+            const QByteArray last = vardomel::EncodeJournalRecord(
+                JournalRecord{Changes("cell " + inner + " and the rest"), {}, {}, {}});
+            const qsizetype written = last.indexOf(inner) + inner.size();
+            j.bytes.truncate(j.starts[2]);
+            j.bytes += last.left(written) + QByteArray(last.size() - written + more, '\0');
+        };
+    };
     const Case cases[] = {
+        {"a bit of the second's length flipped, the last ending in zeros",
+         flippedLengthBeforeZeros(16), Refused, 1},
+        {"a low bit of the second's length flipped, the last ending in zeros",
+         flippedLengthBeforeZeros(8), Refused, 1},
+        {"cut after a mark of length 0", tornAfterEmptyMark(0), LastCutOff, 2},
+        {"cut after a mark of length 0, then a zero", tornAfterEmptyMark(1), LastCutOff, 2},
+        {"cut after a mark of length 0, then 7 zeros", tornAfterEmptyMark(7), LastCutOff, 2},
+        {"cut after a mark of length 0, then 512 zeros", tornAfterEmptyMark(512), LastCutOff, 2},
         {"length of the first far past the end", longer(0, 100000000), Refused, 0},
         {"length of the second far past the end", longer(1, 100000000), Refused, 1},
         {"length of the first just past the end", pastTheEnd(0), Refused, 0},
