@@ -18,12 +18,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace vardomel {
 namespace {
 
 constexpr auto kRecordName = "commit.rec";
-constexpr auto kRecordHeader = "vardomel commit 1";
+constexpr auto kRecordHeader = "vardomel commit 2";
+// The records of earlier versions carry no checksum; one left pending is still finished.
+constexpr auto kUncheckedRecordHeader = "vardomel commit 1";
+constexpr auto kChecksum = "checksum";
 constexpr auto kRecordEnd = "end";
 constexpr auto kReplace = "replace";
 constexpr auto kRemove = "remove";
@@ -57,7 +61,15 @@ using RecordEntries = FileCommit::Entries;
 
 constexpr auto kJournalName = "commit.jrn";
 
-QString FormatRecord(const QDir& folder, const RecordEntries& entries)
+// The checksum line of a record whose text before it is `text`.
+QByteArray ChecksumLine(const QByteArray& text)
+{
+    const quint32 crc = quint32(crc32(
+        crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.constData()), uInt(text.size())));
+    return QByteArray(kChecksum) + '\t' + QByteArray::number(crc, 16).rightJustified(8, '0');
+}
+
+QByteArray FormatRecord(const QDir& folder, const RecordEntries& entries)
 {
     QString text = QLatin1String(kRecordHeader) + QLatin1Char('\n');
     for (qsizetype i = 0; i < entries.targets.size(); ++i)
@@ -67,7 +79,8 @@ QString FormatRecord(const QDir& folder, const RecordEntries& entries)
     for (const QString& removal : entries.removals)
         text += QLatin1String(kRemove) + QLatin1Char('\t') + folder.relativeFilePath(removal) +
                 QLatin1Char('\n');
-    return text + QLatin1String(kRecordEnd) + QLatin1Char('\n');
+    const QByteArray bytes = text.toUtf8();
+    return bytes + ChecksumLine(bytes) + '\n' + kRecordEnd + '\n';
 }
 
 enum class RecordState
@@ -76,8 +89,19 @@ enum class RecordState
     // Cut short by a crash while it was written: the commit was not decided.
     Torn,
     // Whole, but not a record this layer writes: never acted on.
-    Invalid
+    Invalid,
+    // Whole, but its checksum fails: never acted on, not even in part.
+    Damaged
 };
+
+// Whether the line before "end" of a whole record is the checksum of every byte before it.
+bool ChecksumHolds(const QByteArray& bytes)
+{
+    // The line break before "end".
+    const qsizetype lineEnd = bytes.size() - qsizetype(std::strlen(kRecordEnd)) - 2;
+    const qsizetype lineStart = bytes.lastIndexOf('\n', lineEnd - 1) + 1;
+    return bytes.mid(lineStart, lineEnd - lineStart) == ChecksumLine(bytes.left(lineStart));
+}
 
 RecordState ParseRecord(const QByteArray& bytes, const QDir& folder, RecordEntries& entries)
 {
@@ -86,9 +110,16 @@ RecordState ParseRecord(const QByteArray& bytes, const QDir& folder, RecordEntri
     if (lines.size() < 3 || lines[lines.size() - 2] != QLatin1String(kRecordEnd) ||
         !lines.last().isEmpty())
         return RecordState::Torn;
-    if (lines.first() != QLatin1String(kRecordHeader))
+    // Header, entries, then the checksum line (a record of an earlier version has none).
+    qsizetype entriesEnd = lines.size() - 2;
+    if (lines.first() == QLatin1String(kRecordHeader)) {
+        if (!ChecksumHolds(bytes))
+            return RecordState::Damaged;
+        --entriesEnd;
+    } else if (lines.first() != QLatin1String(kUncheckedRecordHeader)) {
         return RecordState::Invalid;
-    for (qsizetype i = 1; i < lines.size() - 2; ++i) {
+    }
+    for (qsizetype i = 1; i < entriesEnd; ++i) {
         const QStringList fields = lines[i].split(QLatin1Char('\t'));
         if (fields.size() == 3 && fields[0] == QLatin1String(kReplace) &&
             IsSafeRelativeName(fields[1]) && IsSafeRelativeName(fields[2]) &&
@@ -343,10 +374,14 @@ bool FinishRecord(FolderSet& at, const QString& recordPath, const QString& folde
         read ? ParseRecord(bytes, QDir(folder), entries) : RecordState::Invalid;
     if (state == RecordState::Torn)
         return KeepTornRecord(at, recordPath, bytes, error, keptAside);
-    if (state == RecordState::Invalid) {
+    if (state == RecordState::Invalid || state == RecordState::Damaged) {
         if (error)
-            *error = QStringLiteral("The record of an interrupted save \"%1\" cannot be read")
-                         .arg(recordPath);
+            *error = state == RecordState::Damaged
+                         ? QStringLiteral("The record of an interrupted save \"%1\" is damaged: "
+                                          "its checksum does not match")
+                               .arg(recordPath)
+                         : QStringLiteral("The record of an interrupted save \"%1\" cannot be read")
+                               .arg(recordPath);
         return false;
     }
     if (!InsideArchive(at, folder, entries, error))
@@ -634,7 +669,7 @@ FileCommit::Result FileCommit::Commit(QString* error)
     const QString recordPath = RecordPath(folder_);
     const RecordEntries entries = Collect();
     if (!Prepare(entries, error) ||
-        !WriteRecord(at_, recordPath, FormatRecord(QDir(folder_), entries).toUtf8(), error)) {
+        !WriteRecord(at_, recordPath, FormatRecord(QDir(folder_), entries), error)) {
         Discard();
         return Result::Failed;
     }

@@ -43,12 +43,16 @@ namespace vardomel {
 // touched.
 //
 // The record, "commit.rec", is UTF-8 text, one entry per line, names relative to its folder
-// and separated by a tab:
-//     vardomel commit 1
+// and separated by a tab, then the CRC-32 of every byte before that line, in hex:
+//     vardomel commit 2
 //     replace<TAB>FOLDERS.xml.a8Xk2Q<TAB>FOLDERS.xml
 //     replace<TAB>BLOBs/DNT12.blb.b0Pq7z<TAB>BLOBs/DNT12.blb
 //     remove<TAB>BLOBs/DNT13.blb
+//     checksum<TAB>5f3a09c1
 //     end
+// A whole record whose checksum fails is damage: a start stops on it and carries out nothing
+// of it. A record of an earlier version ("vardomel commit 1", the same without its checksum
+// line) is still finished, so that a save left pending survives an upgrade.
 //
 // A commit can instead be decided by a record appended to the folder's journal, "commit.jrn"
 // (CommitToJournal): besides the same entries it holds the changes of the tables the commit
@@ -125,8 +129,9 @@ public:
     // without its "end" line, kept in "commit.rec.torn-<date>-<time>"), then removes the
     // temporary files no record names, in folder and in the given subfolders, and flushes those
     // folders. False with *error naming the record or journal when it cannot be read, kept or
-    // finished, the folder that cannot be flushed, or the link where the folder, a subfolder or
-    // a folder a record names is not a real folder. *journal (when given) receives the
+    // finished (a record whose checksum fails among them), the folder that cannot be flushed,
+    // or the link where the folder, a subfolder or a folder a record names is not a real
+    // folder. *journal (when given) receives the
     // journal's whole records, as ReadJournal would read them; *keptAside (when given) the
     // files a save cut short was set aside in, for the program to say so.
     static bool Recover(const QString& folder, const QStringList& subfolders, QString* error,

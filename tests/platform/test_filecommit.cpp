@@ -98,7 +98,8 @@ TEST_F(FileCommitTest, ADiscardedCommitRemovesItsTemporariesAndTouchesNothing)
     EXPECT_EQ(Read("BLOBs/DNT2.blb"), "body");
 }
 
-// A crash after the record was written: some renames done, others not.
+// A crash after the record was written: some renames done, others not. The record is one an
+// earlier version wrote, without a checksum: a save left pending survives an upgrade.
 TEST_F(FileCommitTest, AStartFinishesARecordedCommit)
 {
     Write("FOLDERS.xml", "old folders");
@@ -176,6 +177,66 @@ TEST_F(FileCommitTest, ARecordThatCannotBeTrustedStopsTheStart)
         EXPECT_TRUE(error.contains(Path("commit.rec"))) << error.toStdString();
         EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
         EXPECT_EQ(Read("FOLDERS.xml.a1b2C3"), "new folders");
+    }
+}
+
+// A record damaged after it was written whole fails its checksum: not one of its steps is
+// carried out (a temporary's name changed would replace the other tables and delete the real
+// temporary as a stray), and the start stops, naming it.
+TEST_F(FileCommitTest, ADamagedRecordIsNotCarriedOutAtAll)
+{
+    const QStringList tables{"DOCS.xml", "FOLDERS.xml", "TEAMS.xml", "USERS.xml"};
+    const auto flipChecksumDigit = [](QByteArray& record) {
+        const qsizetype at = record.indexOf("checksum\t") + 9;
+        record[at] = record[at] == '0' ? '1' : '0';
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"a temporary's name changed",
+         [](QByteArray& record) { record.replace("TEAMS.xml.a1b2C3", "TEAMS.xml.a1b2C4"); },
+         "its checksum does not match"},
+        {"its checksum changed", flipChecksumDigit, "its checksum does not match"},
+        {"an entry dropped",
+         [](QByteArray& record) { record.replace("replace\tUSERS.xml.a1b2C3\tUSERS.xml\n", ""); },
+         "its checksum does not match"},
+        {"its checksum line dropped",
+         [](QByteArray& record) { record.remove(record.indexOf("checksum\t"), 18); },
+         "its checksum does not match"},
+        {"the header of an earlier version",
+         [](QByteArray& record) { record.replace("vardomel commit 2", "vardomel commit 1"); },
+         "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileCommit commit(dir.path());
+        for (const QString& table : tables) {
+            Write(table, "old");
+            Write(table + ".a1b2C3", "new");
+            commit.AddReplacement(Path(table + ".a1b2C3"), Path(table));
+        }
+        vardomel::SetFileFaultHook([](vardomel::FileStep step, const QByteArray&) {
+            return step == vardomel::FileStep::Rename ? EIO : 0;
+        });
+        QString error;
+        ASSERT_EQ(commit.Commit(&error), FileCommit::Result::Unfinished) << error.toStdString();
+        vardomel::SetFileFaultHook({});
+        QByteArray record = Read("commit.rec");
+        c.damage(record);
+        Write("commit.rec", record);
+
+        EXPECT_FALSE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error));
+        EXPECT_TRUE(error.contains(Path("commit.rec"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        for (const QString& table : tables) {
+            EXPECT_EQ(Read(table), "old") << table.toStdString();
+            EXPECT_EQ(Read(table + ".a1b2C3"), "new") << table.toStdString();
+        }
+        EXPECT_EQ(Read("commit.rec"), record);
+        QFile::remove(Path("commit.rec"));
     }
 }
 
