@@ -235,15 +235,29 @@ bool SyncFolders(FolderSet& at, const QStringList& folders, QString* failed = nu
     return true;
 }
 
-// The same, with *error naming the folder that could not be flushed.
+// A folder flush that failed cannot be made good by another: a file system reports a
+// write-back error once, and what it could not write is no longer waiting to be written, so a
+// flush after it answers success without it. What the folder holds on the disk can no longer
+// be made sure of, and nothing more is written until a start redoes what is recorded.
+void RefuseAfterFailedFlush(const QString& folder, int cause)
+{
+    WriteRefusal::Refuse(QStringLiteral("the folder \"%1\" cannot be flushed to the disk (%2)")
+                             .arg(folder, SystemReason(cause)));
+    errno = cause;
+}
+
+// Flushes folders that hold decided changes; when one fails, *error names it and every later
+// write is refused (RefuseAfterFailedFlush).
 bool FlushFolders(FolderSet& at, const QStringList& folders, QString* error)
 {
     QString failed;
     if (SyncFolders(at, folders, &failed))
         return true;
+    const int cause = errno;
+    RefuseAfterFailedFlush(failed, cause);
     if (error)
         *error =
-            QStringLiteral("Cannot flush the folder \"%1\": %2").arg(failed, SystemReason(errno));
+            QStringLiteral("Cannot flush the folder \"%1\": %2").arg(failed, SystemReason(cause));
     return false;
 }
 
@@ -261,16 +275,18 @@ void AddFolders(QStringList& folders, const QStringList& more)
 // is not: no start would carry the removal out again (the journal's above all, whose records
 // the renamed table files already hold). Each step can be repeated: a temporary file already
 // renamed is gone, a removed file is missing. *unflushed (when given) receives the folders
-// whose last changes are not yet on the disk. False with errno set when a step fails.
+// whose last changes are not yet on the disk. False with errno set when a step fails, and
+// *failedFlush (when given) naming the folder when what failed is a flush: that step cannot
+// be tried again (RefuseAfterFailedFlush).
 bool ApplyRecord(FolderSet& at, const QString& recordPath, const RecordEntries& entries,
-                 QStringList* unflushed = nullptr)
+                 QStringList* unflushed = nullptr, QString* failedFlush = nullptr)
 {
     for (qsizetype i = 0; i < entries.targets.size(); ++i) {
         if (at.Exists(entries.temporaries[i]) &&
             !at.Rename(entries.temporaries[i], entries.targets[i]))
             return false;
     }
-    if (!SyncFolders(at, FoldersOf(entries.targets)))
+    if (!SyncFolders(at, FoldersOf(entries.targets), failedFlush))
         return false;
     for (const QString& removal : entries.removals) {
         if (!at.Remove(removal) && errno != ENOENT)
@@ -278,7 +294,7 @@ bool ApplyRecord(FolderSet& at, const QString& recordPath, const RecordEntries& 
     }
     QStringList changed = FoldersOf(entries.removals);
     if (!recordPath.isEmpty()) {
-        if (!SyncFolders(at, changed) || (!at.Remove(recordPath) && errno != ENOENT))
+        if (!SyncFolders(at, changed, failedFlush) || (!at.Remove(recordPath) && errno != ENOENT))
             return false;
         changed = FoldersOf({recordPath});
     }
@@ -358,10 +374,10 @@ bool KeepTornRecord(FolderSet& at, const QString& recordPath, const QByteArray& 
 
 // Finishes the record at recordPath when there is one; *finished tells whether it was a
 // decided record, *unflushed receives what ApplyRecord leaves unflushed, *keptAside the file
-// a record cut short is kept in.
+// a record cut short is kept in, *failedFlush the folder whose flush failed.
 bool FinishRecord(FolderSet& at, const QString& recordPath, const QString& folder, QString* error,
                   bool* finished = nullptr, QStringList* unflushed = nullptr,
-                  QStringList* keptAside = nullptr)
+                  QStringList* keptAside = nullptr, QString* failedFlush = nullptr)
 {
     if (finished)
         *finished = false;
@@ -386,7 +402,7 @@ bool FinishRecord(FolderSet& at, const QString& recordPath, const QString& folde
     }
     if (!InsideArchive(at, folder, entries, error))
         return false;
-    if (!ApplyRecord(at, recordPath, entries, unflushed)) {
+    if (!ApplyRecord(at, recordPath, entries, unflushed, failedFlush)) {
         if (error)
             *error = QStringLiteral("Cannot finish the interrupted save recorded in \"%1\": %2")
                          .arg(recordPath, SystemReason(errno));
@@ -679,9 +695,7 @@ FileCommit::Result FileCommit::Commit(QString* error)
         journalAppendable_ = true;
     }
     Forget();
-    // A second try gets past a passing fault.
-    if (ApplyRecord(at_, recordPath, entries, &unflushedFolders_) ||
-        ApplyRecord(at_, recordPath, entries, &unflushedFolders_))
+    if (ApplyDecided(recordPath, entries))
         return Result::Done;
     if (error)
         *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
@@ -716,11 +730,13 @@ FileCommit::Result FileCommit::ReplaceSingleFile(QString* error)
         return Result::Failed;
     }
     Forget();
-    if (at_.Sync(folder) || at_.Sync(folder)) {
+    if (at_.Sync(folder)) {
         unflushedFolders_.removeAll(folder);
         return Result::Done;
     }
+    const int cause = errno;
     AddFolders(unflushedFolders_, {folder});
+    RefuseAfterFailedFlush(folder, cause);
     if (error)
         *error = QStringLiteral("\"%1\" is saved, but not yet on the disk: cannot flush the "
                                 "folder \"%2\": %3")
@@ -774,14 +790,29 @@ FileCommit::CommitToJournal(const std::vector<JournalRecord::TableChanges>& tabl
         return Result::Failed;
     }
     Forget();
-    if (ApplyRecord(at_, {}, entries, &unflushedFolders_) ||
-        ApplyRecord(at_, {}, entries, &unflushedFolders_))
+    if (ApplyDecided({}, entries))
         return Result::Done;
     unfinishedJournalRecord_ = entries;
     if (error)
         *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
                      .arg(JournalPath(folder_), SystemReason(errno));
     return Result::Unfinished;
+}
+
+// The steps after a decision. One that fails is tried once more, to get past a passing fault,
+// unless it is a flush: a flush that answers success after a failed one proves nothing.
+bool FileCommit::ApplyDecided(const QString& recordPath, const Entries& entries)
+{
+    QString failedFlush;
+    if (ApplyRecord(at_, recordPath, entries, &unflushedFolders_, &failedFlush) ||
+        (failedFlush.isEmpty() &&
+         ApplyRecord(at_, recordPath, entries, &unflushedFolders_, &failedFlush)))
+        return true;
+    if (!failedFlush.isEmpty()) {
+        AddFolders(unflushedFolders_, {failedFlush});
+        RefuseAfterFailedFlush(failedFlush, errno);
+    }
+    return false;
 }
 
 qint64 FileCommit::JournalSize()
@@ -811,10 +842,14 @@ bool FileCommit::CheckAndFlushFiles(const Entries& entries, QStringList* flushed
                                     QString* error)
 {
     QStringList wholeFolders;
-    const bool ready =
-        FinishRecord(at_, RecordPath(folder_), folder_, error, nullptr, &unflushedFolders_) &&
-        FinishJournalRecord(error) && InsideArchive(at_, folder_, entries, error) &&
-        TargetsReplaceable(error) && FlushUnflushed(&wholeFolders, error);
+    QString failedFlush;
+    const bool recordFinished = FinishRecord(at_, RecordPath(folder_), folder_, error, nullptr,
+                                             &unflushedFolders_, nullptr, &failedFlush);
+    if (!failedFlush.isEmpty())
+        RefuseAfterFailedFlush(failedFlush, errno);
+    const bool ready = recordFinished && FinishJournalRecord(error) &&
+                       InsideArchive(at_, folder_, entries, error) && TargetsReplaceable(error) &&
+                       FlushUnflushed(&wholeFolders, error);
     if (flushedWhole)
         *flushedWhole = wholeFolders;
     return ready;
@@ -854,7 +889,7 @@ bool FileCommit::FinishJournalRecord(QString* error)
     const RecordEntries& entries = unfinishedJournalRecord_;
     if (entries.targets.isEmpty() && entries.removals.isEmpty())
         return true;
-    if (!ApplyRecord(at_, {}, entries, &unflushedFolders_)) {
+    if (!ApplyDecided({}, entries)) {
         if (error)
             *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
                          .arg(JournalPath(folder_), SystemReason(errno));

@@ -34,7 +34,9 @@ namespace vardomel {
 // its folder flushed). Once a record is written whole, a failure after it is reported only
 // when the record's deletion is on the disk, so that the failed save cannot come back after a
 // power loss; when that cannot be made sure, WriteRefusal refuses every later write, and every
-// commit refuses while it does.
+// commit refuses while it does. A folder flush that fails after a rename or removal is never
+// tried again (a flush answered after a failed one proves nothing): the commit is Unfinished,
+// its record stays for the next start, and every later write is refused.
 // A start finishes a record it finds (Recover) before anything is read; a record cut short (no
 // "end" line) was never decided and is set aside, and the temporary files no record names are
 // removed. Every folder a commit or a start works in is a real folder of the archive, opened
@@ -103,8 +105,9 @@ public:
         // Nothing changed: the record could not be written (or a target cannot be replaced),
         // and every temporary file is removed.
         Failed,
-        // Decided, but a step after the record failed twice: the record stays, and the next
-        // commit or start finishes it.
+        // Decided, but a step after the record failed (twice; a flush once): the record stays,
+        // and the next commit or start finishes it. After a failed flush every later write is
+        // refused (WriteRefusal): only a start can redo what the folder may have lost.
         Unfinished
     };
     // Writes the record and puts everything in place; *error names the file and the system's
@@ -155,6 +158,7 @@ private:
     };
 
     bool RefusedByLatch(QString* error);
+    bool ApplyDecided(const QString& recordPath, const Entries& entries);
     bool IsSingleReplacement();
     Result ReplaceSingleFile(QString* error);
     bool SyncEarlierChangesOutside(const QString& folder, QString* error);

@@ -391,6 +391,68 @@ std::vector<JournalRecord::TableChanges> Changes(const QByteArray& folders)
     return {{"FOLDERS.xml", folders}};
 }
 
+// The first folder flush after a rename fails, and the next would answer success: the save is
+// not reported done (a flush after a failed one proves nothing), nothing more is written, and
+// a commit with a record keeps it, so that the next start finishes the commit.
+TEST_F(FileCommitTest, AFolderFlushThatFailedAfterARenameIsNeverTriedAgain)
+{
+    enum Save
+    {
+        OneTable,
+        TableAndBody,
+        TableAndBodyJournaled
+    };
+    for (const Save save : {OneTable, TableAndBody, TableAndBodyJournaled}) {
+        SCOPED_TRACE(save);
+        Write("FOLDERS.xml", "old folders");
+        Write("FOLDERS.xml.a1b2C3", "new folders");
+        FileCommit commit(dir.path());
+        commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+        if (save != OneTable) {
+            Write("BLOBs/DNT1.blb.x9Y8z7", "new body");
+            commit.AddReplacement(Path("BLOBs/DNT1.blb.x9Y8z7"), Path("BLOBs/DNT1.blb"));
+        }
+        bool renamed = false;
+        bool failed = false;
+        vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray&) {
+            renamed = renamed || step == vardomel::FileStep::Rename;
+            if (step != vardomel::FileStep::FolderSync || !renamed || failed)
+                return 0;
+            failed = true;
+            return EIO;
+        });
+        QString error;
+        const FileCommit::Result result = save == TableAndBodyJournaled
+                                              ? commit.CommitToJournal(Changes("journaled"), &error)
+                                              : commit.Commit(&error);
+        vardomel::SetFileFaultHook({});
+        EXPECT_EQ(result, FileCommit::Result::Unfinished);
+        EXPECT_TRUE(error.contains("Input/output error")) << error.toStdString();
+        if (save == OneTable) {
+            EXPECT_TRUE(error.contains("not yet on the disk")) << error.toStdString();
+        }
+        EXPECT_EQ(QFile::exists(Path("commit.rec")), save == TableAndBody);
+
+        // Nothing more is written: the next save is refused.
+        EXPECT_TRUE(vardomel::WriteRefusal::IsRefused());
+        Write("TEAMS.xml.a1b2C3", "new teams");
+        commit.AddReplacement(Path("TEAMS.xml.a1b2C3"), Path("TEAMS.xml"));
+        EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Failed);
+        EXPECT_FALSE(QFile::exists(Path("TEAMS.xml")));
+
+        vardomel::WriteRefusal::ResetForTests(); // as a restart does
+        std::vector<JournalRecord> records;
+        ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error, &records))
+            << error.toStdString();
+        EXPECT_EQ(Read("FOLDERS.xml"), "new folders");
+        EXPECT_EQ(Read("BLOBs/DNT1.blb"), save == OneTable ? "<missing>" : "new body");
+        EXPECT_FALSE(QFile::exists(Path("commit.rec")));
+        EXPECT_EQ(records.size(), save == TableAndBodyJournaled ? 1u : 0u);
+        QFile::remove(Path("BLOBs/DNT1.blb"));
+        QFile::remove(Path("commit.jrn"));
+    }
+}
+
 // A journal commit leaves the table files alone: the changes stay in the journal, in order,
 // while the bodies are put in place and removed as in any commit.
 TEST_F(FileCommitTest, AJournalCommitAppendsARecordAndPutsTheBodiesInPlace)
