@@ -260,6 +260,31 @@ TEST_F(PowerLossTest, NoSaveReportedDoneIsLostWhenAFlushAfterAFailedOneIsHollow)
     }
 }
 
+// A body saved alone, with no record, after a commit whose record removed it: the record's
+// deletion reaches the disk before the body's rename, so that the record cannot come back and
+// remove the new body.
+TEST_F(PowerLossTest, ABodySavedAloneAfterARecordThatRemovedItStays)
+{
+    Write("FOLDERS.xml", "old folders");
+    Write("TEAMS.xml", "old teams");
+    Write("BLOBs/DNT1.blb", "old body");
+    FileCommit commit(dir.path());
+    replay.Record({
+        [&] { // two tables and the body's removal, with a record
+            commit.AddReplacement(Prepared("FOLDERS.xml", "new folders"), Path("FOLDERS.xml"));
+            commit.AddReplacement(Prepared("TEAMS.xml", "new teams"), Path("TEAMS.xml"));
+            commit.AddRemoval(Path("BLOBs/DNT1.blb"));
+            Decide(commit, false);
+        },
+        [&] { // the body written again under its name, alone
+            commit.AddReplacement(Prepared("BLOBs/DNT1.blb", "new body"), Path("BLOBs/DNT1.blb"));
+            Decide(commit, false);
+        },
+    });
+    replay.CheckFlushOrder();
+    replay.ReplayEveryPowerLoss();
+}
+
 TEST_F(PowerLossTest, JournalAppendsReadAsBeforeOrAfterAtEveryPowerLoss)
 {
     Write("FOLDERS.xml", "folders");

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
 using vardomel::FileCommit;
@@ -451,6 +453,40 @@ TEST_F(FileCommitTest, AFolderFlushThatFailedAfterARenameIsNeverTriedAgain)
         QFile::remove(Path("BLOBs/DNT1.blb"));
         QFile::remove(Path("commit.jrn"));
     }
+}
+
+// Closes every descriptor of this process open on file.
+void CloseDescriptorsOf(const QString& file)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    for (const QFileInfo& link :
+         QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System)) {
+        if (link.symLinkTarget() == target)
+            ::close(link.fileName().toInt());
+    }
+}
+
+// A journal record written and flushed is decided: a close of the journal that fails after
+// it does not report as failed a save that a restart would carry out.
+TEST_F(FileCommitTest, AJournalRecordWrittenAndFlushedIsDoneThoughItsCloseFails)
+{
+    FileCommit commit(dir.path());
+    QString error;
+    ASSERT_EQ(commit.CommitToJournal(Changes("first"), &error), FileCommit::Result::Done);
+    const QString journal = FileCommit::JournalPath(dir.path());
+    // The layer's descriptor is closed under its feet once the record is flushed: its own
+    // close then fails.
+    vardomel::SetFileCallObserver(
+        [&](vardomel::FileCall call, const QByteArray& path, const QByteArray&) {
+            if (call == vardomel::FileCall::FlushData && path == QFile::encodeName(journal))
+                CloseDescriptorsOf(journal);
+        });
+    const FileCommit::Result result = commit.CommitToJournal(Changes("second"), &error);
+    vardomel::SetFileCallObserver({});
+    EXPECT_EQ(result, FileCommit::Result::Done) << error.toStdString();
+    std::vector<JournalRecord> records;
+    ASSERT_TRUE(FileCommit::ReadJournal(dir.path(), &records, &error)) << error.toStdString();
+    EXPECT_EQ(records.size(), 2u);
 }
 
 // A journal commit leaves the table files alone: the changes stay in the journal, in order,
