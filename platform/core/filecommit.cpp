@@ -246,15 +246,18 @@ void RefuseAfterFailedFlush(const QString& folder, int cause)
     errno = cause;
 }
 
-// Flushes folders that hold decided changes; when one fails, *error names it and every later
-// write is refused (RefuseAfterFailedFlush).
-bool FlushFolders(FolderSet& at, const QStringList& folders, QString* error)
+// Flushes folders before a decision; when one fails, *error names it, and when it is one of
+// `pending`, which hold decided changes of earlier commits, every later write is refused
+// (RefuseAfterFailedFlush).
+bool FlushFolders(FolderSet& at, const QStringList& folders, const QStringList& pending,
+                  QString* error)
 {
     QString failed;
     if (SyncFolders(at, folders, &failed))
         return true;
     const int cause = errno;
-    RefuseAfterFailedFlush(failed, cause);
+    if (pending.contains(failed))
+        RefuseAfterFailedFlush(failed, cause);
     if (error)
         *error =
             QStringLiteral("Cannot flush the folder \"%1\": %2").arg(failed, SystemReason(cause));
@@ -751,7 +754,7 @@ bool FileCommit::SyncEarlierChangesOutside(const QString& folder, QString* error
     const bool pendingHere = unflushedFolders_.contains(folder);
     QStringList others = unflushedFolders_;
     others.removeAll(folder);
-    if (!FlushFolders(at_, others, error))
+    if (!FlushFolders(at_, others, unflushedFolders_, error))
         return false;
     unflushedFolders_.clear();
     if (pendingHere)
@@ -878,7 +881,7 @@ bool FileCommit::SyncFoldersBeforeDecision(const Entries& entries, const QString
     AddFolders(folders, FoldersOf(entries.temporaries));
     for (const QString& folder : flushedWhole)
         folders.removeAll(folder);
-    if (!FlushFolders(at_, folders, error))
+    if (!FlushFolders(at_, folders, unflushedFolders_, error))
         return false;
     unflushedFolders_.clear();
     return true;
