@@ -126,7 +126,7 @@ enum class RecordCheck
     // Cut short while it was appended: the last thing in the file, and nothing whole in it.
     Torn,
     BadMark,
-    // Followed by more of the file, so not an append cut short.
+    // Followed by more of the file, or holding a whole record, so not an append cut short.
     BadChecksum,
     // Claims more bytes than an append ever writes.
     TooLong,
@@ -137,7 +137,8 @@ enum class RecordCheck
 };
 
 // Whether a whole record (its mark, a length within the file, a matching checksum) starts
-// anywhere from byte `from` on.
+// anywhere from byte `from` on. A record of length 0 is never whole: no append writes one,
+// and its checksum, that of nothing, is zero, as any zeros after a mark would read.
 bool WholeRecordFrom(std::string_view bytes, std::size_t from)
 {
     const std::string_view mark(kRecordMagic, 4);
@@ -146,7 +147,7 @@ bool WholeRecordFrom(std::string_view bytes, std::size_t from)
         if (bytes.size() - at < kRecordHead)
             return false;
         const quint32 length = NumberAt(bytes, at + 4);
-        if (length <= bytes.size() - at - kRecordHead &&
+        if (length != 0 && length <= bytes.size() - at - kRecordHead &&
             Checksum(bytes.substr(at + kRecordHead, length)) == NumberAt(bytes, at + 8))
             return true;
     }
@@ -157,8 +158,8 @@ bool WholeRecordFrom(std::string_view bytes, std::size_t from)
 // before the flush ends can leave any part of them, with the blocks not yet on the disk
 // unreadable as the record. So a record that runs past the end of the file, or whose
 // checksum fails, counts as cut short only while it is the last thing in the file: its
-// length is within what an append writes, no whole record follows, and its bytes are not
-// whole under a wrong length.
+// length is within what an append writes, no whole record follows its head (in the file as
+// it is), and its bytes are not whole under a wrong length.
 RecordCheck CheckRecord(std::string_view bytes, std::size_t at)
 {
     const std::string_view mark(kRecordMagic, 4);
@@ -183,7 +184,9 @@ RecordCheck CheckRecord(std::string_view bytes, std::size_t at)
     }
     if (Checksum(payload.substr(0, length)) == checksum)
         return RecordCheck::Whole;
-    return payload.size() == length ? RecordCheck::Torn : RecordCheck::BadChecksum;
+    if (payload.size() > length || WholeRecordFrom(bytes, at + kRecordHead))
+        return RecordCheck::BadChecksum;
+    return RecordCheck::Torn;
 }
 
 QString DamageText(RecordCheck check, std::size_t at)
@@ -214,11 +217,12 @@ std::string_view WithoutTrailingZeros(std::string_view bytes)
 
 // Whether what follows the last whole record, at `at`, is an append cut short whose end the
 // file system left as zeros: before the zeros, nothing, a mark cut short, or a record that
-// runs past its end.
+// runs past its end. A whole record after `at` in the file as it is (a record's last bytes may
+// be zeros of its own) makes it damage, whatever the bytes without their zeros would say.
 bool IsZeroFilledAppend(std::string_view bytes, std::size_t at)
 {
     const std::string_view written = WithoutTrailingZeros(bytes);
-    if (written.size() == bytes.size())
+    if (written.size() == bytes.size() || WholeRecordFrom(bytes, at))
         return false;
     return written.size() <= at || CheckRecord(written, at) == RecordCheck::Torn;
 }

@@ -18,12 +18,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace vardomel {
 namespace {
 
 constexpr auto kRecordName = "commit.rec";
-constexpr auto kRecordHeader = "vardomel commit 1";
+constexpr auto kRecordHeader = "vardomel commit 2";
+// The records of earlier versions carry no checksum; one left pending is still finished.
+constexpr auto kUncheckedRecordHeader = "vardomel commit 1";
+constexpr auto kChecksum = "checksum";
 constexpr auto kRecordEnd = "end";
 constexpr auto kReplace = "replace";
 constexpr auto kRemove = "remove";
@@ -57,7 +61,15 @@ using RecordEntries = FileCommit::Entries;
 
 constexpr auto kJournalName = "commit.jrn";
 
-QString FormatRecord(const QDir& folder, const RecordEntries& entries)
+// The checksum line of a record whose text before it is `text`.
+QByteArray ChecksumLine(const QByteArray& text)
+{
+    const quint32 crc = quint32(crc32(
+        crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.constData()), uInt(text.size())));
+    return QByteArray(kChecksum) + '\t' + QByteArray::number(crc, 16).rightJustified(8, '0');
+}
+
+QByteArray FormatRecord(const QDir& folder, const RecordEntries& entries)
 {
     QString text = QLatin1String(kRecordHeader) + QLatin1Char('\n');
     for (qsizetype i = 0; i < entries.targets.size(); ++i)
@@ -67,7 +79,8 @@ QString FormatRecord(const QDir& folder, const RecordEntries& entries)
     for (const QString& removal : entries.removals)
         text += QLatin1String(kRemove) + QLatin1Char('\t') + folder.relativeFilePath(removal) +
                 QLatin1Char('\n');
-    return text + QLatin1String(kRecordEnd) + QLatin1Char('\n');
+    const QByteArray bytes = text.toUtf8();
+    return bytes + ChecksumLine(bytes) + '\n' + kRecordEnd + '\n';
 }
 
 enum class RecordState
@@ -76,8 +89,19 @@ enum class RecordState
     // Cut short by a crash while it was written: the commit was not decided.
     Torn,
     // Whole, but not a record this layer writes: never acted on.
-    Invalid
+    Invalid,
+    // Whole, but its checksum fails: never acted on, not even in part.
+    Damaged
 };
+
+// Whether the line before "end" of a whole record is the checksum of every byte before it.
+bool ChecksumHolds(const QByteArray& bytes)
+{
+    // The line break before "end".
+    const qsizetype lineEnd = bytes.size() - qsizetype(std::strlen(kRecordEnd)) - 2;
+    const qsizetype lineStart = bytes.lastIndexOf('\n', lineEnd - 1) + 1;
+    return bytes.mid(lineStart, lineEnd - lineStart) == ChecksumLine(bytes.left(lineStart));
+}
 
 RecordState ParseRecord(const QByteArray& bytes, const QDir& folder, RecordEntries& entries)
 {
@@ -86,9 +110,16 @@ RecordState ParseRecord(const QByteArray& bytes, const QDir& folder, RecordEntri
     if (lines.size() < 3 || lines[lines.size() - 2] != QLatin1String(kRecordEnd) ||
         !lines.last().isEmpty())
         return RecordState::Torn;
-    if (lines.first() != QLatin1String(kRecordHeader))
+    // Header, entries, then the checksum line (a record of an earlier version has none).
+    qsizetype entriesEnd = lines.size() - 2;
+    if (lines.first() == QLatin1String(kRecordHeader)) {
+        if (!ChecksumHolds(bytes))
+            return RecordState::Damaged;
+        --entriesEnd;
+    } else if (lines.first() != QLatin1String(kUncheckedRecordHeader)) {
         return RecordState::Invalid;
-    for (qsizetype i = 1; i < lines.size() - 2; ++i) {
+    }
+    for (qsizetype i = 1; i < entriesEnd; ++i) {
         const QStringList fields = lines[i].split(QLatin1Char('\t'));
         if (fields.size() == 3 && fields[0] == QLatin1String(kReplace) &&
             IsSafeRelativeName(fields[1]) && IsSafeRelativeName(fields[2]) &&
@@ -204,15 +235,32 @@ bool SyncFolders(FolderSet& at, const QStringList& folders, QString* failed = nu
     return true;
 }
 
-// The same, with *error naming the folder that could not be flushed.
-bool FlushFolders(FolderSet& at, const QStringList& folders, QString* error)
+// A folder flush that failed cannot be made good by another: a file system reports a
+// write-back error once, and what it could not write is no longer waiting to be written, so a
+// flush after it answers success without it. What the folder holds on the disk can no longer
+// be made sure of, and nothing more is written until a start redoes what is recorded.
+void RefuseAfterFailedFlush(const QString& folder, int cause)
+{
+    WriteRefusal::Refuse(QStringLiteral("the folder \"%1\" cannot be flushed to the disk (%2)")
+                             .arg(folder, SystemReason(cause)));
+    errno = cause;
+}
+
+// Flushes folders before a decision; when one fails, *error names it, and when it is one of
+// `pending`, which hold decided changes of earlier commits, every later write is refused
+// (RefuseAfterFailedFlush).
+bool FlushFolders(FolderSet& at, const QStringList& folders, const QStringList& pending,
+                  QString* error)
 {
     QString failed;
     if (SyncFolders(at, folders, &failed))
         return true;
+    const int cause = errno;
+    if (pending.contains(failed))
+        RefuseAfterFailedFlush(failed, cause);
     if (error)
         *error =
-            QStringLiteral("Cannot flush the folder \"%1\": %2").arg(failed, SystemReason(errno));
+            QStringLiteral("Cannot flush the folder \"%1\": %2").arg(failed, SystemReason(cause));
     return false;
 }
 
@@ -230,16 +278,18 @@ void AddFolders(QStringList& folders, const QStringList& more)
 // is not: no start would carry the removal out again (the journal's above all, whose records
 // the renamed table files already hold). Each step can be repeated: a temporary file already
 // renamed is gone, a removed file is missing. *unflushed (when given) receives the folders
-// whose last changes are not yet on the disk. False with errno set when a step fails.
+// whose last changes are not yet on the disk. False with errno set when a step fails, and
+// *failedFlush (when given) naming the folder when what failed is a flush: that step cannot
+// be tried again (RefuseAfterFailedFlush).
 bool ApplyRecord(FolderSet& at, const QString& recordPath, const RecordEntries& entries,
-                 QStringList* unflushed = nullptr)
+                 QStringList* unflushed = nullptr, QString* failedFlush = nullptr)
 {
     for (qsizetype i = 0; i < entries.targets.size(); ++i) {
         if (at.Exists(entries.temporaries[i]) &&
             !at.Rename(entries.temporaries[i], entries.targets[i]))
             return false;
     }
-    if (!SyncFolders(at, FoldersOf(entries.targets)))
+    if (!SyncFolders(at, FoldersOf(entries.targets), failedFlush))
         return false;
     for (const QString& removal : entries.removals) {
         if (!at.Remove(removal) && errno != ENOENT)
@@ -247,7 +297,7 @@ bool ApplyRecord(FolderSet& at, const QString& recordPath, const RecordEntries& 
     }
     QStringList changed = FoldersOf(entries.removals);
     if (!recordPath.isEmpty()) {
-        if (!SyncFolders(at, changed) || (!at.Remove(recordPath) && errno != ENOENT))
+        if (!SyncFolders(at, changed, failedFlush) || (!at.Remove(recordPath) && errno != ENOENT))
             return false;
         changed = FoldersOf({recordPath});
     }
@@ -327,10 +377,10 @@ bool KeepTornRecord(FolderSet& at, const QString& recordPath, const QByteArray& 
 
 // Finishes the record at recordPath when there is one; *finished tells whether it was a
 // decided record, *unflushed receives what ApplyRecord leaves unflushed, *keptAside the file
-// a record cut short is kept in.
+// a record cut short is kept in, *failedFlush the folder whose flush failed.
 bool FinishRecord(FolderSet& at, const QString& recordPath, const QString& folder, QString* error,
                   bool* finished = nullptr, QStringList* unflushed = nullptr,
-                  QStringList* keptAside = nullptr)
+                  QStringList* keptAside = nullptr, QString* failedFlush = nullptr)
 {
     if (finished)
         *finished = false;
@@ -343,15 +393,19 @@ bool FinishRecord(FolderSet& at, const QString& recordPath, const QString& folde
         read ? ParseRecord(bytes, QDir(folder), entries) : RecordState::Invalid;
     if (state == RecordState::Torn)
         return KeepTornRecord(at, recordPath, bytes, error, keptAside);
-    if (state == RecordState::Invalid) {
+    if (state == RecordState::Invalid || state == RecordState::Damaged) {
         if (error)
-            *error = QStringLiteral("The record of an interrupted save \"%1\" cannot be read")
-                         .arg(recordPath);
+            *error = state == RecordState::Damaged
+                         ? QStringLiteral("The record of an interrupted save \"%1\" is damaged: "
+                                          "its checksum does not match")
+                               .arg(recordPath)
+                         : QStringLiteral("The record of an interrupted save \"%1\" cannot be read")
+                               .arg(recordPath);
         return false;
     }
     if (!InsideArchive(at, folder, entries, error))
         return false;
-    if (!ApplyRecord(at, recordPath, entries, unflushed)) {
+    if (!ApplyRecord(at, recordPath, entries, unflushed, failedFlush)) {
         if (error)
             *error = QStringLiteral("Cannot finish the interrupted save recorded in \"%1\": %2")
                          .arg(recordPath, SystemReason(errno));
@@ -634,7 +688,7 @@ FileCommit::Result FileCommit::Commit(QString* error)
     const QString recordPath = RecordPath(folder_);
     const RecordEntries entries = Collect();
     if (!Prepare(entries, error) ||
-        !WriteRecord(at_, recordPath, FormatRecord(QDir(folder_), entries).toUtf8(), error)) {
+        !WriteRecord(at_, recordPath, FormatRecord(QDir(folder_), entries), error)) {
         Discard();
         return Result::Failed;
     }
@@ -644,9 +698,7 @@ FileCommit::Result FileCommit::Commit(QString* error)
         journalAppendable_ = true;
     }
     Forget();
-    // A second try gets past a passing fault.
-    if (ApplyRecord(at_, recordPath, entries, &unflushedFolders_) ||
-        ApplyRecord(at_, recordPath, entries, &unflushedFolders_))
+    if (ApplyDecided(recordPath, entries))
         return Result::Done;
     if (error)
         *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
@@ -681,11 +733,13 @@ FileCommit::Result FileCommit::ReplaceSingleFile(QString* error)
         return Result::Failed;
     }
     Forget();
-    if (at_.Sync(folder) || at_.Sync(folder)) {
+    if (at_.Sync(folder)) {
         unflushedFolders_.removeAll(folder);
         return Result::Done;
     }
+    const int cause = errno;
     AddFolders(unflushedFolders_, {folder});
+    RefuseAfterFailedFlush(folder, cause);
     if (error)
         *error = QStringLiteral("\"%1\" is saved, but not yet on the disk: cannot flush the "
                                 "folder \"%2\": %3")
@@ -700,7 +754,7 @@ bool FileCommit::SyncEarlierChangesOutside(const QString& folder, QString* error
     const bool pendingHere = unflushedFolders_.contains(folder);
     QStringList others = unflushedFolders_;
     others.removeAll(folder);
-    if (!FlushFolders(at_, others, error))
+    if (!FlushFolders(at_, others, unflushedFolders_, error))
         return false;
     unflushedFolders_.clear();
     if (pendingHere)
@@ -739,14 +793,29 @@ FileCommit::CommitToJournal(const std::vector<JournalRecord::TableChanges>& tabl
         return Result::Failed;
     }
     Forget();
-    if (ApplyRecord(at_, {}, entries, &unflushedFolders_) ||
-        ApplyRecord(at_, {}, entries, &unflushedFolders_))
+    if (ApplyDecided({}, entries))
         return Result::Done;
     unfinishedJournalRecord_ = entries;
     if (error)
         *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
                      .arg(JournalPath(folder_), SystemReason(errno));
     return Result::Unfinished;
+}
+
+// The steps after a decision. One that fails is tried once more, to get past a passing fault,
+// unless it is a flush: a flush that answers success after a failed one proves nothing.
+bool FileCommit::ApplyDecided(const QString& recordPath, const Entries& entries)
+{
+    QString failedFlush;
+    if (ApplyRecord(at_, recordPath, entries, &unflushedFolders_, &failedFlush) ||
+        (failedFlush.isEmpty() &&
+         ApplyRecord(at_, recordPath, entries, &unflushedFolders_, &failedFlush)))
+        return true;
+    if (!failedFlush.isEmpty()) {
+        AddFolders(unflushedFolders_, {failedFlush});
+        RefuseAfterFailedFlush(failedFlush, errno);
+    }
+    return false;
 }
 
 qint64 FileCommit::JournalSize()
@@ -776,10 +845,14 @@ bool FileCommit::CheckAndFlushFiles(const Entries& entries, QStringList* flushed
                                     QString* error)
 {
     QStringList wholeFolders;
-    const bool ready =
-        FinishRecord(at_, RecordPath(folder_), folder_, error, nullptr, &unflushedFolders_) &&
-        FinishJournalRecord(error) && InsideArchive(at_, folder_, entries, error) &&
-        TargetsReplaceable(error) && FlushUnflushed(&wholeFolders, error);
+    QString failedFlush;
+    const bool recordFinished = FinishRecord(at_, RecordPath(folder_), folder_, error, nullptr,
+                                             &unflushedFolders_, nullptr, &failedFlush);
+    if (!failedFlush.isEmpty())
+        RefuseAfterFailedFlush(failedFlush, errno);
+    const bool ready = recordFinished && FinishJournalRecord(error) &&
+                       InsideArchive(at_, folder_, entries, error) && TargetsReplaceable(error) &&
+                       FlushUnflushed(&wholeFolders, error);
     if (flushedWhole)
         *flushedWhole = wholeFolders;
     return ready;
@@ -808,7 +881,7 @@ bool FileCommit::SyncFoldersBeforeDecision(const Entries& entries, const QString
     AddFolders(folders, FoldersOf(entries.temporaries));
     for (const QString& folder : flushedWhole)
         folders.removeAll(folder);
-    if (!FlushFolders(at_, folders, error))
+    if (!FlushFolders(at_, folders, unflushedFolders_, error))
         return false;
     unflushedFolders_.clear();
     return true;
@@ -819,7 +892,7 @@ bool FileCommit::FinishJournalRecord(QString* error)
     const RecordEntries& entries = unfinishedJournalRecord_;
     if (entries.targets.isEmpty() && entries.removals.isEmpty())
         return true;
-    if (!ApplyRecord(at_, {}, entries, &unflushedFolders_)) {
+    if (!ApplyDecided({}, entries)) {
         if (error)
             *error = QStringLiteral("The save recorded in \"%1\" is decided but not finished: %2")
                          .arg(JournalPath(folder_), SystemReason(errno));

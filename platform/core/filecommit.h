@@ -34,7 +34,9 @@ namespace vardomel {
 // its folder flushed). Once a record is written whole, a failure after it is reported only
 // when the record's deletion is on the disk, so that the failed save cannot come back after a
 // power loss; when that cannot be made sure, WriteRefusal refuses every later write, and every
-// commit refuses while it does.
+// commit refuses while it does. A folder flush that fails after a rename or removal is never
+// tried again (a flush answered after a failed one proves nothing): the commit is Unfinished,
+// its record stays for the next start, and every later write is refused.
 // A start finishes a record it finds (Recover) before anything is read; a record cut short (no
 // "end" line) was never decided and is set aside, and the temporary files no record names are
 // removed. Every folder a commit or a start works in is a real folder of the archive, opened
@@ -43,12 +45,16 @@ namespace vardomel {
 // touched.
 //
 // The record, "commit.rec", is UTF-8 text, one entry per line, names relative to its folder
-// and separated by a tab:
-//     vardomel commit 1
+// and separated by a tab, then the CRC-32 of every byte before that line, in hex:
+//     vardomel commit 2
 //     replace<TAB>FOLDERS.xml.a8Xk2Q<TAB>FOLDERS.xml
 //     replace<TAB>BLOBs/DNT12.blb.b0Pq7z<TAB>BLOBs/DNT12.blb
 //     remove<TAB>BLOBs/DNT13.blb
+//     checksum<TAB>5f3a09c1
 //     end
+// A whole record whose checksum fails is damage: a start stops on it and carries out nothing
+// of it. A record of an earlier version ("vardomel commit 1", the same without its checksum
+// line) is still finished, so that a save left pending survives an upgrade.
 //
 // A commit can instead be decided by a record appended to the folder's journal, "commit.jrn"
 // (CommitToJournal): besides the same entries it holds the changes of the tables the commit
@@ -99,8 +105,9 @@ public:
         // Nothing changed: the record could not be written (or a target cannot be replaced),
         // and every temporary file is removed.
         Failed,
-        // Decided, but a step after the record failed twice: the record stays, and the next
-        // commit or start finishes it.
+        // Decided, but a step after the record failed (twice; a flush once): the record stays,
+        // and the next commit or start finishes it. After a failed flush every later write is
+        // refused (WriteRefusal): only a start can redo what the folder may have lost.
         Unfinished
     };
     // Writes the record and puts everything in place; *error names the file and the system's
@@ -125,8 +132,9 @@ public:
     // without its "end" line, kept in "commit.rec.torn-<date>-<time>"), then removes the
     // temporary files no record names, in folder and in the given subfolders, and flushes those
     // folders. False with *error naming the record or journal when it cannot be read, kept or
-    // finished, the folder that cannot be flushed, or the link where the folder, a subfolder or
-    // a folder a record names is not a real folder. *journal (when given) receives the
+    // finished (a record whose checksum fails among them), the folder that cannot be flushed,
+    // or the link where the folder, a subfolder or a folder a record names is not a real
+    // folder. *journal (when given) receives the
     // journal's whole records, as ReadJournal would read them; *keptAside (when given) the
     // files a save cut short was set aside in, for the program to say so.
     static bool Recover(const QString& folder, const QStringList& subfolders, QString* error,
@@ -150,6 +158,7 @@ private:
     };
 
     bool RefusedByLatch(QString* error);
+    bool ApplyDecided(const QString& recordPath, const Entries& entries);
     bool IsSingleReplacement();
     Result ReplaceSingleFile(QString* error);
     bool SyncEarlierChangesOutside(const QString& folder, QString* error);

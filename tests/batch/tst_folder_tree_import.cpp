@@ -4,6 +4,7 @@
 
 #include "data/uFolderTreeImport.h"
 #include "platform/core/filecommit.h"
+#include "platform/core/writerefusal.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -227,6 +228,8 @@ TEST_F(FolderTreeImport, OnAFullDiskEveryFileIsImportedWithItsBodyOrNotAtAll)
     for (int step = 1, interval = 3000; interval >= 0; ++step) {
         SCOPED_TRACE("failing step " + std::to_string(step) + ", commit interval " +
                      std::to_string(interval));
+        // A failed folder flush refuses every later write until the program is started again.
+        vardomel::WriteRefusal::ResetForTests();
         const int home = AddFolder(projectId, QStringLiteral("Home%1-%2").arg(interval).arg(step));
         TFolderTreeImport importer(cache(), pack());
         importer.CommitIntervalMs = interval;
@@ -238,6 +241,14 @@ TEST_F(FolderTreeImport, OnAFullDiskEveryFileIsImportedWithItsBodyOrNotAtAll)
             fired = faults.Fired();
         }
         const std::string text = log.join(u'\n').toStdString();
+        if (vardomel::WriteRefusal::IsRefused()) {
+            // A folder flush failed after a commit was decided: its files are saved but not
+            // known to be on the disk, the log says so, and later commits are refused.
+            const QStringList commitErrors = log.filter("Commit Error");
+            ASSERT_FALSE(commitErrors.isEmpty()) << text;
+            EXPECT_TRUE(commitErrors.front().contains("No space left on device")) << text;
+            continue;
+        }
         const auto folders = FoldersBelow(home);
         const auto documents = folders.count("Full") ? DocumentsIn(folders.at("Full").FOLDID)
                                                      : std::map<QString, TDOCUMENT>();

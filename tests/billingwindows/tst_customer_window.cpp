@@ -10,6 +10,7 @@
 #include "data/uDBpack.h"
 #include "data/ulpkgArch.h"
 #include "platform/core/messageseam.h"
+#include "platform/core/writerefusal.h"
 #include "platform/dataset/table.h"
 #include "platform/ui/modalseam.h"
 
@@ -126,6 +127,8 @@ TEST_F(CustomerWindowTest, AFailedSaveLeavesNoBufferFile)
     int failed = 0;
     for (int step = 1; step <= steps; ++step) {
         SCOPED_TRACE("failing file step " + std::to_string(step));
+        // A failed folder flush refuses every later write until the program is started again.
+        vardomel::WriteRefusal::ResetForTests();
         ASSERT_TRUE(Open());
         QFile::remove(buffer);
         Boxes.clear();

@@ -3,6 +3,7 @@
 // temporary file is left, and both the next operation and a fresh start work.
 
 #include "deletingfixture.h"
+#include "platform/core/writerefusal.h"
 #include "tests/data/diskstate.h"
 #include "tests/data/filefaults.h"
 
@@ -82,6 +83,17 @@ protected:
                 FileFaults faults(step);
                 result = operation();
                 fired = faults.Fired();
+            }
+            if (vardomel::WriteRefusal::IsRefused()) {
+                // A folder flush failed after a rename: reported as failed, and nothing more is
+                // written until the program is started again, whose start finishes the save.
+                EXPECT_LT(result, 0);
+                EXPECT_LT(operation(), 0) << "a write after a failed flush";
+                vardomel::WriteRefusal::ResetForTests();
+                Load();
+                ExpectMemoryEqualsDisk();
+                EXPECT_EQ(ReadDisk(), after);
+                continue;
             }
             const DiskState now = ReadDisk();
             EXPECT_TRUE(now == before || now == after) << "a mix of old and new state";

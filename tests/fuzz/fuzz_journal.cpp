@@ -57,16 +57,44 @@ void PutNumber(QByteArray& out, quint32 value)
         out.append(char((value >> (8 * i)) & 0xFF));
 }
 
+quint32 Crc(std::string_view bytes)
+{
+    return quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+                         uInt(bytes.size())));
+}
+
+quint32 NumberAt(std::string_view bytes, std::size_t at)
+{
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | quint32(static_cast<unsigned char>(bytes[at + std::size_t(i)]));
+    return value;
+}
+
 // A journal of one record whose payload is the input, under a checksum that holds: without
 // it, mutations would seldom get past the checksum to the entries and names a record holds.
 QByteArray JournalWithPayload(std::string_view payload)
 {
     QByteArray journal = vardomel::JournalHeader() + QByteArray("REC1");
     PutNumber(journal, quint32(payload.size()));
-    PutNumber(journal,
-              quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(payload.data()),
-                            uInt(payload.size()))));
+    PutNumber(journal, Crc(payload));
     return journal + QByteArray(payload.data(), qsizetype(payload.size()));
+}
+
+// Whether a whole record (its mark, a length of at least 1, its checksum) begins at `from` or
+// later and ends past `end`: one that zeros written after `end` made whole.
+bool RecordMadeWholePast(std::string_view bytes, std::size_t from, std::size_t end)
+{
+    for (std::size_t at = bytes.find("REC1", from); at != std::string_view::npos;
+         at = bytes.find("REC1", at + 1)) {
+        if (bytes.size() - at < 12)
+            return false;
+        const quint32 length = NumberAt(bytes, at + 4);
+        if (length != 0 && length <= bytes.size() - at - 12 && at + 12 + length > end &&
+            Crc(bytes.substr(at + 12, length)) == NumberAt(bytes, at + 8))
+            return true;
+    }
+    return false;
 }
 
 // Every name a record yields is a file of the folder or of a direct subfolder, and every
@@ -99,15 +127,21 @@ JournalState Decode(std::string_view bytes, std::vector<JournalRecord>* records)
             "a refusal without a reason, or a reason without a refusal");
     RequireSafeNames(*records);
     // An append cut short stays one (or, its missing bytes zeros, whole) with zeros after it,
-    // as a file system that extends the file before writing its blocks leaves it.
+    // as a file system that extends the file before writing its blocks leaves it. Only zeros
+    // that make a whole record of bytes after the last whole one may turn it into damage: a
+    // record whose own last bytes are zeros, after a damaged one, reads so.
     if (state == JournalState::TornAtEnd) {
         std::string withZeros(bytes);
         withZeros.append(64, '\0');
         std::vector<JournalRecord> again;
         qint64 againWhole = -1;
-        Require(DecodeJournal(withZeros, &again, &againWhole, nullptr) != JournalState::Invalid &&
-                    againWhole >= wholeSize && again.size() >= records->size(),
-                "zeros after an append cut short make it damage");
+        const JournalState stateWithZeros = DecodeJournal(withZeros, &again, &againWhole, nullptr);
+        if (stateWithZeros == JournalState::Invalid)
+            Require(RecordMadeWholePast(withZeros, std::size_t(wholeSize), bytes.size()),
+                    "zeros after an append cut short make it damage");
+        else
+            Require(againWhole >= wholeSize && again.size() >= records->size(),
+                    "zeros after an append cut short lose whole records");
     }
     return state;
 }

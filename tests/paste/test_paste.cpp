@@ -8,6 +8,7 @@
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
 #include "platform/core/datetime.h"
+#include "platform/core/writerefusal.h"
 #include "platform/dataset/table.h"
 
 #include <QFile>
@@ -768,6 +769,16 @@ TEST_F(Paste, FailedFolderPasteLeavesNothing)
             FileFaults faults(step);
             result = pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder);
             fired = faults.Fired();
+        }
+        if (vardomel::WriteRefusal::IsRefused()) {
+            // A folder flush failed once the paste was decided: reported as failed, and the
+            // next start finds it whole.
+            EXPECT_LE(result, 0);
+            vardomel::WriteRefusal::ResetForTests(); // the program is started again
+            Load();
+            EXPECT_EQ(ReadDisk(), after);
+            ExpectMemoryAsOnDisk();
+            continue;
         }
         const DiskState now = ReadDisk();
         EXPECT_TRUE(now == before || now == after) << "a part of the paste reached the disk";

@@ -126,8 +126,21 @@ struct Survivors
 class PowerLossModel
 {
 public:
+    // How a failed folder flush counts.
+    enum class FailedFlush
+    {
+        // It may yet have written every entry: the case that brings back most of what it was
+        // to flush.
+        WroteAll,
+        // It wrote nothing, and the next flush of the folder answers success without writing
+        // anything either, as a file system that reports a write-back error once does.
+        NextIsHollow
+    };
+
     // Everything on the disk at the start is durable.
-    explicit PowerLossModel(const Files& start, const QStringList& folders)
+    explicit PowerLossModel(const Files& start, const QStringList& folders,
+                            FailedFlush failedFlush = FailedFlush::WroteAll)
+        : failedFlush_(failedFlush)
     {
         for (const QString& folder : folders)
             folders_[folder];
@@ -179,13 +192,15 @@ public:
             folders_[FolderOf(call.path)].current.erase(NameOf(call.path));
             break;
         case FileCall::FlushFolder:
-        // A flush that failed may yet have written every entry: the case that brings back
-        // most of what it was to flush.
-        case FileCall::FlushFolderFailed: {
-            Folder& folder = folders_[call.path];
-            folder.durable = folder.current;
+            if (hollowNext_.erase(call.path) == 0)
+                folders_[call.path].durable = folders_[call.path].current;
             break;
-        }
+        case FileCall::FlushFolderFailed:
+            if (failedFlush_ == FailedFlush::NextIsHollow)
+                hollowNext_.insert(call.path);
+            else
+                folders_[call.path].durable = folders_[call.path].current;
+            break;
         }
     }
 
@@ -296,6 +311,8 @@ private:
         return Inode(path);
     }
 
+    FailedFlush failedFlush_;
+    std::set<QString> hollowNext_; // folders whose next flush writes nothing
     std::vector<InodeData> inodes_;
     std::map<QString, Folder> folders_;
     std::map<QString, QString> entryOf_; // a renamed file's old name -> its new name
@@ -331,6 +348,18 @@ public:
     // An operation that fails may, until it reports its failure, be cut short by a power loss
     // into the state it would have made: the start may then read that state too.
     void AlsoAllowDuring(int operation, Files state) { intended_[operation] = std::move(state); }
+    // From an operation that was not reported as done on, the start may also read `state` (the
+    // state before it, as a power loss may lose it; or the state a start finishing it makes).
+    void AlsoAllowFrom(int operation, Files state)
+    {
+        alsoFrom_.emplace_back(operation, std::move(state));
+    }
+    // Replays under the rule that a failed folder flush wrote nothing and the next flush of
+    // that folder is hollow (PowerLossModel::FailedFlush::NextIsHollow).
+    void FailedFlushesLeaveTheNextHollow()
+    {
+        failedFlush_ = PowerLossModel::FailedFlush::NextIsHollow;
+    }
 
     // Runs each operation in turn, recording the calls; the states before, between and after.
     void Record(const std::vector<std::function<void()>>& operations)
@@ -392,7 +421,10 @@ public:
         const auto intended = intended_.find(done);
         const bool cutShort =
             at < calls.size() && intended != intended_.end() && reads(intended->second);
-        EXPECT_TRUE(before || after || cutShort)
+        bool allowedSince = false;
+        for (const auto& [operation, state] : alsoFrom_)
+            allowedSince = allowedSince || (operation <= done && reads(state));
+        EXPECT_TRUE(before || after || cutShort || allowedSince)
             << where.toStdString() << ": neither the state before operation " << done + 1
             << " nor after it; the start reads\n"
             << Describe(started).toStdString() << "before:\n"
@@ -404,7 +436,7 @@ public:
     void ReplayEveryPowerLoss(int mixes = 12)
     {
         ASSERT_FALSE(calls.empty());
-        PowerLossModel model(states.front(), folders_);
+        PowerLossModel model(states.front(), folders_, failedFlush_);
         std::mt19937 random(40);
         const auto durableBytes = [](const QByteArray& durable, const QByteArray&) {
             return durable;
@@ -523,6 +555,8 @@ private:
     QStringList folders_;
     Start start_;
     std::map<int, Files> intended_;
+    std::vector<std::pair<int, Files>> alsoFrom_;
+    PowerLossModel::FailedFlush failedFlush_ = PowerLossModel::FailedFlush::WroteAll;
 };
 
 } // namespace powerloss

@@ -65,6 +65,19 @@ protected:
         return started;
     }
 
+    // The files a start leaves of `state`.
+    static powerloss::Files Started(const powerloss::Files& state)
+    {
+        QTemporaryDir copy;
+        EXPECT_TRUE(copy.isValid() && QDir(copy.path()).mkdir("BLOBs"));
+        for (const auto& [path, bytes] : state) {
+            QFile file(copy.filePath(path));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        Start(copy.path(), "a start after the saves");
+        return powerloss::ReadTree(copy.path());
+    }
+
     powerloss::Replay replay{dir.path(), {QStringLiteral("."), QStringLiteral("BLOBs")}, &Start};
 };
 
@@ -163,6 +176,111 @@ TEST_F(PowerLossTest, SavesOfOneTableReadAsBeforeOrAfterWithTwoFlushesEach)
                  std::any_of(replay.calls.begin(), replay.calls.end(), [](const auto& call) {
                      return call.operationsDone != 1 && call.path.startsWith("commit.rec");
                  }));
+    replay.CheckFlushOrder();
+    replay.ReplayEveryPowerLoss();
+}
+
+// A folder flush after a rename or removal fails, and the next flush of that folder answers
+// success without writing anything, as a file system that reports a write-back error once does.
+// For each such flush of a run of saves (one table, tables and bodies with a record, journal
+// appends): no save reported done is lost, and none reads half done, at any power loss.
+TEST_F(PowerLossTest, NoSaveReportedDoneIsLostWhenAFlushAfterAFailedOneIsHollow)
+{
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        const QString run = QStringLiteral("run%1").arg(failing);
+        ASSERT_TRUE(QDir(dir.path()).mkpath(run + "/BLOBs"));
+        const auto in = [&](const QString& name) { return run + "/" + name; };
+        Write(in("FOLDERS.xml"), "folders 0");
+        Write(in("BLOBs/DNT2.blb"), "body two");
+        int flushesAfterAChange = 0;
+        bool changed = false; // a rename or removal since the last folder flush
+        vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray&) {
+            if (step == vardomel::FileStep::Rename || step == vardomel::FileStep::Remove)
+                changed = true;
+            if (step != vardomel::FileStep::FolderSync || !std::exchange(changed, false))
+                return 0;
+            return flushesAfterAChange++ == failing ? EIO : 0;
+        });
+        FileCommit commit(Path(run));
+        std::vector<FileCommit::Result> results;
+        const auto decide = [&](bool toJournal, const QByteArray& changes) {
+            QString error;
+            results.push_back(toJournal ? commit.CommitToJournal({{"FOLDERS.xml", changes}}, &error)
+                                        : commit.Commit(&error));
+        };
+        powerloss::Replay hollow{Path(run), {".", "BLOBs"}, &Start};
+        hollow.FailedFlushesLeaveTheNextHollow();
+        hollow.Record({
+            [&] { // one table, no record
+                commit.AddReplacement(Prepared(in("FOLDERS.xml"), "folders 1"),
+                                      Path(in("FOLDERS.xml")));
+                decide(false, {});
+            },
+            [&] { // a table and a body, with a record
+                commit.AddReplacement(Prepared(in("FOLDERS.xml"), "folders 2"),
+                                      Path(in("FOLDERS.xml")));
+                commit.AddReplacement(Unflushed(in("BLOBs/DNT1.blb"), "body one"),
+                                      Path(in("BLOBs/DNT1.blb")), FileCommit::Flushed::No);
+                commit.AddRemoval(Path(in("BLOBs/DNT2.blb")));
+                decide(false, {});
+            },
+            [&] { // a journal append with a body
+                commit.AddReplacement(Unflushed(in("BLOBs/DNT3.blb"), "body three"),
+                                      Path(in("BLOBs/DNT3.blb")), FileCommit::Flushed::No);
+                decide(true, "first");
+            },
+            [&] { // a journal append that removes a body
+                commit.AddRemoval(Path(in("BLOBs/DNT3.blb")));
+                decide(true, "second");
+            },
+        });
+        vardomel::SetFileFaultHook({});
+        const bool failed = flushesAfterAChange > failing;
+        const auto firstNotDone =
+            std::find_if(results.begin(), results.end(),
+                         [](auto result) { return result != FileCommit::Result::Done; }) -
+            results.begin();
+        if (failed) {
+            // Lost, or finished by the next start: writes are refused after it.
+            hollow.AlsoAllowFrom(int(firstNotDone), hollow.states[size_t(firstNotDone)]);
+            hollow.AlsoAllowFrom(int(firstNotDone), Started(hollow.states.back()));
+        }
+        // The failed flush's save is not reported done, and nothing is written after it.
+        EXPECT_EQ(std::count(results.begin(), results.end(), FileCommit::Result::Done),
+                  firstNotDone);
+        if (!failed) {
+            EXPECT_EQ(firstNotDone, qsizetype(results.size()));
+        }
+        EXPECT_EQ(vardomel::WriteRefusal::IsRefused(), failed);
+        hollow.ReplayEveryPowerLoss(4);
+        vardomel::WriteRefusal::ResetForTests();
+        if (!failed || ::testing::Test::HasFailure())
+            break;
+    }
+}
+
+// A body saved alone, with no record, after a commit whose record removed it: the record's
+// deletion reaches the disk before the body's rename, so that the record cannot come back and
+// remove the new body.
+TEST_F(PowerLossTest, ABodySavedAloneAfterARecordThatRemovedItStays)
+{
+    Write("FOLDERS.xml", "old folders");
+    Write("TEAMS.xml", "old teams");
+    Write("BLOBs/DNT1.blb", "old body");
+    FileCommit commit(dir.path());
+    replay.Record({
+        [&] { // two tables and the body's removal, with a record
+            commit.AddReplacement(Prepared("FOLDERS.xml", "new folders"), Path("FOLDERS.xml"));
+            commit.AddReplacement(Prepared("TEAMS.xml", "new teams"), Path("TEAMS.xml"));
+            commit.AddRemoval(Path("BLOBs/DNT1.blb"));
+            Decide(commit, false);
+        },
+        [&] { // the body written again under its name, alone
+            commit.AddReplacement(Prepared("BLOBs/DNT1.blb", "new body"), Path("BLOBs/DNT1.blb"));
+            Decide(commit, false);
+        },
+    });
     replay.CheckFlushOrder();
     replay.ReplayEveryPowerLoss();
 }

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
 using vardomel::FileCommit;
@@ -98,7 +100,8 @@ TEST_F(FileCommitTest, ADiscardedCommitRemovesItsTemporariesAndTouchesNothing)
     EXPECT_EQ(Read("BLOBs/DNT2.blb"), "body");
 }
 
-// A crash after the record was written: some renames done, others not.
+// A crash after the record was written: some renames done, others not. The record is one an
+// earlier version wrote, without a checksum: a save left pending survives an upgrade.
 TEST_F(FileCommitTest, AStartFinishesARecordedCommit)
 {
     Write("FOLDERS.xml", "old folders");
@@ -176,6 +179,66 @@ TEST_F(FileCommitTest, ARecordThatCannotBeTrustedStopsTheStart)
         EXPECT_TRUE(error.contains(Path("commit.rec"))) << error.toStdString();
         EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
         EXPECT_EQ(Read("FOLDERS.xml.a1b2C3"), "new folders");
+    }
+}
+
+// A record damaged after it was written whole fails its checksum: not one of its steps is
+// carried out (a temporary's name changed would replace the other tables and delete the real
+// temporary as a stray), and the start stops, naming it.
+TEST_F(FileCommitTest, ADamagedRecordIsNotCarriedOutAtAll)
+{
+    const QStringList tables{"DOCS.xml", "FOLDERS.xml", "TEAMS.xml", "USERS.xml"};
+    const auto flipChecksumDigit = [](QByteArray& record) {
+        const qsizetype at = record.indexOf("checksum\t") + 9;
+        record[at] = record[at] == '0' ? '1' : '0';
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"a temporary's name changed",
+         [](QByteArray& record) { record.replace("TEAMS.xml.a1b2C3", "TEAMS.xml.a1b2C4"); },
+         "its checksum does not match"},
+        {"its checksum changed", flipChecksumDigit, "its checksum does not match"},
+        {"an entry dropped",
+         [](QByteArray& record) { record.replace("replace\tUSERS.xml.a1b2C3\tUSERS.xml\n", ""); },
+         "its checksum does not match"},
+        {"its checksum line dropped",
+         [](QByteArray& record) { record.remove(record.indexOf("checksum\t"), 18); },
+         "its checksum does not match"},
+        {"the header of an earlier version",
+         [](QByteArray& record) { record.replace("vardomel commit 2", "vardomel commit 1"); },
+         "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileCommit commit(dir.path());
+        for (const QString& table : tables) {
+            Write(table, "old");
+            Write(table + ".a1b2C3", "new");
+            commit.AddReplacement(Path(table + ".a1b2C3"), Path(table));
+        }
+        vardomel::SetFileFaultHook([](vardomel::FileStep step, const QByteArray&) {
+            return step == vardomel::FileStep::Rename ? EIO : 0;
+        });
+        QString error;
+        ASSERT_EQ(commit.Commit(&error), FileCommit::Result::Unfinished) << error.toStdString();
+        vardomel::SetFileFaultHook({});
+        QByteArray record = Read("commit.rec");
+        c.damage(record);
+        Write("commit.rec", record);
+
+        EXPECT_FALSE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error));
+        EXPECT_TRUE(error.contains(Path("commit.rec"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        for (const QString& table : tables) {
+            EXPECT_EQ(Read(table), "old") << table.toStdString();
+            EXPECT_EQ(Read(table + ".a1b2C3"), "new") << table.toStdString();
+        }
+        EXPECT_EQ(Read("commit.rec"), record);
+        QFile::remove(Path("commit.rec"));
     }
 }
 
@@ -328,6 +391,102 @@ using vardomel::JournalRecord;
 std::vector<JournalRecord::TableChanges> Changes(const QByteArray& folders)
 {
     return {{"FOLDERS.xml", folders}};
+}
+
+// The first folder flush after a rename fails, and the next would answer success: the save is
+// not reported done (a flush after a failed one proves nothing), nothing more is written, and
+// a commit with a record keeps it, so that the next start finishes the commit.
+TEST_F(FileCommitTest, AFolderFlushThatFailedAfterARenameIsNeverTriedAgain)
+{
+    enum Save
+    {
+        OneTable,
+        TableAndBody,
+        TableAndBodyJournaled
+    };
+    for (const Save save : {OneTable, TableAndBody, TableAndBodyJournaled}) {
+        SCOPED_TRACE(save);
+        Write("FOLDERS.xml", "old folders");
+        Write("FOLDERS.xml.a1b2C3", "new folders");
+        FileCommit commit(dir.path());
+        commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+        if (save != OneTable) {
+            Write("BLOBs/DNT1.blb.x9Y8z7", "new body");
+            commit.AddReplacement(Path("BLOBs/DNT1.blb.x9Y8z7"), Path("BLOBs/DNT1.blb"));
+        }
+        bool renamed = false;
+        bool failed = false;
+        vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray&) {
+            renamed = renamed || step == vardomel::FileStep::Rename;
+            if (step != vardomel::FileStep::FolderSync || !renamed || failed)
+                return 0;
+            failed = true;
+            return EIO;
+        });
+        QString error;
+        const FileCommit::Result result = save == TableAndBodyJournaled
+                                              ? commit.CommitToJournal(Changes("journaled"), &error)
+                                              : commit.Commit(&error);
+        vardomel::SetFileFaultHook({});
+        EXPECT_EQ(result, FileCommit::Result::Unfinished);
+        EXPECT_TRUE(error.contains("Input/output error")) << error.toStdString();
+        if (save == OneTable) {
+            EXPECT_TRUE(error.contains("not yet on the disk")) << error.toStdString();
+        }
+        EXPECT_EQ(QFile::exists(Path("commit.rec")), save == TableAndBody);
+
+        // Nothing more is written: the next save is refused.
+        EXPECT_TRUE(vardomel::WriteRefusal::IsRefused());
+        Write("TEAMS.xml.a1b2C3", "new teams");
+        commit.AddReplacement(Path("TEAMS.xml.a1b2C3"), Path("TEAMS.xml"));
+        EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Failed);
+        EXPECT_FALSE(QFile::exists(Path("TEAMS.xml")));
+
+        vardomel::WriteRefusal::ResetForTests(); // as a restart does
+        std::vector<JournalRecord> records;
+        ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error, &records))
+            << error.toStdString();
+        EXPECT_EQ(Read("FOLDERS.xml"), "new folders");
+        EXPECT_EQ(Read("BLOBs/DNT1.blb"), save == OneTable ? "<missing>" : "new body");
+        EXPECT_FALSE(QFile::exists(Path("commit.rec")));
+        EXPECT_EQ(records.size(), save == TableAndBodyJournaled ? 1u : 0u);
+        QFile::remove(Path("BLOBs/DNT1.blb"));
+        QFile::remove(Path("commit.jrn"));
+    }
+}
+
+// Closes every descriptor of this process open on file.
+void CloseDescriptorsOf(const QString& file)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    for (const QFileInfo& link :
+         QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System)) {
+        if (link.symLinkTarget() == target)
+            ::close(link.fileName().toInt());
+    }
+}
+
+// A journal record written and flushed is decided: a close of the journal that fails after
+// it does not report as failed a save that a restart would carry out.
+TEST_F(FileCommitTest, AJournalRecordWrittenAndFlushedIsDoneThoughItsCloseFails)
+{
+    FileCommit commit(dir.path());
+    QString error;
+    ASSERT_EQ(commit.CommitToJournal(Changes("first"), &error), FileCommit::Result::Done);
+    const QString journal = FileCommit::JournalPath(dir.path());
+    // The layer's descriptor is closed under its feet once the record is flushed: its own
+    // close then fails.
+    vardomel::SetFileCallObserver(
+        [&](vardomel::FileCall call, const QByteArray& path, const QByteArray&) {
+            if (call == vardomel::FileCall::FlushData && path == QFile::encodeName(journal))
+                CloseDescriptorsOf(journal);
+        });
+    const FileCommit::Result result = commit.CommitToJournal(Changes("second"), &error);
+    vardomel::SetFileCallObserver({});
+    EXPECT_EQ(result, FileCommit::Result::Done) << error.toStdString();
+    std::vector<JournalRecord> records;
+    ASSERT_TRUE(FileCommit::ReadJournal(dir.path(), &records, &error)) << error.toStdString();
+    EXPECT_EQ(records.size(), 2u);
 }
 
 // A journal commit leaves the table files alone: the changes stay in the journal, in order,
@@ -582,7 +741,37 @@ TEST_F(FileCommitTest, OnlyARecordCutShortAtTheEndIsCutOff)
             j.bytes += QByteArray(more, '\0');
         };
     };
+    // The last record's own bytes end in zeros, as an integer cell below 2^24 does, and one bit
+    // of the second's length is flipped.
+    const auto flippedLengthBeforeZeros = [](int bit) {
+        return [=](ThreeRecords& j) {
+            j.bytes.truncate(j.starts[2]);
+            j.bytes += vardomel::EncodeJournalRecord(
+                JournalRecord{Changes(QByteArray("cell\x07\0\0\0", 8)), {}, {}, {}});
+            j.bytes[j.starts[1] + 4 + bit / 8] ^= char(1 << (bit % 8));
+        };
+    };
+    // The last record cut short after a mark of length 0 among its own bytes (its checksum,
+    // that of nothing, zero too), the rest of it left as zeros, then `more` zeros.
+    const auto tornAfterEmptyMark = [](qsizetype more) {
+        return [=](ThreeRecords& j) {
+            const QByteArray inner = QByteArray("REC1") + QByteArray(8, '\0') + "more";
+            const QByteArray last = vardomel::EncodeJournalRecord(
+                JournalRecord{Changes("cell " + inner + " and the rest"), {}, {}, {}});
+            const qsizetype written = last.indexOf(inner) + inner.size();
+            j.bytes.truncate(j.starts[2]);
+            j.bytes += last.left(written) + QByteArray(last.size() - written + more, '\0');
+        };
+    };
     const Case cases[] = {
+        {"a bit of the second's length flipped, the last ending in zeros",
+         flippedLengthBeforeZeros(16), Refused, 1},
+        {"a low bit of the second's length flipped, the last ending in zeros",
+         flippedLengthBeforeZeros(8), Refused, 1},
+        {"cut after a mark of length 0", tornAfterEmptyMark(0), LastCutOff, 2},
+        {"cut after a mark of length 0, then a zero", tornAfterEmptyMark(1), LastCutOff, 2},
+        {"cut after a mark of length 0, then 7 zeros", tornAfterEmptyMark(7), LastCutOff, 2},
+        {"cut after a mark of length 0, then 512 zeros", tornAfterEmptyMark(512), LastCutOff, 2},
         {"length of the first far past the end", longer(0, 100000000), Refused, 0},
         {"length of the second far past the end", longer(1, 100000000), Refused, 1},
         {"length of the first just past the end", pastTheEnd(0), Refused, 0},

@@ -380,6 +380,7 @@ protected:
     // Puts the archive back as SetUp left it and starts on it.
     void Restart(const Operation& operation)
     {
+        vardomel::WriteRefusal::ResetForTests(); // a program of its own
         session.demo.Close();
         ASSERT_TRUE(WriteDiskState(session.TableFolder(), initial));
         QFile::remove(session.TableFolder() + QStringLiteral("BLOBs/Buffr.blb"));
@@ -446,7 +447,14 @@ protected:
                 result = Invoke(operation, session);
                 ASSERT_TRUE(files.Fired());
             }
-            if (result < 0 && !(session.Memory() == after)) {
+            if (vardomel::WriteRefusal::IsRefused()) {
+                // A folder flush failed after the decision: reported as failed, and the next
+                // start finds the operation whole.
+                EXPECT_LT(result, 0);
+                vardomel::WriteRefusal::ResetForTests(); // the program is started again
+                ASSERT_TRUE(session.Start(operation.login, operation.password));
+                EXPECT_TRUE(session.Memory() == after);
+            } else if (result < 0 && !(session.Memory() == after)) {
                 if (operation.ownBuffer) {
                     EXPECT_FALSE(
                         QFile::exists(session.TableFolder() + QStringLiteral("BLOBs/Buffr.blb")));
