@@ -117,6 +117,23 @@ bool SyncFolder(const QString& folder)
     return synced;
 }
 
+bool WriteWhole(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
 void StartWriteback(int fd)
 {
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -162,16 +179,9 @@ bool AtomicFileWriter::Write(const char* data, qsizetype size)
         return false;
     if (!MayRunFileStep(FileStep::Write, temporaryPath_))
         return Fail(QStringLiteral("Cannot write"), errno);
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, data, static_cast<size_t>(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Fail(QStringLiteral("Cannot write"), n < 0 ? errno : ENOSPC);
-        data += n;
-        size -= n;
-        written_ += n;
-    }
+    if (!WriteWhole(fd_, data, size))
+        return Fail(QStringLiteral("Cannot write"), errno);
+    written_ += size;
     ReportFileCall(FileCall::Write, temporaryPath_);
     if (written_ - writebackStarted_ >= kWritebackStep) {
         ::sync_file_range(fd_, writebackStarted_, written_ - writebackStarted_,

@@ -82,6 +82,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& content, QString
 // Forces the folder's entries (renames into it) to the disk; false (errno set) when that fails.
 bool SyncFolder(const QString& folder);
 
+// Writes all of data to fd, going on after short writes; false (errno set, ENOSPC when the
+// system took nothing) when that fails.
+bool WriteWhole(int fd, const char* data, qsizetype size);
+
 // Starts the write-back of everything written to fd so far and returns at once; a later
 // flush of the file then has little left to wait for.
 void StartWriteback(int fd);
