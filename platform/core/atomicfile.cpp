@@ -1,5 +1,7 @@
 #include "platform/core/atomicfile.h"
 
+#include "platform/core/folderhandle.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -142,12 +144,14 @@ void StartWriteback(int fd)
 bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error,
                          FolderSync folderSync)
 {
-    AtomicFileWriter writer(path);
-    const bool ok = writer.Open() && writer.Write(content.constData(), content.size()) &&
-                    writer.Commit(folderSync);
-    if (!ok && error)
-        *error = writer.ErrorText();
-    return ok;
+    const QFileInfo file(path);
+    const FolderHandle folder = FolderHandle::Following(file.absolutePath());
+    if (!folder.IsOpen()) {
+        if (error)
+            *error = FileErrorText(QStringLiteral("Cannot write"), path, errno);
+        return false;
+    }
+    return WriteFileIn(folder, file.fileName(), content, error, folderSync);
 }
 
 AtomicFileWriter::AtomicFileWriter(QString path) : path_(std::move(path)) {}

@@ -75,7 +75,8 @@ enum class FolderSync
 // Replaces a file so that a crash leaves either the old or the new content, never half:
 // the bytes go to a temporary file in the same folder, are flushed to disk, and the
 // temporary file is renamed over the target. On failure the target is untouched and
-// *error (when given) names the file and the cause.
+// *error (when given) names the file and the cause. For a file the caller named: its folder
+// is opened as named, links and all, and the save goes on as WriteFileIn's in it.
 bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error = nullptr,
                          FolderSync folderSync = FolderSync::Now);
 
