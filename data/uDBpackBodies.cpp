@@ -127,11 +127,12 @@ public:
     TemporaryTarget(const TemporaryTarget&) = delete;
     TemporaryTarget& operator=(const TemporaryTarget&) = delete;
 
-    // Whether something other than a plain file (a folder, a link) holds the target's name.
+    // Whether a folder or a special file holds the target's name. A link there is replaced
+    // as a link by the rename, never written through.
     bool TargetIsNotAFile() const
     {
         struct stat info;
-        return folder_.Stat(name_, &info) && !S_ISREG(info.st_mode);
+        return folder_.Stat(name_, &info) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
     }
     bool Open()
     {
