@@ -58,7 +58,7 @@ void TAboutBox::FormCreate(const QString& programFolder, const ProductIdentity& 
 
 void TAboutBox::LoadSettings()
 {
-    vardomel::IniFile ini(SettingsFile);
+    auto ini = vardomel::IniFile::InOwnFolder(SettingsFile);
     if (LastConnectionSection.isEmpty()) {
         SavedAlias.clear();
         SavedUserName.clear();
@@ -76,7 +76,7 @@ bool TAboutBox::SaveLastConnection()
     // With no section named the keys would land in a nameless section no one reads.
     if (LastConnectionSection.isEmpty() || !CreateAdminFolder())
         return false;
-    vardomel::IniFile ini(SettingsFile);
+    auto ini = vardomel::IniFile::InOwnFolder(SettingsFile);
     vardomel::IniBatch batch(ini);
     bool allApplied = ini.DeleteKey(LastConnectionSection, AliasKey).ok;
     allApplied = ini.DeleteKey(LastConnectionSection, UserNameKey).ok && allApplied;
@@ -90,7 +90,7 @@ bool TAboutBox::SaveLanguage()
 {
     if (!CreateAdminFolder())
         return false;
-    vardomel::IniFile ini(SettingsFile);
+    auto ini = vardomel::IniFile::InOwnFolder(SettingsFile);
     vardomel::IniBatch batch(ini);
     bool allApplied = ini.DeleteKey(LanguageSection, LanguageKey).ok;
     allApplied = ini.WriteInteger(LanguageSection, LanguageKey, LanguageIndex).ok && allApplied;

@@ -27,6 +27,9 @@ TDbpack::TDbpack(TdmFiles& files, const TfrmLocData& locData, TAboutBox& aboutBo
 {
     BlobFolder = BodyFiles::BlobFolder(TableFolderOf(locData));
     vardomel::EnsureOwnFolder(BlobFolder);
+    for (const QString& own : {aboutBox.AdminFolder, aboutBox.WorkFolder, aboutBox.TempFolder})
+        if (!own.isEmpty())
+            OwnFolders << own;
 
     aboutBox.DatabaseKind = QStringLiteral("XML");
     aboutBox.LastConnectionSection = locData.LastConnectionSection;

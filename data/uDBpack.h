@@ -4,6 +4,7 @@
 #include "data/uClasses.h"
 
 #include "platform/core/filecommit.h"
+#include "platform/core/folderhandle.h"
 #include "platform/dataset/clientdataset.h"
 
 #include <QString>
@@ -858,6 +859,10 @@ public:
     QStringList ErrorTexts;     // "<code>=<text>" per archive error code
     int CurrentEmployee = -1;   // EMPID of the logged-on user
     QString BlobFolder;         // body files and the buffer file; ends in "/"
+    // The archive's other folders the programs write in (settings, working copies, temporary
+    // files): a file copied into one of them, as into BlobFolder, is written through the
+    // folder opened without following a link in its place.
+    QStringList OwnFolders;
     QString BufferFileName;     // "Buffr.blb"
     QString DocumentBodyPrefix; // "DNT"
     QString ThumbnailPrefix;    // "THB"
@@ -892,6 +897,10 @@ private:
     int SelectFiltered(int tableCode, const QString& filter, List& list, Reader reader);
     QString DataSetNameOfCode(int tableCode) const;
     bool InBodyFolder(const QString& path) const;
+    bool InOwnFolder(const QString& path) const;
+    // The folder of a file to write: one of the archive's own opened without following a link
+    // in its place, any other (one the user chose) as it is named.
+    vardomel::FolderHandle TargetFolderOf(const QString& path) const;
     // True, with LastFileError() naming it, for a body file that is a link or a special file.
     bool RefusedBodyFile(const QString& path);
     // Keeps text as the LastFileError of resultCode, which it returns.

@@ -6,6 +6,7 @@
 #include "data/uBodyFiles.h"
 #include "data/uDmFiles.h"
 #include "platform/core/atomicfile.h"
+#include "platform/core/folderhandle.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,42 +111,54 @@ QString NotPlainFileText(const QString& path)
         .arg(path);
 }
 
-// The new content of a file, written beside it and renamed over it by Commit. Dropped
-// without Commit, it is removed and the target stays as it was.
+// The new content of a file, written beside it in its folder (opened once, by the caller) and
+// renamed over it by Replace, all through the folder's descriptor. Dropped before Replace or
+// Take, it is removed and the target stays as it was.
 class TemporaryTarget
 {
 public:
     static constexpr qint64 kWritebackFrom = 1 << 20;
 
-    explicit TemporaryTarget(const QString& target) : target_(QFile::encodeName(target)) {}
-    ~TemporaryTarget()
+    TemporaryTarget(vardomel::FolderHandle folder, const QString& target)
+        : folderError_(folder.IsOpen() ? 0 : errno), folder_(std::move(folder)),
+          name_(QFileInfo(target).fileName()), file_(folder_, name_)
     {
-        fd_.Close();
-        if (!path_.isEmpty())
-            ::unlink(path_.constData());
     }
     TemporaryTarget(const TemporaryTarget&) = delete;
     TemporaryTarget& operator=(const TemporaryTarget&) = delete;
 
+    // Whether a folder or a special file holds the target's name. A link there is replaced
+    // as a link by the rename, never written through.
+    bool TargetIsNotAFile() const
+    {
+        struct stat info;
+        return folder_.Stat(name_, &info) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
+    }
     bool Open()
     {
-        QByteArray path = target_ + ".XXXXXX";
-        const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-        if (fd < 0)
+        if (!folder_.IsOpen()) {
+            errno = folderError_;
             return false;
-        path_ = path;
-        fd_.Reset(fd);
-        struct stat old;
-        ::fchmod(fd, ::stat(target_.constData(), &old) == 0 && S_ISREG(old.st_mode)
-                         ? (old.st_mode & 07777)
-                         : 0644);
-        return true;
+        }
+        return file_.Create();
     }
-    int Fd() const { return fd_.Get(); }
+    // Why Open failed, naming the target, or its folder when a link or a file holds its place.
+    QString OpenProblem(const QString& target) const
+    {
+        if (folder_.IsOpen() || folderError_ == ENOENT)
+            return FileErrorText(QStringLiteral("Cannot write"), target,
+                                 folder_.IsOpen() ? errno : folderError_);
+        return vardomel::FolderHandle::ProblemText(folder_.Path(), folderError_);
+    }
+    int Fd() const { return file_.Descriptor(); }
     // 0, or the errno the fault seam makes the writing of the copy fail with.
-    int WriteFault() const { return vardomel::InjectedFileFault(vardomel::FileStep::Write, path_); }
+    int WriteFault() const
+    {
+        return vardomel::InjectedFileFault(vardomel::FileStep::Write,
+                                           QFile::encodeName(file_.Path()));
+    }
     // The flushed temporary file, now the caller's to put in place or remove.
-    QString Take() { return QFile::decodeName(std::exchange(path_, {})); }
+    QString Take() { return file_.Take(); }
 
     // Closes the file for the commit that takes it over and flushes it together with the
     // operation's other files. A large file starts on its way to the disk at once; small
@@ -153,40 +166,25 @@ public:
     bool CloseForCommit(qint64 size)
     {
         if (size >= kWritebackFrom)
-            vardomel::StartWriteback(fd_.Get());
-        return fd_.Close();
+            vardomel::StartWriteback(file_.Descriptor());
+        return file_.Finish(vardomel::TemporaryFileIn::Flush::WithoutFlush);
     }
     // Flushes the new content to disk (a scratch file only closes); false when that fails.
     bool Flush(bool toDisk)
     {
-        if (toDisk) {
-            if (const int fault = vardomel::InjectedFileFault(vardomel::FileStep::Flush, path_)) {
-                errno = fault;
-                return false;
-            }
-        }
-        return (!toDisk || ::fdatasync(fd_.Get()) == 0) && fd_.Close();
+        return file_.Finish(toDisk ? vardomel::TemporaryFileIn::Flush::ToDisk
+                                   : vardomel::TemporaryFileIn::Flush::WithoutFlush);
     }
     // Renames the file over the target; false when the target cannot be replaced.
-    bool Replace(bool toDisk)
-    {
-        if (!vardomel::RenameFile(path_, target_))
-            return false;
-        path_.clear();
-        if (toDisk)
-            SyncFolder();
-        return true;
-    }
+    bool Replace() { return file_.PutInPlace(); }
+    // Forces the rename to the disk; false when the folder's flush fails.
+    bool SyncFolder() const { return folder_.Sync(); }
 
 private:
-    void SyncFolder() const
-    {
-        vardomel::SyncFolder(QFileInfo(QFile::decodeName(target_)).absolutePath());
-    }
-
-    QByteArray target_;
-    QByteArray path_;
-    FileDescriptor fd_;
+    int folderError_;
+    vardomel::FolderHandle folder_;
+    QString name_;
+    vardomel::TemporaryFileIn file_;
 };
 
 // Why a copy stopped: the system's reason, and whether writing (not reading) failed.
@@ -275,13 +273,12 @@ qint64 CopyToTemporary(const QString& source, Links links, const QString& target
         *error = FileErrorText(QStringLiteral("Cannot read"), source, EFBIG);
         return TDbpack::kBodyTooLarge;
     }
-    const QFileInfo existing(target);
-    if (existing.exists() && !existing.isFile()) {
+    if (to.TargetIsNotAFile()) {
         *error = FileErrorText(QStringLiteral("Cannot replace"), target, EISDIR);
         return TDbpack::kTargetNotWritable;
     }
     if (!to.Open()) {
-        *error = FileErrorText(QStringLiteral("Cannot write"), target, errno);
+        *error = to.OpenProblem(target);
         return TDbpack::kTargetNotWritable;
     }
     CopyFault fault;
@@ -445,13 +442,29 @@ bool TDbpack::InBodyFolder(const QString& path) const
     return QFileInfo(path).absolutePath() == QFileInfo(BufferFilePath()).absolutePath();
 }
 
+bool TDbpack::InOwnFolder(const QString& path) const
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
+    return InBodyFolder(path) ||
+           std::any_of(OwnFolders.begin(), OwnFolders.end(), [&](const QString& own) {
+               return QDir::cleanPath(QFileInfo(own).absoluteFilePath()) == folder;
+           });
+}
+
+vardomel::FolderHandle TDbpack::TargetFolderOf(const QString& path) const
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    return InOwnFolder(path) ? vardomel::FolderHandle(folder)
+                             : vardomel::FolderHandle::Following(folder);
+}
+
 int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProgress* progress)
 {
     try {
         ClearFileError();
         const bool isBuffer = QDir::cleanPath(target) == QDir::cleanPath(BufferFilePath());
         const bool onCommit = !isBuffer && scopeDepth_ > 0 && InBodyFolder(target);
-        TemporaryTarget to(target);
+        TemporaryTarget to(TargetFolderOf(target), target);
         QString error;
         const qint64 copied =
             CopyToTemporary(source, InBodyFolder(source) ? Links::Refuse : Links::Follow, target,
@@ -473,9 +486,13 @@ int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProg
         if (!to.Flush(!isBuffer))
             return NoteFileFailure(kCopyFailed,
                                    FileErrorText(QStringLiteral("Cannot flush"), target, errno));
-        if (!to.Replace(!isBuffer))
+        if (!to.Replace())
             return NoteFileFailure(kTargetNotWritable,
                                    FileErrorText(QStringLiteral("Cannot replace"), target, errno));
+        if (!isBuffer && !to.SyncFolder())
+            return NoteFileFailure(
+                kCopyFailed,
+                FileErrorText(QStringLiteral("Cannot flush the folder of"), target, errno));
         return int(copied);
     } catch (...) {
         return kCopyFailed;
@@ -618,7 +635,7 @@ int TDbpack::StageBodyFile(const QString& source, const QString& bodyFile, CopyP
 {
     try {
         ClearFileError();
-        TemporaryTarget to(bodyFile);
+        TemporaryTarget to(TargetFolderOf(bodyFile), bodyFile);
         QString error;
         const qint64 copied =
             CopyToTemporary(source, InBodyFolder(source) ? Links::Refuse : Links::Follow, bodyFile,

@@ -1,6 +1,5 @@
 #include "data/uLangConsts.h"
 
-#include "platform/core/atomicfile.h"
 #include "platform/core/ownfolders.h"
 
 #include <QDir>
@@ -141,17 +140,16 @@ QByteArray WithCrLfLineEnds(const QStringList& lines)
     return content;
 }
 
-bool WriteInto(const QString& folder, const QByteArray& content, QString& written)
+bool WriteInto(const vardomel::FolderHandle& folder, const QByteArray& content, QString& written)
 {
-    if (folder.isEmpty())
+    if (!folder.IsOpen())
         return false;
-    const QString path = QDir(folder).filePath(TLangConsts::UntranslatedTextsFile);
     QString error;
-    if (!vardomel::WriteFileAtomically(path, content, &error)) {
+    if (!vardomel::WriteFileIn(folder, TLangConsts::UntranslatedTextsFile, content, &error)) {
         qWarning().noquote() << error;
         return false;
     }
-    written = path;
+    written = folder.FilePath(TLangConsts::UntranslatedTextsFile);
     return true;
 }
 
@@ -317,10 +315,10 @@ QString TLangConsts::SaveUntranslatedTexts()
         return {};
     const QByteArray content = WithCrLfLineEnds(UntranslatedTexts);
     QString written;
-    if (WriteInto(QDir::currentPath(), content, written))
+    if (WriteInto(vardomel::FolderHandle::Following(QDir::currentPath()), content, written))
         return written;
-    if (!FallbackFolder.isEmpty() && vardomel::EnsureOwnFolder(FallbackFolder) &&
-        WriteInto(FallbackFolder, content, written))
+    if (!FallbackFolder.isEmpty() &&
+        WriteInto(vardomel::OpenOwnFolder(FallbackFolder), content, written))
         return written;
     return {};
 }

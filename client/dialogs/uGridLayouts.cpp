@@ -56,13 +56,13 @@ TGridLayouts::TGridLayouts(const TAboutBox& about, GridWindowSettings settings)
 
 QStringList TGridLayouts::Entries() const
 {
-    const vardomel::IniFile file(settingsFile_);
+    const auto file = vardomel::IniFile::InOwnFolder(settingsFile_);
     return QStringList{settings_.DefaultEntry} + file.ReadSection(settings_.ListSection);
 }
 
 int TGridLayouts::InitialEntry() const
 {
-    const vardomel::IniFile file(settingsFile_);
+    const auto file = vardomel::IniFile::InOwnFolder(settingsFile_);
     const QString mru = file.ReadString(mruSection_, mruKey_, settings_.DefaultEntry);
     const QStringList names = file.ReadSection(settings_.ListSection);
     for (int i = 0; i < names.size(); ++i)
@@ -83,7 +83,7 @@ bool TGridLayouts::CollidesWithSettings(const QString& name) const
         return true;
     // Any other section of that name belongs to something else: another window's layout
     // or the program's own settings.
-    const vardomel::IniFile file(settingsFile_);
+    const auto file = vardomel::IniFile::InOwnFolder(settingsFile_);
     return file.SectionExists(name) && !ContainsName(file.ReadSection(settings_.ListSection), name);
 }
 
@@ -95,7 +95,7 @@ TGridLayouts::SaveOutcome TGridLayouts::Save(const QString& typed,
         return SaveOutcome::Ignored;
     if (CollidesWithSettings(name))
         return SaveOutcome::RefusedName;
-    vardomel::IniFile file(settingsFile_);
+    auto file = vardomel::IniFile::InOwnFolder(settingsFile_);
     vardomel::IniBatch batch(file);
     if (!ContainsName(file.ReadSection(settings_.ListSection), name))
         file.WriteString(settings_.ListSection, name, QString());
@@ -106,7 +106,7 @@ TGridLayouts::SaveOutcome TGridLayouts::Save(const QString& typed,
 
 bool TGridLayouts::Delete(const QString& name) const
 {
-    vardomel::IniFile file(settingsFile_);
+    auto file = vardomel::IniFile::InOwnFolder(settingsFile_);
     vardomel::IniBatch batch(file);
     const QString prefix = name + QLatin1Char('\\');
     for (const QString& section : file.ReadSections())
@@ -118,6 +118,6 @@ bool TGridLayouts::Delete(const QString& name) const
 
 void TGridLayouts::Load(const QString& entry, vardomel::DataGrid& grid) const
 {
-    const vardomel::IniFile file(settingsFile_);
+    const auto file = vardomel::IniFile::InOwnFolder(settingsFile_);
     grid.LoadLayout(file, entry);
 }

@@ -1,5 +1,7 @@
 #include "platform/core/atomicfile.h"
 
+#include "platform/core/folderhandle.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -117,6 +119,23 @@ bool SyncFolder(const QString& folder)
     return synced;
 }
 
+bool WriteWhole(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
 void StartWriteback(int fd)
 {
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -125,12 +144,14 @@ void StartWriteback(int fd)
 bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error,
                          FolderSync folderSync)
 {
-    AtomicFileWriter writer(path);
-    const bool ok = writer.Open() && writer.Write(content.constData(), content.size()) &&
-                    writer.Commit(folderSync);
-    if (!ok && error)
-        *error = writer.ErrorText();
-    return ok;
+    const QFileInfo file(path);
+    const FolderHandle folder = FolderHandle::Following(file.absolutePath());
+    if (!folder.IsOpen()) {
+        if (error)
+            *error = FileErrorText(QStringLiteral("Cannot write"), path, errno);
+        return false;
+    }
+    return WriteFileIn(folder, file.fileName(), content, error, folderSync);
 }
 
 AtomicFileWriter::AtomicFileWriter(QString path) : path_(std::move(path)) {}
@@ -162,16 +183,9 @@ bool AtomicFileWriter::Write(const char* data, qsizetype size)
         return false;
     if (!MayRunFileStep(FileStep::Write, temporaryPath_))
         return Fail(QStringLiteral("Cannot write"), errno);
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, data, static_cast<size_t>(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Fail(QStringLiteral("Cannot write"), n < 0 ? errno : ENOSPC);
-        data += n;
-        size -= n;
-        written_ += n;
-    }
+    if (!WriteWhole(fd_, data, size))
+        return Fail(QStringLiteral("Cannot write"), errno);
+    written_ += size;
     ReportFileCall(FileCall::Write, temporaryPath_);
     if (written_ - writebackStarted_ >= kWritebackStep) {
         ::sync_file_range(fd_, writebackStarted_, written_ - writebackStarted_,

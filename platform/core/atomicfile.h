@@ -75,12 +75,17 @@ enum class FolderSync
 // Replaces a file so that a crash leaves either the old or the new content, never half:
 // the bytes go to a temporary file in the same folder, are flushed to disk, and the
 // temporary file is renamed over the target. On failure the target is untouched and
-// *error (when given) names the file and the cause.
+// *error (when given) names the file and the cause. For a file the caller named: its folder
+// is opened as named, links and all, and the save goes on as WriteFileIn's in it.
 bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error = nullptr,
                          FolderSync folderSync = FolderSync::Now);
 
 // Forces the folder's entries (renames into it) to the disk; false (errno set) when that fails.
 bool SyncFolder(const QString& folder);
+
+// Writes all of data to fd, going on after short writes; false (errno set, ENOSPC when the
+// system took nothing) when that fails.
+bool WriteWhole(int fd, const char* data, qsizetype size);
 
 // Starts the write-back of everything written to fd so far and returns at once; a later
 // flush of the file then has little left to wait for.

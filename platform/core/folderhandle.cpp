@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <dirent.h>
@@ -16,6 +17,17 @@ namespace vardomel {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// A name for a new file beside `name`: `name` and six random letters or digits.
+QString TemporaryNameFor(const QString& name)
+{
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString temporary = name + QLatin1Char('.');
+    for (int i = 0; i < 6; ++i)
+        temporary += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    return temporary;
+}
 
 } // namespace
 
@@ -220,6 +232,127 @@ QString FolderHandle::ProblemText(const QString& path, int errorNumber)
     if (known && !S_ISDIR(info.st_mode))
         return NotAFolderMessage(path);
     return QStringLiteral("Cannot read the folder \"%1\": %2").arg(path, SystemReason(errorNumber));
+}
+
+TemporaryFileIn::TemporaryFileIn(const FolderHandle& folder, QString name)
+    : folder_(folder), name_(std::move(name))
+{
+}
+
+TemporaryFileIn::~TemporaryFileIn()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temporary_.isEmpty())
+        folder_.Discard(temporary_);
+}
+
+bool TemporaryFileIn::Create()
+{
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts && fd_ < 0; ++attempt) {
+        const QString candidate = TemporaryNameFor(name_);
+        fd_ = folder_.OpenFile(candidate, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd_ < 0 && errno != EEXIST)
+            return false;
+        if (fd_ >= 0)
+            temporary_ = candidate;
+    }
+    if (fd_ < 0)
+        return false;
+    ReportFileCall(FileCall::Create, QFile::encodeName(Path()));
+    // The new file takes the old one's permissions; a new file gets the usual ones.
+    struct stat old;
+    ::fchmod(fd_, folder_.Stat(name_, &old) && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0644);
+    return true;
+}
+
+bool TemporaryFileIn::Write(const char* data, qsizetype size)
+{
+    const QByteArray path = QFile::encodeName(Path());
+    if (!MayRunFileStep(FileStep::Write, path) || !WriteWhole(fd_, data, size))
+        return false;
+    ReportFileCall(FileCall::Write, path);
+    return true;
+}
+
+bool TemporaryFileIn::Finish(Flush flush)
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (flush == Flush::ToDisk) {
+        const QByteArray path = QFile::encodeName(Path());
+        if (!MayRunFileStep(FileStep::Flush, path) || ::fdatasync(fd_) != 0)
+            return false;
+        ReportFileCall(FileCall::FlushData, path);
+    }
+    return ::close(std::exchange(fd_, -1)) == 0;
+}
+
+bool TemporaryFileIn::PutInPlace()
+{
+    if (!folder_.Rename(temporary_, folder_, name_)) {
+        const int cause = errno;
+        folder_.Discard(std::exchange(temporary_, {}));
+        errno = cause;
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+QString TemporaryFileIn::Take()
+{
+    const QString path = Path();
+    temporary_.clear();
+    return path;
+}
+
+bool WriteFileIn(const FolderHandle& folder, const QString& name, const QByteArray& content,
+                 QString* error, FolderSync folderSync)
+{
+    const auto fail = [&](const char* what) {
+        if (error)
+            *error = FileErrorText(QString::fromLatin1(what), folder.FilePath(name), errno);
+        return false;
+    };
+    TemporaryFileIn file(folder, name);
+    if (!file.Create() || !file.Write(content.constData(), content.size()))
+        return fail("Cannot write");
+    const bool flushFile = folderSync != FolderSync::WithFileSystem;
+    if (!file.Finish(flushFile ? TemporaryFileIn::Flush::ToDisk
+                               : TemporaryFileIn::Flush::WithoutFlush))
+        return fail("Cannot flush");
+    if (!file.PutInPlace())
+        return fail("Cannot replace");
+    if (folderSync == FolderSync::Now && !folder.Sync())
+        return fail("Cannot flush the folder of");
+    return true;
+}
+
+bool ReadFileIn(const FolderHandle& folder, const QString& name, QByteArray* content)
+{
+    const int fd = folder.OpenFile(name, O_RDONLY);
+    if (fd < 0)
+        return false;
+    QByteArray bytes;
+    char block[1 << 16];
+    ssize_t n;
+    while ((n = ::read(fd, block, sizeof block)) != 0) {
+        if (n > 0)
+            bytes.append(block, n);
+        else if (errno != EINTR)
+            break;
+    }
+    const int cause = errno;
+    ::close(fd);
+    errno = cause;
+    if (n != 0)
+        return false;
+    *content = std::move(bytes);
+    return true;
 }
 
 FolderSet::FolderSet(QString root) : root_(std::move(root)) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/atomicfile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -82,6 +84,55 @@ QString WithoutTrailingSeparators(QString path);
 // anything else in its place.
 QString LinkInPlaceOfFolderMessage(const QString& path);
 QString NotAFolderMessage(const QString& path);
+
+// A new file written in an open folder to replace the file `name` there as a whole: created
+// beside it under a temporary name (openat with O_CREAT | O_EXCL | O_NOFOLLOW), renamed over it
+// in the same folder, never through a link. Dropped before it is put in place or taken over,
+// the temporary is removed and `name` stays as it was. The folder must outlive it.
+class TemporaryFileIn
+{
+public:
+    TemporaryFileIn(const FolderHandle& folder, QString name);
+    ~TemporaryFileIn();
+    TemporaryFileIn(const TemporaryFileIn&) = delete;
+    TemporaryFileIn& operator=(const TemporaryFileIn&) = delete;
+
+    // Creates the temporary; false (errno set) when it cannot be made.
+    bool Create();
+    int Descriptor() const { return fd_; }
+    QString Path() const { return folder_.FilePath(temporary_); }
+    // Writes all of data through the fault seam; false (errno set) when that fails.
+    bool Write(const char* data, qsizetype size);
+    enum class Flush
+    {
+        ToDisk,
+        WithoutFlush
+    };
+    // Forces what was written to the disk through the fault seam (unless told not to), then
+    // closes the file; false (errno set) when either fails.
+    bool Finish(Flush flush = Flush::ToDisk);
+    // Renames the finished temporary over `name`; false (errno set, the temporary removed)
+    // when that fails. Flushing the folder is the caller's next step.
+    bool PutInPlace();
+    // The temporary's path, now the caller's to put in place or remove.
+    QString Take();
+
+private:
+    const FolderHandle& folder_;
+    QString name_;
+    QString temporary_;
+    int fd_ = -1;
+};
+
+// Replaces the file `name` of the open folder by content, atomically, through the folder's
+// descriptor: a crash leaves the old or the new content, and a link in place of the folder
+// after it was opened is never followed. False with *error naming the file and the cause.
+bool WriteFileIn(const FolderHandle& folder, const QString& name, const QByteArray& content,
+                 QString* error = nullptr, FolderSync folderSync = FolderSync::Now);
+
+// Reads the whole file `name` of the open folder, never through a link: false (errno set,
+// ENOENT when it is missing) when it cannot be read.
+bool ReadFileIn(const FolderHandle& folder, const QString& name, QByteArray* content);
 
 // The folders one commit or start works in: a folder and its direct subfolders, each opened
 // once as a FolderHandle (a subfolder through its parent) when first named, and addressed by

@@ -53,32 +53,31 @@ void RemoveContents(const FolderHandle& folder)
 
 } // namespace
 
-bool EnsureOwnFolder(const QString& path, QString* error)
+FolderHandle OpenOwnFolder(const QString& path, QString* error)
 {
     const ParentAndName split = Split(path);
     FolderHandle parent = FolderHandle::Following(split.parent);
     if (!parent.IsOpen() && errno == ENOENT && QDir().mkpath(split.parent))
         parent = FolderHandle::Following(split.parent);
-    int cause = parent.IsOpen() ? 0 : errno;
-    struct stat info;
-    if (cause == 0 &&
-        ::mkdirat(parent.Descriptor(), QFile::encodeName(split.name).constData(), 0777) != 0 &&
-        errno != EEXIST)
-        cause = errno;
-    const bool present = cause == 0 && parent.Stat(split.name, &info);
-    if (cause == 0 && !present)
-        cause = errno;
-    if (present && S_ISDIR(info.st_mode))
-        return true;
-    if (error) {
-        if (present)
-            *error =
-                S_ISLNK(info.st_mode) ? LinkInPlaceOfFolderMessage(path) : NotAFolderMessage(path);
-        else
+    const bool made =
+        parent.IsOpen() &&
+        (::mkdirat(parent.Descriptor(), QFile::encodeName(split.name).constData(), 0777) == 0 ||
+         errno == EEXIST);
+    if (!made) {
+        if (error)
             *error = QStringLiteral("Cannot create the folder \"%1\": %2")
-                         .arg(WithoutTrailingSeparators(path), SystemReason(cause));
+                         .arg(WithoutTrailingSeparators(path), SystemReason(errno));
+        return {};
     }
-    return false;
+    FolderHandle folder = parent.OpenFolder(split.name);
+    if (!folder.IsOpen() && error)
+        *error = FolderHandle::ProblemText(WithoutTrailingSeparators(path), errno);
+    return folder;
+}
+
+bool EnsureOwnFolder(const QString& path, QString* error)
+{
+    return OpenOwnFolder(path, error).IsOpen();
 }
 
 void RemoveOwnFolderTree(const QString& path)

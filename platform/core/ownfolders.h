@@ -7,9 +7,12 @@
 namespace vardomel {
 
 // Creates the folder at path when it is missing, without following a link as its last name
-// (missing parents are made as the caller names them, links and all). False with *error naming
-// the folder when it cannot be made, or when a symbolic link or anything else but a folder is
-// in its place.
+// (missing parents are made as the caller names them, links and all), and opens it: the
+// caller works in it through the handle, so a link put in its place later is never followed.
+// Not open, with *error naming the folder, when it cannot be made, or when a symbolic link or
+// anything else but a folder is in its place.
+FolderHandle OpenOwnFolder(const QString& path, QString* error = nullptr);
+// The same, for a caller that only needs the folder to be there.
 bool EnsureOwnFolder(const QString& path, QString* error = nullptr);
 
 // Deletes the folder at path with everything in it, going down the tree through folder

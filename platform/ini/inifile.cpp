@@ -1,12 +1,16 @@
 #include "platform/ini/inifile.h"
 
 #include "platform/core/atomicfile.h"
+#include "platform/core/folderhandle.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace vardomel {
 
@@ -160,6 +164,9 @@ IniResult IniFile::EndBatch()
 {
     if (m_batchDepth == 0 || --m_batchDepth > 0)
         return IniResult::Success();
+    // A change refused inside the batch fails the whole batch, even with nothing to write.
+    if (!m_batchError.isEmpty())
+        return Remember(IniResult::Failure(std::exchange(m_batchError, {})));
     if (!m_pendingChanges)
         return IniResult::Success();
     return Remember(WriteToDisk());
@@ -172,19 +179,54 @@ void IniFile::Refresh() const
     Reload();
 }
 
-void IniFile::Reload() const
+IniFile IniFile::InOwnFolder(QString fileName)
+{
+    IniFile file(std::move(fileName));
+    file.m_ownFolder = true;
+    return file;
+}
+
+QString IniFile::FolderPath() const
+{
+    return QFileInfo(m_fileName).path();
+}
+
+// A missing file, or a missing folder, reads as an empty file.
+bool IniFile::ReadThroughFolder(QByteArray* bytes, QString* readError) const
+{
+    const FolderHandle folder(FolderPath());
+    if (!folder.IsOpen()) {
+        if (errno == ENOENT)
+            return false;
+        *readError = FolderHandle::ProblemText(folder.Path(), errno);
+        return true;
+    }
+    if (ReadFileIn(folder, QFileInfo(m_fileName).fileName(), bytes))
+        return true;
+    if (errno == ENOENT)
+        return false;
+    *readError = FileErrorText(QStringLiteral("Cannot read"), m_fileName, errno);
+    return true;
+}
+
+bool IniFile::ReadByPath(QByteArray* bytes, QString* readError) const
 {
     QFile file(m_fileName);
+    if (!file.exists())
+        return false;
+    if (file.open(QIODevice::ReadOnly))
+        *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        *readError = QStringLiteral("Cannot read \"%1\": %2").arg(m_fileName, file.errorString());
+    return true;
+}
+
+void IniFile::Reload() const
+{
     QByteArray bytes;
     QString readError;
-    const bool exists = file.exists();
-    if (exists) {
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            readError =
-                QStringLiteral("Cannot read \"%1\": %2").arg(m_fileName, file.errorString());
-    }
+    const bool exists =
+        m_ownFolder ? ReadThroughFolder(&bytes, &readError) : ReadByPath(&bytes, &readError);
     if (m_loaded && exists == m_diskFileExists && bytes == m_diskBytes && readError == m_readError)
         return;
     m_loaded = true;
@@ -198,8 +240,11 @@ void IniFile::Reload() const
 template <typename Change> IniResult IniFile::Apply(Change&& change)
 {
     Refresh();
-    if (!m_readError.isEmpty())
+    if (!m_readError.isEmpty()) {
+        if (m_batchDepth > 0 && m_batchError.isEmpty())
+            m_batchError = m_readError;
         return Remember(IniResult::Failure(m_readError));
+    }
     if (!change(m_document))
         return Remember(IniResult::Success());
     m_pendingChanges = true;
@@ -216,7 +261,7 @@ IniResult IniFile::WriteToDisk()
     if (m_diskFileExists && bytes == m_diskBytes)
         return IniResult::Success();
     QString error;
-    if (!WriteFileAtomically(m_fileName, bytes, &error, m_folderSync)) {
+    if (!WriteBytes(bytes, &error)) {
         // Forget the changes that did not reach the disk.
         m_loaded = false;
         Reload();
@@ -225,6 +270,18 @@ IniResult IniFile::WriteToDisk()
     m_diskBytes = bytes;
     m_diskFileExists = true;
     return IniResult::Success();
+}
+
+bool IniFile::WriteBytes(const QByteArray& bytes, QString* error) const
+{
+    if (!m_ownFolder)
+        return WriteFileAtomically(m_fileName, bytes, error, m_folderSync);
+    const FolderHandle folder(FolderPath());
+    if (!folder.IsOpen()) {
+        *error = FolderHandle::ProblemText(folder.Path(), errno);
+        return false;
+    }
+    return WriteFileIn(folder, QFileInfo(m_fileName).fileName(), bytes, error, m_folderSync);
 }
 
 IniResult IniFile::Remember(IniResult result)

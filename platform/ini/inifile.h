@@ -25,6 +25,9 @@ class IniFile
 {
 public:
     explicit IniFile(QString fileName);
+    // A file of one of the archive's own folders: read and written only through its folder
+    // opened without following a link, so a link put in place of that folder is refused.
+    static IniFile InOwnFolder(QString fileName);
 
     const QString& FileName() const { return m_fileName; }
     // How a write reaches the disk; FolderSync::WithFileSystem for a writer that forces its
@@ -61,6 +64,11 @@ private:
     // Reads the file again unless a batch holds pending changes.
     void Refresh() const;
     void Reload() const;
+    // Whether the file exists; its bytes, or *readError when it exists but cannot be read.
+    bool ReadThroughFolder(QByteArray* bytes, QString* readError) const;
+    bool ReadByPath(QByteArray* bytes, QString* readError) const;
+    QString FolderPath() const;
+    bool WriteBytes(const QByteArray& bytes, QString* error) const;
     template <typename Change> IniResult Apply(Change&& change);
     IniResult WriteToDisk();
     IniResult Remember(IniResult result);
@@ -68,7 +76,9 @@ private:
     QString m_fileName;
     QString m_lastError;
     FolderSync m_folderSync = FolderSync::Now;
+    bool m_ownFolder = false;
     int m_batchDepth = 0;
+    QString m_batchError; // the first change the current batch could not make
     bool m_pendingChanges = false;
 
     // The file as last read or written; reads are const but follow the file on disk.

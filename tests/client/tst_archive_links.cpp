@@ -1,16 +1,21 @@
 // Links put into the archive's working folders while a program runs: its clean-up of the
-// temporary folder at close and its settings writes go nowhere outside the archive. Both
-// programs are made by their own start-up, in this process.
+// temporary folder at close, its settings and layout writes, working copies and bodies go
+// nowhere outside the archive. Both programs are made by their own start-up, in this process.
 
 #include "testarchive.h"
 
 #include "admin/adminidentity.h"
 #include "admin/ufrmARCHIVE.h"
+#include "client/common/program.h"
 #include "client/common/startup.h"
+#include "client/dialogs/uGridLayouts.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "data/About.h"
+#include "data/uDBpack.h"
 #include "platform/core/messageseam.h"
 #include "platform/core/programfolder.h"
+#include "platform/dataset/table.h"
+#include "platform/ui/datagrid.h"
 #include "platform/ui/screenseam.h"
 
 #include <QApplication>
@@ -85,6 +90,19 @@ protected:
         ASSERT_TRUE(QFile::link(Outside(), folder));
     }
 
+    // Moves the folder aside and puts a link to the outside folder in its place, as anyone
+    // could while the program runs.
+    void SwapForLinkOut(const QString& folder)
+    {
+        const QString trimmed = QDir::cleanPath(folder);
+        if (QFileInfo(trimmed).isSymLink())
+            return;
+        if (QFileInfo::exists(trimmed)) {
+            ASSERT_TRUE(QDir().rename(trimmed, trimmed + ".aside"));
+        }
+        ASSERT_TRUE(QFile::link(Outside(), trimmed));
+    }
+
     QString Home() const { return root.filePath("archive"); }
     QString Outside() const { return root.filePath("outside"); }
     QString TemporaryFolder() const { return QDir(Home()).filePath("Atmp"); }
@@ -138,6 +156,83 @@ TEST_P(LinksWhileRunning, SettingsAreNotWrittenThroughALinkInPlaceOfTheAdminFold
     window.reset(); // the texts that found no translation are written as the window goes
 
     EXPECT_EQ(testarchive::TreeListing(Outside()), before);
+}
+
+// A file the program writes into one of the archive's folders, and whether that write
+// succeeded; text is the error it reported, when it has one to ask for.
+struct FolderWrite
+{
+    const char* what;
+    std::function<QString()> folder;
+    std::function<bool(const QString& source, QString* text)> write;
+};
+
+TEST_P(LinksWhileRunning, WritesIntoAFolderSwappedForALinkAfterTheStartAreRefused)
+{
+    Start();
+    const QString source = root.filePath("source.txt");
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the new body\n");
+    }
+    TDbpack& dbpack = *vardomel::Program().Dbpack;
+    const auto copyInto = [&](const QString& folder, const char* name) {
+        return [&dbpack, folder, name](const QString& from, QString* text) {
+            const bool done = dbpack.CopyBlobFile(from, QDir(folder).filePath(name)) >= 0;
+            *text = dbpack.LastFileError();
+            return done;
+        };
+    };
+    vardomel::FieldDef id;
+    id.name = QStringLiteral("ID");
+    const vardomel::Table table(QVector<vardomel::FieldDef>{id});
+    vardomel::DataGrid grid;
+    grid.SetTable(&table);
+    const std::vector<FolderWrite> writes = {
+        {"settings file", [] { return AboutBox().AdminFolder; },
+         [](const QString&, QString*) {
+             AboutBox().LanguageIndex = 3;
+             return AboutBox().SaveLanguage();
+         }},
+        {"grid layout", [] { return AboutBox().AdminFolder; },
+         [&grid](const QString&, QString*) {
+             const TGridLayouts layouts(AboutBox(), GridWindowSettings::Search(AboutBox()));
+             return layouts.Save(QStringLiteral("Wide"), grid) == TGridLayouts::SaveOutcome::Saved;
+         }},
+        {"working copy", [] { return AboutBox().WorkFolder; },
+         copyInto(AboutBox().WorkFolder, "DOC-7.txt")},
+        {"viewer's temporary file", [] { return AboutBox().TempFolder; },
+         copyInto(AboutBox().TempFolder, "ASHtmp.txt")},
+        {"staged body", [&dbpack] { return dbpack.BlobFolder; },
+         [&dbpack](const QString& from, QString* text) {
+             QString staged;
+             const bool done =
+                 dbpack.StageBodyFile(from, dbpack.TransferBodyFile(1, 7), nullptr, &staged) >= 0;
+             *text = dbpack.LastFileError();
+             if (!staged.isEmpty())
+                 QFile::remove(staged);
+             return done;
+         }},
+    };
+    for (const FolderWrite& write : writes) {
+        QString text;
+        ASSERT_TRUE(write.write(source, &text)) << write.what << ": " << text.toStdString();
+    }
+    for (const FolderWrite& write : writes)
+        SwapForLinkOut(write.folder());
+    const QMap<QString, QString> before = testarchive::TreeListing(Outside());
+
+    for (const FolderWrite& write : writes) {
+        SCOPED_TRACE(write.what);
+        QString text;
+        EXPECT_FALSE(write.write(source, &text));
+
+        EXPECT_EQ(testarchive::TreeListing(Outside()), before);
+        if (!text.isEmpty()) {
+            EXPECT_TRUE(text.contains(QStringLiteral("symbolic link"))) << text.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

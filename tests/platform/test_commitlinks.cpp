@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -233,6 +235,78 @@ TEST_F(CommitLinksTest, ATrailingSeparatorDoesNotHideALink)
     EXPECT_TRUE(error.contains(Path("DBfiles/BLOBs"))) << error.toStdString();
     ExpectOutsideUntouched();
     EXPECT_TRUE(vardomel::FolderHandle(Path("DBfiles/")).IsOpen());
+}
+
+// A file saved into an opened folder stays in that folder when a link to the outside is put in
+// its place at any step of the save: the new file is created, renamed and flushed through the
+// folder's descriptor, never by its path.
+TEST_F(CommitLinksTest, AFileSavedIntoAnOpenedFolderNeverFollowsALinkPutInItsPlace)
+{
+    using vardomel::FileStep;
+    for (const FileStep step :
+         {FileStep::Write, FileStep::Flush, FileStep::Rename, FileStep::FolderSync}) {
+        SCOPED_TRACE(int(step));
+        Reset();
+        Write("DBfiles/BLOBs/DNT1.blb", "old body");
+        const auto outside = Tree(Path("outside"));
+        const vardomel::FolderHandle blobs(Path("DBfiles/BLOBs"));
+        ASSERT_TRUE(blobs.IsOpen());
+        bool swapped = false;
+        vardomel::SetFileFaultHook([&](FileStep at, const QByteArray&) {
+            if (at == step && !swapped) {
+                swapped = true;
+                EXPECT_TRUE(QDir().rename(Path("DBfiles/BLOBs"), Path("moved")));
+                EXPECT_TRUE(QFile::link(Path("outside"), Path("DBfiles/BLOBs")));
+            }
+            return 0;
+        });
+        QString error;
+        EXPECT_TRUE(vardomel::WriteFileIn(blobs, "DNT1.blb", "new body", &error))
+            << error.toStdString();
+        vardomel::SetFileFaultHook({});
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(Tree(Path("outside")), outside);
+        EXPECT_EQ(Tree(Path("moved")), (std::map<QString, QByteArray>{{"DNT1.blb", "new body"}}));
+    }
+}
+
+// A save that fails at a step keeps the old file and leaves no temporary behind; a folder
+// flush that fails is reported once, as the failure it is, and not tried again.
+TEST_F(CommitLinksTest, AFileSaveThatFailsAtAStepSaysSoAndKeepsTheOldFile)
+{
+    using vardomel::FileStep;
+    struct Case
+    {
+        FileStep step;
+        const char* error;
+        QByteArray left;
+    };
+    const std::vector<Case> cases = {
+        {FileStep::Write, "Cannot write", "old"},
+        {FileStep::Flush, "Cannot flush", "old"},
+        {FileStep::Rename, "Cannot replace", "old"},
+        {FileStep::FolderSync, "Cannot flush the folder of", "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        Reset();
+        Write("DBfiles/settings.ini", "old");
+        const vardomel::FolderHandle tables(Tables());
+        int tries = 0;
+        vardomel::SetFileFaultHook([&](FileStep at, const QByteArray&) {
+            if (at != c.step)
+                return 0;
+            ++tries;
+            return EIO;
+        });
+        QString error;
+        EXPECT_FALSE(vardomel::WriteFileIn(tables, "settings.ini", "new", &error));
+        vardomel::SetFileFaultHook({});
+        EXPECT_EQ(tries, 1);
+        EXPECT_EQ(error, QStringLiteral("%1 \"%2\": Input/output error")
+                             .arg(c.error, Path("DBfiles/settings.ini")));
+        EXPECT_EQ(Tree(Tables()), (std::map<QString, QByteArray>{{"settings.ini", c.left}}));
+    }
 }
 
 } // namespace

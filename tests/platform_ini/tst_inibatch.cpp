@@ -2,6 +2,8 @@
 
 #include "platform/ini/inibatch.h"
 
+#include <QDir>
+
 using vardomel::IniBatch;
 using vardomel::IniFile;
 
@@ -54,6 +56,20 @@ TEST_F(IniFileTest, AFailedBatchDiscardsItsChangesAndReportsTheFailure)
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_FALSE(ini.ValueExists("S", "a"));
+}
+
+// The changes of a batch whose file cannot be read are refused one by one; the batch's commit
+// says so too, although it has nothing to write.
+TEST_F(IniFileTest, ABatchWhoseFileCannotBeReadFailsItsCommit)
+{
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("LumiClient.ini")));
+    IniFile ini(Path());
+    IniBatch batch(ini);
+    EXPECT_FALSE(ini.EraseSection("S").ok);
+    const auto result = batch.Commit();
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(ini.LastError(), result.error);
 }
 
 TEST_F(IniFileTest, ABatchWithoutChangesDoesNotCreateTheFile)

@@ -255,6 +255,41 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten)
     EXPECT_TRUE(QFileInfo(Path()).isDir());
 }
 
+// A file of one of the archive's own folders is read and replaced through that folder; a link in
+// the folder's place is neither read nor written through, where a file named by path follows it.
+TEST_F(IniFileTest, AFileInItsOwnFolderIsNeverReadOrWrittenThroughALinkInPlaceOfThatFolder)
+{
+    WriteBytes("[NLS]\r\nNlsID=4\r\n");
+    auto own = IniFile::InOwnFolder(Path());
+    EXPECT_EQ(own.ReadInteger("NLS", "NlsID", 0), 4);
+    EXPECT_TRUE(own.WriteInteger("NLS", "NlsID", 6).ok);
+    EXPECT_EQ(ReadBytes(), "[NLS]\r\nNlsID=6\r\n");
+
+    const QDir root(m_folder.path());
+    ASSERT_TRUE(root.mkdir(QStringLiteral("outside")));
+    const QByteArray outsideBytes = "[NLS]\r\nNlsID=2\r\n";
+    {
+        QFile outside(root.filePath(QStringLiteral("outside/LumiClient.ini")));
+        ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+        outside.write(outsideBytes);
+    }
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("outside")),
+                            root.filePath(QStringLiteral("Admin"))));
+    const QString linked = root.filePath(QStringLiteral("Admin/LumiClient.ini"));
+
+    EXPECT_EQ(IniFile(linked).ReadInteger("NLS", "NlsID", 0), 2); // by path, as named
+    auto refused = IniFile::InOwnFolder(linked);
+    EXPECT_EQ(refused.ReadInteger("NLS", "NlsID", 0), 0);
+    const IniResult result = refused.WriteInteger("NLS", "NlsID", 5);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains("symbolic link")) << result.error.toStdString();
+    QFile outside(root.filePath(QStringLiteral("outside/LumiClient.ini")));
+    ASSERT_TRUE(outside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outside.readAll(), outsideBytes);
+    EXPECT_EQ(QDir(root.filePath(QStringLiteral("outside"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("LumiClient.ini")});
+}
+
 // Limits the size of files this process may write, so that a write fails even for root.
 class FileSizeLimit
 {
