@@ -75,7 +75,7 @@ TdlgLogon::TdlgLogon(TfrmArchParameters& cache, TlpkgArch& package, TAboutBox& a
       aboutBox_(aboutBox)
 {
     setObjectName(QStringLiteral("dlgLogon"));
-    setWindowTitle(QStringLiteral("preparing..."));
+    setWindowTitle(Tr("preparing..."));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kWidth, kHeight);

@@ -1,5 +1,6 @@
 #include "client/dialogs/uDlgTimePicker.h"
 
+#include "data/uTranslate.h"
 #include "platform/ui/accessiblenames.h"
 
 #include <QCalendarWidget>
@@ -8,7 +9,7 @@
 TdlgTimePicker::TdlgTimePicker(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgTimePicker"));
-    setWindowTitle(QStringLiteral("dlgTimePicker"));
+    setWindowTitle(Translate(QStringLiteral("Select date")));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);

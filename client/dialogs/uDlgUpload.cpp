@@ -86,7 +86,7 @@ QFrame* NamedPanel(const char* name, int width, QWidget* parent)
 TdlgUpload::TdlgUpload(TDbpack& pack, QWidget* parent) : QDialog(parent), pack_(pack)
 {
     setObjectName(QStringLiteral("dlgUpload"));
-    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowTitle(Translate(QStringLiteral("File transfer")));
     // No border icons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(kWidth, kHeight);

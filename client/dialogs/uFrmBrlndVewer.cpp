@@ -3,6 +3,7 @@
 #include "data/About.h"
 #include "data/uArchParameters.h"
 #include "data/uCachedLookups.h"
+#include "data/uTranslate.h"
 #include "data/ulpkgArch.h"
 #include "platform/picture/picturescale.h"
 #include "platform/picture/rtfreader.h"
@@ -56,7 +57,7 @@ TfrmBrlndVewer::~TfrmBrlndVewer() = default;
 void TfrmBrlndVewer::BuildComponents()
 {
     setObjectName(QStringLiteral("frmBrlndVewer"));
-    setWindowTitle(QStringLiteral("Internal viewer"));
+    setWindowTitle(Translate(QStringLiteral("Internal viewer")));
     resize(kClientWidth, kClientHeight);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 

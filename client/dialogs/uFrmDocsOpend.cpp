@@ -3,6 +3,7 @@
 #include "client/common/uListViews.h"
 #include "client/common/uListViewsFill.h"
 #include "data/uArchParameters.h"
+#include "data/uTranslate.h"
 #include "platform/ui/accessiblenames.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/modalseam.h"
@@ -32,7 +33,7 @@ TfrmDocsOpend::TfrmDocsOpend(TfrmArchParameters& cache, const TLvwSubs& lvwSubs,
     : QDialog(parent), cache_(cache), lvwSubs_(lvwSubs)
 {
     setObjectName(QStringLiteral("frmDocsOpend"));
-    setWindowTitle(QStringLiteral("Opened documents"));
+    setWindowTitle(Translate(QStringLiteral("Opened documents")));
     // Tool-window frame without border icons.
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);

@@ -3,6 +3,7 @@
 #include "client/common/program.h"
 #include "data/uArchParameters.h"
 #include "data/uFolderTreeImport.h"
+#include "data/uTranslate.h"
 #include "platform/ui/accessiblenames.h"
 #include "platform/ui/formtranslation.h"
 #include "platform/ui/modalseam.h"
@@ -46,7 +47,7 @@ TfrmExplor2DB::TfrmExplor2DB(TfrmArchParameters& cache, TDbpack& dbpack, const T
       target_(target)
 {
     setObjectName(QStringLiteral("frmExplor2DB"));
-    setWindowTitle(QStringLiteral("Uploading"));
+    setWindowTitle(Translate(QStringLiteral("Uploading")));
     resize(626, 520);
 
     lbTopDir = new QLabel(this);

@@ -41,7 +41,7 @@ TfrmSelectEmpl::TfrmSelectEmpl(TfrmArchParameters& cache, const TfrmPics& pics,
     : QDialog(parent), cache_(cache), pics_(pics), lvwSubs_(lvwSubs), picking_(cache)
 {
     setObjectName(QStringLiteral("frmSelectEmpl"));
-    setWindowTitle(QStringLiteral("Workgroup and superviser"));
+    setWindowTitle(Tr("Workgroup and superviser"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(kWidth, kHeight);
     BuildComponents();

@@ -194,6 +194,7 @@ void TfrmARCHIVE::FormShow()
     if (program.AboutBox && program.AboutBox->LanguageIndex != 0) {
         lvwSubs_->FollowLanguage();
         lvwSubs_->TranslateForm(*this);
+        TranslateViewer();
     }
     ShowStatus(&LogonRoad::NotConnectedStatus);
 }

@@ -248,6 +248,7 @@ private:
     std::vector<int> SelectedDocumentIds() const;
     const TDOCUMENT* SingleSelectedVersion() const;
     void TranslateProgramWindows();
+    void TranslateViewer();
     // The texts the window makes itself from the language (status bar, pane captions), made
     // again in the language now in use.
     void RemakeLanguageTexts();

@@ -491,10 +491,21 @@ void TfrmARCHIVE::mniHelpClick()
 void TfrmARCHIVE::TranslateProgramWindows()
 {
     lvwSubs_->TranslateForm(*this);
-    if (ViewerWindow* viewer = factories_.Viewer ? factories_.Viewer() : nullptr)
-        lvwSubs_->TranslateForm(viewer->Form());
+    TranslateViewer();
     if (ClipboardWindow* clipboard = factories_.Clipboard ? factories_.Clipboard() : nullptr)
         lvwSubs_->TranslateForm(clipboard->Form());
+}
+
+// The viewer is made before the translation objects and lives as long as the program, so its
+// title, too, is translated here.
+void TfrmARCHIVE::TranslateViewer()
+{
+    ViewerWindow* viewer = factories_.Viewer ? factories_.Viewer() : nullptr;
+    if (!viewer)
+        return;
+    QWidget& form = viewer->Form();
+    lvwSubs_->TranslateForm(form);
+    form.setWindowTitle(lvwSubs_->Translate(form.windowTitle()));
 }
 
 void TfrmARCHIVE::mnuNLSClick(QObject* sender)

@@ -119,8 +119,8 @@ TEST_F(BatchWindows, TheImportLogGetsTheWindowsHeight)
 TEST_F(BatchWindows, TheWindowsTextsAreTranslated)
 {
     InstallTranslator([](const QString& text) { return u'<' + text + u'>'; });
+    // as the program's form translation, the buttons' captions but not the window's title
     vardomel::InstallFormTranslator([](QWidget& window) {
-        window.setWindowTitle(Translate(window.windowTitle()));
         for (QPushButton* button : window.findChildren<QPushButton*>())
             button->setText(Translate(button->text()));
     });

@@ -159,8 +159,8 @@ TEST_F(TransferDialogTest, TransferKindSetsCaptionAndLines)
         {2, "Downloading...", "Downloading file ", "/tmp/report.pdf"},
         {3, "Uploading...", "Uploading stream ", ""},
         {4, "Downloading...", "Downloading stream ", ""},
-        {0, "Dialog", "", ""},
-        {5, "Dialog", "", ""},
+        {0, "File transfer", "", ""},
+        {5, "File transfer", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -105,6 +105,24 @@ ProgramInLanguage::ProgramInLanguage(ProgramKind kind) : kind_(kind)
 
 ProgramInLanguage::~ProgramInLanguage()
 {
+    Stop();
+    Box::Install({});
+    Box::InstallNotice({});
+    vardomel::ModalSeam::Install({});
+    vardomel::ScreenSeam::Install({});
+    vardomel::HostNameSeam::Install({});
+}
+
+void ProgramInLanguage::Restart()
+{
+    Stop();
+    Start();
+}
+
+// The windows and the program objects go, as at the program's end; the archive and the
+// settings stay.
+void ProgramInLanguage::Stop()
+{
     mainWindow_ = nullptr;
     adminWindow_.reset();
     clientWindows_.main.reset();
@@ -114,11 +132,6 @@ ProgramInLanguage::~ProgramInLanguage()
     vardomel::admin::AdminWindowFactoriesOfProgram() = {};
     WindowFactoriesOfProgram() = {};
     Program() = vardomel::ProgramObjects();
-    Box::Install({});
-    Box::InstallNotice({});
-    vardomel::ModalSeam::Install({});
-    vardomel::ScreenSeam::Install({});
-    vardomel::HostNameSeam::Install({});
 }
 
 // As each program's main() starts it.

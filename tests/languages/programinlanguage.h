@@ -73,6 +73,8 @@ public:
 
     // Chooses the language from the main window's language menu, as a user does.
     void SwitchLanguage(int index);
+    // Ends the program and starts it again on the same archive and settings, as a user does.
+    void Restart();
     // Log on from the main window, answering the logon dialog with login and password.
     void LogOn(const char* login, const char* password);
     // Log off from the main window.
@@ -99,6 +101,7 @@ public:
 
 private:
     void Start();
+    void Stop();
     void StartTheClient();
     void StartTheAdministration();
     vardomel::TwoPictureTree* View(const char* name) const;

@@ -6,12 +6,14 @@
 #include "tools/mkarchive/demousers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,31 @@ const std::vector<MessageStep>& EveryMessageStep()
     return steps;
 }
 
+// The caption of every window the program shows in the language, by window name: the windows
+// run modally and those left open beside the main window. The main window's caption (the
+// product and the computer) and the About window's (the product) are names, so not among them.
+std::map<QString, QString> CaptionsOfEveryWindow(ProgramKind kind, int language)
+{
+    ProgramInLanguage program(kind);
+    if (!program.Started()) {
+        ADD_FAILURE() << program.Error().toStdString();
+        return {};
+    }
+    program.SwitchLanguage(language);
+    std::map<QString, QString> captions;
+    for (const WindowOpening& opening : EveryWindow()) {
+        if (opening.Program != kind)
+            continue;
+        opening.Open(program);
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window != &program.MainWindow())
+                captions[window->objectName()] = window->windowTitle();
+    }
+    captions.insert(program.ShownCaptions.begin(), program.ShownCaptions.end());
+    captions.erase(QStringLiteral("AboutBox"));
+    return captions;
+}
+
 class UntranslatedTexts : public ::testing::TestWithParam<ProgramRun>
 {
 };
@@ -177,6 +204,24 @@ TEST_P(UntranslatedTexts, NoTextOfAWindowOrAMessageMissesItsEntryInGerman)
     english.removeDuplicates();
     EXPECT_TRUE(english.isEmpty())
         << "buttons in English: " << english.join(QStringLiteral(", ")).toStdString();
+}
+
+// A window caption set as it stands, outside the translation call, shows the same in German as
+// in English.
+TEST_P(UntranslatedTexts, NoWindowKeepsItsEnglishCaptionInGerman)
+{
+    const std::map<QString, QString> english = CaptionsOfEveryWindow(GetParam().Program, 0);
+    const std::map<QString, QString> german =
+        CaptionsOfEveryWindow(GetParam().Program, GetParam().Language);
+    ASSERT_FALSE(german.empty());
+    QStringList untranslated;
+    for (const auto& [window, caption] : german) {
+        const auto inEnglish = english.find(window);
+        if (!caption.isEmpty() && inEnglish != english.end() && inEnglish->second == caption)
+            untranslated.append(window + QStringLiteral(": \"") + caption + QLatin1Char('"'));
+    }
+    EXPECT_TRUE(untranslated.isEmpty()) << "captions left in English:\n"
+                                        << untranslated.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, UntranslatedTexts,

@@ -225,6 +225,14 @@ QStringList TextsOf(const QWidget& window)
     return texts;
 }
 
+const QWidget* TopLevelWindow(const QString& name)
+{
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == name)
+            return window;
+    return nullptr;
+}
+
 struct ProgramWindows
 {
     ProgramKind Program;
@@ -240,20 +248,16 @@ protected:
         for (const char* name : GetParam().Windows) {
             const QWidget* window = name == GetParam().Windows.front()
                                         ? &program.MainWindow()
-                                        : FindWindow(QLatin1String(name));
+                                        : TopLevelWindow(QLatin1String(name));
             EXPECT_NE(window, nullptr) << name;
-            if (window)
-                texts += TextsOf(*window);
+            if (!window)
+                continue;
+            texts += TextsOf(*window);
+            // the main window's title is the product's name and the computer's
+            if (window != &program.MainWindow())
+                texts += window->windowTitle();
         }
         return texts;
-    }
-
-    static const QWidget* FindWindow(const QString& name)
-    {
-        for (const QWidget* window : QApplication::topLevelWidgets())
-            if (window->objectName() == name)
-                return window;
-        return nullptr;
     }
 };
 
@@ -294,6 +298,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ProgramWindows>& info) {
         return std::string(info.param.Program == ProgramKind::Client ? "Client" : "Admin");
     });
+
+// The captions, hints and titles of the client's windows that live beside its main window.
+QStringList TextsOfWindowsBesideTheMainWindow()
+{
+    QStringList texts;
+    for (const char* name : {"frmBrlndVewer", "frmShowClip"}) {
+        const QWidget* window = TopLevelWindow(QLatin1String(name));
+        EXPECT_NE(window, nullptr) << name;
+        if (window)
+            texts << TextsOf(*window) << window->windowTitle();
+    }
+    return texts;
+}
+
+// Started again after a switch, the client shows the windows beside its main window in the
+// language chosen last, as it showed them right after the switch.
+TEST(SavedLanguage, TheClientStartsWithItsWindowsInTheLanguageChosenLast)
+{
+    constexpr int german = 1;
+    ProgramInLanguage program(ProgramKind::Client);
+    ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+    program.SwitchLanguage(german);
+    const QStringList afterTheSwitch = TextsOfWindowsBesideTheMainWindow();
+
+    program.Restart();
+    ASSERT_TRUE(program.Started()) << program.Error().toStdString();
+    ASSERT_EQ(program.LanguageIndex(), german);
+    EXPECT_EQ(TextsOfWindowsBesideTheMainWindow(), afterTheSwitch);
+}
 
 // What the translated captions leave of the room of the parts beside them.
 struct Room

@@ -224,7 +224,7 @@ TEST_F(LanguageListTest, HoldsTheSixLanguagesAndStartsWithTheEnglishReverseDicti
 
 TEST_F(LanguageListTest, EnglishDictionaryHoldsEveryKeyWithItselfAsTranslation)
 {
-    ASSERT_EQ(English().size(), 567);
+    ASSERT_EQ(English().size(), 574);
     std::map<QString, int> occurrences;
     for (const QString& entry : English()) {
         ASSERT_TRUE(entry.startsWith(QLatin1Char('<')) && entry.endsWith(QLatin1Char('>')))
@@ -233,7 +233,7 @@ TEST_F(LanguageListTest, EnglishDictionaryHoldsEveryKeyWithItselfAsTranslation)
         EXPECT_EQ(entry, key + QLatin1Char('=') + key) << entry.toStdString();
         ++occurrences[key];
     }
-    EXPECT_EQ(occurrences.size(), 564u);
+    EXPECT_EQ(occurrences.size(), 571u);
     QStringList twice;
     for (const auto& [key, count] : occurrences)
         if (count > 1)
@@ -302,9 +302,9 @@ struct DictionaryCase
 TEST_F(LanguageListTest, EveryDictionaryHasTheEnglishTextsSaveItsOwnGapsAndExtras)
 {
     const DictionaryCase cases[] = {
-        {1, 568, 565, {}}, {2, 565, 562, {"<EMail>", "<Folder Category>"}},
-        {3, 567, 564, {}}, {4, 567, 564, {}},
-        {5, 567, 564, {}},
+        {1, 575, 572, {}}, {2, 572, 569, {"<EMail>", "<Folder Category>"}},
+        {3, 574, 571, {}}, {4, 574, 571, {}},
+        {5, 574, 571, {}},
     };
     QStringList englishTexts;
     for (const QString& entry : English())
