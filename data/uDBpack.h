@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -128,6 +129,18 @@ public:
     // Body files whose rows an operation has deleted: removed once the operation's commit is
     // decided (at the end of the outermost operation), kept when it fails.
     void RemoveFilesAfterSave(const QStringList& files);
+    // A delete that is an operation of its own (not inside another) saves the rows first and
+    // then removes the bodies of the deleted rows, which for a large folder takes long. While
+    // a list is given here, those bodies are appended to it instead, for the caller to remove
+    // with RemoveBodyFiles off the window's thread; nullptr removes them before the delete
+    // returns again. Either way a crash in between leaves only body files that no row names.
+    void CollectRemovedBodies(QStringList* bodies) { collectedBodies_ = bodies; }
+    // Removes the files (each of the same few folders, opened once without following a link),
+    // a missing one being no fault, then flushes those folders once. progress, when given, is
+    // told after each file how many of all are done. Returns the number of files that could
+    // not be removed.
+    static int RemoveBodyFiles(const QStringList& files,
+                               const std::function<void(int done, int total)>& progress = {});
     // A temporary file that replaces target as part of the operation's commit (flushed by the
     // commit when it is not yet); outside an operation it is committed at once. Returns 0 or
     // kSaveFailed.
@@ -765,7 +778,8 @@ public:
 private:
     class DeletionPlan;
     // Runs collect(plan) (0 or a refusal code) and, when it agrees, the plan, inside one
-    // operation scope; then removes the plan's body files once the tables are written.
+    // operation scope; then removes the plan's body files once the tables are written (or
+    // hands them to the list of CollectRemovedBodies).
     template <typename Collect> int RunDeletion(Collect collect);
     template <typename Record>
     int DeleteListed(int kind, const std::vector<const Record*>& records);
@@ -921,6 +935,7 @@ private:
     TdmFiles& files_;
     std::vector<LargestIdMemo> largestIds_;
     int scopeDepth_ = 0;
+    QStringList* collectedBodies_ = nullptr; // see CollectRemovedBodies
     vardomel::FileCommit pendingFiles_; // what the running operation puts in place
     QString lastSaveError_;
     QString lastFileError_;
