@@ -645,6 +645,10 @@ public:
     // an object without them.
     int LoadDocumentCopySource(int documentId, TDOCUMENT& document, TAttributeList& attributes,
                                TStampList& stamps, QString& bodyFile, QString& thumbnailFile);
+    // Append the attributes (an id of 0 or more) or the stamps of one page of an owner, in
+    // the table's order, found through the owner column's index.
+    void ReadOwnedAttributes(int ownerId, int ownerKind, int page, TAttributeList& attributes);
+    void ReadOwnedStamps(int ownerId, int ownerKind, int page, TStampList& stamps);
     int LoadTemplateDocumentCopySource(int templateDocumentId, TDOCUMENT& document,
                                        TAttributeList& attributes, TStampList& stamps,
                                        QString& bodyFile);
