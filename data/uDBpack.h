@@ -129,11 +129,11 @@ public:
     // Body files whose rows an operation has deleted: removed once the operation's commit is
     // decided (at the end of the outermost operation), kept when it fails.
     void RemoveFilesAfterSave(const QStringList& files);
-    // A delete that is an operation of its own (not inside another) saves the rows first and
-    // then removes the bodies of the deleted rows, which for a large folder takes long. While
-    // a list is given here, those bodies are appended to it instead, for the caller to remove
-    // with RemoveBodyFiles off the window's thread; nullptr removes them before the delete
-    // returns again. Either way a crash in between leaves only body files that no row names.
+    // A delete removes the bodies of the deleted rows with its commit, which for a large
+    // folder takes long. While a list is given here, a delete that is an operation of its own
+    // (not inside another) saves only the rows and appends those bodies to the list, for the
+    // caller to remove with RemoveBodyFiles off the window's thread: a crash in between leaves
+    // only body files that no row names. nullptr goes back to removing them in the commit.
     void CollectRemovedBodies(QStringList* bodies) { collectedBodies_ = bodies; }
     // Removes the files (each of the same few folders, opened once without following a link),
     // a missing one being no fault, then flushes those folders once. progress, when given, is
@@ -782,8 +782,8 @@ public:
 private:
     class DeletionPlan;
     // Runs collect(plan) (0 or a refusal code) and, when it agrees, the plan, inside one
-    // operation scope; then removes the plan's body files once the tables are written (or
-    // hands them to the list of CollectRemovedBodies).
+    // operation scope; the plan's body files are removed with the commit (or handed to the
+    // list of CollectRemovedBodies once the rows are saved).
     template <typename Collect> int RunDeletion(Collect collect);
     template <typename Record>
     int DeleteListed(int kind, const std::vector<const Record*>& records);

@@ -347,10 +347,10 @@ private:
 
 template <typename Collect> int TDbpack::RunDeletion(Collect collect)
 {
-    // Inside another operation the bodies go with that operation's commit; on its own, the
-    // rows are saved first and the bodies removed after, outside the commit: a crash between
-    // the two leaves only body files that no row names.
-    const bool onItsOwn = scopeDepth_ == 0;
+    // Bodies handed to the caller are removed after the rows' save, outside its commit: a
+    // crash between the two leaves only body files that no row names. Otherwise they go with
+    // the commit, which a start finishes.
+    const bool handedOver = scopeDepth_ == 0 && collectedBodies_ != nullptr;
     OperationScope scope(*this);
     QStringList bodyFiles;
     int result = 0;
@@ -367,15 +367,11 @@ template <typename Collect> int TDbpack::RunDeletion(Collect collect)
     } catch (const std::exception&) {
         result = kOtherDbError;
     }
-    if (result >= 0 && !onItsOwn)
+    if (result >= 0 && !handedOver)
         RemoveFilesAfterSave(bodyFiles);
     result = scope.Finish(result);
-    if (result >= 0 && onItsOwn) {
-        if (collectedBodies_ != nullptr)
-            *collectedBodies_ += bodyFiles;
-        else
-            RemoveBodyFiles(bodyFiles);
-    }
+    if (result >= 0 && handedOver)
+        *collectedBodies_ += bodyFiles;
     return result;
 }
 

@@ -163,7 +163,9 @@ void TfrmARCHIVE::btnDeleteFLDClick()
     {
         BusyScope busy(cache->Busy);
         TDbpack& dbpack = cache->Dbpack();
-        dbpack.CollectRemovedBodies(&bodies);
+        // A folder's bodies can be many: they are removed off the window's thread.
+        if (target.Kind == 1)
+            dbpack.CollectRemovedBodies(&bodies);
         const int who = cache->CurrentEmployee.EMPID;
         result = target.Kind == 1 ? dbpack.DeleteFolder(who, target.Id, 1)
                                   : dbpack.DeleteDocument(who, target.Id, 2);

@@ -62,35 +62,15 @@ protected:
         EXPECT_FALSE(pack->HasDirtyTables());
     }
 
-    // A delete removes its rows' bodies after the rows are saved: when a removal fails, the
-    // bodies it left, which no row names, are all the disk may hold besides the new state.
-    enum class BodiesLeft
-    {
-        Never,
-        MayStay
-    };
-
     // Runs operation with every step failing in turn, from the first until one run needs no
     // failing step, and checks the outcome of each run.
-    void FailEachStepOf(const std::function<int()>& operation,
-                        BodiesLeft bodiesLeft = BodiesLeft::Never)
+    void FailEachStepOf(const std::function<int()>& operation)
     {
         const DiskState before = ReadDisk();
         Load();
         ASSERT_GE(operation(), 0);
         const DiskState after = ReadDisk();
         ASSERT_NE(after, before);
-        // The disk as it is compared with the new state.
-        const auto Settled = [&](DiskState state) {
-            if (bodiesLeft == BodiesLeft::Never)
-                return state;
-            for (const QString& name : state.keys()) {
-                if (name.startsWith("BLOBs/") && !after.contains(name) &&
-                    before.value(name) == state.value(name))
-                    state.remove(name);
-            }
-            return state;
-        };
 
         for (int step = 1;; ++step) {
             SCOPED_TRACE("failing step " + std::to_string(step));
@@ -104,8 +84,8 @@ protected:
                 fired = faults.Fired();
             }
             const DiskState now = ReadDisk();
-            EXPECT_TRUE(now == before || Settled(now) == after) << "a mix of old and new state";
-            EXPECT_EQ(Settled(now) == after, result >= 0);
+            EXPECT_TRUE(now == before || now == after) << "a mix of old and new state";
+            EXPECT_EQ(now == after, result >= 0);
             ExpectMemoryEqualsDisk();
             for (const QString& name : now.keys())
                 EXPECT_FALSE(vardomel::FileCommit::IsTemporaryName(QFileInfo(name).fileName()) ||
@@ -117,11 +97,11 @@ protected:
             }
             if (result < 0) {
                 EXPECT_GE(operation(), 0) << "the next operation works";
-                EXPECT_EQ(Settled(ReadDisk()), after);
+                EXPECT_EQ(ReadDisk(), after);
             }
             Load(); // a fresh start
             ExpectMemoryEqualsDisk();
-            EXPECT_EQ(Settled(ReadDisk()), after);
+            EXPECT_EQ(ReadDisk(), after);
             if (!fired)
                 break;
         }
@@ -130,8 +110,7 @@ protected:
 
 TEST_F(AllOrNothing, FolderDelete)
 {
-    FailEachStepOf([this] { return pack->DeleteFolder(kActing, 500, TDbpack::kFolderObject); },
-                   BodiesLeft::MayStay);
+    FailEachStepOf([this] { return pack->DeleteFolder(kActing, 500, TDbpack::kFolderObject); });
 }
 
 TEST_F(AllOrNothing, UploadOverAnExistingBody)
