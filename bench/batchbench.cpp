@@ -146,7 +146,7 @@ bool MeasureOn(const QString& label, Session& session, const QString& tree, int 
 
 int RunBatchBenchmark(const QString& largeHome, int fileCount)
 {
-    QTemporaryDir scratch;
+    ScratchDir scratch;
     const QString tree = scratch.filePath(QStringLiteral("tree"));
     qint64 total = 0;
     if (!WriteSourceTree(tree, fileCount, &total))

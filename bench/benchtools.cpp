@@ -11,9 +11,13 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <sys/wait.h>
 #include <unistd.h>
 
 int BenchFail(const QString& message)
@@ -207,6 +211,76 @@ std::vector<double> InterleavedMedians(const std::vector<std::function<void()>>&
     return medians;
 }
 
+namespace {
+
+// The folders to remove on a signal, as plain bytes a signal handler may read.
+constexpr int kScratchSlots = 16;
+constexpr int kScratchPathBytes = 4096;
+char scratchPaths[kScratchSlots][kScratchPathBytes];
+std::mutex scratchMutex;
+
+void RemoveScratchAndEnd(int signalNumber)
+{
+    // Only async-signal-safe calls: a child runs rm for each folder.
+    for (const char* path : scratchPaths) {
+        if (path[0] == '\0')
+            continue;
+        const pid_t child = fork();
+        if (child == 0) {
+            execl("/bin/rm", "rm", "-rf", "--", path, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (child > 0)
+            waitpid(child, nullptr, 0);
+    }
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+} // namespace
+
+ScratchDir::ScratchDir()
+{
+    Register();
+}
+
+ScratchDir::ScratchDir(const QString& templatePath) : dir_(templatePath)
+{
+    Register();
+}
+
+void ScratchDir::Register()
+{
+    const QByteArray path = QFile::encodeName(dir_.path());
+    if (!dir_.isValid() || path.size() >= kScratchPathBytes)
+        return;
+    std::lock_guard lock(scratchMutex);
+    for (int slot = 0; slot < kScratchSlots; ++slot) {
+        if (scratchPaths[slot][0] == '\0') {
+            std::memcpy(scratchPaths[slot], path.constData(), size_t(path.size()) + 1);
+            slot_ = slot;
+            return;
+        }
+    }
+}
+
+ScratchDir::~ScratchDir()
+{
+    if (slot_ < 0)
+        return;
+    std::lock_guard lock(scratchMutex);
+    scratchPaths[slot_][0] = '\0';
+}
+
+void InstallScratchCleanup()
+{
+    struct sigaction action = {};
+    action.sa_handler = RemoveScratchAndEnd;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 ArchiveCopy::ArchiveCopy(const QString& home)
     : home_(home), scratch_(home + QStringLiteral("/../bench-copy-XXXXXX"))
 {
@@ -231,6 +305,20 @@ bool ArchiveCopy::Load(QString* error)
         return false;
     dbpack_ = std::make_unique<TDbpack>(*files_);
     return true;
+}
+
+bool TimeLoadHere(const QString& home, double* loadSeconds)
+{
+    bool loaded = true;
+    const auto load = [&] {
+        TdmFiles module(home);
+        QString error;
+        loaded = module.DataModuleCreate(&error) && loaded;
+    };
+    *loadSeconds = InterleavedMedians({load}, 3).front();
+    if (loaded)
+        std::printf("load archive: %.3f s\n", *loadSeconds);
+    return loaded;
 }
 
 int FullestFolder(TdmFiles& files)

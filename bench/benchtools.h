@@ -28,6 +28,31 @@ int RunMeasuringProcess(const QStringList& arguments);
 // In such a process, at its end: hands its figures to the process that runs it.
 void HandTallyToParent();
 
+// A temporary folder that is removed when it goes out of scope, and also when the benchmark
+// is stopped by SIGINT or SIGTERM (after InstallScratchCleanup), so that an interrupted run
+// leaves no copy of the archive behind.
+class ScratchDir
+{
+public:
+    ScratchDir();
+    // templatePath as QTemporaryDir's: the folder's path ending in XXXXXX.
+    explicit ScratchDir(const QString& templatePath);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    bool isValid() const { return dir_.isValid(); }
+    QString path() const { return dir_.path(); }
+    QString filePath(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    void Register();
+    QTemporaryDir dir_;
+    int slot_ = -1;
+};
+// Makes SIGINT and SIGTERM remove every ScratchDir that exists, then end the process as the
+// signal would.
+void InstallScratchCleanup();
+
 class TdmFiles;
 class TDbpack;
 
@@ -44,10 +69,14 @@ public:
 
 private:
     QString home_;
-    QTemporaryDir scratch_;
+    ScratchDir scratch_;
     std::unique_ptr<TdmFiles> files_;
     std::unique_ptr<TDbpack> dbpack_;
 };
+
+// Times loading the archive at home in this process (the median of three) and prints it;
+// false when a load fails.
+bool TimeLoadHere(const QString& home, double* loadSeconds);
 
 // The folder that holds the most documents.
 int FullestFolder(TdmFiles& files);

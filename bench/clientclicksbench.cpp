@@ -421,7 +421,7 @@ int MeasureClientClicks(int argc, char** argv, const QString& home, double loadM
     QApplication application(argc, argv);
     vardomel::ApplySteelStyle(application);
     // The delete and the move change the archive: they work on a copy.
-    QTemporaryDir copy(home + QStringLiteral("/../bench-clicks-XXXXXX"));
+    ScratchDir copy(home + QStringLiteral("/../bench-clicks-XXXXXX"));
     if (QProcess::execute(QStringLiteral("cp"),
                           {QStringLiteral("-r"), home + QStringLiteral("/DBfiles"), copy.path()}) !=
         0)

@@ -62,7 +62,7 @@ int MeasureClientStart(int argc, char** argv, const QString& home,
 
 int RunClientStartBenchmark(const QString& largeHome)
 {
-    QTemporaryDir demoHome;
+    ScratchDir demoHome;
     vardomel::mkarchive::ArchiveOptions options;
     options.demo = true;
     QString error;

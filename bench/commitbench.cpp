@@ -113,7 +113,7 @@ int RunCommitBenchmark(const QString& home)
     TdmFiles& files = copy.Files();
     TDbpack& dbpack = copy.Dbpack();
     vardomel::ClientDataSet& documents = files.DataSet(QStringLiteral("DOCUMENTS"));
-    QTemporaryDir yardstick(home + QStringLiteral("/../bench-yardstick-XXXXXX"));
+    ScratchDir yardstick(home + QStringLiteral("/../bench-yardstick-XXXXXX"));
 
     bool ok = true;
     PrintOperation("one document change",
@@ -167,7 +167,7 @@ int RunSaveBenchmark(const QString& home, bool* failed)
     }
     TDbpack dbpack(module);
     vardomel::ClientDataSet& documents = module.DataSet(QStringLiteral("DOCUMENTS"));
-    QTemporaryDir yardstick(home + QStringLiteral("/../bench-append-XXXXXX"));
+    ScratchDir yardstick(home + QStringLiteral("/../bench-append-XXXXXX"));
     const QString appended = yardstick.filePath(QStringLiteral("appended"));
     int generation = 0;
     bool ok = ChangeFirstDocument(documents, dbpack, ++generation); // starts the journal

@@ -1,8 +1,11 @@
 #include "bench/largearchive.h"
 
+#include "data/uBodyFiles.h"
 #include "platform/dataset/table.h"
 #include "tools/mkarchive/archivetables.h"
 #include "tools/mkarchive/mkarchive.h"
+
+#include <QFile>
 
 #include <utility>
 #include <vector>
@@ -91,6 +94,14 @@ int DocumentId(int index)
 {
     return 101 + 100 * index;
 }
+
+// One document in ten has a thumbnail.
+bool HasThumbnail(int index)
+{
+    return index % 10 == 0;
+}
+
+constexpr int kBulkBodyBytes = 1024;
 int EmployeeId(int index)
 {
     return 101 + 100 * index;
@@ -243,7 +254,7 @@ void WriteDocuments(Table& documents, Table& bodies, Table& thumbs,
             .Int("TEXTDOCSID", id)
             .Int("TEXTDOCSIZE", 1000 + dice.Below(1'000'000))
             .Text("TEXTEXTENT", QLatin1String(kExtensions[dice.Below(6)]));
-        if (i % 10 == 0)
+        if (HasThumbnail(i))
             thumbRows.Row()
                 .Int("THMBID", id)
                 .Int("THMBSIZE", 2000 + dice.Below(20'000))
@@ -438,6 +449,28 @@ void WriteOwners(ArchiveTables& tables, const LargeArchiveCounts& counts,
             .Date("TMWHEN", when);
 }
 
+// The documents of the bulk folder get small body files (and thumbnails where their rows say
+// they have one), so that deleting or pasting that folder moves files as it would in use.
+bool WriteBulkFolderBodies(const QString& homeFolder, const LargeArchiveCounts& counts,
+                           QString* error)
+{
+    const QString blobFolder = BodyFiles::BlobFolder(homeFolder + QStringLiteral("/DBfiles"));
+    const QByteArray body(kBulkBodyBytes, 'b');
+    for (int i = 0; i < counts.bulkFolderDocuments; ++i) {
+        QStringList files{BodyFiles::DocumentBodyFile(blobFolder, DocumentId(i))};
+        if (HasThumbnail(i))
+            files << BodyFiles::ThumbnailFile(blobFolder, DocumentId(i));
+        for (const QString& path : files) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size()) {
+                *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool WriteLargeArchive(const QString& homeFolder, const LargeArchiveCounts& counts, QString* error)
@@ -461,7 +494,8 @@ bool WriteLargeArchive(const QString& homeFolder, const LargeArchiveCounts& coun
         WritePeople(tables.Get(QStringLiteral("EMPLOYEES")),
                     tables.Get(QStringLiteral("DEPTMENTS")), counts, dice, when);
         WriteOwners(tables, counts, systemDomainFolders, dice, when);
-        return mk::SaveArchive(tables, homeFolder, error);
+        return mk::SaveArchive(tables, homeFolder, error) &&
+               WriteBulkFolderBodies(homeFolder, counts, error);
     } catch (const vardomel::DataSetError& failure) {
         *error = QStringLiteral("Cannot build the benchmark archive: %1")
                      .arg(QString::fromUtf8(failure.what()));

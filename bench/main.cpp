@@ -289,6 +289,7 @@ const char kUsage[] =
     "       vardomel-bench search DIR                only the load and the search (a), (h), (l)\n"
     "       vardomel-bench load-memory DIR           one load in this process: its memory (c)\n"
     "       vardomel-bench paste DIR                 only the paste (p)\n"
+    "       vardomel-bench delete DIR                only the delete with bodies (d)\n"
     "       vardomel-bench commit DIR                only the saves and uploads (b), (g)\n"
     "       vardomel-bench client-start DIR          one client start on DIR, in seconds\n"
     "       vardomel-bench client-clicks DIR         only the clicks in the client (k)\n"
@@ -305,6 +306,20 @@ const QString kSmallNote = QStringLiteral(
     "against yardsticks ten times smaller, so a figure missed here says nothing about the full "
     "size (see bench/README.md).");
 
+// Why the archive folder the command line names cannot be measured (a table file missing);
+// empty when it names none or it holds every table file.
+QString ArchiveProblem(const QStringList& args)
+{
+    const QString command = args.value(0);
+    if (args.size() != 2 || command == QLatin1String("batch"))
+        return {};
+    for (const QString& file : TableFiles(args[1])) {
+        if (!QFileInfo(file).isFile())
+            return QStringLiteral("\"%1\" holds no archive: \"%2\" is missing").arg(args[1], file);
+    }
+    return {};
+}
+
 // The measurement the command line asks for; an empty function when it names none.
 std::function<int()> Measurement(const QStringList& args, const LargeArchiveCounts& counts,
                                  int transferFiles)
@@ -313,7 +328,7 @@ std::function<int()> Measurement(const QStringList& args, const LargeArchiveCoun
     const bool withDir = args.size() == 2;
     if (args.isEmpty()) {
         return [counts, transferFiles] {
-            QTemporaryDir home;
+            ScratchDir home;
             std::printf("generating the benchmark archive in %s ...\n", qPrintable(home.path()));
             QString error;
             if (!WriteLargeArchive(home.path(), counts, &error))
@@ -331,6 +346,8 @@ std::function<int()> Measurement(const QStringList& args, const LargeArchiveCoun
         return [=] { return RunBatchBenchmark(args.value(1), transferFiles * 10); };
     if (command == QLatin1String("paste") && withDir)
         return [=] { return RunPasteBenchmarkAlone(args[1]); };
+    if (command == QLatin1String("delete") && withDir)
+        return [=] { return RunDeleteBenchmarkAlone(args[1]); };
     if (command == QLatin1String("commit") && withDir) {
         return [=] {
             bool failed = false;
@@ -348,6 +365,7 @@ std::function<int()> Measurement(const QStringList& args, const LargeArchiveCoun
 int main(int argc, char** argv)
 {
     const auto entry = std::chrono::steady_clock::now();
+    InstallScratchCleanup();
     if (argc == 3 && std::strcmp(argv[1], "client-start") == 0)
         return MeasureClientStart(argc, argv, QString::fromLocal8Bit(argv[2]), entry);
     if (argc == 4 && std::strcmp(argv[1], "client-clicks") == 0)
@@ -378,6 +396,8 @@ int main(int argc, char** argv)
                      qPrintable(app.arguments().mid(1).join(QLatin1Char(' '))), kUsage);
         return 2;
     }
+    if (const QString problem = ArchiveProblem(args); !problem.isEmpty())
+        return BenchFail(problem);
     const int status = measure();
     PrintTargetSummary(small ? kSmallNote : QString());
     return status != 0 || FiguresMissed() > 0 ? 1 : 0;

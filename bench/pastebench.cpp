@@ -132,15 +132,8 @@ int RunPasteBenchmark(const QString& home, double loadSeconds)
 
 int RunPasteBenchmarkAlone(const QString& home)
 {
-    bool loaded = true;
-    const auto load = [&] {
-        TdmFiles module(home);
-        QString error;
-        loaded = module.DataModuleCreate(&error) && loaded;
-    };
-    const double loadSeconds = InterleavedMedians({load}, 3).front();
-    if (!loaded)
+    double loadSeconds = 0;
+    if (!TimeLoadHere(home, &loadSeconds))
         return BenchFail(QStringLiteral("loading the archive failed"));
-    std::printf("load archive: %.3f s\n", loadSeconds);
     return RunPasteBenchmark(home, loadSeconds);
 }

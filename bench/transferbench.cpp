@@ -181,7 +181,7 @@ void MeasureLargeStore(const QString& home)
 
 int RunTransferBenchmark(int fileCount, const QString& largeHome)
 {
-    QTemporaryDir home;
+    ScratchDir home;
     vardomel::mkarchive::ArchiveOptions options;
     options.demo = true;
     QString error;
@@ -197,7 +197,7 @@ int RunTransferBenchmark(int fileCount, const QString& largeHome)
 
     std::vector<TransferArchive> archives{{QStringLiteral("demo archive"), home.path(),
                                            QStringLiteral("MANAGER"), QStringLiteral("keller1")}};
-    QTemporaryDir largeCopy;
+    ScratchDir largeCopy;
     if (!largeHome.isEmpty()) {
         if (QProcess::execute(QStringLiteral("cp"),
                               {QStringLiteral("-a"), largeHome + "/.", largeCopy.path()}) != 0)

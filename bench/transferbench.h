@@ -8,7 +8,10 @@
 // the ratios; returns 0 when it ran and met its targets.
 int RunTransferBenchmark(int fileCount, const QString& largeHome = {});
 
-// Deleting the fullest folder, with its documents, attributes and stamps, against
-// loading the whole archive. Works on a copy of the archive at home. Returns 0 when it ran
-// and met its target.
+// Deleting the fullest folder, with its documents, attributes, stamps and bodies, on a copy of
+// the archive at home: how long the window waits for it (the rows' save) against loading the
+// whole archive, the removal of the bodies against removing the same files by hand, and the
+// whole delete against the load. Returns 0 when it ran and met its targets.
 int RunDeleteBenchmark(const QString& home, double loadSeconds);
+// The same on its own: the load it is measured against is timed here (the median of three).
+int RunDeleteBenchmarkAlone(const QString& home);

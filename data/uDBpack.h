@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -130,6 +131,18 @@ public:
     // Body files whose rows an operation has deleted: removed once the operation's commit is
     // decided (at the end of the outermost operation), kept when it fails.
     void RemoveFilesAfterSave(const QStringList& files);
+    // A delete removes the bodies of the deleted rows with its commit, which for a large
+    // folder takes long. While a list is given here, a delete that is an operation of its own
+    // (not inside another) saves only the rows and appends those bodies to the list, for the
+    // caller to remove with RemoveBodyFiles off the window's thread: a crash in between leaves
+    // only body files that no row names. nullptr goes back to removing them in the commit.
+    void CollectRemovedBodies(QStringList* bodies) { collectedBodies_ = bodies; }
+    // Removes the files (each of the same few folders, opened once without following a link),
+    // a missing one being no fault, then flushes those folders once. progress, when given, is
+    // told after each file how many of all are done. Returns the number of files that could
+    // not be removed.
+    static int RemoveBodyFiles(const QStringList& files,
+                               const std::function<void(int done, int total)>& progress = {});
     // A temporary file that replaces target as part of the operation's commit (flushed by the
     // commit when it is not yet); outside an operation it is committed at once. Returns 0 or
     // kSaveFailed.
@@ -635,6 +648,10 @@ public:
     // an object without them.
     int LoadDocumentCopySource(int documentId, TDOCUMENT& document, TAttributeList& attributes,
                                TStampList& stamps, QString& bodyFile, QString& thumbnailFile);
+    // Append the attributes (an id of 0 or more) or the stamps of one page of an owner, in
+    // the table's order, found through the owner column's index.
+    void ReadOwnedAttributes(int ownerId, int ownerKind, int page, TAttributeList& attributes);
+    void ReadOwnedStamps(int ownerId, int ownerKind, int page, TStampList& stamps);
     int LoadTemplateDocumentCopySource(int templateDocumentId, TDOCUMENT& document,
                                        TAttributeList& attributes, TStampList& stamps,
                                        QString& bodyFile);
@@ -768,7 +785,8 @@ public:
 private:
     class DeletionPlan;
     // Runs collect(plan) (0 or a refusal code) and, when it agrees, the plan, inside one
-    // operation scope; then removes the plan's body files once the tables are written.
+    // operation scope; the plan's body files are removed with the commit (or handed to the
+    // list of CollectRemovedBodies once the rows are saved).
     template <typename Collect> int RunDeletion(Collect collect);
     template <typename Record>
     int DeleteListed(int kind, const std::vector<const Record*>& records);
@@ -932,6 +950,7 @@ private:
     TdmFiles& files_;
     std::vector<LargestIdMemo> largestIds_;
     int scopeDepth_ = 0;
+    QStringList* collectedBodies_ = nullptr; // see CollectRemovedBodies
     vardomel::FileCommit pendingFiles_; // what the running operation puts in place
     QString lastSaveError_;
     QString lastFileError_;

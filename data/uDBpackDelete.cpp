@@ -10,10 +10,12 @@
 #include "data/uBodyFiles.h"
 #include "data/uDmFiles.h"
 #include "data/uTranslate.h"
+#include "platform/core/folderhandle.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -135,16 +137,21 @@ public:
         }
     }
 
-    // Every row whose column holds value (and, when given, whose kind column holds kind).
-    void AddRowsWhere(int position, const char* column, int value, const char* kindColumn = nullptr,
-                      int kind = 0)
+    // Every row whose column holds value (and, when given, whose kind column holds kind);
+    // returns how many there are.
+    int AddRowsWhere(int position, const char* column, int value, const char* kindColumn = nullptr,
+                     int kind = 0)
     {
         const Table& table = TableAt(position);
         const int kindField = kindColumn ? Field(table, kindColumn) : -1;
+        int added = 0;
         for (int slot : table.Find(Field(table, column), value)) {
-            if (kindField < 0 || table.AsInteger(slot, kindField) == kind)
+            if (kindField < 0 || table.AsInteger(slot, kindField) == kind) {
                 slots_[position].insert(slot);
+                ++added;
+            }
         }
+        return added;
     }
 
     // The first row with this id that is not planned already; false when there is none.
@@ -160,10 +167,12 @@ public:
     }
 
     void AddBodyFile(const QString& path) { bodyFiles_ << path; }
-    void AddDocumentBodyFiles(int documentId)
+    // A thumbnail's file is named only when its row says there is one.
+    void AddDocumentBodyFiles(int documentId, bool hasThumbnail)
     {
         AddBodyFile(BodyFiles::DocumentBodyFile(blobFolder_, documentId));
-        AddBodyFile(BodyFiles::ThumbnailFile(blobFolder_, documentId));
+        if (hasThumbnail)
+            AddBodyFile(BodyFiles::ThumbnailFile(blobFolder_, documentId));
     }
     void AddTemplateBodyFile(int templateDocumentId)
     {
@@ -232,10 +241,10 @@ private:
     {
         AddRowsWhere(TdmFiles::TEAMS_FILE, "TMMASTERID", id, "TMMASTESSNS", kDocumentObject);
         AddRowsWhere(TdmFiles::TEXTDOCS_FILE, "TEXTDOCSID", id);
-        AddRowsWhere(TdmFiles::TXTHUMBS_FILE, "THMBID", id);
+        const bool hasThumbnail = AddRowsWhere(TdmFiles::TXTHUMBS_FILE, "THMBID", id) > 0;
         AddRowsWhere(TdmFiles::DOCUMENTS_FILE, "DOCID", id);
         AddAttributesAndStamps(id, kDocumentObject);
-        AddDocumentBodyFiles(id);
+        AddDocumentBodyFiles(id, hasThumbnail);
     }
 
     void CollectTemplateDocument(int id)
@@ -338,6 +347,10 @@ private:
 
 template <typename Collect> int TDbpack::RunDeletion(Collect collect)
 {
+    // Bodies handed to the caller are removed after the rows' save, outside its commit: a
+    // crash between the two leaves only body files that no row names. Otherwise they go with
+    // the commit, which a start finishes.
+    const bool handedOver = scopeDepth_ == 0 && collectedBodies_ != nullptr;
     OperationScope scope(*this);
     QStringList bodyFiles;
     int result = 0;
@@ -354,9 +367,37 @@ template <typename Collect> int TDbpack::RunDeletion(Collect collect)
     } catch (const std::exception&) {
         result = kOtherDbError;
     }
-    if (result >= 0)
+    if (result >= 0 && !handedOver)
         RemoveFilesAfterSave(bodyFiles);
-    return scope.Finish(result);
+    result = scope.Finish(result);
+    if (result >= 0 && handedOver)
+        *collectedBodies_ += bodyFiles;
+    return result;
+}
+
+int TDbpack::RemoveBodyFiles(const QStringList& files,
+                             const std::function<void(int done, int total)>& progress)
+{
+    std::map<QString, vardomel::FolderHandle> folders;
+    int failed = 0;
+    int done = 0;
+    for (const QString& file : files) {
+        const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+        const QString folderPath = slash < 0 ? QStringLiteral(".") : file.left(slash);
+        auto folder = folders.find(folderPath);
+        if (folder == folders.end())
+            folder = folders.emplace(folderPath, vardomel::FolderHandle(folderPath)).first;
+        if (!folder->second.IsOpen() ||
+            (!folder->second.Remove(file.mid(slash + 1)) && errno != ENOENT))
+            ++failed;
+        if (progress)
+            progress(++done, int(files.size()));
+    }
+    for (const auto& [path, folder] : folders) {
+        if (folder.IsOpen())
+            folder.Sync();
+    }
+    return failed;
 }
 
 // ---- the generic row delete ----
@@ -502,8 +543,8 @@ int TDbpack::DeleteListed(int kind, const std::vector<const Record*>& records)
                 continue;
             if (table.position == TdmFiles::DOCUMENTS_FILE) {
                 plan.AddFirstRow(TdmFiles::TEXTDOCS_FILE, "TEXTDOCSID", id);
-                plan.AddFirstRow(TdmFiles::TXTHUMBS_FILE, "THMBID", id);
-                plan.AddDocumentBodyFiles(id);
+                const bool hasThumbnail = plan.AddFirstRow(TdmFiles::TXTHUMBS_FILE, "THMBID", id);
+                plan.AddDocumentBodyFiles(id, hasThumbnail);
             } else if (table.position == TdmFiles::TEMPLDOCS_FILE) {
                 plan.AddFirstRow(TdmFiles::TEMPLBODIES_FILE, "TMBDID", id);
                 plan.AddTemplateBodyFile(id);

@@ -98,26 +98,20 @@ void UpsertBodyRow(Table& rows, const char* keyColumn, const char* sizeColumn,
     rows.SetText(slot, FieldOf(rows, extensionColumn), extension);
 }
 
-QString OwnedRowsFilter(const char* master, const char* masterKind, const char* page, int ownerId,
-                        int ownerKind, int pageNumber)
+// The slots of the rows of an owner's page (attributes or stamps), in the table's order,
+// found through the owner column's index.
+std::vector<int> OwnedRowSlots(const Table& rows, const char* master, const char* masterKind,
+                               const char* page, int ownerId, int ownerKind, int pageNumber)
 {
-    return QStringLiteral("%1 = %2 AND %3 = %4 AND %5 = %6")
-        .arg(QLatin1String(master))
-        .arg(ownerId)
-        .arg(QLatin1String(masterKind))
-        .arg(ownerKind)
-        .arg(QLatin1String(page))
-        .arg(pageNumber);
-}
-
-QString AttributesFilter(int ownerId, int ownerKind, int page)
-{
-    return OwnedRowsFilter("ATRMASTERID", "ATRMASTESSNS", "ATRGRPPAGE", ownerId, ownerKind, page);
-}
-
-QString StampsFilter(int ownerId, int ownerKind, int page)
-{
-    return OwnedRowsFilter("STMASTERID", "STMASTESSNS", "STGRPPAGE", ownerId, ownerKind, page);
+    const int kindField = FieldOf(rows, masterKind);
+    const int pageField = FieldOf(rows, page);
+    std::vector<int> slots;
+    for (int slot : rows.Find(FieldOf(rows, master), ownerId)) {
+        if (rows.AsInteger(slot, kindField) == ownerKind &&
+            rows.AsInteger(slot, pageField) == pageNumber)
+            slots.push_back(slot);
+    }
+    return slots;
 }
 
 // The record of a template or template document row, read through a shortcut (life state
@@ -197,6 +191,25 @@ int TDbpack::IsAncestor(int startId, int candidateId, int kind)
     return kArchiveIntegrity;
 }
 
+void TDbpack::ReadOwnedAttributes(int ownerId, int ownerKind, int page, TAttributeList& attributes)
+{
+    const Table& rows = files_.TableOf(TdmFiles::ATTRIBUTES_FILE);
+    for (int slot : OwnedRowSlots(rows, "ATRMASTERID", "ATRMASTESSNS", "ATRGRPPAGE", ownerId,
+                                  ownerKind, page)) {
+        auto attribute = ReadAttributeAt(rows, slot);
+        if (attribute->ATRID >= 0)
+            attributes.push_back(std::move(attribute));
+    }
+}
+
+void TDbpack::ReadOwnedStamps(int ownerId, int ownerKind, int page, TStampList& stamps)
+{
+    const Table& rows = files_.TableOf(TdmFiles::STAMPATTRS_FILE);
+    for (int slot :
+         OwnedRowSlots(rows, "STMASTERID", "STMASTESSNS", "STGRPPAGE", ownerId, ownerKind, page))
+        stamps.push_back(ReadStampAt(rows, slot));
+}
+
 int TDbpack::LoadDocumentCopySource(int documentId, TDOCUMENT& document, TAttributeList& attributes,
                                     TStampList& stamps, QString& bodyFile, QString& thumbnailFile)
 {
@@ -204,20 +217,17 @@ int TDbpack::LoadDocumentCopySource(int documentId, TDOCUMENT& document, TAttrib
     thumbnailFile.clear();
     attributes.clear();
     stamps.clear();
-    TDocumentList found;
-    {
-        RightsSkipped noRights(*this);
-        SelectByFilter(DOCUMENTS_CODE, QStringLiteral("DOCID = %1").arg(documentId), found);
-    }
-    if (found.empty() || !found.front())
+    const Table& documents = files_.TableOf(TdmFiles::DOCUMENTS_FILE);
+    const std::vector<int> slots = documents.Find(FieldOf(documents, "DOCID"), documentId);
+    if (slots.empty())
         return kMissingRecord;
-    document.CopyDocument(*found.front());
+    document.CopyDocument(*ReadDocumentAt(documents, slots.front()));
     if (document.BodySize > 0)
         bodyFile = BodyFiles::DocumentBodyFile(BlobFolder, documentId);
     if (document.ThumbSize > 0)
         thumbnailFile = BodyFiles::ThumbnailFile(BlobFolder, documentId);
-    SelectByFilter(ATTRIBUTES_CODE, AttributesFilter(documentId, kDocumentKind, 2), attributes);
-    SelectByFilter(STAMPATTRS_CODE, StampsFilter(documentId, kDocumentKind, 3), stamps);
+    ReadOwnedAttributes(documentId, kDocumentKind, 2, attributes);
+    ReadOwnedStamps(documentId, kDocumentKind, 3, stamps);
     return 0;
 }
 
@@ -236,9 +246,8 @@ int TDbpack::LoadTemplateDocumentCopySource(int templateDocumentId, TDOCUMENT& d
     document.CopyDocument(*record);
     if (document.BodySize > 0)
         bodyFile = BodyFiles::TemplateBodyFile(BlobFolder, document.DOCID);
-    SelectByFilter(ATTRIBUTES_CODE, AttributesFilter(document.DOCKINDID, kTemplateKind, 12),
-                   attributes);
-    SelectByFilter(STAMPATTRS_CODE, StampsFilter(document.DOCKINDID, kTemplateKind, 13), stamps);
+    ReadOwnedAttributes(document.DOCKINDID, kTemplateKind, 12, attributes);
+    ReadOwnedStamps(document.DOCKINDID, kTemplateKind, 13, stamps);
     return 0;
 }
 
@@ -520,8 +529,7 @@ int TDbpack::PasteTemplate(int /*who*/, int sourceId, int sourceKind, int target
         const int targetPage = AttributePage(targetKind);
 
         TAttributeList attributes;
-        SelectByFilter(ATTRIBUTES_CODE, AttributesFilter(ownerId, ownerKind, sourcePage),
-                       attributes);
+        ReadOwnedAttributes(ownerId, ownerKind, sourcePage, attributes);
         for (const auto& attribute : attributes) {
             attribute->ATRID = -1;
             attribute->ATRMASTERID = targetId;
@@ -534,7 +542,7 @@ int TDbpack::PasteTemplate(int /*who*/, int sourceId, int sourceKind, int target
         }
 
         TStampList stamps;
-        SelectByFilter(STAMPATTRS_CODE, StampsFilter(ownerId, ownerKind, sourcePage + 1), stamps);
+        ReadOwnedStamps(ownerId, ownerKind, sourcePage + 1, stamps);
         for (const auto& stamp : stamps) {
             stamp->STATTRID = -1; // a new row: the source's stamp stays where it is
             stamp->STMASTERID = targetId;

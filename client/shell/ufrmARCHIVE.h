@@ -243,6 +243,9 @@ private:
     bool ConnectedAndIdle() const;
     void ReloadCurrentFolderAndShow();
     void ForgetDeletedDocument(int documentId);
+    // Removes the body files a delete left on a worker, under the busy flag; a removal that
+    // takes a while shows its progress.
+    void RemoveBodiesInBackground(const QStringList& bodies);
     std::vector<RecordRef> SelectedRows(const QTreeWidget& list) const;
     // Ids of the documents on the document list's selected rows.
     std::vector<int> SelectedDocumentIds() const;

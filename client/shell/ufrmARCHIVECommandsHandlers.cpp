@@ -13,16 +13,20 @@
 #include "data/uArchParameters.h"
 #include "data/uCachedLookups.h"
 #include "data/uDBpack.h"
+#include "data/uTranslate.h"
 #include "data/ulpkgArch.h"
 #include "platform/core/messageseam.h"
 #include "platform/ui/modalseam.h"
 #include "platform/ui/twopicturetree.h"
 
 #include <QAction>
+#include <QProgressDialog>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -32,6 +36,9 @@ namespace Box = vardomel::MessageBoxSeam;
 constexpr int kNotConnected = TDbpack::kNotConnected;
 constexpr int kModalOk = 1;
 constexpr int kFirstMeasuredFolder = 100;
+// A body removal shows its progress only when it runs longer than a glance.
+constexpr int kBodyRemovalProgressAfterMs = 500;
+constexpr int kBodyRemovalPollMs = 100;
 
 bool NamedOneOf(const QObject* sender, std::initializer_list<const char*> names)
 {
@@ -152,16 +159,23 @@ void TfrmARCHIVE::btnDeleteFLDClick()
     if (!cache->ConfirmRemoval(DeletionQuestion(target), Box::Abort))
         return;
     int result = 0;
+    QStringList bodies;
     {
         BusyScope busy(cache->Busy);
+        TDbpack& dbpack = cache->Dbpack();
+        // A folder's bodies can be many: they are removed off the window's thread.
+        if (target.Kind == 1)
+            dbpack.CollectRemovedBodies(&bodies);
         const int who = cache->CurrentEmployee.EMPID;
-        result = target.Kind == 1 ? cache->Dbpack().DeleteFolder(who, target.Id, 1)
-                                  : cache->Dbpack().DeleteDocument(who, target.Id, 2);
+        result = target.Kind == 1 ? dbpack.DeleteFolder(who, target.Id, 1)
+                                  : dbpack.DeleteDocument(who, target.Id, 2);
+        dbpack.CollectRemovedBodies(nullptr);
     }
     if (result < 0) {
         cache->Dbpack().ShowError(result);
         return;
     }
+    RemoveBodiesInBackground(bodies);
     if (target.Kind == 2 && cache->FolderCache.ContainsId(cache->CurrentFolder.FOLDID)) {
         ForgetDeletedDocument(target.Id);
         return;
@@ -179,6 +193,34 @@ void TfrmARCHIVE::btnDeleteFLDClick()
     ShowFolderTree();
     ShowDocuments(); // the list must not keep a row of the deleted document
     RefreshCommands();
+}
+
+void TfrmARCHIVE::RemoveBodiesInBackground(const QStringList& bodies)
+{
+    TfrmArchParameters* cache = Cache();
+    if (bodies.isEmpty() || !cache)
+        return;
+    cache->Busy = true;
+    auto removed = std::make_shared<std::atomic<int>>(0);
+    auto* progress = new QProgressDialog(Translate(QStringLiteral("Please, wait...")), QString(), 0,
+                                         int(bodies.size()), this);
+    progress->setObjectName(QStringLiteral("dlgBodyRemoval"));
+    progress->setMinimumDuration(kBodyRemovalProgressAfterMs);
+    progress->setValue(0);
+    auto* poll = new QTimer(progress);
+    connect(poll, &QTimer::timeout, progress,
+            [progress, removed] { progress->setValue(*removed); });
+    poll->start(kBodyRemovalPollMs);
+    BackgroundJob::Start(
+        *this,
+        [bodies, removed] {
+            TDbpack::RemoveBodyFiles(bodies, [removed](int done, int) { *removed = done; });
+        },
+        [this, cache, progress] {
+            delete progress;
+            cache->Busy = false;
+            RefreshCommands();
+        });
 }
 
 // The cache holds the folder of the deleted document: the document and what hangs on it

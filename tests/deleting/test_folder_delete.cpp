@@ -1,5 +1,7 @@
 #include "deletingfixture.h"
 
+#include <QFileInfo>
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -100,6 +102,70 @@ TEST_F(FolderDelete, EachAffectedTableIsWrittenOnce)
                                      {"TEAMS", 1},
                                      {"TEXTDOCS", 1},
                                      {"TXTHUMBS", 1}}));
+}
+
+// The window takes the body removal off its thread: the rows are saved, the bodies listed
+// (a thumbnail only where its row says there is one) and still on the disk until removed.
+TEST_F(FolderDelete, CollectedBodiesStayUntilTheCallerRemovesThem)
+{
+    Load();
+    QStringList bodies;
+    pack->CollectRemovedBodies(&bodies);
+
+    ASSERT_EQ(pack->DeleteFolder(kActing, 500, kFolder), 0);
+
+    EXPECT_THAT(DiskColumn("DOCUMENTS", "DOCID"), ElementsAre(910, 510));
+    std::vector<std::string> names;
+    for (const QString& body : bodies)
+        names.push_back(QFileInfo(body).fileName().toStdString());
+    EXPECT_THAT(names, UnorderedElementsAreArray(
+                           {"DNT600.blb", "THB600.blb", "DNT610.blb", "DNT620.blb", "THB620.blb"}));
+    for (const char* waiting : {"DNT600.blb", "THB600.blb", "DNT620.blb", "THB620.blb"})
+        EXPECT_TRUE(BlobExists(waiting)) << waiting;
+
+    std::vector<int> reported;
+    EXPECT_EQ(TDbpack::RemoveBodyFiles(bodies,
+                                       [&](int done, int total) {
+                                           EXPECT_EQ(total, bodies.size());
+                                           reported.push_back(done);
+                                       }),
+              0);
+    EXPECT_THAT(reported, ElementsAre(1, 2, 3, 4, 5));
+    for (const char* gone : {"DNT600.blb", "THB600.blb", "DNT620.blb", "THB620.blb"})
+        EXPECT_FALSE(BlobExists(gone)) << gone;
+    for (const char* kept : {"DNT910.blb", "THB910.blb", "DNT510.blb", "THB510.blb"})
+        EXPECT_TRUE(BlobExists(kept)) << kept;
+}
+
+TEST_F(FolderDelete, ARefusedDeleteCollectsNoBodies)
+{
+    Load();
+    QStringList bodies;
+    pack->CollectRemovedBodies(&bodies);
+
+    EXPECT_EQ(pack->DeleteFolder(kActing, 500, 2), TDbpack::kWrongParameters);
+
+    EXPECT_THAT(bodies, IsEmpty());
+    EXPECT_TRUE(BlobExists("DNT600.blb"));
+}
+
+// A crash between the rows' save and the bodies' removal leaves bodies no row names: the
+// next start takes the archive as it is, and the archive goes on working.
+TEST_F(FolderDelete, BodiesNoRowNamesDoNotHinderAStart)
+{
+    Load();
+    QStringList bodies;
+    pack->CollectRemovedBodies(&bodies);
+    ASSERT_EQ(pack->DeleteFolder(kActing, 500, kFolder), 0);
+    pack.reset();
+    files.reset();
+
+    Load();
+
+    EXPECT_TRUE(BlobExists("DNT600.blb"));
+    EXPECT_EQ(pack->DeleteFolder(kActing, 900, kFolder), 0);
+    EXPECT_THAT(DiskColumn("DOCUMENTS", "DOCID"), IsEmpty());
+    EXPECT_FALSE(BlobExists("DNT910.blb"));
 }
 
 TEST_F(FolderDelete, AFolderKindOtherThanFolderOrTemplateDeletesNothing)

@@ -5,10 +5,13 @@
 
 #include "client/shell/uCommandSlots.h"
 #include "data/uArchParameters.h"
+#include "data/uBodyFiles.h"
+#include "platform/core/messageseam.h"
 #include "platform/ui/twopicturetree.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
@@ -138,6 +141,37 @@ TEST_F(KeysAndStatesTest, StandardKeysReachTheirCommandsFromTheTreeAndTheList)
 
     EXPECT_EQ(Child<QAction>("mniDeleteFLD")->shortcut(), QKeySequence(QKeySequence::Delete));
     EXPECT_EQ(Child<QAction>("mnuHelp")->shortcut(), QKeySequence(QKeySequence::HelpContents));
+}
+
+// A deleted folder's rows go at once; its documents' bodies are removed on a worker while
+// the window refuses other work, and the window takes work again once the files are gone.
+TEST_F(KeysAndStatesTest, AFolderDeleteRemovesItsBodiesWhileTheWindowRefusesOtherWork)
+{
+    ShowActive();
+    ASSERT_TRUE(LogOnDirectly("MANAGER", "keller1"));
+    Child<QWidget>("pnlAll")->setVisible(true);
+    const int contracts = SelectFolderInTree(kContractsPath);
+    const int folderId = SelectFolderInTree(kCorrespondencePath);
+    const TDOCUMENT* document = CachedDocument("Price list 2024", folderId);
+    ASSERT_NE(document, nullptr);
+    const QString body = BodyFiles::DocumentBodyFile(Dbpack->BlobFolder, document->DOCID);
+    ASSERT_TRUE(QFile::exists(body));
+    vardomel::MessageBoxSeam::Install(
+        [](const QString&, int, int) { return int(vardomel::MessageBoxSeam::AnswerYes); });
+    FolderTree()->setFocus();
+
+    Child<QAction>("mniDeleteFLD")->trigger();
+
+    EXPECT_EQ(Cache->FolderCache.FindById(folderId), nullptr);
+    ASSERT_TRUE(Cache->Busy);
+    ASSERT_TRUE(ClickFolder(contracts));
+    Child<QAction>("mniDeleteFLD")->trigger();
+    EXPECT_NE(Cache->FolderCache.FindById(contracts), nullptr) << "a second delete ran";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Cache->Busy; }, 10'000));
+    EXPECT_FALSE(QFile::exists(body));
+    ASSERT_TRUE(ClickFolder(contracts));
+    Child<QAction>("mniDeleteFLD")->trigger();
+    EXPECT_EQ(Cache->FolderCache.FindById(contracts), nullptr);
 }
 
 TEST_F(KeysAndStatesTest, ArrowKeysStepOverNodesThatCannotBeSelected)
