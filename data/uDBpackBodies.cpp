@@ -7,6 +7,7 @@
 #include "data/uDmFiles.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/folderhandle.h"
+#include "platform/core/ownfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -389,7 +390,7 @@ int TDbpack::CheckSourceBody(const QString& path)
 
 void TDbpack::RemoveBufferFile() const
 {
-    QFile::remove(BufferFilePath());
+    vardomel::RemoveOwnFile(BufferFilePath());
 }
 
 bool TDbpack::RefusedBodyFile(const QString& path)
@@ -658,7 +659,7 @@ int TDbpack::StoreStagedBody(int type, int id, const QString& extension, const Q
 {
     const QString bodyFile = TransferBodyFile(type, id);
     if (bodyFile.isEmpty() || staged.isEmpty()) {
-        QFile::remove(staged);
+        vardomel::RemoveOwnFile(staged);
         return kWrongParameters;
     }
     const BodyRowKind* kind = RowKindOfUpload(type);
@@ -667,7 +668,7 @@ int TDbpack::StoreStagedBody(int type, int id, const QString& extension, const Q
         if (kind != nullptr)
             WriteBodyRow(files_, *kind, id, size, extension);
     } catch (...) {
-        QFile::remove(staged);
+        vardomel::RemoveOwnFile(staged);
         return scope.Finish(kOtherDbError);
     }
     ReplaceFileOnCommit(staged, bodyFile); // the commit removes it when it fails

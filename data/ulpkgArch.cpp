@@ -332,7 +332,7 @@ TlpkgArch::StagedBody::~StagedBody()
 void TlpkgArch::StagedBody::Discard()
 {
     if (!path_.isEmpty())
-        QFile::remove(std::exchange(path_, {}));
+        vardomel::RemoveOwnFile(std::exchange(path_, {}));
 }
 
 int TlpkgArch::FileToBody(const QString& fileName, int type, int id, StagedBody& staged)

@@ -210,7 +210,7 @@ void TfrmBrlndVewer::RemoveUnopenedCopy(const TDOCUMENT& document, const QString
     const int index = DocumentIndexInStrings(cache_.OpenedDocuments, document.DOCID);
     if (index >= 0 && cache_.OpenedDocuments[size_t(index)].Text == workingFile)
         return;
-    QFile::remove(workingFile);
+    vardomel::RemoveOwnFile(workingFile);
 }
 
 void TfrmBrlndVewer::RecordOpenedDocument(const TDOCUMENT& document, const QString& workingFile)

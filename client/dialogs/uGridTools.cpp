@@ -4,6 +4,7 @@
 #include "client/dialogs/uDlgsave.h"
 #include "data/About.h"
 #include "data/uArchParameters.h"
+#include "platform/core/ownfolders.h"
 #include "platform/dataset/tablecopy.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/gridexport.h"
@@ -398,36 +399,59 @@ void TGridTools::btnSaveasHTMClick(QObject* sender)
     if (extension.isEmpty())
         return;
     const bool dataset = extension == QLatin1String(".dxm");
+    const QString proposed =
+        dataset ? Settings().DatasetFile : Settings().ReportFileBase + extension;
     Tdlgsave dialog(lvwSubs_, workFolder_, &window_);
     dialog.setWindowTitle(Tr("Select file"));
-    dialog.SetMemoLines({dataset ? Tr("Dataset wil be saved as") : Tr("Report wil be saved as"),
-                         dataset ? Settings().DatasetFile : Settings().ReportFileBase + extension});
+    dialog.SetMemoLines(
+        {dataset ? Tr("Dataset wil be saved as") : Tr("Report wil be saved as"), proposed});
     if (vardomel::ModalSeam::Run(dialog) != QDialog::Accepted)
         return;
     const QString target = dialog.MemoLine(1).trimmed();
+    QByteArray content;
     QString error;
-    if (target.isEmpty() || !QDir().mkpath(QFileInfo(target).absolutePath()))
+    if (target.isEmpty())
         error = Tr("Cannot create the folder of \"") + target + QLatin1Char('"');
-    else
-        WriteReport(extension, target, &error);
+    else if (ReportContent(extension, QFileInfo(target).completeBaseName(), &content, &error))
+        WriteReport(target, target == proposed, content, &error);
     if (!error.isEmpty())
         cache_.msgWarning(error, kErrorBox, kButtonOk);
 }
 
-bool TGridTools::WriteReport(const QString& extension, const QString& target, QString* error)
+bool TGridTools::ReportContent(const QString& extension, const QString& title, QByteArray* content,
+                               QString* error) const
 {
-    if (extension == QLatin1String(".htm"))
-        return vardomel::ExportGridToHtml(grid_, target, error);
     if (extension == QLatin1String(".xlsx"))
-        return vardomel::ExportGridToExcel(grid_, target, error);
-    if (extension == QLatin1String(".txt"))
-        return vardomel::ExportGridToText(grid_, target, error);
-    if (extension == QLatin1String(".xml"))
-        return vardomel::ExportGridToXml(grid_, target, error);
-    const vardomel::Table* data = grid_.Model().GetTable();
-    if (!data) {
+        return vardomel::GridAsExcel(grid_, content, error);
+    if (extension == QLatin1String(".htm"))
+        *content = vardomel::GridAsHtml(grid_, title);
+    else if (extension == QLatin1String(".txt"))
+        *content = vardomel::GridAsText(grid_);
+    else if (extension == QLatin1String(".xml"))
+        *content = vardomel::GridAsXml(grid_);
+    else if (const vardomel::Table* data = grid_.Model().GetTable())
+        *content = vardomel::PacketWithFieldNames(*data);
+    else {
         *error = Tr("There is no dataset to save.");
         return false;
     }
-    return vardomel::SaveTableWithFieldNames(*data, target, error);
+    return true;
+}
+
+// The file the window proposed lies in one of the archive's own folders (Reports, SnapShots)
+// and is written through that folder, opened without following a link; a file the user named
+// is written where it was named, its folder made when missing.
+bool TGridTools::WriteReport(const QString& target, bool proposed, const QByteArray& content,
+                             QString* error) const
+{
+    const QFileInfo file(target);
+    if (proposed) {
+        const vardomel::FolderHandle folder = vardomel::OpenOwnFolder(file.path(), error);
+        return folder.IsOpen() && vardomel::WriteFileIn(folder, file.fileName(), content, error);
+    }
+    if (!QDir().mkpath(file.absolutePath())) {
+        *error = Tr("Cannot create the folder of \"") + target + QLatin1Char('"');
+        return false;
+    }
+    return vardomel::WriteFileAtomically(target, content, error);
 }

@@ -2,6 +2,7 @@
 
 #include "client/dialogs/uGridLayouts.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QStyle>
 
@@ -96,7 +97,11 @@ private:
     void BuildToolBar(QWidget& window);
     void BuildColumnChooser(QWidget& window);
     void FillLayoutBox(const QStringList& entries, int selected);
-    bool WriteReport(const QString& extension, const QString& target, QString* error);
+    // The bytes of the report or data set the extension names; false with *error when none.
+    bool ReportContent(const QString& extension, const QString& title, QByteArray* content,
+                       QString* error) const;
+    bool WriteReport(const QString& target, bool proposed, const QByteArray& content,
+                     QString* error) const;
     QString Tr(const char* text) const;
 
     QWidget& window_;

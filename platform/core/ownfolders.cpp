@@ -80,6 +80,24 @@ bool EnsureOwnFolder(const QString& path, QString* error)
     return OpenOwnFolder(path, error).IsOpen();
 }
 
+bool RemoveOwnFile(const QString& folderPath, const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
+        name == QLatin1String("..")) {
+        errno = EINVAL;
+        return false;
+    }
+    const ParentAndName split = Split(folderPath);
+    const FolderHandle folder = FolderHandle::Following(split.parent).OpenFolder(split.name);
+    return folder.IsOpen() && folder.Discard(name);
+}
+
+bool RemoveOwnFile(const QString& path)
+{
+    const ParentAndName split = Split(path);
+    return RemoveOwnFile(split.parent, split.name);
+}
+
 void RemoveOwnFolderTree(const QString& path)
 {
     const ParentAndName split = Split(path);

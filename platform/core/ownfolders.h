@@ -15,6 +15,14 @@ FolderHandle OpenOwnFolder(const QString& path, QString* error = nullptr);
 // The same, for a caller that only needs the folder to be there.
 bool EnsureOwnFolder(const QString& path, QString* error = nullptr);
 
+// Removes the file `name` of the archive's folder at folderPath through that folder opened
+// without following a link, as unlinkat does: a name that is not a plain name (a separator,
+// "." or ".."), a link or anything but a folder at folderPath, are refused (false, errno set).
+// True when the file is gone, missing before included.
+bool RemoveOwnFile(const QString& folderPath, const QString& name);
+// The same for the file at path, whose folder is the archive's own.
+bool RemoveOwnFile(const QString& path);
+
 // Deletes the folder at path with everything in it, going down the tree through folder
 // descriptors: a symbolic link found inside is removed as a link and its target is left
 // alone, and a link at path itself is left in place with its target untouched. What cannot

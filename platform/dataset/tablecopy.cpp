@@ -75,12 +75,15 @@ void CopyRows(const Table& source, Table& target)
     }
 }
 
-bool SaveTableWithFieldNames(const Table& table, const QString& path, QString* error)
+namespace {
+
+// A copy of table with its columns' own names kept aside; null when every name is plain.
+std::unique_ptr<Table> WithEncodedNames(const Table& table)
 {
     const QVector<FieldDef>& fields = table.Fields();
     if (std::all_of(fields.begin(), fields.end(),
                     [](const FieldDef& f) { return IsPlainName(f.name); }))
-        return table.SaveToFile(path, error);
+        return nullptr;
     QVector<FieldDef> encoded = fields;
     for (FieldDef& field : encoded) {
         if (IsPlainName(field.name))
@@ -88,9 +91,23 @@ bool SaveTableWithFieldNames(const Table& table, const QString& path, QString* e
         field.kept.attributes.prepend({kFieldNameAttribute, field.name});
         field.name = EncodedName(field.name);
     }
-    Table packet(encoded);
-    CopyRows(table, packet);
-    return packet.SaveToFile(path, error);
+    auto packet = std::make_unique<Table>(encoded);
+    CopyRows(table, *packet);
+    return packet;
+}
+
+} // namespace
+
+bool SaveTableWithFieldNames(const Table& table, const QString& path, QString* error)
+{
+    const std::unique_ptr<Table> encoded = WithEncodedNames(table);
+    return (encoded ? *encoded : table).SaveToFile(path, error);
+}
+
+QByteArray PacketWithFieldNames(const Table& table)
+{
+    const std::unique_ptr<Table> encoded = WithEncodedNames(table);
+    return (encoded ? *encoded : table).SaveToBytes();
 }
 
 std::unique_ptr<Table> LoadTableWithFieldNames(const QString& path, QString* error)

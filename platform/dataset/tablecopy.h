@@ -18,6 +18,8 @@ void CopyRows(const Table& source, Table& target);
 // own name in its FIELD's "fieldname" attribute and give the row attribute an encoded name
 // ("_x0024_0Path"); columns with XML names are written as usual.
 bool SaveTableWithFieldNames(const Table& table, const QString& path, QString* error);
+// The packet that save writes, as bytes.
+QByteArray PacketWithFieldNames(const Table& table);
 // Reads a packet and names each column by its "fieldname" when it has one. Null on failure,
 // with *error naming the file.
 std::unique_ptr<Table> LoadTableWithFieldNames(const QString& path, QString* error);

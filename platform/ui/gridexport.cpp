@@ -6,10 +6,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace vardomel {
@@ -46,11 +46,11 @@ template <typename Line> void ForEachLine(const DataGrid& grid, Line line)
 
 } // namespace
 
-bool ExportGridToHtml(const DataGrid& grid, const QString& path, QString* error)
+QByteArray GridAsHtml(const DataGrid& grid, const QString& title)
 {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\">"
                                   "<title>%1</title></head>\n<body>\n<table border=\"1\">\n")
-                       .arg(QFileInfo(path).completeBaseName().toHtmlEscaped());
+                       .arg(title.toHtmlEscaped());
     ForEachLine(grid, [&](const QStringList& cells, bool header) {
         const QString tag = header ? QStringLiteral("th") : QStringLiteral("td");
         html += QStringLiteral("<tr>");
@@ -59,10 +59,15 @@ bool ExportGridToHtml(const DataGrid& grid, const QString& path, QString* error)
         html += QStringLiteral("</tr>\n");
     });
     html += QStringLiteral("</table>\n</body>\n</html>\n");
-    return WriteFileAtomically(path, html.toUtf8(), error);
+    return html.toUtf8();
 }
 
-bool ExportGridToText(const DataGrid& grid, const QString& path, QString* error)
+bool ExportGridToHtml(const DataGrid& grid, const QString& path, QString* error)
+{
+    return WriteFileAtomically(path, GridAsHtml(grid, QFileInfo(path).completeBaseName()), error);
+}
+
+QByteArray GridAsText(const DataGrid& grid)
 {
     QString text;
     ForEachLine(grid, [&](const QStringList& cells, bool) {
@@ -71,10 +76,15 @@ bool ExportGridToText(const DataGrid& grid, const QString& path, QString* error)
             quoted << QLatin1Char('|') + cell + QLatin1Char('|');
         text += quoted.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
     });
-    return WriteFileAtomically(path, text.toUtf8(), error);
+    return text.toUtf8();
 }
 
-bool ExportGridToXml(const DataGrid& grid, const QString& path, QString* error)
+bool ExportGridToText(const DataGrid& grid, const QString& path, QString* error)
+{
+    return WriteFileAtomically(path, GridAsText(grid), error);
+}
+
+QByteArray GridAsXml(const DataGrid& grid)
 {
     const DataGridModel& model = grid.Model();
     const Table* source = model.GetTable();
@@ -92,20 +102,27 @@ bool ExportGridToXml(const DataGrid& grid, const QString& path, QString* error)
         for (int i = 0; i < int(columns.size()); ++i)
             CopyCell(*source, slot, columns[std::size_t(i)], packet, row, i);
     }
-    return SaveTableWithFieldNames(packet, path, error);
+    return PacketWithFieldNames(packet);
 }
 
-bool ExportGridToExcel(const DataGrid& grid, const QString& path, QString* error)
+bool ExportGridToXml(const DataGrid& grid, const QString& path, QString* error)
+{
+    return WriteFileAtomically(path, GridAsXml(grid), error);
+}
+
+bool GridAsExcel(const DataGrid& grid, QByteArray* workbookBytes, QString* error)
 {
     const DataGridModel& model = grid.Model();
     const Table* table = model.GetTable();
     const std::vector<int> columns = ShownColumns(grid);
-    // Written beside the target and renamed over it, so a failure leaves the old file.
-    const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".part"));
-    lxw_workbook* workbook = workbook_new(temporary.constData());
+    // The library writes only to a file: a private one, read back whole once it is closed.
+    const QTemporaryDir scratch;
+    const QString scratchFile = scratch.filePath(QStringLiteral("report.xlsx"));
+    lxw_workbook* workbook =
+        scratch.isValid() ? workbook_new(QFile::encodeName(scratchFile).constData()) : nullptr;
     if (!workbook) {
         if (error)
-            *error = QStringLiteral("Cannot create \"%1\".").arg(path);
+            *error = QStringLiteral("Cannot create a workbook in \"%1\".").arg(scratch.path());
         return false;
     }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
@@ -158,19 +175,26 @@ bool ExportGridToExcel(const DataGrid& grid, const QString& path, QString* error
     }
     const lxw_error result = workbook_close(workbook);
     if (result != LXW_NO_ERROR) {
-        std::remove(temporary.constData());
         if (error)
             *error = QStringLiteral("Cannot write \"%1\": %2.")
-                         .arg(path, QString::fromUtf8(lxw_strerror(result)));
+                         .arg(scratchFile, QString::fromUtf8(lxw_strerror(result)));
         return false;
     }
-    if (std::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        std::remove(temporary.constData());
+    QFile written(scratchFile);
+    if (!written.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\".").arg(path);
+            *error =
+                FileErrorText(QStringLiteral("Cannot read"), scratchFile, written.errorString());
         return false;
     }
+    *workbookBytes = written.readAll();
     return true;
+}
+
+bool ExportGridToExcel(const DataGrid& grid, const QString& path, QString* error)
+{
+    QByteArray workbook;
+    return GridAsExcel(grid, &workbook, error) && WriteFileAtomically(path, workbook, error);
 }
 
 } // namespace vardomel

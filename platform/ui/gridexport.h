@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace vardomel {
@@ -19,5 +20,12 @@ bool ExportGridToXml(const DataGrid& grid, const QString& path, QString* error);
 // An Excel workbook (.xlsx): numbers as numbers, dates as dates, texts as strings, never
 // formulas.
 bool ExportGridToExcel(const DataGrid& grid, const QString& path, QString* error);
+
+// The bytes of each report, for a caller that writes them where it chooses.
+QByteArray GridAsHtml(const DataGrid& grid, const QString& title);
+QByteArray GridAsText(const DataGrid& grid);
+QByteArray GridAsXml(const DataGrid& grid);
+// False with *error when the workbook cannot be made.
+bool GridAsExcel(const DataGrid& grid, QByteArray* workbook, QString* error);
 
 } // namespace vardomel

@@ -8,7 +8,9 @@
 #include "admin/ufrmARCHIVE.h"
 #include "client/common/program.h"
 #include "client/common/startup.h"
+#include "client/dialogs/uDlgsave.h"
 #include "client/dialogs/uGridLayouts.h"
+#include "client/dialogs/uGridTools.h"
 #include "client/shell/ufrmARCHIVE.h"
 #include "data/About.h"
 #include "data/uDBpack.h"
@@ -16,6 +18,7 @@
 #include "platform/core/programfolder.h"
 #include "platform/dataset/table.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/modalseam.h"
 #include "platform/ui/screenseam.h"
 
 #include <QApplication>
@@ -57,10 +60,13 @@ protected:
         ASSERT_TRUE(testarchive::WriteOutsideFolder(Outside()));
         vardomel::ScreenSeam::Install([] { return QSize(1024, 768); });
         vardomel::HostNameSeam::Install([] { return QStringLiteral("WS-042"); });
-        Box::Install([](const QString& text, int, int) {
-            ADD_FAILURE() << "unexpected box: " << text.toStdString();
-            return int(Box::AnswerAbort);
-        });
+        Box::Install(UnexpectedBox);
+    }
+
+    static int UnexpectedBox(const QString& text, int, int)
+    {
+        ADD_FAILURE() << "unexpected box: " << text.toStdString();
+        return int(Box::AnswerAbort);
     }
 
     void TearDown() override
@@ -68,6 +74,7 @@ protected:
         window.reset();
         startup.reset();
         Box::Install({});
+        vardomel::ModalSeam::Install({});
         vardomel::ScreenSeam::Install({});
         vardomel::HostNameSeam::Install({});
     }
@@ -187,8 +194,39 @@ TEST_P(LinksWhileRunning, WritesIntoAFolderSwappedForALinkAfterTheStartAreRefuse
     vardomel::FieldDef id;
     id.name = QStringLiteral("ID");
     const vardomel::Table table(QVector<vardomel::FieldDef>{id});
-    vardomel::DataGrid grid;
+    QWidget gridWindow;
+    vardomel::DataGrid grid(&gridWindow);
     grid.SetTable(&table);
+    ASSERT_NE(vardomel::Program().frmArchParameters, nullptr);
+    ASSERT_NE(vardomel::Program().LvwSubs, nullptr);
+    const GridWindowSettings gridSettings = GridWindowSettings::Search(AboutBox());
+    TGridTools tools(gridWindow, grid, *vardomel::Program().frmArchParameters, AboutBox(),
+                     *vardomel::Program().LvwSubs, gridSettings);
+    vardomel::ModalSeam::Install([](QDialog& dialog) {
+        return int(qobject_cast<Tdlgsave*>(&dialog) ? QDialog::Accepted : QDialog::Rejected);
+    });
+    // The report or data set the button asks for, saved where the window proposes it.
+    const auto saveAsProposed = [&tools](const char* button, const QString& proposed) {
+        return [&tools, button, proposed](const QString&, QString* text) {
+            Box::Install([text](const QString& shown, int, int) {
+                *text = shown;
+                return int(Box::AnswerOk);
+            });
+            QObject sender;
+            sender.setObjectName(QLatin1String(button));
+            tools.btnSaveasHTMClick(&sender);
+            Box::Install(UnexpectedBox);
+            return text->isEmpty() && QFileInfo(proposed).isFile();
+        };
+    };
+    // A file the program removes from one of its folders is gone, or the removal was refused.
+    const auto removed = [](const QString& path) { return !QFileInfo::exists(path); };
+    const QString buffer = dbpack.BufferFilePath();
+    const QString unusedStaged = QDir(dbpack.BlobFolder).filePath("DNT1.blb.a1B2c3");
+    for (const QString& file : {buffer, unusedStaged}) {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly)) << file.toStdString();
+    }
     const std::vector<FolderWrite> writes = {
         {"settings file", [] { return AboutBox().AdminFolder; },
          [](const QString&, QString*) {
@@ -214,6 +252,20 @@ TEST_P(LinksWhileRunning, WritesIntoAFolderSwappedForALinkAfterTheStartAreRefuse
                  QFile::remove(staged);
              return done;
          }},
+        {"report", [] { return AboutBox().ReportsFolder; },
+         saveAsProposed("btnSaveTxt", gridSettings.ReportFileBase + ".txt")},
+        {"saved result set", [] { return AboutBox().SnapshotsFolder; },
+         saveAsProposed("btnSaveData", gridSettings.DatasetFile)},
+        {"buffer file removed", [&dbpack] { return dbpack.BlobFolder; },
+         [&dbpack, buffer, removed](const QString&, QString*) {
+             dbpack.RemoveBufferFile();
+             return removed(buffer);
+         }},
+        {"unused staged body removed", [&dbpack] { return dbpack.BlobFolder; },
+         [&dbpack, unusedStaged, removed](const QString&, QString*) {
+             dbpack.StoreStagedBody(0, 1, QString(), unusedStaged, 0);
+             return removed(unusedStaged);
+         }},
     };
     for (const FolderWrite& write : writes) {
         QString text;
@@ -221,6 +273,11 @@ TEST_P(LinksWhileRunning, WritesIntoAFolderSwappedForALinkAfterTheStartAreRefuse
     }
     for (const FolderWrite& write : writes)
         SwapForLinkOut(write.folder());
+    // Files of the names the program removes, which must stay where the links lead.
+    for (const QString& file : {buffer, unusedStaged}) {
+        QFile made(QDir(Outside()).filePath(QFileInfo(file).fileName()));
+        ASSERT_TRUE(made.open(QIODevice::ReadWrite)) << file.toStdString();
+    }
     const QMap<QString, QString> before = testarchive::TreeListing(Outside());
 
     for (const FolderWrite& write : writes) {

@@ -5,6 +5,7 @@
 #include "platform/core/commitjournal.h"
 #include "platform/core/filecommit.h"
 #include "platform/core/folderhandle.h"
+#include "platform/core/ownfolders.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -240,6 +241,40 @@ TEST_F(CommitLinksTest, ATrailingSeparatorDoesNotHideALink)
 // A file saved into an opened folder stays in that folder when a link to the outside is put in
 // its place at any step of the save: the new file is created, renamed and flushed through the
 // folder's descriptor, never by its path.
+TEST_F(CommitLinksTest, ARemovalInAFolderOfTheArchiveStaysInThatFolder)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name; // removed from DBfiles/BLOBs
+        bool linked;      // DBfiles/BLOBs is a link to the outside folder
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a plain name", "secret.blb", false, true},
+        {"a missing file", "gone.blb", false, true},
+        {"a name leading out", "../../outside/secret.blb", false, false},
+        {"the parent folder", "..", false, false},
+        {"the folder itself", ".", false, false},
+        {"the folder swapped for a link", "secret.blb", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Write("DBfiles/BLOBs/secret.blb", "the archive's own");
+        if (c.linked)
+            LinkOutside("DBfiles/BLOBs");
+
+        EXPECT_EQ(vardomel::RemoveOwnFile(Path("DBfiles/BLOBs"), c.name), c.removed);
+
+        ExpectOutsideUntouched();
+        if (!c.linked) {
+            const bool secretRemoved = c.removed && QByteArray(c.name) == "secret.blb";
+            EXPECT_EQ(QFile::exists(Path("DBfiles/BLOBs/secret.blb")), !secretRemoved);
+        }
+    }
+}
+
 TEST_F(CommitLinksTest, AFileSavedIntoAnOpenedFolderNeverFollowsALinkPutInItsPlace)
 {
     using vardomel::FileStep;
