@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -688,23 +689,27 @@ public:
 
 private:
     struct PasteTrail;
-    // True, with LastFileError() naming it, when a body file of the copy source (kind 2 or 4)
-    // is a link or a special file: it cannot be copied, and a copy without it is no copy.
-    bool SourceBodiesRefused(int sourceId, int sourceKind);
+    struct PastePlan;
+    // Before a copy: every file in paths is a readable plain file, or missing (no body); links
+    // and special files are looked for first. 0, or the result the copy would fail with,
+    // LastFileError() naming the file.
+    int CheckBodiesToCopy(std::initializer_list<QString> paths);
     // Before a paste writes anything: every body file it would copy from the source (a
-    // document, template document, folder or template tree, kinds as the paste takes them)
-    // is a readable plain file, or missing (no body). 0, or the result the paste would fail
-    // with, LastFileError() naming the file.
-    int CheckPasteBodies(int sourceId, int sourceKind, PasteTrail& trail);
+    // folder or template tree, kinds as the paste takes them) is a readable plain file, or
+    // missing (no body). 0, or the result the paste would fail with, LastFileError() naming
+    // the file. What the paste is to write is left in plan.
+    int CheckPasteBodies(int sourceId, int sourceKind, PasteTrail& trail, PastePlan& plan);
     // A folder (kind 1) or template (kind 3) as a copy source; kMissingRecord for other kinds.
     int LoadTreeCopySource(int sourceId, int sourceKind, TFOLDER& folder, TFolderList& subfolders,
                            TDocumentList& documents);
+    // The same for one document or template document (kinds 2 and 4).
     int CheckDocumentBodies(int sourceId, int sourceKind);
     int CheckSourceBody(const QString& path);
+    // Pastes one document whose body files were checked before.
     int PasteOneDocument(int who, int targetId, int targetKind, int order, int sourceId,
                          int sourceKind);
-    int PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceId,
-                        int sourceKind, PasteTrail& trail);
+    int PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceKind,
+                        const PastePlan& plan);
 
 public:
     // ==== end of copying ====

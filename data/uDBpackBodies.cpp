@@ -388,6 +388,28 @@ int TDbpack::CheckSourceBody(const QString& path)
     return 0;
 }
 
+int TDbpack::CheckBodiesToCopy(std::initializer_list<QString> paths)
+{
+    std::vector<QString> present;
+    for (const QString& path : paths) {
+        struct stat info;
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+            // A missing file is no body; any other failure is for the opening to tell.
+            if (errno != ENOENT)
+                present.push_back(path);
+        } else if (!S_ISREG(info.st_mode)) {
+            return NoteFileFailure(kBodyNotPlainFile, NotPlainFileText(path));
+        } else {
+            present.push_back(path);
+        }
+    }
+    for (const QString& path : present) {
+        if (const int checked = CheckSourceBody(path); checked < 0)
+            return checked;
+    }
+    return 0;
+}
+
 void TDbpack::RemoveBufferFile() const
 {
     vardomel::RemoveOwnFile(BufferFilePath());

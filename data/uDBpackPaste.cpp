@@ -146,6 +146,17 @@ struct TDbpack::PasteTrail
     std::vector<int> sources;
 };
 
+// A folder or template of the source tree as the check before a paste found it: its record,
+// its documents and the folders below it that the paste will write. The paste writes from
+// it, so the source tree is read once.
+struct TDbpack::PastePlan
+{
+    bool visited = false;
+    TFOLDER source;
+    TDocumentList documents;
+    std::vector<PastePlan> subfolders;
+};
+
 namespace {
 
 // A template reached again through a shortcut, or a tree deeper than any chain may be, is not
@@ -317,24 +328,13 @@ int TDbpack::PasteDocuments(int who, int targetId, int targetKind, int order, in
     }
 }
 
-bool TDbpack::SourceBodiesRefused(int sourceId, int sourceKind)
-{
-    if (sourceKind == kTemplateDocumentKind)
-        return RefusedBodyFile(BodyFiles::TemplateBodyFile(BlobFolder, sourceId));
-    return RefusedBodyFile(BodyFiles::DocumentBodyFile(BlobFolder, sourceId)) ||
-           RefusedBodyFile(BodyFiles::ThumbnailFile(BlobFolder, sourceId));
-}
-
 // The same files, resolved the same way, as PasteOneDocument reads: a template shortcut's
 // body is its template's.
 int TDbpack::CheckDocumentBodies(int sourceId, int sourceKind)
 {
-    if (sourceKind == kDocumentKind) {
-        if (SourceBodiesRefused(sourceId, sourceKind))
-            return kBodyNotPlainFile;
-        const int body = CheckSourceBody(BodyFiles::DocumentBodyFile(BlobFolder, sourceId));
-        return body < 0 ? body : CheckSourceBody(BodyFiles::ThumbnailFile(BlobFolder, sourceId));
-    }
+    if (sourceKind == kDocumentKind)
+        return CheckBodiesToCopy({BodyFiles::DocumentBodyFile(BlobFolder, sourceId),
+                                  BodyFiles::ThumbnailFile(BlobFolder, sourceId)});
     TDOCUMENT source;
     TAttributeList attributes;
     TStampList stamps;
@@ -342,29 +342,30 @@ int TDbpack::CheckDocumentBodies(int sourceId, int sourceKind)
     if (sourceKind != kTemplateDocumentKind ||
         LoadTemplateDocumentCopySource(sourceId, source, attributes, stamps, bodyFile) < 0)
         return 0;
-    if (SourceBodiesRefused(source.DOCID, sourceKind))
-        return kBodyNotPlainFile;
-    return CheckSourceBody(BodyFiles::TemplateBodyFile(BlobFolder, source.DOCID));
+    return CheckBodiesToCopy({BodyFiles::TemplateBodyFile(BlobFolder, source.DOCID)});
 }
 
-// Walks the source tree as PasteFolderTree does, reading and writing nothing else.
-int TDbpack::CheckPasteBodies(int sourceId, int sourceKind, PasteTrail& trail)
+// Walks the source tree as the paste will, keeping in plan what the paste is to write.
+int TDbpack::CheckPasteBodies(int sourceId, int sourceKind, PasteTrail& trail, PastePlan& plan)
 {
-    TFOLDER source;
     TFolderList subfolders;
-    TDocumentList documents;
-    if (LoadTreeCopySource(sourceId, sourceKind, source, subfolders, documents) < 0 ||
-        PastedBefore(trail.sources, source.FOLDID))
+    if (LoadTreeCopySource(sourceId, sourceKind, plan.source, subfolders, plan.documents) < 0 ||
+        PastedBefore(trail.sources, plan.source.FOLDID))
         return 0;
+    plan.visited = true;
     const int documentKind = sourceKind == kFolderKind ? kDocumentKind : kTemplateDocumentKind;
-    for (const auto& document : documents) {
+    for (const auto& document : plan.documents) {
         if (const int checked = CheckDocumentBodies(document->DOCID, documentKind); checked < 0)
             return checked;
     }
-    trail.sources.push_back(source.FOLDID);
+    trail.sources.push_back(plan.source.FOLDID);
     for (const auto& subfolder : subfolders) {
-        if (const int checked = CheckPasteBodies(subfolder->FOLDID, sourceKind, trail); checked < 0)
+        PastePlan below;
+        if (const int checked = CheckPasteBodies(subfolder->FOLDID, sourceKind, trail, below);
+            checked < 0)
             return checked;
+        if (below.visited)
+            plan.subfolders.push_back(std::move(below));
     }
     trail.sources.pop_back();
     return 0;
@@ -389,9 +390,6 @@ int TDbpack::PasteOneDocument(int who, int targetId, int targetKind, int order, 
         loaded = LoadTemplateDocumentCopySource(sourceId, source, attributes, stamps, bodyFile);
     if (loaded < 0)
         return 0;
-    // A body the reader counts as none because it is a link or a special file.
-    if (SourceBodiesRefused(source.DOCID, sourceKind))
-        return kBodyNotPlainFile;
 
     const bool intoFolder = targetKind == kFolderKind;
     if (intoFolder && sourceKind == kTemplateDocumentKind)
@@ -447,26 +445,23 @@ int TDbpack::PasteFolders(int who, int targetId, int targetKind, int order, int 
             return scope.Finish(kMissingRecord);
         if (sourceKind == targetKind && IsAncestor(targetId, sourceId, targetKind) == sourceId)
             return scope.Finish(kDestinationInSource);
-        PasteTrail checked;
-        if (const int unreadable = CheckPasteBodies(sourceId, sourceKind, checked); unreadable < 0)
-            return scope.Finish(unreadable);
         PasteTrail trail;
-        return scope.Finish(
-            PasteFolderTree(who, targetId, targetKind, order, sourceId, sourceKind, trail));
+        PastePlan plan;
+        if (const int unreadable = CheckPasteBodies(sourceId, sourceKind, trail, plan);
+            unreadable < 0)
+            return scope.Finish(unreadable);
+        return scope.Finish(PasteFolderTree(who, targetId, targetKind, order, sourceKind, plan));
     } catch (const std::exception&) {
         return scope.Finish(kOtherDbError);
     }
 }
 
-int TDbpack::PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceId,
-                             int sourceKind, PasteTrail& trail)
+int TDbpack::PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceKind,
+                             const PastePlan& plan)
 {
-    TFOLDER source;
-    TFolderList subfolders;
-    TDocumentList documents;
-    if (LoadTreeCopySource(sourceId, sourceKind, source, subfolders, documents) < 0 ||
-        PastedBefore(trail.sources, source.FOLDID))
+    if (!plan.visited)
         return 0;
+    const TFOLDER& source = plan.source;
 
     int newId = 0;
     if (targetKind == kFolderKind) {
@@ -486,20 +481,18 @@ int TDbpack::PasteFolderTree(int who, int targetId, int targetKind, int order, i
         copied < 0)
         return copied;
     const int documentKind = sourceKind == kFolderKind ? kDocumentKind : kTemplateDocumentKind;
-    for (const auto& document : documents) {
+    for (const auto& document : plan.documents) {
         const int pasted =
             PasteOneDocument(who, newId, targetKind, kBelowOrder, document->DOCID, documentKind);
         if (pasted < 0)
             return pasted;
     }
-    trail.sources.push_back(source.FOLDID);
-    for (const auto& subfolder : subfolders) {
-        const int pasted = PasteFolderTree(who, newId, targetKind, kBelowOrder, subfolder->FOLDID,
-                                           sourceKind, trail);
+    for (const PastePlan& subfolder : plan.subfolders) {
+        const int pasted =
+            PasteFolderTree(who, newId, targetKind, kBelowOrder, sourceKind, subfolder);
         if (pasted < 0)
             return pasted;
     }
-    trail.sources.pop_back();
     return newId;
 }
 
