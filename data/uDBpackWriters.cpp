@@ -44,7 +44,7 @@ public:
     }
 
 private:
-    int Field(const char* column) const { return table_.FieldIndex(QString::fromLatin1(column)); }
+    int Field(const char* column) const { return table_.FieldIndex(QLatin1String(column)); }
 
     Table& table_;
     int slot_;

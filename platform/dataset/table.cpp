@@ -388,15 +388,29 @@ const QVector<FieldDef>& Table::Fields() const
     return d->fields;
 }
 
-int Table::FieldIndex(QStringView name) const
+namespace {
+
+template <typename Name> int IndexOfField(const QVector<FieldDef>& fields, Name name)
 {
-    for (int i = 0; i < d->fields.size(); ++i) {
-        const QString& field = d->fields[i].name;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString& field = fields[i].name;
         if (field.size() == name.size() &&
             QStringView(field).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
+}
+
+} // namespace
+
+int Table::FieldIndex(QStringView name) const
+{
+    return IndexOfField(d->fields, name);
+}
+
+int Table::FieldIndex(QLatin1String name) const
+{
+    return IndexOfField(d->fields, name);
 }
 
 int Table::RequireField(QStringView name) const

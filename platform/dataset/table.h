@@ -113,6 +113,7 @@ public:
     // ---- columns ----
     const QVector<FieldDef>& Fields() const;
     int FieldIndex(QStringView name) const;   // case-insensitive; -1 when unknown
+    int FieldIndex(QLatin1String name) const; // the same, for a name given as Latin-1
     int RequireField(QStringView name) const; // throws DataSetError naming the column
 
     // ---- rows ----

@@ -77,6 +77,9 @@ TEST(Table, ConversionsBetweenTypes)
     EXPECT_THROW(table.SetDateTime(slot, 3, 1e9), DataSetError);
     EXPECT_THROW(table.RequireField(u"NOPE"), DataSetError);
     EXPECT_EQ(table.FieldIndex(u"name"), 2);
+    EXPECT_EQ(table.FieldIndex(QLatin1String("Name")), 2);
+    EXPECT_EQ(table.FieldIndex(QLatin1String("NAM")), -1);
+    EXPECT_EQ(table.FieldIndex(QLatin1String("NAMES")), -1);
 }
 
 TEST(Table, IndexFollowsAppendsEditsAndDeletes)
