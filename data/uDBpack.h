@@ -708,6 +708,14 @@ private:
     // Pastes one document whose body files were checked before.
     int PasteOneDocument(int who, int targetId, int targetKind, int order, int sourceId,
                          int sourceKind);
+    // The same with the source read already, and the body files it names (empty for none).
+    int PasteLoadedDocument(int who, int targetId, int targetKind, int order, TDOCUMENT source,
+                            int sourceKind, const QString& bodyFile, const QString& thumbnailFile);
+    int PasteDocumentOfPlan(int who, int targetId, int targetKind, const TDOCUMENT& document,
+                            int documentKind);
+    // The body and thumbnail files a copy of a document reads: empty where it has none.
+    void DocumentFilesToCopy(const TDOCUMENT& document, QString& bodyFile,
+                             QString& thumbnailFile) const;
     int PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceKind,
                         const PastePlan& plan);
 

@@ -221,6 +221,15 @@ void TDbpack::ReadOwnedStamps(int ownerId, int ownerKind, int page, TStampList& 
         stamps.push_back(ReadStampAt(rows, slot));
 }
 
+void TDbpack::DocumentFilesToCopy(const TDOCUMENT& document, QString& bodyFile,
+                                  QString& thumbnailFile) const
+{
+    if (document.BodySize > 0)
+        bodyFile = BodyFiles::DocumentBodyFile(BlobFolder, document.DOCID);
+    if (document.ThumbSize > 0)
+        thumbnailFile = BodyFiles::ThumbnailFile(BlobFolder, document.DOCID);
+}
+
 int TDbpack::LoadDocumentCopySource(int documentId, TDOCUMENT& document, TAttributeList& attributes,
                                     TStampList& stamps, QString& bodyFile, QString& thumbnailFile)
 {
@@ -233,10 +242,7 @@ int TDbpack::LoadDocumentCopySource(int documentId, TDOCUMENT& document, TAttrib
     if (slots.empty())
         return kMissingRecord;
     document.CopyDocument(*ReadDocumentAt(documents, slots.front()));
-    if (document.BodySize > 0)
-        bodyFile = BodyFiles::DocumentBodyFile(BlobFolder, documentId);
-    if (document.ThumbSize > 0)
-        thumbnailFile = BodyFiles::ThumbnailFile(BlobFolder, documentId);
+    DocumentFilesToCopy(document, bodyFile, thumbnailFile);
     ReadOwnedAttributes(documentId, kDocumentKind, 2, attributes);
     ReadOwnedStamps(documentId, kDocumentKind, 3, stamps);
     return 0;
@@ -390,7 +396,14 @@ int TDbpack::PasteOneDocument(int who, int targetId, int targetKind, int order, 
         loaded = LoadTemplateDocumentCopySource(sourceId, source, attributes, stamps, bodyFile);
     if (loaded < 0)
         return 0;
+    return PasteLoadedDocument(who, targetId, targetKind, order, std::move(source), sourceKind,
+                               bodyFile, thumbnailFile);
+}
 
+int TDbpack::PasteLoadedDocument(int who, int targetId, int targetKind, int order,
+                                 TDOCUMENT source, int sourceKind, const QString& bodyFile,
+                                 const QString& thumbnailFile)
+{
     const bool intoFolder = targetKind == kFolderKind;
     if (intoFolder && sourceKind == kTemplateDocumentKind)
         source.DOCKINDID = source.DOCID; // the document names the template it came from
@@ -445,6 +458,8 @@ int TDbpack::PasteFolders(int who, int targetId, int targetKind, int order, int 
             return scope.Finish(kMissingRecord);
         if (sourceKind == targetKind && IsAncestor(targetId, sourceId, targetKind) == sourceId)
             return scope.Finish(kDestinationInSource);
+        // The sizes of thousands of bodies are asked through one handle on their folder.
+        const BodyFolderOpen bodyFolder(*this);
         PasteTrail trail;
         PastePlan plan;
         if (const int unreadable = CheckPasteBodies(sourceId, sourceKind, trail, plan);
@@ -454,6 +469,23 @@ int TDbpack::PasteFolders(int who, int targetId, int targetKind, int order, int 
     } catch (const std::exception&) {
         return scope.Finish(kOtherDbError);
     }
+}
+
+// A document is pasted from the row the check read; a template document is read again, through
+// its shortcut.
+int TDbpack::PasteDocumentOfPlan(int who, int targetId, int targetKind, const TDOCUMENT& document,
+                                 int documentKind)
+{
+    if (documentKind != kDocumentKind)
+        return PasteOneDocument(who, targetId, targetKind, kBelowOrder, document.DOCID,
+                                documentKind);
+    if (targetId <= kLastSystemFolder)
+        return kNoDocumentsHere;
+    QString bodyFile;
+    QString thumbnailFile;
+    DocumentFilesToCopy(document, bodyFile, thumbnailFile);
+    return PasteLoadedDocument(who, targetId, targetKind, kBelowOrder, document, documentKind,
+                               bodyFile, thumbnailFile);
 }
 
 int TDbpack::PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceKind,
@@ -482,8 +514,7 @@ int TDbpack::PasteFolderTree(int who, int targetId, int targetKind, int order, i
         return copied;
     const int documentKind = sourceKind == kFolderKind ? kDocumentKind : kTemplateDocumentKind;
     for (const auto& document : plan.documents) {
-        const int pasted =
-            PasteOneDocument(who, newId, targetKind, kBelowOrder, document->DOCID, documentKind);
+        const int pasted = PasteDocumentOfPlan(who, newId, targetKind, *document, documentKind);
         if (pasted < 0)
             return pasted;
     }
