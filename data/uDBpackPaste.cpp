@@ -400,8 +400,8 @@ int TDbpack::PasteOneDocument(int who, int targetId, int targetKind, int order, 
                                bodyFile, thumbnailFile);
 }
 
-int TDbpack::PasteLoadedDocument(int who, int targetId, int targetKind, int order,
-                                 TDOCUMENT source, int sourceKind, const QString& bodyFile,
+int TDbpack::PasteLoadedDocument(int who, int targetId, int targetKind, int order, TDOCUMENT source,
+                                 int sourceKind, const QString& bodyFile,
                                  const QString& thumbnailFile)
 {
     const bool intoFolder = targetKind == kFolderKind;
