@@ -812,8 +812,9 @@ bool FileCommit::ApplyDecided(const QString& recordPath, const Entries& entries)
          ApplyRecord(at_, recordPath, entries, &unflushedFolders_, &failedFlush)))
         return true;
     if (!failedFlush.isEmpty()) {
+        const int cause = errno;
         AddFolders(unflushedFolders_, {failedFlush});
-        RefuseAfterFailedFlush(failedFlush, errno);
+        RefuseAfterFailedFlush(failedFlush, cause);
     }
     return false;
 }
