@@ -8,18 +8,30 @@
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <memory>
 
 namespace vardomel {
 
 bool XDisplayAnswers(const QString& displayName)
 {
+    struct Disconnect
+    {
+        void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+    };
+    using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+    // An X server that no other client uses resets itself when its last client leaves, and a
+    // connection made while it does so fails: the application's own, made right after this
+    // check, would end in Qt's abort. So a connection that answers is held until the program
+    // ends.
+    static Connection held;
     const QByteArray name = displayName.toLocal8Bit();
-    xcb_connection_t* connection = xcb_connect(name.constData(), nullptr);
     // xcb_connect never returns null: a failed connection is an object in an error state,
     // which must be given back all the same.
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
+    Connection connection(xcb_connect(name.constData(), nullptr));
+    if (xcb_connection_has_error(connection.get()) != 0)
+        return false;
+    held = std::move(connection);
+    return true;
 }
 
 QString WaylandSocketPath(const QString& displayName, const QProcessEnvironment& environment)

@@ -6,7 +6,7 @@
 namespace vardomel {
 
 // Whether an X server answers at the display name (":99", "localhost:10.0") and lets this
-// program in: a real connection, made and closed again.
+// program in: a real connection, held until the program ends when it answers.
 bool XDisplayAnswers(const QString& displayName);
 
 // The socket a Wayland compositor listens on for the display name: the name itself when it is

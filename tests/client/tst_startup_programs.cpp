@@ -380,8 +380,9 @@ TEST_F(StartupPrograms, AnAnsweringXDisplayLetsBothProgramsGoOn)
         GTEST_SKIP() << "Xvfb is not installed";
     VirtualDisplay display;
     ASSERT_FALSE(display.Name().isEmpty());
-    EXPECT_TRUE(vardomel::XDisplayAnswers(display.Name()));
 
+    // Each program is the server's only client: its own check must not make the server reset
+    // under the application's connection.
     QProcessEnvironment environment = WithoutDisplay();
     environment.insert("DISPLAY", display.Name());
     for (const QString& program : {kClient, kAdmin}) {
@@ -392,6 +393,7 @@ TEST_F(StartupPrograms, AnAnsweringXDisplayLetsBothProgramsGoOn)
         EXPECT_TRUE(outcome.errorOutput.contains("There is no archive"))
             << outcome.errorOutput.toStdString();
     }
+    EXPECT_TRUE(vardomel::XDisplayAnswers(display.Name()));
 }
 
 // The platform the caller chose is taken as it stands: the program goes on to the archive.
