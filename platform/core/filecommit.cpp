@@ -926,7 +926,7 @@ bool FileCommit::AppendToJournal(const QByteArray& record, QString* error)
                     ? errno
                     : WriteAllAndFlush(fd, bytes, encoded, FlushKind::DataOnly, &whole);
     // A new journal's name reaches the disk before its first record counts as decided; so
-    // does the name of one that an earlier failed first append left empty.
+    // does the name of an empty one a crash left.
     if (cause == 0 && size == 0 && !at_.Sync(folder_))
         cause = errno;
     if (cause != 0 && fd >= 0 && size >= 0)
@@ -939,6 +939,10 @@ bool FileCommit::AppendToJournal(const QByteArray& record, QString* error)
         journalSize_ = qint64(size) + bytes.size();
         return true;
     }
+    // A journal this append made goes again: left empty, the next append would take a flush of
+    // a folder whose failed flush it follows as proof that the journal's name is on the disk.
+    if (!existed)
+        at_.Remove(path);
     journalSize_ = -1;
     if (error)
         *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, SystemReason(cause));

@@ -555,8 +555,8 @@ TEST_F(FileCommitTest, AFailedJournalAppendLeavesTheJournalAsItWas)
     EXPECT_EQ(records[1].tables[0].changes, "third");
 }
 
-// A first append that fails leaves an empty journal behind: the next append is the first
-// record of that journal, and its name must reach the disk before the record counts.
+// A first append that fails takes the journal it made away again: the next append makes it
+// anew, and its name must reach the disk before the record counts.
 TEST_F(FileCommitTest, AJournalLeftEmptyHasItsFolderFlushedWithItsFirstRecord)
 {
     FileCommit commit(dir.path());
@@ -566,7 +566,7 @@ TEST_F(FileCommitTest, AJournalLeftEmptyHasItsFolderFlushedWithItsFirstRecord)
     });
     EXPECT_EQ(commit.CommitToJournal(Changes("lost"), &error), FileCommit::Result::Failed);
     vardomel::SetFileFaultHook({});
-    ASSERT_EQ(Read("commit.jrn"), "");
+    ASSERT_EQ(Read("commit.jrn"), "<missing>");
 
     QList<vardomel::FileCall> calls;
     vardomel::SetFileCallObserver(
