@@ -32,26 +32,6 @@ constexpr auto kRecordEnd = "end";
 constexpr auto kReplace = "replace";
 constexpr auto kRemove = "remove";
 
-// Reads the whole file at path, never through a link; false with errno set on failure.
-bool ReadWhole(FolderSet& at, const QString& path, QByteArray* bytes)
-{
-    const int fd = at.OpenFile(path, O_RDONLY);
-    if (fd < 0)
-        return false;
-    char buffer[65536];
-    ssize_t n = 0;
-    while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (n > 0)
-            bytes->append(buffer, qsizetype(n));
-        else if (errno != EINTR)
-            break;
-    }
-    const int cause = errno;
-    ::close(fd);
-    errno = cause;
-    return n == 0;
-}
-
 QString AbsolutePath(const QString& path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -388,7 +368,7 @@ bool FinishRecord(FolderSet& at, const QString& recordPath, const QString& folde
         return true;
     RecordEntries entries;
     QByteArray bytes;
-    const bool read = at.IsRegularFile(recordPath) && ReadWhole(at, recordPath, &bytes);
+    const bool read = at.IsRegularFile(recordPath) && at.ReadFile(recordPath, &bytes);
     const RecordState state =
         read ? ParseRecord(bytes, QDir(folder), entries) : RecordState::Invalid;
     if (state == RecordState::Torn)
@@ -448,7 +428,7 @@ JournalRead ReadJournalFile(FolderSet& at, const QString& folder,
     QByteArray bytes;
     if (!at.IsRegularFile(path))
         problem = QStringLiteral("not a file");
-    else if (!ReadWhole(at, path, &bytes))
+    else if (!at.ReadFile(path, &bytes))
         problem = SystemReason(errno);
     else {
         if (DecodeJournal(std::string_view(bytes.constData(), std::size_t(bytes.size())), records,

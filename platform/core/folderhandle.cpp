@@ -417,6 +417,12 @@ int FolderSet::OpenFile(const QString& path, int flags, mode_t mode)
     return folder ? folder->OpenFile(QFileInfo(path).fileName(), flags, mode) : -1;
 }
 
+bool FolderSet::ReadFile(const QString& path, QByteArray* content)
+{
+    const FolderHandle* folder = FolderOf(path);
+    return folder && ReadFileIn(*folder, QFileInfo(path).fileName(), content);
+}
+
 bool FolderSet::Rename(const QString& from, const QString& to)
 {
     const FolderHandle* source = FolderOf(from);

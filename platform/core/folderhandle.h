@@ -154,6 +154,8 @@ public:
     bool Exists(const QString& path);
     bool IsRegularFile(const QString& path);
     int OpenFile(const QString& path, int flags, mode_t mode = 0644);
+    // As ReadFileIn, for the file at path.
+    bool ReadFile(const QString& path, QByteArray* content);
     bool Rename(const QString& from, const QString& to);
     bool Remove(const QString& path);
     bool Discard(const QString& path);
