@@ -14,6 +14,7 @@
 #include "platform/ui/twopicturetree.h"
 #include "platform/ui/valuelisteditor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QListWidget>
@@ -408,9 +409,12 @@ bool TfrmDomainAdm::RefuseEdited(const QString& message, QWidget* focus)
     return true;
 }
 
+// Ends a cell edit so its text is in the grid. A button pressed by keys holds no typing and
+// keeps the focus, so the keys are still on it after a question or a message.
 void TfrmDomainAdm::FinishTyping()
 {
-    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused) && !qobject_cast<QAbstractButton*>(focused))
         focused->clearFocus();
 }
 

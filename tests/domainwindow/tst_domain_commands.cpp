@@ -10,6 +10,8 @@
 #include "tests/data/diskstate.h"
 #include "tests/data/rowfaults.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFileInfo>
 #include <QTest>
 
@@ -240,6 +242,26 @@ TEST_F(DomainWindowTest, TakingALibraryAsksBeforeItDeletesWhatTheDomainFolderHol
     Click("btnUpdDept");
     EXPECT_TRUE(Boxes.empty());
     EXPECT_THAT(libraryFolders(), UnorderedElementsAre("2", "3"));
+}
+
+// Modify pressed by keys and the folder question aborted: the keys stay on the button, not
+// on whatever control the window falls back to.
+TEST_F(DomainWindowTest, AModifyPressedByKeysKeepsTheFocusOnItsButton)
+{
+    ASSERT_TRUE(Select(kNorda));
+    SetLibrary("Main library", false);
+    auto* modify = Domains->findChild<QAbstractButton*>(QStringLiteral("btnUpdDept"));
+    ASSERT_NE(modify, nullptr);
+    Domains->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Domains.get()));
+    modify->setFocus();
+    ASSERT_TRUE(modify->hasFocus());
+
+    Answer = kAnswerAbort;
+    QTest::keyClick(modify, Qt::Key_Space);
+
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), modify);
 }
 
 // A domain folder that cannot be deleted fails the whole change, and the box says so.
