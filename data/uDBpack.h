@@ -687,6 +687,14 @@ public:
     int PasteAttributeOrStamp(int who, int clipboardKind, int targetId, int targetKind,
                               int sourceRowId);
 
+    // What is wrong with one file for a copy: a result code and the text naming the file and
+    // the reason; code 0 when nothing is.
+    struct FileProblem
+    {
+        int code = 0;
+        QString text;
+    };
+
 private:
     struct PasteTrail;
     struct PastePlan;
@@ -694,6 +702,8 @@ private:
     // and special files are looked for first. 0, or the result the copy would fail with,
     // LastFileError() naming the file.
     int CheckBodiesToCopy(std::initializer_list<QString> paths);
+    // CheckBodiesToCopy without noting what it finds: it may run on any thread.
+    static FileProblem BodiesToCopyProblem(std::initializer_list<QString> paths);
     // Before a paste writes anything: every body file it would copy from the source (a
     // folder or template tree, kinds as the paste takes them) is a readable plain file, or
     // missing (no body). 0, or the result the paste would fail with, LastFileError() naming
@@ -718,6 +728,26 @@ private:
                              QString& thumbnailFile) const;
     int PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceKind,
                         const PastePlan& plan);
+    // The documents of a folder the check planned, pasted into its copy. From folder to
+    // folder the documents' rows come first, then their bodies, then their attributes and
+    // stamps, each table written once: the same rows, ids and files as pasting the documents
+    // one after another.
+    int PasteDocumentsOfPlan(int who, int targetId, int targetKind, int sourceKind,
+                             const TDocumentList& documents);
+    struct PastedDocument
+    {
+        const TDOCUMENT* source;
+        int newId;
+    };
+    int CopyBodiesOfPastedDocuments(const std::vector<PastedDocument>& pasted);
+    int CheckBodiesOfDocuments(const TDocumentList& documents);
+    // The attributes and stamps PasteTemplate writes, appended to the lists as new rows of
+    // the target: 0 (nothing appended for a missing source), or kMissingRecord for a missing
+    // target.
+    int CollectPagesToCopy(int sourceId, int sourceKind, int targetId, int targetKind,
+                           TAttributeList& attributes, TStampList& stamps);
+    // Writes them: the stamp writer's result, or the attribute writer's failure.
+    int WriteCopiedPages(TAttributeList& attributes, TStampList& stamps);
 
 public:
     // ==== end of copying ====
@@ -887,9 +917,9 @@ public:
     TEMPLOYEE* SessionEmployee = nullptr;
 
     // ---- state, in declaration order ----
-    QStringList ErrorTexts;     // "<code>=<text>" per archive error code
-    int CurrentEmployee = -1;   // EMPID of the logged-on user
-    QString BlobFolder;         // body files and the buffer file; ends in "/"
+    QStringList ErrorTexts;   // "<code>=<text>" per archive error code
+    int CurrentEmployee = -1; // EMPID of the logged-on user
+    QString BlobFolder;       // body files and the buffer file; ends in "/"
     // The archive's other folders the programs write in (settings, working copies, temporary
     // files): a file copied into one of them, as into BlobFolder, is written through the
     // folder opened without following a link in its place.
@@ -964,7 +994,7 @@ private:
     std::vector<LargestIdMemo> largestIds_;
     int scopeDepth_ = 0;
     QStringList* collectedBodies_ = nullptr; // see CollectRemovedBodies
-    vardomel::FileCommit pendingFiles_; // what the running operation puts in place
+    vardomel::FileCommit pendingFiles_;      // what the running operation puts in place
     QString lastSaveError_;
     QString lastFileError_;
     int lastFileErrorCode_ = 0; // the result code lastFileError_ explains

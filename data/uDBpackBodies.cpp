@@ -376,19 +376,30 @@ QString TDbpack::BufferFilePath() const
     return BodyFiles::BufferFile(BlobFolder);
 }
 
-int TDbpack::CheckSourceBody(const QString& path)
+namespace {
+
+// Whether the file can be read as a body: a plain file that opens, or a missing one (no body).
+TDbpack::FileProblem SourceBodyProblem(const QString& path)
 {
     SourceFile source;
     OpenSource(path, source, Links::Refuse);
     if (source.notPlain)
-        return NoteFileFailure(kBodyNotPlainFile, NotPlainFileText(path));
+        return {TDbpack::kBodyNotPlainFile, NotPlainFileText(path)};
     if (!source.fd.IsOpen() && source.error != ENOENT)
-        return NoteFileFailure(kMissingRecord,
-                               FileErrorText(QStringLiteral("Cannot read"), path, source.error));
-    return 0;
+        return {TDbpack::kMissingRecord,
+                FileErrorText(QStringLiteral("Cannot read"), path, source.error)};
+    return {};
 }
 
-int TDbpack::CheckBodiesToCopy(std::initializer_list<QString> paths)
+} // namespace
+
+int TDbpack::CheckSourceBody(const QString& path)
+{
+    const FileProblem problem = SourceBodyProblem(path);
+    return problem.code < 0 ? NoteFileFailure(problem.code, problem.text) : 0;
+}
+
+TDbpack::FileProblem TDbpack::BodiesToCopyProblem(std::initializer_list<QString> paths)
 {
     std::vector<QString> present;
     for (const QString& path : paths) {
@@ -398,16 +409,22 @@ int TDbpack::CheckBodiesToCopy(std::initializer_list<QString> paths)
             if (errno != ENOENT)
                 present.push_back(path);
         } else if (!S_ISREG(info.st_mode)) {
-            return NoteFileFailure(kBodyNotPlainFile, NotPlainFileText(path));
+            return {kBodyNotPlainFile, NotPlainFileText(path)};
         } else {
             present.push_back(path);
         }
     }
     for (const QString& path : present) {
-        if (const int checked = CheckSourceBody(path); checked < 0)
-            return checked;
+        if (FileProblem problem = SourceBodyProblem(path); problem.code < 0)
+            return problem;
     }
-    return 0;
+    return {};
+}
+
+int TDbpack::CheckBodiesToCopy(std::initializer_list<QString> paths)
+{
+    const FileProblem problem = BodiesToCopyProblem(paths);
+    return problem.code < 0 ? NoteFileFailure(problem.code, problem.text) : 0;
 }
 
 void TDbpack::RemoveBufferFile() const

@@ -6,6 +6,7 @@
 #include "data/uBodyFiles.h"
 #include "data/uDmFiles.h"
 #include "data/uRecordLists.h"
+#include "platform/core/parallelruns.h"
 
 #include <algorithm>
 #include <limits>
@@ -351,6 +352,27 @@ int TDbpack::CheckDocumentBodies(int sourceId, int sourceKind)
     return CheckBodiesToCopy({BodyFiles::TemplateBodyFile(BlobFolder, source.DOCID)});
 }
 
+// The body and thumbnail files of thousands of documents are looked at side by side; the
+// first problem in the documents' order is the one reported.
+int TDbpack::CheckBodiesOfDocuments(const TDocumentList& documents)
+{
+    std::vector<FileProblem> problems(documents.size());
+    constexpr std::size_t kDocumentsPerRun = 64;
+    vardomel::ParallelRuns(
+        documents.size(), kDocumentsPerRun, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const int id = documents[i]->DOCID;
+                problems[i] = BodiesToCopyProblem({BodyFiles::DocumentBodyFile(BlobFolder, id),
+                                                   BodyFiles::ThumbnailFile(BlobFolder, id)});
+            }
+        });
+    for (const FileProblem& problem : problems) {
+        if (problem.code < 0)
+            return NoteFileFailure(problem.code, problem.text);
+    }
+    return 0;
+}
+
 // Walks the source tree as the paste will, keeping in plan what the paste is to write.
 int TDbpack::CheckPasteBodies(int sourceId, int sourceKind, PasteTrail& trail, PastePlan& plan)
 {
@@ -359,10 +381,15 @@ int TDbpack::CheckPasteBodies(int sourceId, int sourceKind, PasteTrail& trail, P
         PastedBefore(trail.sources, plan.source.FOLDID))
         return 0;
     plan.visited = true;
-    const int documentKind = sourceKind == kFolderKind ? kDocumentKind : kTemplateDocumentKind;
-    for (const auto& document : plan.documents) {
-        if (const int checked = CheckDocumentBodies(document->DOCID, documentKind); checked < 0)
+    if (sourceKind == kFolderKind) {
+        if (const int checked = CheckBodiesOfDocuments(plan.documents); checked < 0)
             return checked;
+    } else {
+        for (const auto& document : plan.documents) {
+            if (const int checked = CheckDocumentBodies(document->DOCID, kTemplateDocumentKind);
+                checked < 0)
+                return checked;
+        }
     }
     trail.sources.push_back(plan.source.FOLDID);
     for (const auto& subfolder : subfolders) {
@@ -488,6 +515,81 @@ int TDbpack::PasteDocumentOfPlan(int who, int targetId, int targetKind, const TD
                                bodyFile, thumbnailFile);
 }
 
+int TDbpack::PasteDocumentsOfPlan(int who, int targetId, int targetKind, int sourceKind,
+                                  const TDocumentList& documents)
+{
+    if (sourceKind != kFolderKind || targetKind != kFolderKind) {
+        const int documentKind = sourceKind == kFolderKind ? kDocumentKind : kTemplateDocumentKind;
+        for (const auto& document : documents) {
+            const int pasted =
+                PasteDocumentOfPlan(who, targetId, targetKind, *document, documentKind);
+            if (pasted < 0)
+                return pasted;
+        }
+        return 0;
+    }
+    if (documents.empty())
+        return 0;
+    if (targetId <= kLastSystemFolder)
+        return kNoDocumentsHere;
+    std::vector<PastedDocument> pasted;
+    for (const auto& document : documents) {
+        const TDOCUMENT& source = *document;
+        const int newId =
+            NewDocument(who, targetId, source.DOCKINDID, source.DOCEXTNID, source.DOCCODELOCAL,
+                        source.DOCNAMELOCAL, kBelowOrder, kArchiveState, -1);
+        if (newId < 0)
+            return newId;
+        if (newId > 0)
+            pasted.push_back({&source, newId});
+    }
+    if (const int copied = CopyBodiesOfPastedDocuments(pasted); copied < 0)
+        return copied;
+    TAttributeList attributes;
+    TStampList stamps;
+    for (const PastedDocument& document : pasted) {
+        if (const int collected =
+                CollectPagesToCopy(document.source->DOCID, kDocumentKind, document.newId,
+                                   kDocumentKind, attributes, stamps);
+            collected < 0)
+            return collected;
+    }
+    return WriteCopiedPages(attributes, stamps);
+}
+
+// The bodies and thumbnails of the pasted documents, each copy with its row.
+int TDbpack::CopyBodiesOfPastedDocuments(const std::vector<PastedDocument>& pasted)
+{
+    bool rowsWritten = false;
+    for (const PastedDocument& document : pasted) {
+        QString bodyFile;
+        QString thumbnailFile;
+        DocumentFilesToCopy(*document.source, bodyFile, thumbnailFile);
+        if (!bodyFile.isEmpty()) {
+            const int copied =
+                CopyBlobFile(bodyFile, BodyFiles::DocumentBodyFile(BlobFolder, document.newId));
+            if (copied < 0)
+                return copied; // a copy without its body is no copy: the paste fails whole
+            if (copied > 0)
+                UpsertBodyRow(files_.TableOf(TdmFiles::TEXTDOCS_FILE), "TEXTDOCSID", "TEXTDOCSIZE",
+                              "TEXTEXTENT", document.newId, copied, document.source->BodyExtension);
+            rowsWritten = rowsWritten || copied > 0;
+        }
+        if (!thumbnailFile.isEmpty()) {
+            const int copied =
+                CopyBlobFile(thumbnailFile, BodyFiles::ThumbnailFile(BlobFolder, document.newId));
+            if (copied < 0)
+                return copied;
+            if (copied > 0)
+                UpsertBodyRow(files_.TableOf(TdmFiles::TXTHUMBS_FILE), "THMBID", "THMBSIZE",
+                              "THMBEXTENT", document.newId, copied,
+                              document.source->ThumbExtension);
+            rowsWritten = rowsWritten || copied > 0;
+        }
+    }
+    return rowsWritten ? SaveTable(DOCUMENTS_CODE) : 0;
+}
+
 int TDbpack::PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceKind,
                              const PastePlan& plan)
 {
@@ -512,12 +614,9 @@ int TDbpack::PasteFolderTree(int who, int targetId, int targetKind, int order, i
     if (const int copied = PasteTemplate(who, source.FOLDID, sourceKind, newId, targetKind);
         copied < 0)
         return copied;
-    const int documentKind = sourceKind == kFolderKind ? kDocumentKind : kTemplateDocumentKind;
-    for (const auto& document : plan.documents) {
-        const int pasted = PasteDocumentOfPlan(who, newId, targetKind, *document, documentKind);
-        if (pasted < 0)
-            return pasted;
-    }
+    if (const int pasted = PasteDocumentsOfPlan(who, newId, targetKind, sourceKind, plan.documents);
+        pasted < 0)
+        return pasted;
     for (const PastePlan& subfolder : plan.subfolders) {
         const int pasted =
             PasteFolderTree(who, newId, targetKind, kBelowOrder, sourceKind, subfolder);
@@ -533,50 +632,67 @@ int TDbpack::PasteTemplate(int /*who*/, int sourceId, int sourceKind, int target
         return kWrongParameters;
     OperationScope scope(*this);
     try {
-        const int sourceSlot = SlotOfObject(files_, sourceKind, sourceId);
-        if (sourceSlot < 0)
-            return scope.Finish(0);
-        if (!ObjectExists(files_, targetKind, targetId))
-            return scope.Finish(kMissingRecord);
-
-        int ownerId = sourceId;
-        int ownerKind = sourceKind;
-        if (IsTemplateSide(sourceKind) && !IsTemplateSide(targetKind)) {
-            // Onto an archive object go the rows of the category template.
-            const Table& table = files_.TableOf(TableOfKind(sourceKind).file);
-            const char* categoryColumn =
-                sourceKind == kTemplateKind ? "TEMPLCATEGORY" : "TMDCKINDID";
-            ownerId = table.AsInteger(sourceSlot, FieldOf(table, categoryColumn));
-            ownerKind = kTemplateKind;
-        }
-        const int sourcePage = AttributePage(sourceKind);
-        const int targetPage = AttributePage(targetKind);
-
         TAttributeList attributes;
-        ReadOwnedAttributes(ownerId, ownerKind, sourcePage, attributes);
-        for (const auto& attribute : attributes) {
-            attribute->ATRID = -1;
-            attribute->ATRMASTERID = targetId;
-            attribute->ATRMASTESSNS = targetKind;
-            attribute->ATRGRPPAGE = targetPage;
-        }
-        if (!attributes.empty()) {
-            if (const int written = WriteAttributes(kModeInsert, attributes); written < 0)
-                return scope.Finish(written);
-        }
-
         TStampList stamps;
-        ReadOwnedStamps(ownerId, ownerKind, sourcePage + 1, stamps);
-        for (const auto& stamp : stamps) {
-            stamp->STATTRID = -1; // a new row: the source's stamp stays where it is
-            stamp->STMASTERID = targetId;
-            stamp->STMASTESSNS = targetKind;
-            stamp->STGRPPAGE = targetPage + 1;
-        }
-        return scope.Finish(WriteStamps(kModeInsert, stamps));
+        if (const int collected =
+                CollectPagesToCopy(sourceId, sourceKind, targetId, targetKind, attributes, stamps);
+            collected < 0)
+            return scope.Finish(collected);
+        return scope.Finish(WriteCopiedPages(attributes, stamps));
     } catch (const std::exception&) {
         return scope.Finish(kOtherDbError);
     }
+}
+
+int TDbpack::CollectPagesToCopy(int sourceId, int sourceKind, int targetId, int targetKind,
+                                TAttributeList& attributes, TStampList& stamps)
+{
+    const int sourceSlot = SlotOfObject(files_, sourceKind, sourceId);
+    if (sourceSlot < 0)
+        return 0;
+    if (!ObjectExists(files_, targetKind, targetId))
+        return kMissingRecord;
+
+    int ownerId = sourceId;
+    int ownerKind = sourceKind;
+    if (IsTemplateSide(sourceKind) && !IsTemplateSide(targetKind)) {
+        // Onto an archive object go the rows of the category template.
+        const Table& table = files_.TableOf(TableOfKind(sourceKind).file);
+        const char* categoryColumn = sourceKind == kTemplateKind ? "TEMPLCATEGORY" : "TMDCKINDID";
+        ownerId = table.AsInteger(sourceSlot, FieldOf(table, categoryColumn));
+        ownerKind = kTemplateKind;
+    }
+    const int sourcePage = AttributePage(sourceKind);
+    const int targetPage = AttributePage(targetKind);
+
+    const std::size_t firstAttribute = attributes.size();
+    ReadOwnedAttributes(ownerId, ownerKind, sourcePage, attributes);
+    for (std::size_t i = firstAttribute; i < attributes.size(); ++i) {
+        TATTRIBUTES& attribute = *attributes[i];
+        attribute.ATRID = -1;
+        attribute.ATRMASTERID = targetId;
+        attribute.ATRMASTESSNS = targetKind;
+        attribute.ATRGRPPAGE = targetPage;
+    }
+    const std::size_t firstStamp = stamps.size();
+    ReadOwnedStamps(ownerId, ownerKind, sourcePage + 1, stamps);
+    for (std::size_t i = firstStamp; i < stamps.size(); ++i) {
+        TSTAMPATTRS& stamp = *stamps[i];
+        stamp.STATTRID = -1; // a new row: the source's stamp stays where it is
+        stamp.STMASTERID = targetId;
+        stamp.STMASTESSNS = targetKind;
+        stamp.STGRPPAGE = targetPage + 1;
+    }
+    return 0;
+}
+
+int TDbpack::WriteCopiedPages(TAttributeList& attributes, TStampList& stamps)
+{
+    if (!attributes.empty()) {
+        if (const int written = WriteAttributes(kModeInsert, attributes); written < 0)
+            return written;
+    }
+    return WriteStamps(kModeInsert, stamps);
 }
 
 int TDbpack::PasteAttributeOrStamp(int who, int clipboardKind, int targetId, int targetKind,

@@ -15,12 +15,44 @@ using vardomel::TDateTime;
 
 namespace {
 
+// The field numbers of the columns a writer names, in the order it names them: every row of
+// one write names the same columns, so each name is looked up once, not once a row.
+class ColumnFields
+{
+public:
+    explicit ColumnFields(const Table& table) : table_(table) {}
+
+    // The field of the n-th column named, -1 when the table lacks it.
+    int Field(std::size_t n, const char* column)
+    {
+        if (n < names_.size() && names_[n] == column)
+            return fields_[n];
+        const int field = table_.FieldIndex(QLatin1String(column));
+        if (n < names_.size()) {
+            names_[n] = column;
+            fields_[n] = field;
+        } else if (n == names_.size()) {
+            names_.push_back(column);
+            fields_.push_back(field);
+        }
+        return field;
+    }
+
+private:
+    const Table& table_;
+    std::vector<const char*> names_;
+    std::vector<int> fields_;
+};
+
 // Writes columns of one table row by name. A column the table file lacks is left alone, as
 // the row readers leave the member of a missing column.
 class RowWriter
 {
 public:
-    RowWriter(Table& table, int slot) : table_(table), slot_(slot) {}
+    RowWriter(Table& table, int slot, ColumnFields& fields)
+        : table_(table), slot_(slot), fields_(fields)
+    {
+    }
 
     void Set(const char* column, int value)
     {
@@ -44,10 +76,12 @@ public:
     }
 
 private:
-    int Field(const char* column) const { return table_.FieldIndex(QLatin1String(column)); }
+    int Field(const char* column) { return fields_.Field(named_++, column); }
 
     Table& table_;
     int slot_;
+    ColumnFields& fields_;
+    std::size_t named_ = 0;
 };
 
 // How a table's writer finds the id of a new row.
@@ -136,6 +170,7 @@ int WriteRecords(TDbpack& pack, int mode, List& list, const TableWriter<Record>&
         largest = pack.LargestId(dataSet, QString::fromLatin1(writer.idColumn));
 
     int count = 0;
+    ColumnFields fields(table);
     for (const std::unique_ptr<Record>& record : list) {
         if (!record)
             continue;
@@ -157,7 +192,7 @@ int WriteRecords(TDbpack& pack, int mode, List& list, const TableWriter<Record>&
             }
         }
         ++count;
-        RowWriter row(table, slot);
+        RowWriter row(table, slot, fields);
         writer.writeColumns(row, *record);
         if (writer.writeExtra)
             writer.writeExtra(files, *record);
@@ -271,7 +306,8 @@ void TemplateBodyRow(TdmFiles& files, const TDOCUMENT& d)
         slot = bodies.AppendRow();
         bodies.SetInteger(slot, keyField, d.DOCID);
     }
-    RowWriter row(bodies, slot);
+    ColumnFields fields(bodies);
+    RowWriter row(bodies, slot, fields);
     const qint64 size = std::clamp<qint64>(d.BodySize, std::numeric_limits<qint32>::min(),
                                            std::numeric_limits<qint32>::max());
     row.Set("TMBDSIZE", int(size));

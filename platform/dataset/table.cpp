@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -149,30 +150,45 @@ struct Table::Impl : detail::TableData
 
 void Table::Impl::RecordCell(int slot, int field)
 {
+    // A cell is logged for every value written: its fixed part is put together here and
+    // appended once, since each append to the log costs more than the bytes it adds.
     const Column& column = columns[std::size_t(field)];
-    changeLog.append(detail::kChangeCell);
-    PutNumber(quint32(FileRow(slot)));
-    PutNumber(quint16(field));
+    char cell[1 + sizeof(quint32) + sizeof(quint16) + 1 + sizeof(qint64)];
+    std::size_t size = 0;
+    const auto add = [&](const auto& value) {
+        std::memcpy(cell + size, &value, sizeof value);
+        size += sizeof value;
+    };
+    add(detail::kChangeCell);
+    add(quint32(FileRow(slot)));
+    add(quint16(field));
     const bool null = column.nulls.Get(slot);
-    PutNumber(quint8(null ? 1 : 0));
-    if (null)
-        return;
-    switch (column.type) {
-    case FieldType::Integer:
-        return PutNumber(column.ints[std::size_t(slot)]);
-    case FieldType::Float:
-        return PutNumber(column.reals[std::size_t(slot)]);
-    case FieldType::Date:
-    case FieldType::DateTime:
-        return PutNumber(column.times[std::size_t(slot)]);
-    case FieldType::Boolean:
-        return PutNumber(column.bools[std::size_t(slot)]);
-    case FieldType::Text: {
-        const std::string_view text = column.Text(slot);
-        PutNumber(quint32(text.size()));
-        return Put(text.data(), text.size());
+    add(quint8(null ? 1 : 0));
+    std::string_view text;
+    if (!null) {
+        switch (column.type) {
+        case FieldType::Integer:
+            add(column.ints[std::size_t(slot)]);
+            break;
+        case FieldType::Float:
+            add(column.reals[std::size_t(slot)]);
+            break;
+        case FieldType::Date:
+        case FieldType::DateTime:
+            add(column.times[std::size_t(slot)]);
+            break;
+        case FieldType::Boolean:
+            add(column.bools[std::size_t(slot)]);
+            break;
+        case FieldType::Text:
+            text = column.Text(slot);
+            add(quint32(text.size()));
+            break;
+        }
     }
-    }
+    Put(cell, size);
+    if (!text.empty())
+        Put(text.data(), text.size());
 }
 
 QString TypeDescription(FieldType type)

@@ -557,6 +557,73 @@ TEST_F(Paste, ASourceBodyThatCannotBeCopiedFailsThePasteWholeAndIsNamed)
     }
 }
 
+// The bodies of a large folder are checked side by side: the problem reported is still the
+// first in the documents' order, whichever is found first, and nothing is written. Once the
+// problems are gone every document is pasted with its body, thumbnail, attributes and stamps,
+// in order.
+TEST_F(Paste, ALargeFolderNamesTheFirstBodyThatCannotBeCopied)
+{
+    constexpr int kDocuments = 400;
+    AddFolder(500, 302);
+    for (int i = 0; i < kDocuments; ++i) {
+        const int id = 1000 + i;
+        AddDocument(id, 500);
+        AddDocumentBody(id, QByteArray::number(id));
+        if (i % 7 == 0)
+            AddThumbnail(id, "thumb " + QByteArray::number(id));
+        AddAttribute(20000 + i, id, kDocument, 2, QStringLiteral("a%1").arg(id));
+        AddStamp(30000 + i, id, kDocument, 3);
+    }
+    const QString outside = archive.ProgramFolder() + "/outside.pdf";
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not the archive's");
+    }
+    const auto linkOutside = [&](const QString& name) {
+        ASSERT_TRUE(QFile::remove(archive.BlobFolder() + name));
+        ASSERT_TRUE(QFile::link(outside, archive.BlobFolder() + name));
+    };
+    linkOutside("DNT1350.blb"); // late in the folder, in another run than the first problem
+    linkOutside("THB1301.blb"); // the first in the documents' order
+    linkOutside("DNT1302.blb");
+    Load();
+    const DiskState before = ReadDisk();
+
+    EXPECT_EQ(pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder),
+              TDbpack::kBodyNotPlainFile);
+    EXPECT_TRUE(pack->LastFileError().contains(archive.BlobFolder() + "THB1301.blb"))
+        << pack->LastFileError().toStdString();
+    EXPECT_EQ(ReadDisk(), before);
+    ExpectMemoryAsOnDisk();
+
+    for (const char* name : {"DNT1350.blb", "THB1301.blb", "DNT1302.blb"}) {
+        ASSERT_TRUE(QFile::remove(archive.BlobFolder() + name));
+        QFile file(archive.BlobFolder() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    const int copy = pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder);
+    ASSERT_GT(copy, 0);
+    const std::vector<SavedRow> documents = RowsWhere("DOCUMENTS", "DOCFOLDID", copy);
+    ASSERT_EQ(documents.size(), std::size_t(kDocuments));
+    for (int i = 0; i < kDocuments; ++i) {
+        const int source = 1000 + i;
+        const int pasted = documents[std::size_t(i)].Int("DOCID");
+        SCOPED_TRACE(source);
+        EXPECT_EQ(documents[std::size_t(i)].Text("DOCCODELOCAL"),
+                  QStringLiteral("C-%1").arg(source));
+        EXPECT_EQ(Blob(QStringLiteral("DNT%1.blb").arg(pasted)),
+                  Blob(QStringLiteral("DNT%1.blb").arg(source)));
+        EXPECT_EQ(Row("TXTHUMBS", "THMBID", pasted).slot >= 0, i % 7 == 0 || i == 301);
+        const std::vector<SavedRow> attributes = RowsWhere("ATTRIBUTES", "ATRMASTERID", pasted);
+        ASSERT_EQ(attributes.size(), 1u);
+        EXPECT_EQ(attributes.front().Text("ATRSTRING"), QStringLiteral("a%1").arg(source));
+        EXPECT_EQ(RowsWhere("STAMPATTRS", "STMASTERID", pasted).size(), 1u);
+    }
+    ExpectMemoryAsOnDisk();
+}
+
 // A template shortcut has no body of its own: the paste reads its template's, and so does the
 // check before it. A file lying in the body folder under the shortcut's own id is never read:
 // it neither stops the paste nor stands in for a template body that cannot be copied.
