@@ -517,7 +517,9 @@ public:
     // kCopyFailed, kCopyCancelled; after any of them but a cancel LastFileError names the
     // file and the reason. An empty source gives an empty target and 0. Inside an operation a
     // target in the body folder (not the buffer file) is put in place by the operation's
-    // commit.
+    // commit; from a source in the body folder it is then a second name of the source's file
+    // (a hard link), where the file system makes one: every later change of a body replaces
+    // its file, so the two never change together.
     int CopyBlobFile(const QString& source, const QString& target,
                      CopyProgress* progress = nullptr);
     // The buffer file's bytes become the stream's whole content (0 and an empty stream for

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,7 @@ struct SourceFile
     qint64 size = 0;
     bool notPlain = false;
     int error = 0;
+    struct stat info = {}; // of the file opened
 };
 
 enum class Links
@@ -101,6 +103,7 @@ void OpenSource(const QString& path, SourceFile& source, Links links = Links::Fo
         return;
     }
     source.size = info.st_size;
+    source.info = info;
     source.fd.Reset(fd.Release());
 }
 
@@ -152,6 +155,7 @@ public:
         return vardomel::FolderHandle::ProblemText(folder_.Path(), folderError_);
     }
     int Fd() const { return file_.Descriptor(); }
+    bool FolderIsOpen() const { return folder_.IsOpen(); }
     // 0, or the errno the fault seam makes the writing of the copy fail with.
     int WriteFault() const
     {
@@ -175,6 +179,16 @@ public:
     {
         return file_.Finish(toDisk ? vardomel::TemporaryFileIn::Flush::ToDisk
                                    : vardomel::TemporaryFileIn::Flush::WithoutFlush);
+    }
+    // Makes the temporary a second name of the file sourceName beside the target (see
+    // TemporaryFileIn::LinkTo); false (errno set) when it cannot.
+    bool LinkToFileBeside(const QString& sourceName, const struct stat& source)
+    {
+        if (!folder_.IsOpen()) {
+            errno = folderError_;
+            return false;
+        }
+        return file_.LinkTo(folder_, sourceName, source);
     }
     // Renames the file over the target; false when the target cannot be replaced.
     bool Replace() { return file_.PutInPlace(); }
@@ -254,13 +268,11 @@ qint64 CopyAll(int from, int to, qint64 expected, TDbpack::CopyProgress* progres
     }
 }
 
-// Copies source into a new temporary file beside target (to, not yet opened). Returns the
-// byte count, or a negative result code with *error naming the file and the reason (left
-// empty when the progress observer stopped the copy).
-qint64 CopyToTemporary(const QString& source, Links links, const QString& target,
-                       TemporaryTarget& to, TDbpack::CopyProgress* progress, QString* error)
+// Opens the source of a copy and checks both ends before anything is written: 0, or a
+// negative result code with *error naming the file and the reason.
+qint64 OpenCopySource(const QString& source, Links links, const QString& target,
+                      const TemporaryTarget& to, SourceFile& from, QString* error)
 {
-    SourceFile from;
     OpenSource(source, from, links);
     if (from.notPlain && links == Links::Refuse) {
         *error = NotPlainFileText(source);
@@ -278,6 +290,18 @@ qint64 CopyToTemporary(const QString& source, Links links, const QString& target
         *error = FileErrorText(QStringLiteral("Cannot replace"), target, EISDIR);
         return TDbpack::kTargetNotWritable;
     }
+    return 0;
+}
+
+// Copies source into a new temporary file beside target (to, not yet opened). Returns the
+// byte count, or a negative result code with *error naming the file and the reason (left
+// empty when the progress observer stopped the copy).
+qint64 CopyToTemporary(const QString& source, Links links, const QString& target,
+                       TemporaryTarget& to, TDbpack::CopyProgress* progress, QString* error)
+{
+    SourceFile from;
+    if (const qint64 refused = OpenCopySource(source, links, target, to, from, error); refused < 0)
+        return refused;
     if (!to.Open()) {
         *error = to.OpenProblem(target);
         return TDbpack::kTargetNotWritable;
@@ -294,6 +318,41 @@ qint64 CopyToTemporary(const QString& source, Links links, const QString& target
     else if (copied == TDbpack::kBodyTooLarge)
         *error = FileErrorText(QStringLiteral("Cannot read"), source, EFBIG);
     return copied;
+}
+
+// What LinkToTemporary answers when no link can be made there: the bytes are copied instead.
+constexpr qint64 kCopyTheBytes = std::numeric_limits<qint64>::min();
+
+// Where the file system makes no second name for a file (a file system without hard links, a
+// file with as many names as it may have) or the source changed under the link.
+bool CopyInsteadOfLink(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == EMLINK || error == EXDEV ||
+           error == ENOSYS || error == EAGAIN;
+}
+
+// The copy of a body as a second name of the source's file, in the same folder: the byte
+// count, kCopyTheBytes when no link can be made, or a negative result code with *error set as
+// CopyToTemporary sets it. The content is then shared: every change of a body replaces its
+// file, and a removal takes one name only, so the other keeps what it had.
+qint64 LinkToTemporary(const QString& source, const QString& target, TemporaryTarget& to,
+                       QString* error)
+{
+    SourceFile from;
+    if (const qint64 refused = OpenCopySource(source, Links::Refuse, target, to, from, error);
+        refused < 0)
+        return refused;
+    if (to.LinkToFileBeside(QFileInfo(source).fileName(), from.info))
+        return from.size;
+    const int cause = errno;
+    if (CopyInsteadOfLink(cause))
+        return kCopyTheBytes;
+    if (!to.FolderIsOpen()) {
+        *error = to.OpenProblem(target);
+        return TDbpack::kTargetNotWritable;
+    }
+    *error = FileErrorText(QStringLiteral("Cannot write"), target, cause);
+    return TDbpack::kCopyFailed;
 }
 
 // Reads the whole source into memory. Returns the byte count or a negative result code.
@@ -506,6 +565,22 @@ int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProg
         const bool onCommit = !isBuffer && scopeDepth_ > 0 && InBodyFolder(target);
         TemporaryTarget to(TargetFolderOf(target), target);
         QString error;
+        // A body copied to a body inside an operation is a second name of the same file,
+        // which is on the disk already: the commit has only its name to flush. Never the
+        // buffer file: it is scratch, written again in place.
+        const bool fromBody =
+            InBodyFolder(source) && QDir::cleanPath(source) != QDir::cleanPath(BufferFilePath());
+        if (onCommit && fromBody) {
+            const qint64 linked = LinkToTemporary(source, target, to, &error);
+            if (linked != kCopyTheBytes) {
+                if (linked < 0)
+                    return NoteFileFailure(int(linked), error);
+                return ReplaceFileOnCommit(to.Take(), target, vardomel::FileCommit::Flushed::Yes) <
+                               0
+                           ? kSaveFailed
+                           : int(linked);
+            }
+        }
         const qint64 copied =
             CopyToTemporary(source, InBodyFolder(source) ? Links::Refuse : Links::Follow, target,
                             to, progress, &error);

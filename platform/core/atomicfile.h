@@ -15,7 +15,8 @@ enum class FileStep
     Flush,
     Rename,
     Remove,
-    FolderSync
+    FolderSync,
+    Link // a second name made for a file's content (a copy that shares it)
 };
 
 // The fault seam: when set, the hook is asked before each step and answers 0 to let it run or
@@ -39,6 +40,9 @@ enum class FileCall
     FlushFileSystem, // syncfs of the file system that holds the folder
     Rename,
     Remove,
+    // A new name (to) for the content of the file at path: the content is the same file's, as
+    // much on the disk as it was; the new name is not until its folder is flushed.
+    Link,
     FlushFolder,
     // A flush of a folder that failed: it may yet have written some or all of its entries.
     FlushFolderFailed

@@ -267,6 +267,38 @@ bool TemporaryFileIn::Create()
     return true;
 }
 
+bool TemporaryFileIn::LinkTo(const FolderHandle& source, const QString& sourceName,
+                             const struct stat& expected)
+{
+    const QByteArray from = QFile::encodeName(sourceName);
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts && temporary_.isEmpty(); ++attempt) {
+        const QString candidate = TemporaryNameFor(name_);
+        const QByteArray to = QFile::encodeName(candidate);
+        if (!MayRunFileStep(FileStep::Link, QFile::encodeName(folder_.FilePath(candidate))))
+            return false;
+        // Flags 0: a symbolic link in the source's place is linked itself, never followed, and
+        // then refused below.
+        if (::linkat(source.Descriptor(), from.constData(), folder_.Descriptor(), to.constData(),
+                     0) == 0)
+            temporary_ = candidate;
+        else if (errno != EEXIST)
+            return false;
+    }
+    if (temporary_.isEmpty())
+        return false;
+    struct stat linked;
+    if (!folder_.Stat(temporary_, &linked) || !S_ISREG(linked.st_mode) ||
+        linked.st_ino != expected.st_ino || linked.st_dev != expected.st_dev) {
+        folder_.Discard(std::exchange(temporary_, {}));
+        errno = EAGAIN;
+        return false;
+    }
+    ReportFileCall(FileCall::Link, QFile::encodeName(source.FilePath(sourceName)),
+                   QFile::encodeName(Path()));
+    return true;
+}
+
 bool TemporaryFileIn::Write(const char* data, qsizetype size)
 {
     const QByteArray path = QFile::encodeName(Path());

@@ -99,6 +99,12 @@ public:
 
     // Creates the temporary; false (errno set) when it cannot be made.
     bool Create();
+    // Makes the temporary a second name of the file `sourceName` of `source` (a hard link,
+    // never through a symbolic link), which must be the plain file `expected` describes:
+    // the copy then shares the file's content, which a later replacement of either name
+    // leaves to the other. False (errno set) when no link can be made there, or when another
+    // file stands in the source's place (EAGAIN); nothing is left behind then.
+    bool LinkTo(const FolderHandle& source, const QString& sourceName, const struct stat& expected);
     int Descriptor() const { return fd_; }
     QString Path() const { return folder_.FilePath(temporary_); }
     // Writes all of data through the fault seam; false (errno set) when that fails.

@@ -237,9 +237,9 @@ bool StartArchive(const QString& folder, const std::string& where)
     return started;
 }
 
-// Units created and one deleted with its folder, in an archive with or without the journal of
-// saves (then folded into the table files at the end): every power loss reads as the archive
-// before or after an operation.
+// Units created, one deleted with its folder, one pasted and its original deleted, in an
+// archive with or without the journal of saves (then folded into the table files at the end):
+// every power loss reads as the archive before or after an operation.
 TEST(CrashTest, EveryPowerLossReadsAsTheArchiveBeforeOrAfterAnOperation)
 {
     for (const bool journaled : {false, true}) {
@@ -260,18 +260,26 @@ TEST(CrashTest, EveryPowerLossReadsAsTheArchiveBeforeOrAfterAnOperation)
         const auto create = [&](int n) {
             return [&, n] { CreateUnit(pack, n, sources.filePath(UnitCode(n))); };
         };
-        const auto deleteFirst = [&] {
+        // The first folder of unit n, in the table's order: the original before its copies.
+        const auto folderOf = [&](int n) {
             const Table& folders = files.TableOf(TdmFiles::FOLDERS_FILE);
             for (int slot = folders.NextLiveSlot(0); slot < folders.SlotCount();
                  slot = folders.NextLiveSlot(slot + 1)) {
-                if (folders.AsText(slot, folders.RequireField(u"FOLDCODE")) != UnitCode(1))
-                    continue;
-                const int id = folders.AsInteger(slot, folders.RequireField(u"FOLDID"));
-                EXPECT_GE(pack.DeleteFolder(kWho, id, kFolderKind), 0);
-                break;
+                if (folders.AsText(slot, folders.RequireField(u"FOLDCODE")) == UnitCode(n))
+                    return folders.AsInteger(slot, folders.RequireField(u"FOLDID"));
             }
+            return -1;
         };
-        std::vector<std::function<void()>> operations{create(1), create(2), deleteFirst};
+        const auto remove = [&](int n) {
+            return [&, n] { EXPECT_GE(pack.DeleteFolder(kWho, folderOf(n), kFolderKind), 0); };
+        };
+        // The copy's body shares the original's file where the file system allows: the
+        // original's removal after it must leave the copy's body whole.
+        const auto pasteSecond = [&] {
+            EXPECT_GT(pack.PasteFolders(kWho, 1, kFolderKind, 999, folderOf(2), kFolderKind), 0);
+        };
+        std::vector<std::function<void()>> operations{create(1), create(2), remove(1), pasteSecond,
+                                                      remove(2)};
         if (journaled)
             operations.push_back([&] { EXPECT_GE(pack.WriteTableFiles(), 0); });
         replay.Record(operations);

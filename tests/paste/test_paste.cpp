@@ -7,6 +7,7 @@
 
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
+#include "platform/core/atomicfile.h"
 #include "platform/core/datetime.h"
 #include "platform/core/writerefusal.h"
 #include "platform/dataset/table.h"
@@ -553,6 +554,48 @@ TEST_F(Paste, ASourceBodyThatCannotBeCopiedFailsThePasteWholeAndIsNamed)
         EXPECT_TRUE(pack->LastFileError().contains(archive.BlobFolder() + c.file))
             << pack->LastFileError().toStdString();
         EXPECT_EQ(ReadDisk(), before);
+        ExpectMemoryAsOnDisk();
+    }
+}
+
+// A pasted body may share its file with the source's (a second name, where the file system
+// makes one, else a copy of the bytes): either way a new body stored for one document, or the
+// removal of one, leaves the other's as it was.
+TEST_F(Paste, APastedBodyStaysItsOwnWhenEitherDocumentChanges)
+{
+    AddDocument(600, 302);
+    AddDocumentBody(600, "body bytes of 600");
+    AddThumbnail(600, "thumb");
+    Load();
+    const QString changed = archive.ProgramFolder() + "/changed.pdf";
+    {
+        QFile file(changed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("changed bytes");
+    }
+    for (const int refused : {0, EPERM, EMLINK}) {
+        SCOPED_TRACE(refused == 0 ? "linked" : refused == EPERM ? "no links" : "too many links");
+        vardomel::SetFileFaultHook([refused](vardomel::FileStep step, const QByteArray&) {
+            return step == vardomel::FileStep::Link ? refused : 0;
+        });
+        const int first = pack->PasteDocuments(kActing, 301, kFolder, 999, 600, kDocument);
+        const int second = pack->PasteDocuments(kActing, 301, kFolder, 999, first, kDocument);
+        vardomel::SetFileFaultHook({});
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        EXPECT_EQ(Blob(QStringLiteral("DNT%1.blb").arg(second)), "body bytes of 600");
+        EXPECT_EQ(Blob(QStringLiteral("THB%1.blb").arg(second)), "thumb");
+
+        ASSERT_GT(pack->FileToDocumentBody(kActing, first, changed, "PDF"), 0);
+        EXPECT_EQ(Blob(QStringLiteral("DNT%1.blb").arg(first)), "changed bytes");
+        EXPECT_EQ(Blob("DNT600.blb"), "body bytes of 600");
+        EXPECT_EQ(Blob(QStringLiteral("DNT%1.blb").arg(second)), "body bytes of 600");
+
+        ASSERT_GE(pack->DeleteDocument(kActing, first, kDocument), 0);
+        EXPECT_EQ(Blob(QStringLiteral("DNT%1.blb").arg(first)), "<missing>");
+        EXPECT_EQ(Blob("DNT600.blb"), "body bytes of 600");
+        EXPECT_EQ(Blob(QStringLiteral("DNT%1.blb").arg(second)), "body bytes of 600");
+        EXPECT_EQ(Blob(QStringLiteral("THB%1.blb").arg(second)), "thumb");
         ExpectMemoryAsOnDisk();
     }
 }

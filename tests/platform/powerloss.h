@@ -188,6 +188,13 @@ public:
             entryOf_.erase(call.to);
             break;
         }
+        case FileCall::Link: {
+            const int inode = Binding(call.path);
+            ASSERT_GE(inode, 0) << "linked a file the model does not know: "
+                                << call.path.toStdString();
+            Bind(call.to, inode);
+            break;
+        }
         case FileCall::Remove:
             folders_[FolderOf(call.path)].current.erase(NameOf(call.path));
             break;
@@ -533,6 +540,9 @@ public:
             if ((call.call == FileCall::Create || call.call == FileCall::FlushData) &&
                 FileCommit::IsTemporaryName(NameOf(call.path)) && !temporaries.contains(call.path))
                 temporaries << call.path;
+            if (call.call == FileCall::Link && FileCommit::IsTemporaryName(NameOf(call.to)) &&
+                !temporaries.contains(call.to))
+                temporaries << call.to;
             if (call.call == FileCall::Rename) {
                 temporaries.removeAll(call.path);
                 renamed << call.to;

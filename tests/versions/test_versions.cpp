@@ -1,6 +1,7 @@
 #include "movefixture.h"
 
 #include "data/uBodyFiles.h"
+#include "platform/core/atomicfile.h"
 
 #include <csignal>
 #include <set>
@@ -293,10 +294,13 @@ protected:
     QStringList filesBefore;
 };
 
-// The copy is cut short by a file-size limit (works for every user, root included); the
-// table files stay far below it.
+// On a file system without hard links the body's bytes are copied, and the copy is cut short
+// by a file-size limit (works for every user, root included); the table files stay far below it.
 TEST_F(FailedCopyTest, CopyCutShortLeavesNoVersionAndPrunesNothing)
 {
+    vardomel::SetFileFaultHook([](vardomel::FileStep step, const QByteArray&) {
+        return step == vardomel::FileStep::Link ? EPERM : 0;
+    });
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -306,6 +310,7 @@ TEST_F(FailedCopyTest, CopyCutShortLeavesNoVersionAndPrunesNothing)
     const int result = pack->NewVersion(kActing, kDocument, QString());
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
+    vardomel::SetFileFaultHook({});
 
     EXPECT_EQ(result, TDbpack::kCopyFailed);
     ExpectNothingChanged();
