@@ -476,17 +476,27 @@ TDbpack::ColumnRange TDbpack::ColumnMinMax(ClientDataSet& table, const QString& 
             return range; // no row can be read
         int smallest = -1;
         int largest = -1;
-        for (table.First(); !table.Eof(); table.Next()) {
+        const auto take = [&](int slot) {
             int value = 0;
             try {
-                value = rows.AsInteger(table.CurrentSlot(), field);
+                value = rows.AsInteger(slot, field);
             } catch (const DataSetError&) {
-                continue;
+                return;
             }
             if (smallest == -1 || value < smallest)
                 smallest = value;
             if (largest == -1 || value > largest)
                 largest = value;
+        };
+        // An unfiltered data set shows every live row: they are walked by slot, without the
+        // cursor's bookkeeping for each of hundreds of thousands of rows.
+        if (table.Filtered()) {
+            for (table.First(); !table.Eof(); table.Next())
+                take(table.CurrentSlot());
+        } else {
+            for (int slot = rows.NextLiveSlot(0); slot < rows.SlotCount();
+                 slot = rows.NextLiveSlot(slot + 1))
+                take(slot);
         }
         range.Smallest = smallest > 0 ? smallest : 0;
         range.Largest = largest > 0 ? largest : 0;

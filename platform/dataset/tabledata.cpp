@@ -42,7 +42,27 @@ qint64 EpochDays()
 
 void Column::AppendNull()
 {
-    ResizeWithNulls(nulls.Size() + 1);
+    // One row at a time, as a writer appends: cheaper than a resize to one more.
+    nulls.PushBack(true);
+    switch (type) {
+    case FieldType::Integer:
+        ints.push_back(0);
+        break;
+    case FieldType::Float:
+        reals.push_back(0);
+        break;
+    case FieldType::Date:
+    case FieldType::DateTime:
+        times.push_back(0);
+        break;
+    case FieldType::Boolean:
+        bools.push_back(0);
+        break;
+    case FieldType::Text:
+        textOffsets.push_back(0);
+        textLengths.push_back(0);
+        break;
+    }
 }
 
 void Column::ResizeWithNulls(std::size_t rows)
