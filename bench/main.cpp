@@ -250,7 +250,7 @@ int Run(const QString& home, double* loadSeconds)
     if (!failed)
         missed += RunDeleteBenchmark(home, *loadSeconds);
     if (!failed)
-        missed += RunPasteBenchmark(home, *loadSeconds);
+        missed += RunPasteBenchmark(home);
     if (!failed)
         missed += RunCommitBenchmark(home);
     if (!failed)
@@ -345,7 +345,7 @@ std::function<int()> Measurement(const QStringList& args, const LargeArchiveCoun
     if (command == QLatin1String("batch") && args.size() <= 2)
         return [=] { return RunBatchBenchmark(args.value(1), transferFiles * 10); };
     if (command == QLatin1String("paste") && withDir)
-        return [=] { return RunPasteBenchmarkAlone(args[1]); };
+        return [=] { return RunPasteBenchmark(args[1]); };
     if (command == QLatin1String("delete") && withDir)
         return [=] { return RunDeleteBenchmarkAlone(args[1]); };
     if (command == QLatin1String("commit") && withDir) {

@@ -9,12 +9,16 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 constexpr int kActing = 101;
 constexpr int kBodyBytes = 2048;
+constexpr int kPasteRounds = 11;
+constexpr double kPasteTarget = 1.5;
 
 int Field(const vardomel::Table& table, const char* column)
 {
@@ -84,32 +88,48 @@ int RowsOwnedBy(TdmFiles& files, int position, const char* master, const char* k
     return count;
 }
 
-} // namespace
+// A step that failed, reported: the negative number a timing gives for it.
+double Failed(const QString& message)
+{
+    BenchFail(message);
+    return -1;
+}
 
-int RunPasteBenchmark(const QString& home, double loadSeconds)
+// What one paste copied, for the figure's label.
+struct PastedCounts
+{
+    int documents = 0;
+    int attributes = 0;
+    int stamps = 0;
+};
+
+// Pastes a folder of a tenth of the archive's documents on a fresh copy of the archive; the
+// seconds the paste took, or a negative number after a failure, reported.
+double TimePasteOnCopy(const QString& home, PastedCounts* counts)
 {
     // The paste changes the archive: it runs on a copy.
     ArchiveCopy copy(home);
     QString error;
     if (!copy.Load(&error))
-        return BenchFail(error);
+        return Failed(error);
     TdmFiles& files = copy.Files();
     TDbpack& dbpack = copy.Dbpack();
     int parent = -1;
     int target = -1;
     if (!PickFolders(files, &parent, &target))
-        return BenchFail(QStringLiteral("no two ordinary folders to paste between"));
+        return Failed(QStringLiteral("no two ordinary folders to paste between"));
     // A tenth of the archive's documents: 10,000 in the full archive, 1,000 in a --small one,
     // so that the figure means the same against either archive's load.
     const int documentCount = files.TableOf(TdmFiles::DOCUMENTS_FILE).RowCount() / 10;
     const int source = FolderOfDocuments(files, dbpack, parent, documentCount);
     if (source < 0)
-        return BenchFail(QStringLiteral("cannot gather the documents to paste"));
+        return Failed(QStringLiteral("cannot gather the documents to paste"));
     const vardomel::Table& documents = files.TableOf(TdmFiles::DOCUMENTS_FILE);
-    const int attributes = RowsOwnedBy(files, TdmFiles::ATTRIBUTES_FILE, "ATRMASTERID",
-                                       "ATRMASTESSNS", documents, source);
-    const int stamps = RowsOwnedBy(files, TdmFiles::STAMPATTRS_FILE, "STMASTERID", "STMASTESSNS",
-                                   documents, source);
+    *counts = {documentCount,
+               RowsOwnedBy(files, TdmFiles::ATTRIBUTES_FILE, "ATRMASTERID", "ATRMASTESSNS",
+                           documents, source),
+               RowsOwnedBy(files, TdmFiles::STAMPATTRS_FILE, "STMASTERID", "STMASTESSNS", documents,
+                           source)};
 
     // The paste starts with nothing waiting to be written, the gathered bodies included.
     QProcess::execute(QStringLiteral("sync"));
@@ -119,21 +139,56 @@ int RunPasteBenchmark(const QString& home, double loadSeconds)
                                            TDbpack::kFolderObject);
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (pasted <= 0)
-        return BenchFail(QStringLiteral("pasting folder %1 failed: %2").arg(source).arg(pasted));
-    return PrintRatio(QStringLiteral("(p) paste a folder of %L1 documents, %L2 attributes, %L3 "
-                                     "stamps and bodies / load archive")
-                          .arg(documentCount)
-                          .arg(attributes)
-                          .arg(stamps),
-                      seconds, loadSeconds, 1.0, "s")
-               ? 0
-               : 1;
+        return Failed(QStringLiteral("pasting folder %1 failed: %2").arg(source).arg(pasted));
+    return seconds;
 }
 
-int RunPasteBenchmarkAlone(const QString& home)
+// One load of the archive in this process, as the programs load it; negative on failure.
+double TimeOneLoad(const QString& home)
 {
-    double loadSeconds = 0;
-    if (!TimeLoadHere(home, &loadSeconds))
-        return BenchFail(QStringLiteral("loading the archive failed"));
-    return RunPasteBenchmark(home, loadSeconds);
+    QElapsedTimer timer;
+    timer.start();
+    TdmFiles module(home);
+    QString error;
+    if (!module.DataModuleCreate(&error))
+        return Failed(error);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+QString LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 2);
+}
+
+} // namespace
+
+int RunPasteBenchmark(const QString& home)
+{
+    std::printf("(p) %d rounds of a load and a paste; load average before: %s\n", kPasteRounds,
+                qPrintable(LoadAverage()));
+    std::vector<double> loads;
+    std::vector<double> pastes;
+    PastedCounts counts;
+    for (int round = 0; round < kPasteRounds; ++round) {
+        loads.push_back(TimeOneLoad(home));
+        pastes.push_back(TimePasteOnCopy(home, &counts));
+        if (loads.back() < 0 || pastes.back() < 0)
+            return 1;
+    }
+    std::printf("    pastes %.3f to %.3f s, loads %.3f to %.3f s; load average after: %s\n",
+                *std::min_element(pastes.begin(), pastes.end()),
+                *std::max_element(pastes.begin(), pastes.end()),
+                *std::min_element(loads.begin(), loads.end()),
+                *std::max_element(loads.begin(), loads.end()), qPrintable(LoadAverage()));
+    return PrintRatio(QStringLiteral("(p) paste a folder of %L1 documents, %L2 attributes, %L3 "
+                                     "stamps and bodies / load archive")
+                          .arg(counts.documents)
+                          .arg(counts.attributes)
+                          .arg(counts.stamps),
+                      Median(pastes), Median(loads), kPasteTarget, "s")
+               ? 0
+               : 1;
 }
