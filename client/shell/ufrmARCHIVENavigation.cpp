@@ -106,7 +106,9 @@ void TfrmARCHIVE::ReadFolder(int folderId)
         return;
     cache->LoadFolderChildren(folderId);
     foldersRead_.insert(folderId);
-    ShowFolderTree();
+    // Reading a folder's neighbourhood reads again what the document list and the details
+    // show, unchanged: they are not filled again.
+    ShowFolderTreeOfSameDocuments();
     RefreshCommands();
 }
 

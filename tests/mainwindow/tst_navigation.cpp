@@ -4,6 +4,7 @@
 
 #include <QLayout>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -181,6 +182,36 @@ TEST_F(MainWindowTest, DocumentListFocusAndSelectionFollowTheDocument)
     EXPECT_FALSE(pages->isTabVisible(2));
     EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_EQ(Window->DetailPaneCaptionText(), "Folder \"2024\"");
+}
+
+// Opening a folder reads its neighbourhood again, the listed folder's documents among it, as
+// they were: the document list keeps its rows and the document the user selected.
+TEST_F(MainWindowTest, OpeningTheListedFolderLeavesItsDocumentListAsItWas)
+{
+    ASSERT_TRUE(LogOnDirectly("MANAGER", "keller1"));
+    const int folderId = OpenFolderPath({"Main library", "NORDA", "Projects"})->FOLDID;
+    Window->ShowFolderTree();
+    ASSERT_TRUE(ClickFolder(folderId));
+    const TDOCUMENT* photo = CachedDocument("Office photo", folderId);
+    ASSERT_NE(photo, nullptr);
+    const int photoId = photo->DOCID;
+    Enter(Tree("lvwDocs"));
+    SelectDocuments({photoId});
+    QTreeWidgetItem* row = Tree("lvwDocs")->currentItem();
+    ASSERT_NE(row, nullptr);
+    const int rows = Tree("lvwDocs")->topLevelItemCount();
+
+    Enter(Tree("trvFolders"));
+    Tree("trvFolders")->setFocus();
+    QTest::keyClick(Tree("trvFolders"), Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(Cache->CurrentFolder.FOLDID, folderId);
+    EXPECT_EQ(Tree("lvwDocs")->currentItem(), row);
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_EQ(Tree("lvwDocs")->topLevelItemCount(), rows);
+    EXPECT_EQ(Cache->CurrentDocument.DOCID, photoId);
+    EXPECT_EQ(Window->DocumentPaneCaptionText(), "Folder \"Projects\"; Status: \"Open\"");
 }
 
 TEST_F(MainWindowTest, TwoSelectedDocumentsLeaveNoCurrentDocument)
