@@ -116,7 +116,16 @@ start_virtual_display() {
     unset WAYLAND_DISPLAY
     export DISPLAY="$virtual_display"
     if command -v openbox >/dev/null 2>&1; then
-        openbox >/dev/null 2>&1 &
+        # The program starts once openbox manages the display: a window shown while openbox
+        # takes the display over can be lost on the way, and then it never appears.
+        local ready
+        ready="$(mktemp -u "${TMPDIR:-/tmp}/vardomel-openbox-XXXXXX")"
+        openbox --startup "touch '$ready'" >/dev/null 2>&1 &
+        for _ in $(seq 100); do
+            [ -e "$ready" ] && break
+            sleep 0.05
+        done
+        rm -f "$ready"
     fi
 }
 
