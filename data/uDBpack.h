@@ -716,7 +716,6 @@ private:
                            TDocumentList& documents);
     // The same for one document or template document (kinds 2 and 4).
     int CheckDocumentBodies(int sourceId, int sourceKind);
-    int CheckSourceBody(const QString& path);
     // Pastes one document whose body files were checked before.
     int PasteOneDocument(int who, int targetId, int targetKind, int order, int sourceId,
                          int sourceKind);
@@ -742,6 +741,8 @@ private:
         int newId;
     };
     int CopyBodiesOfPastedDocuments(const std::vector<PastedDocument>& pasted);
+    int CopyFilesOfPastedDocument(const TDOCUMENT& source, int newId, bool intoFolder,
+                                  const QString& bodyFile, const QString& thumbnailFile);
     int CheckBodiesOfDocuments(const TDocumentList& documents);
     // The attributes and stamps PasteTemplate writes, appended to the lists as new rows of
     // the target: 0 (nothing appended for a missing source), or kMissingRecord for a missing

@@ -452,12 +452,6 @@ TDbpack::FileProblem SourceBodyProblem(const QString& path)
 
 } // namespace
 
-int TDbpack::CheckSourceBody(const QString& path)
-{
-    const FileProblem problem = SourceBodyProblem(path);
-    return problem.code < 0 ? NoteFileFailure(problem.code, problem.text) : 0;
-}
-
 TDbpack::FileProblem TDbpack::BodiesToCopyProblem(std::initializer_list<QString> paths)
 {
     std::vector<QString> present;

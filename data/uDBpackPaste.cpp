@@ -443,32 +443,11 @@ int TDbpack::PasteLoadedDocument(int who, int targetId, int targetKind, int orde
     if (newId <= 0)
         return newId < 0 ? newId : 0;
 
-    if (source.BodySize > 0 && !bodyFile.isEmpty()) {
-        const QString target = intoFolder ? BodyFiles::DocumentBodyFile(BlobFolder, newId)
-                                          : BodyFiles::TemplateBodyFile(BlobFolder, newId);
-        const int copied = CopyBlobFile(bodyFile, target);
-        if (copied < 0)
-            return copied; // a copy without its body is no copy: the paste fails whole
-        if (copied > 0) {
-            if (intoFolder)
-                UpsertBodyRow(files_.TableOf(TdmFiles::TEXTDOCS_FILE), "TEXTDOCSID", "TEXTDOCSIZE",
-                              "TEXTEXTENT", newId, copied, source.BodyExtension);
-            else
-                UpsertBodyRow(files_.TableOf(TdmFiles::TEMPLBODIES_FILE), "TMBDID", "TMBDSIZE",
-                              "TMBDEXTENT", newId, copied, source.BodyExtension);
-            SaveTable(intoFolder ? DOCUMENTS_CODE : TEMPLDOCS_CODE);
-        }
-    }
-    if (intoFolder && source.ThumbSize > 0 && !thumbnailFile.isEmpty()) {
-        const int copied = CopyBlobFile(thumbnailFile, BodyFiles::ThumbnailFile(BlobFolder, newId));
-        if (copied < 0)
-            return copied;
-        if (copied > 0) {
-            UpsertBodyRow(files_.TableOf(TdmFiles::TXTHUMBS_FILE), "THMBID", "THMBSIZE",
-                          "THMBEXTENT", newId, copied, source.ThumbExtension);
-            SaveTable(DOCUMENTS_CODE);
-        }
-    }
+    const int rows = CopyFilesOfPastedDocument(source, newId, intoFolder, bodyFile, thumbnailFile);
+    if (rows < 0)
+        return rows; // a copy without its body is no copy: the paste fails whole
+    if (rows > 0)
+        SaveTable(intoFolder ? DOCUMENTS_CODE : TEMPLDOCS_CODE);
     const int copiedPages = PasteTemplate(who, source.DOCID, sourceKind, newId,
                                           intoFolder ? kDocumentKind : kTemplateDocumentKind);
     return copiedPages < 0 ? copiedPages : newId;
@@ -557,37 +536,53 @@ int TDbpack::PasteDocumentsOfPlan(int who, int targetId, int targetKind, int sou
     return WriteCopiedPages(attributes, stamps);
 }
 
+// The body and thumbnail of a pasted document copied to its new id, with their rows: how many
+// rows were written, or the copy's failure.
+int TDbpack::CopyFilesOfPastedDocument(const TDOCUMENT& source, int newId, bool intoFolder,
+                                       const QString& bodyFile, const QString& thumbnailFile)
+{
+    int rows = 0;
+    if (source.BodySize > 0 && !bodyFile.isEmpty()) {
+        const QString target = intoFolder ? BodyFiles::DocumentBodyFile(BlobFolder, newId)
+                                          : BodyFiles::TemplateBodyFile(BlobFolder, newId);
+        const int copied = CopyBlobFile(bodyFile, target);
+        if (copied < 0)
+            return copied;
+        if (copied > 0 && intoFolder)
+            UpsertBodyRow(files_.TableOf(TdmFiles::TEXTDOCS_FILE), "TEXTDOCSID", "TEXTDOCSIZE",
+                          "TEXTEXTENT", newId, copied, source.BodyExtension);
+        else if (copied > 0)
+            UpsertBodyRow(files_.TableOf(TdmFiles::TEMPLBODIES_FILE), "TMBDID", "TMBDSIZE",
+                          "TMBDEXTENT", newId, copied, source.BodyExtension);
+        rows += copied > 0;
+    }
+    if (intoFolder && source.ThumbSize > 0 && !thumbnailFile.isEmpty()) {
+        const int copied = CopyBlobFile(thumbnailFile, BodyFiles::ThumbnailFile(BlobFolder, newId));
+        if (copied < 0)
+            return copied;
+        if (copied > 0)
+            UpsertBodyRow(files_.TableOf(TdmFiles::TXTHUMBS_FILE), "THMBID", "THMBSIZE",
+                          "THMBEXTENT", newId, copied, source.ThumbExtension);
+        rows += copied > 0;
+    }
+    return rows;
+}
+
 // The bodies and thumbnails of the pasted documents, each copy with its row.
 int TDbpack::CopyBodiesOfPastedDocuments(const std::vector<PastedDocument>& pasted)
 {
-    bool rowsWritten = false;
+    int rows = 0;
     for (const PastedDocument& document : pasted) {
         QString bodyFile;
         QString thumbnailFile;
         DocumentFilesToCopy(*document.source, bodyFile, thumbnailFile);
-        if (!bodyFile.isEmpty()) {
-            const int copied =
-                CopyBlobFile(bodyFile, BodyFiles::DocumentBodyFile(BlobFolder, document.newId));
-            if (copied < 0)
-                return copied; // a copy without its body is no copy: the paste fails whole
-            if (copied > 0)
-                UpsertBodyRow(files_.TableOf(TdmFiles::TEXTDOCS_FILE), "TEXTDOCSID", "TEXTDOCSIZE",
-                              "TEXTEXTENT", document.newId, copied, document.source->BodyExtension);
-            rowsWritten = rowsWritten || copied > 0;
-        }
-        if (!thumbnailFile.isEmpty()) {
-            const int copied =
-                CopyBlobFile(thumbnailFile, BodyFiles::ThumbnailFile(BlobFolder, document.newId));
-            if (copied < 0)
-                return copied;
-            if (copied > 0)
-                UpsertBodyRow(files_.TableOf(TdmFiles::TXTHUMBS_FILE), "THMBID", "THMBSIZE",
-                              "THMBEXTENT", document.newId, copied,
-                              document.source->ThumbExtension);
-            rowsWritten = rowsWritten || copied > 0;
-        }
+        const int written = CopyFilesOfPastedDocument(*document.source, document.newId, true,
+                                                      bodyFile, thumbnailFile);
+        if (written < 0)
+            return written; // a copy without its body is no copy: the paste fails whole
+        rows += written;
     }
-    return rowsWritten ? SaveTable(DOCUMENTS_CODE) : 0;
+    return rows > 0 ? SaveTable(DOCUMENTS_CODE) : 0;
 }
 
 int TDbpack::PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceKind,

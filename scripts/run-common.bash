@@ -95,9 +95,16 @@ display_answers() {
 # window manager keyboard focus does not arrive); sets virtual_display. Both are stopped
 # when the script ends.
 start_virtual_display() {
-    local number="$1"
-    trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
+    local number="$1" attempts=0
+    marker_folder="$(mktemp -d "${TMPDIR:-/tmp}/vardomel-display-XXXXXX")"
+    trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$marker_folder"' EXIT
     while :; do
+        # A server that cannot start at all (no fonts, no socket folder) is not tried forever.
+        attempts=$((attempts + 1))
+        if [ "$attempts" -gt 20 ]; then
+            echo "Cannot start a virtual display (Xvfb) from :$1 on." >&2
+            exit 1
+        fi
         while [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ]; do
             number=$((number + 1))
         done
@@ -118,14 +125,12 @@ start_virtual_display() {
     if command -v openbox >/dev/null 2>&1; then
         # The program starts once openbox manages the display: a window shown while openbox
         # takes the display over can be lost on the way, and then it never appears.
-        local ready
-        ready="$(mktemp -u "${TMPDIR:-/tmp}/vardomel-openbox-XXXXXX")"
+        local ready="$marker_folder/openbox-ready"
         openbox --startup "touch '$ready'" >/dev/null 2>&1 &
         for _ in $(seq 100); do
             [ -e "$ready" ] && break
             sleep 0.05
         done
-        rm -f "$ready"
     fi
 }
 

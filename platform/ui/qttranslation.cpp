@@ -16,6 +16,11 @@ QtOwnTexts::~QtOwnTexts()
 
 bool QtOwnTexts::Follow(const QString& languageCode)
 {
+    // The catalogue of the language shown already is not read again.
+    if (followed_ && languageCode == language_)
+        return translator_ != nullptr;
+    followed_ = true;
+    language_ = languageCode;
     if (translator_) {
         QCoreApplication::removeTranslator(translator_.get());
         translator_.reset();

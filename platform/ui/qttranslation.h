@@ -21,11 +21,13 @@ public:
 
     // Shows Qt's texts in the language ("de", "ru"...): its catalogue replaces the one
     // installed before. English, or a language whose catalogue is not installed, shows them as
-    // Qt writes them. True when a catalogue was loaded.
+    // Qt writes them. True when a catalogue is installed.
     bool Follow(const QString& languageCode);
 
 private:
     std::unique_ptr<QTranslator> translator_;
+    bool followed_ = false;
+    QString language_; // the one followed last
 };
 
 // Where the catalogue of Qt's own texts in the language is installed.

@@ -238,9 +238,8 @@ TEST_F(CommitLinksTest, ATrailingSeparatorDoesNotHideALink)
     EXPECT_TRUE(vardomel::FolderHandle(Path("DBfiles/")).IsOpen());
 }
 
-// A file saved into an opened folder stays in that folder when a link to the outside is put in
-// its place at any step of the save: the new file is created, renamed and flushed through the
-// folder's descriptor, never by its path.
+// A removal in a folder of the archive takes a plain name of that folder only: a name leading
+// out of it, the folder itself or its parent, or the folder swapped for a link, removes nothing.
 TEST_F(CommitLinksTest, ARemovalInAFolderOfTheArchiveStaysInThatFolder)
 {
     struct Case
@@ -275,6 +274,9 @@ TEST_F(CommitLinksTest, ARemovalInAFolderOfTheArchiveStaysInThatFolder)
     }
 }
 
+// A file saved into an opened folder stays in that folder when a link to the outside is put in
+// its place at any step of the save: the new file is created, renamed and flushed through the
+// folder's descriptor, never by its path.
 TEST_F(CommitLinksTest, AFileSavedIntoAnOpenedFolderNeverFollowsALinkPutInItsPlace)
 {
     using vardomel::FileStep;
