@@ -180,6 +180,24 @@ public:
         return file_.Finish(toDisk ? vardomel::TemporaryFileIn::Flush::ToDisk
                                    : vardomel::TemporaryFileIn::Flush::WithoutFlush);
     }
+    // Fills from with what the file `name` beside the target is, not following a link, as
+    // OpenSource does with Links::Refuse; true when it is a plain file.
+    bool StatBeside(const QString& name, SourceFile& from) const
+    {
+        struct stat info;
+        if (!folder_.IsOpen() || !folder_.Stat(name, &info)) {
+            from.error = folder_.IsOpen() ? errno : folderError_;
+            return false;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            from.notPlain = true;
+            from.error = S_ISDIR(info.st_mode) ? EISDIR : S_ISLNK(info.st_mode) ? ELOOP : EINVAL;
+            return false;
+        }
+        from.size = info.st_size;
+        from.info = info;
+        return true;
+    }
     // Makes the temporary a second name of the file sourceName beside the target (see
     // TemporaryFileIn::LinkTo); false (errno set) when it cannot.
     bool LinkToFileBeside(const QString& sourceName, const struct stat& source)
@@ -268,17 +286,17 @@ qint64 CopyAll(int from, int to, qint64 expected, TDbpack::CopyProgress* progres
     }
 }
 
-// Opens the source of a copy and checks both ends before anything is written: 0, or a
-// negative result code with *error naming the file and the reason.
-qint64 OpenCopySource(const QString& source, Links links, const QString& target,
-                      const TemporaryTarget& to, SourceFile& from, QString* error)
+// Checks the source of a copy (present: opened, or found where it is linked from) and the
+// target before anything is written: 0, or a negative result code with *error naming the file
+// and the reason.
+qint64 CheckCopyEnds(const QString& source, Links links, bool present, const QString& target,
+                     const TemporaryTarget& to, const SourceFile& from, QString* error)
 {
-    OpenSource(source, from, links);
     if (from.notPlain && links == Links::Refuse) {
         *error = NotPlainFileText(source);
         return TDbpack::kBodyNotPlainFile;
     }
-    if (!from.fd.IsOpen()) {
+    if (!present) {
         *error = FileErrorText(QStringLiteral("Cannot read"), source, from.error);
         return TDbpack::kMissingRecord;
     }
@@ -291,6 +309,15 @@ qint64 OpenCopySource(const QString& source, Links links, const QString& target,
         return TDbpack::kTargetNotWritable;
     }
     return 0;
+}
+
+// Opens the source of a copy and checks both ends before anything is written: 0, or a
+// negative result code with *error naming the file and the reason.
+qint64 OpenCopySource(const QString& source, Links links, const QString& target,
+                      const TemporaryTarget& to, SourceFile& from, QString* error)
+{
+    OpenSource(source, from, links);
+    return CheckCopyEnds(source, links, from.fd.IsOpen(), target, to, from, error);
 }
 
 // Copies source into a new temporary file beside target (to, not yet opened). Returns the
@@ -338,11 +365,15 @@ bool CopyInsteadOfLink(int error)
 qint64 LinkToTemporary(const QString& source, const QString& target, TemporaryTarget& to,
                        QString* error)
 {
+    // Only looked at, never opened: the link is checked against what was seen here.
+    const QString sourceName = vardomel::SplitPath(source).name;
     SourceFile from;
-    if (const qint64 refused = OpenCopySource(source, Links::Refuse, target, to, from, error);
+    const bool present = to.StatBeside(sourceName, from);
+    if (const qint64 refused =
+            CheckCopyEnds(source, Links::Refuse, present, target, to, from, error);
         refused < 0)
         return refused;
-    if (to.LinkToFileBeside(QFileInfo(source).fileName(), from.info))
+    if (to.LinkToFileBeside(sourceName, from.info))
         return from.size;
     const int cause = errno;
     if (CopyInsteadOfLink(cause))
@@ -530,9 +561,21 @@ void TDbpack::ClearFileError()
     NoteFileFailure(0, {});
 }
 
+namespace {
+
+// The folder a file's path names, absolute and clean; cheap for an absolute path, which every
+// body's is.
+QString CleanFolderOf(const QString& path)
+{
+    return QDir::isAbsolutePath(path) ? QDir::cleanPath(vardomel::SplitPath(path).folder)
+                                      : QDir::cleanPath(QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
 bool TDbpack::InBodyFolder(const QString& path) const
 {
-    return QFileInfo(path).absolutePath() == QFileInfo(BufferFilePath()).absolutePath();
+    return CleanFolderOf(path) == CleanFolderOf(BufferFilePath());
 }
 
 bool TDbpack::InOwnFolder(const QString& path) const

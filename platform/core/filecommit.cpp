@@ -34,7 +34,19 @@ constexpr auto kRemove = "remove";
 
 QString AbsolutePath(const QString& path)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // An absolute path needs only cleaning: a QFileInfo costs more than the rest of a commit's
+    // work on a name.
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QFileInfo(path).absoluteFilePath());
+}
+
+// path relative to folder, as QDir::relativeFilePath gives it; the files of a commit lie in
+// its folder or one below, and are named without walking QDir's general case.
+QString RelativeTo(const QDir& folder, const QString& folderPath, const QString& path)
+{
+    if (path.size() > folderPath.size() + 1 && path.startsWith(folderPath) &&
+        path[folderPath.size()] == QLatin1Char('/') && folderPath != QLatin1String("/"))
+        return path.mid(folderPath.size() + 1);
+    return folder.relativeFilePath(path);
 }
 
 using RecordEntries = FileCommit::Entries;
@@ -51,14 +63,14 @@ QByteArray ChecksumLine(const QByteArray& text)
 
 QByteArray FormatRecord(const QDir& folder, const RecordEntries& entries)
 {
+    const QString folderPath = QDir::cleanPath(folder.absolutePath());
+    const auto relative = [&](const QString& path) { return RelativeTo(folder, folderPath, path); };
     QString text = QLatin1String(kRecordHeader) + QLatin1Char('\n');
     for (qsizetype i = 0; i < entries.targets.size(); ++i)
-        text += QLatin1String(kReplace) + QLatin1Char('\t') +
-                folder.relativeFilePath(entries.temporaries[i]) + QLatin1Char('\t') +
-                folder.relativeFilePath(entries.targets[i]) + QLatin1Char('\n');
+        text += QLatin1String(kReplace) + QLatin1Char('\t') + relative(entries.temporaries[i]) +
+                QLatin1Char('\t') + relative(entries.targets[i]) + QLatin1Char('\n');
     for (const QString& removal : entries.removals)
-        text += QLatin1String(kRemove) + QLatin1Char('\t') + folder.relativeFilePath(removal) +
-                QLatin1Char('\n');
+        text += QLatin1String(kRemove) + QLatin1Char('\t') + relative(removal) + QLatin1Char('\n');
     const QByteArray bytes = text.toUtf8();
     return bytes + ChecksumLine(bytes) + '\n' + kRecordEnd + '\n';
 }
@@ -195,7 +207,8 @@ QStringList FoldersOf(const QStringList& paths)
 {
     QStringList folders;
     for (const QString& path : paths) {
-        const QString folder = QFileInfo(path).absolutePath();
+        const QString folder =
+            QDir::isAbsolutePath(path) ? SplitPath(path).folder : QFileInfo(path).absolutePath();
         if (!folders.contains(folder))
             folders << folder;
     }
@@ -755,11 +768,11 @@ FileCommit::CommitToJournal(const std::vector<JournalRecord::TableChanges>& tabl
     record.tables = tables;
     const QDir folder(folder_);
     for (qsizetype i = 0; i < entries.targets.size(); ++i) {
-        record.temporaries << folder.relativeFilePath(entries.temporaries[i]);
-        record.targets << folder.relativeFilePath(entries.targets[i]);
+        record.temporaries << RelativeTo(folder, folder_, entries.temporaries[i]);
+        record.targets << RelativeTo(folder, folder_, entries.targets[i]);
     }
     for (const QString& removal : entries.removals)
-        record.removals << folder.relativeFilePath(removal);
+        record.removals << RelativeTo(folder, folder_, removal);
     const QByteArray encoded = EncodeJournalRecord(record);
     if (encoded.size() > JournalRecordLimit()) {
         if (error)
@@ -956,7 +969,8 @@ void FileCommit::CutOffFailedAppend(int fd, off_t size, bool recordWhole, int ca
 bool FileCommit::TargetsReplaceable(QString* error)
 {
     for (const Replacement& replacement : replacements_) {
-        if (at_.Exists(replacement.target) && !at_.IsRegularFile(replacement.target)) {
+        struct stat info;
+        if (at_.Stat(replacement.target, &info) && !S_ISREG(info.st_mode)) {
             if (error)
                 *error = QStringLiteral("Cannot replace \"%1\": %2")
                              .arg(replacement.target, SystemReason(EISDIR));

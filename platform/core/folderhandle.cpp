@@ -387,36 +387,52 @@ bool ReadFileIn(const FolderHandle& folder, const QString& name, QByteArray* con
     return true;
 }
 
+SplitPath::SplitPath(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        folder = QStringLiteral(".");
+        name = path;
+        return;
+    }
+    folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    name = path.mid(slash + 1);
+}
+
 FolderSet::FolderSet(QString root) : root_(std::move(root)) {}
 
 const FolderHandle* FolderSet::Folder(const QString& folderPath)
 {
+    if (const auto known = byPath_.constFind(folderPath); known != byPath_.cend())
+        return known.value();
     const QString relative = QDir(root_).relativeFilePath(folderPath);
     const QString name = relative == QLatin1String(".") ? QString() : relative;
     if (name.contains(QLatin1Char('/')) || name == QLatin1String("..")) {
         errno = EXDEV;
         return nullptr;
     }
-    const auto found = open_.find(name);
-    if (found != open_.end())
-        return &found->second;
-    FolderHandle handle;
-    if (name.isEmpty()) {
-        handle = FolderHandle(root_);
-    } else {
-        const FolderHandle* root = Folder(root_);
-        if (root == nullptr)
+    auto found = open_.find(name);
+    if (found == open_.end()) {
+        FolderHandle handle;
+        if (name.isEmpty()) {
+            handle = FolderHandle(root_);
+        } else {
+            const FolderHandle* root = Folder(root_);
+            if (root == nullptr)
+                return nullptr;
+            handle = root->OpenFolder(name);
+        }
+        if (!handle.IsOpen())
             return nullptr;
-        handle = root->OpenFolder(name);
+        found = open_.emplace(name, std::move(handle)).first;
     }
-    if (!handle.IsOpen())
-        return nullptr;
-    return &open_.emplace(name, std::move(handle)).first->second;
+    byPath_.insert(folderPath, &found->second);
+    return &found->second;
 }
 
 const FolderHandle* FolderSet::FolderOf(const QString& path)
 {
-    return Folder(QFileInfo(path).path());
+    return Folder(SplitPath(path).folder);
 }
 
 bool FolderSet::OpenAll(const QStringList& folders, QString* error)
@@ -433,45 +449,58 @@ bool FolderSet::OpenAll(const QStringList& folders, QString* error)
 
 bool FolderSet::Exists(const QString& path)
 {
-    const FolderHandle* folder = FolderOf(path);
-    return folder && folder->Exists(QFileInfo(path).fileName());
+    struct stat info;
+    return Stat(path, &info);
 }
 
 bool FolderSet::IsRegularFile(const QString& path)
 {
-    const FolderHandle* folder = FolderOf(path);
-    return folder && folder->IsRegularFile(QFileInfo(path).fileName());
+    struct stat info;
+    return Stat(path, &info) && S_ISREG(info.st_mode);
+}
+
+bool FolderSet::Stat(const QString& path, struct stat* info)
+{
+    const SplitPath split(path);
+    const FolderHandle* folder = Folder(split.folder);
+    return folder && folder->Stat(split.name, info);
 }
 
 int FolderSet::OpenFile(const QString& path, int flags, mode_t mode)
 {
-    const FolderHandle* folder = FolderOf(path);
-    return folder ? folder->OpenFile(QFileInfo(path).fileName(), flags, mode) : -1;
+    const SplitPath split(path);
+    const FolderHandle* folder = Folder(split.folder);
+    return folder ? folder->OpenFile(split.name, flags, mode) : -1;
 }
 
 bool FolderSet::ReadFile(const QString& path, QByteArray* content)
 {
-    const FolderHandle* folder = FolderOf(path);
-    return folder && ReadFileIn(*folder, QFileInfo(path).fileName(), content);
+    const SplitPath split(path);
+    const FolderHandle* folder = Folder(split.folder);
+    return folder && ReadFileIn(*folder, split.name, content);
 }
 
 bool FolderSet::Rename(const QString& from, const QString& to)
 {
-    const FolderHandle* source = FolderOf(from);
-    const FolderHandle* target = source ? FolderOf(to) : nullptr;
-    return target && source->Rename(QFileInfo(from).fileName(), *target, QFileInfo(to).fileName());
+    const SplitPath source(from);
+    const SplitPath target(to);
+    const FolderHandle* sourceFolder = Folder(source.folder);
+    const FolderHandle* targetFolder = sourceFolder ? Folder(target.folder) : nullptr;
+    return targetFolder && sourceFolder->Rename(source.name, *targetFolder, target.name);
 }
 
 bool FolderSet::Remove(const QString& path)
 {
-    const FolderHandle* folder = FolderOf(path);
-    return folder && folder->Remove(QFileInfo(path).fileName());
+    const SplitPath split(path);
+    const FolderHandle* folder = Folder(split.folder);
+    return folder && folder->Remove(split.name);
 }
 
 bool FolderSet::Discard(const QString& path)
 {
-    const FolderHandle* folder = FolderOf(path);
-    return folder && folder->Discard(QFileInfo(path).fileName());
+    const SplitPath split(path);
+    const FolderHandle* folder = Folder(split.folder);
+    return folder && folder->Discard(split.name);
 }
 
 bool FolderSet::Sync(const QString& folderPath)

@@ -3,6 +3,7 @@
 #include "platform/core/atomicfile.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -159,6 +160,7 @@ public:
     // As FolderHandle's, for the file at path.
     bool Exists(const QString& path);
     bool IsRegularFile(const QString& path);
+    bool Stat(const QString& path, struct stat* info);
     int OpenFile(const QString& path, int flags, mode_t mode = 0644);
     // As ReadFileIn, for the file at path.
     bool ReadFile(const QString& path, QByteArray* content);
@@ -173,6 +175,18 @@ public:
 private:
     QString root_;
     std::map<QString, FolderHandle> open_; // by the name below root, "" for root itself
+    // The folders opened, by the paths they were asked for: a commit names thousands of files
+    // in the same few folders.
+    QHash<QString, const FolderHandle*> byPath_;
+};
+
+// The folder part and the name of a file's path, as QFileInfo's path() and fileName() give
+// them, without the cost of a QFileInfo.
+struct SplitPath
+{
+    explicit SplitPath(const QString& path);
+    QString folder;
+    QString name;
 };
 
 } // namespace vardomel
