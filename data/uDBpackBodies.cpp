@@ -598,15 +598,20 @@ int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProg
 {
     try {
         ClearFileError();
-        const bool isBuffer = QDir::cleanPath(target) == QDir::cleanPath(BufferFilePath());
-        const bool onCommit = !isBuffer && scopeDepth_ > 0 && InBodyFolder(target);
-        TemporaryTarget to(TargetFolderOf(target), target);
+        // Each path is looked at once: a paste copies thousands of bodies.
+        const QString buffer = QDir::cleanPath(BufferFilePath());
+        const QString bodyFolder = CleanFolderOf(buffer);
+        const bool isBuffer = QDir::cleanPath(target) == buffer;
+        const bool targetInBodies = CleanFolderOf(target) == bodyFolder;
+        const bool sourceInBodies = CleanFolderOf(source) == bodyFolder;
+        const bool onCommit = !isBuffer && scopeDepth_ > 0 && targetInBodies;
+        TemporaryTarget to(
+            targetInBodies ? vardomel::FolderHandle(bodyFolder) : TargetFolderOf(target), target);
         QString error;
         // A body copied to a body inside an operation is a second name of the same file,
         // which is on the disk already: the commit has only its name to flush. Never the
         // buffer file: it is scratch, written again in place.
-        const bool fromBody =
-            InBodyFolder(source) && QDir::cleanPath(source) != QDir::cleanPath(BufferFilePath());
+        const bool fromBody = sourceInBodies && QDir::cleanPath(source) != buffer;
         if (onCommit && fromBody) {
             const qint64 linked = LinkToTemporary(source, target, to, &error);
             if (linked != kCopyTheBytes) {
@@ -618,9 +623,8 @@ int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProg
                            : int(linked);
             }
         }
-        const qint64 copied =
-            CopyToTemporary(source, InBodyFolder(source) ? Links::Refuse : Links::Follow, target,
-                            to, progress, &error);
+        const qint64 copied = CopyToTemporary(
+            source, sourceInBodies ? Links::Refuse : Links::Follow, target, to, progress, &error);
         if (copied < 0)
             return NoteFileFailure(int(copied), error);
         // A body copied inside an operation is put in place with the operation's tables, and
