@@ -116,20 +116,27 @@ struct Table::Impl : detail::TableData
         changeLog.clear();
         ForgetFileRows();
     }
+    // Appends through resize and a copy: QByteArray::append's general path costs several
+    // times more, and a large save logs a cell for every value written.
     void Put(const void* bytes, std::size_t size)
     {
-        changeLog.append(static_cast<const char*>(bytes), qsizetype(size));
+        const qsizetype end = changeLog.size();
+        const qsizetype needed = end + qsizetype(size);
+        if (changeLog.capacity() < needed)
+            changeLog.reserve(std::max(2 * changeLog.capacity(), needed));
+        changeLog.resize(needed);
+        std::memcpy(changeLog.data() + end, bytes, size);
     }
     template <typename Number> void PutNumber(Number value) { Put(&value, sizeof value); }
     void RecordCell(int slot, int field);
     void RecordAppend(int slot)
     {
-        changeLog.append(detail::kChangeAppend);
+        PutNumber(detail::kChangeAppend);
         PutNumber(quint32(FileRow(slot)));
     }
     void RecordDelete(int slot)
     {
-        changeLog.append(detail::kChangeDelete);
+        PutNumber(detail::kChangeDelete);
         PutNumber(quint32(FileRow(slot)));
     }
     bool ApplyChange(detail::ChangeReader& reader, QString* error);
