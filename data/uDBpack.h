@@ -740,7 +740,47 @@ private:
         const TDOCUMENT* source;
         int newId;
     };
-    int CopyBodiesOfPastedDocuments(const std::vector<PastedDocument>& pasted);
+    // A copy of a body or thumbnail into the body folder inside an operation, made ready
+    // as a temporary file beside its target without touching anything else of the pack, so
+    // that it may run on another thread while the operation's tables are written. Dropped
+    // before it is claimed, its temporary file is removed.
+    struct StagedCopy
+    {
+        StagedCopy(QString source, QString target, int newId = 0, bool thumbnail = false,
+                   QString extension = {});
+        ~StagedCopy();
+        StagedCopy(StagedCopy&& other) noexcept;
+        StagedCopy& operator=(StagedCopy&&) = delete;
+
+        QString source;
+        QString target;
+        // The pasted document the copy is for, and what its body row holds.
+        int newId;
+        bool thumbnail;
+        QString extension;
+        // Once staged: the bytes copied, or a negative result code with error naming the
+        // file and the reason; the temporary file that holds the copy until it is claimed.
+        bool staged = false;
+        qint64 result = 0;
+        QString error;
+        QString temporary;
+        vardomel::FileCommit::Flushed flushed = vardomel::FileCommit::Flushed::No;
+    };
+    void StageCopyOnCommit(StagedCopy& copy, CopyProgress* progress) const;
+    // Hands a staged copy's file to the operation's commit: its byte count, or its failure
+    // noted as CopyBlobFile notes it.
+    int ClaimStagedCopy(StagedCopy& copy);
+    // The copies of the pasted documents' bodies and thumbnails, in the documents' order.
+    std::vector<StagedCopy> BodyCopiesOf(const std::vector<PastedDocument>& pasted) const;
+    // Stages the copies in their order, up to the first that fails.
+    void StageCopies(std::vector<StagedCopy>& copies) const;
+    // Claims the staged copies in their order with their rows: the rows written, or the
+    // first failure.
+    int ClaimBodyCopies(std::vector<StagedCopy>& copies);
+    // From this many copies on, a folder paste stages them beside the writing of its pages.
+    static constexpr std::size_t kCopiesStagedAsideFrom = 256;
+    // The attributes and stamps of the pasted documents, written to their copies.
+    int WriteCopiedPagesOf(const std::vector<PastedDocument>& pasted);
     int CopyFilesOfPastedDocument(const TDOCUMENT& source, int newId, bool intoFolder,
                                   const QString& bodyFile, const QString& thumbnailFile);
     int CheckBodiesOfDocuments(const TDocumentList& documents);

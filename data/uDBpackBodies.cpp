@@ -594,6 +594,79 @@ vardomel::FolderHandle TDbpack::TargetFolderOf(const QString& path) const
                              : vardomel::FolderHandle::Following(folder);
 }
 
+TDbpack::StagedCopy::StagedCopy(QString source, QString target, int newId, bool thumbnail,
+                                QString extension)
+    : source(std::move(source)), target(std::move(target)), newId(newId), thumbnail(thumbnail),
+      extension(std::move(extension))
+{
+}
+
+TDbpack::StagedCopy::~StagedCopy()
+{
+    if (temporary.isEmpty())
+        return;
+    const vardomel::SplitPath path(temporary);
+    vardomel::FolderHandle(path.folder).Discard(path.name);
+}
+
+TDbpack::StagedCopy::StagedCopy(StagedCopy&& other) noexcept
+    : source(std::move(other.source)), target(std::move(other.target)), newId(other.newId),
+      thumbnail(other.thumbnail), extension(std::move(other.extension)), staged(other.staged),
+      result(other.result), error(std::move(other.error)),
+      temporary(std::exchange(other.temporary, {})), flushed(other.flushed)
+{
+}
+
+void TDbpack::StageCopyOnCommit(StagedCopy& copy, CopyProgress* progress) const
+{
+    copy.staged = true;
+    try {
+        const QString buffer = QDir::cleanPath(BufferFilePath());
+        const QString bodyFolder = CleanFolderOf(buffer);
+        const bool sourceInBodies = CleanFolderOf(copy.source) == bodyFolder;
+        TemporaryTarget to(vardomel::FolderHandle(bodyFolder), copy.target);
+        // A body copied to a body is a second name of the same file, which is on the disk
+        // already: the commit has only its name to flush. Never from the buffer file: it is
+        // scratch, written again in place.
+        if (sourceInBodies && QDir::cleanPath(copy.source) != buffer) {
+            const qint64 linked = LinkToTemporary(copy.source, copy.target, to, &copy.error);
+            if (linked != kCopyTheBytes) {
+                copy.result = linked;
+                if (linked >= 0) {
+                    copy.temporary = to.Take();
+                    copy.flushed = vardomel::FileCommit::Flushed::Yes;
+                }
+                return;
+            }
+        }
+        copy.result = CopyToTemporary(copy.source, sourceInBodies ? Links::Refuse : Links::Follow,
+                                      copy.target, to, progress, &copy.error);
+        if (copy.result < 0)
+            return;
+        // Flushed by the commit together with the operation's other bodies.
+        if (!to.CloseForCommit(copy.result)) {
+            copy.error = FileErrorText(QStringLiteral("Cannot write"), copy.target, errno);
+            copy.result = kCopyFailed;
+            return;
+        }
+        copy.temporary = to.Take();
+        copy.flushed = vardomel::FileCommit::Flushed::No;
+    } catch (...) {
+        copy.result = kCopyFailed;
+    }
+}
+
+int TDbpack::ClaimStagedCopy(StagedCopy& copy)
+{
+    if (copy.result < 0)
+        return copy.error.isEmpty() && copy.result == kCopyFailed
+                   ? kCopyFailed
+                   : NoteFileFailure(int(copy.result), copy.error);
+    if (ReplaceFileOnCommit(std::exchange(copy.temporary, {}), copy.target, copy.flushed) < 0)
+        return kSaveFailed;
+    return int(copy.result);
+}
+
 int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProgress* progress)
 {
     try {
@@ -603,40 +676,20 @@ int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProg
         const QString bodyFolder = CleanFolderOf(buffer);
         const bool isBuffer = QDir::cleanPath(target) == buffer;
         const bool targetInBodies = CleanFolderOf(target) == bodyFolder;
+        // A body copied inside an operation is put in place with the operation's tables.
+        if (!isBuffer && scopeDepth_ > 0 && targetInBodies) {
+            StagedCopy copy(source, target);
+            StageCopyOnCommit(copy, progress);
+            return ClaimStagedCopy(copy);
+        }
         const bool sourceInBodies = CleanFolderOf(source) == bodyFolder;
-        const bool onCommit = !isBuffer && scopeDepth_ > 0 && targetInBodies;
         TemporaryTarget to(
             targetInBodies ? vardomel::FolderHandle(bodyFolder) : TargetFolderOf(target), target);
         QString error;
-        // A body copied to a body inside an operation is a second name of the same file,
-        // which is on the disk already: the commit has only its name to flush. Never the
-        // buffer file: it is scratch, written again in place.
-        const bool fromBody = sourceInBodies && QDir::cleanPath(source) != buffer;
-        if (onCommit && fromBody) {
-            const qint64 linked = LinkToTemporary(source, target, to, &error);
-            if (linked != kCopyTheBytes) {
-                if (linked < 0)
-                    return NoteFileFailure(int(linked), error);
-                return ReplaceFileOnCommit(to.Take(), target, vardomel::FileCommit::Flushed::Yes) <
-                               0
-                           ? kSaveFailed
-                           : int(linked);
-            }
-        }
         const qint64 copied = CopyToTemporary(
             source, sourceInBodies ? Links::Refuse : Links::Follow, target, to, progress, &error);
         if (copied < 0)
             return NoteFileFailure(int(copied), error);
-        // A body copied inside an operation is put in place with the operation's tables, and
-        // flushed together with the operation's other bodies.
-        if (onCommit) {
-            if (!to.CloseForCommit(copied))
-                return NoteFileFailure(
-                    kCopyFailed, FileErrorText(QStringLiteral("Cannot write"), target, errno));
-            return ReplaceFileOnCommit(to.Take(), target, vardomel::FileCommit::Flushed::No) < 0
-                       ? kSaveFailed
-                       : int(copied);
-        }
         // The buffer file is scratch between two copies: it need not survive a crash, so it
         // is not forced to the disk. Bodies and downloaded files are.
         if (!to.Flush(!isBuffer))

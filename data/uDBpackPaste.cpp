@@ -522,8 +522,30 @@ int TDbpack::PasteDocumentsOfPlan(int who, int targetId, int targetKind, int sou
         if (newId > 0)
             pasted.push_back({&source, newId});
     }
-    if (const int copied = CopyBodiesOfPastedDocuments(pasted); copied < 0)
-        return copied;
+    std::vector<StagedCopy> copies = BodyCopiesOf(pasted);
+    // Many bodies are linked on another thread while the attributes and stamps are written:
+    // the one waits on the file system, the other on memory. The copies touch nothing but
+    // their own temporary files until they are claimed here, in the documents' order; a
+    // copy that fails is reported before anything the pages' writing met, as when the
+    // bodies came first.
+    if (copies.size() < kCopiesStagedAsideFrom) {
+        StageCopies(copies);
+        if (const int claimed = ClaimBodyCopies(copies); claimed < 0)
+            return claimed;
+        return WriteCopiedPagesOf(pasted);
+    }
+    int pages = 0;
+    {
+        std::jthread staging([this, &copies] { StageCopies(copies); });
+        pages = WriteCopiedPagesOf(pasted);
+    }
+    if (const int claimed = ClaimBodyCopies(copies); claimed < 0)
+        return claimed;
+    return pages;
+}
+
+int TDbpack::WriteCopiedPagesOf(const std::vector<PastedDocument>& pasted)
+{
     TAttributeList attributes;
     TStampList stamps;
     for (const PastedDocument& document : pasted) {
@@ -568,19 +590,50 @@ int TDbpack::CopyFilesOfPastedDocument(const TDOCUMENT& source, int newId, bool 
     return rows;
 }
 
-// The bodies and thumbnails of the pasted documents, each copy with its row.
-int TDbpack::CopyBodiesOfPastedDocuments(const std::vector<PastedDocument>& pasted)
+std::vector<TDbpack::StagedCopy>
+TDbpack::BodyCopiesOf(const std::vector<PastedDocument>& pasted) const
 {
-    int rows = 0;
+    std::vector<StagedCopy> copies;
     for (const PastedDocument& document : pasted) {
         QString bodyFile;
         QString thumbnailFile;
         DocumentFilesToCopy(*document.source, bodyFile, thumbnailFile);
-        const int written = CopyFilesOfPastedDocument(*document.source, document.newId, true,
-                                                      bodyFile, thumbnailFile);
-        if (written < 0)
-            return written; // a copy without its body is no copy: the paste fails whole
-        rows += written;
+        if (!bodyFile.isEmpty())
+            copies.emplace_back(bodyFile, BodyFiles::DocumentBodyFile(BlobFolder, document.newId),
+                                document.newId, false, document.source->BodyExtension);
+        if (!thumbnailFile.isEmpty())
+            copies.emplace_back(thumbnailFile, BodyFiles::ThumbnailFile(BlobFolder, document.newId),
+                                document.newId, true, document.source->ThumbExtension);
+    }
+    return copies;
+}
+
+void TDbpack::StageCopies(std::vector<StagedCopy>& copies) const
+{
+    for (StagedCopy& copy : copies) {
+        StageCopyOnCommit(copy, nullptr);
+        if (copy.result < 0)
+            return; // a copy without its body is no copy: the paste fails whole
+    }
+}
+
+int TDbpack::ClaimBodyCopies(std::vector<StagedCopy>& copies)
+{
+    ClearFileError();
+    int rows = 0;
+    for (StagedCopy& copy : copies) {
+        if (!copy.staged)
+            break;
+        const int copied = ClaimStagedCopy(copy);
+        if (copied < 0)
+            return copied;
+        if (copied > 0 && copy.thumbnail)
+            UpsertBodyRow(files_.TableOf(TdmFiles::TXTHUMBS_FILE), "THMBID", "THMBSIZE",
+                          "THMBEXTENT", copy.newId, copied, copy.extension);
+        else if (copied > 0)
+            UpsertBodyRow(files_.TableOf(TdmFiles::TEXTDOCS_FILE), "TEXTDOCSID", "TEXTDOCSIZE",
+                          "TEXTEXTENT", copy.newId, copied, copy.extension);
+        rows += copied > 0;
     }
     return rows > 0 ? SaveTable(DOCUMENTS_CODE) : 0;
 }

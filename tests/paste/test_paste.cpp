@@ -4,6 +4,7 @@
 #include "tests/data/archivefixture.h"
 #include "tests/data/diskstate.h"
 #include "tests/data/filefaults.h"
+#include "tests/data/rowfaults.h"
 
 #include "data/uDBpack.h"
 #include "data/uDmFiles.h"
@@ -184,6 +185,20 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
     DiskState ReadDisk() const { return ReadDiskState(archive.TableFolder()); }
+    // Documents 1000 on in the folder, each with a body, an attribute and a stamp, every
+    // seventh with a thumbnail.
+    void AddDocumentsWithBodies(int folder, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int id = 1000 + i;
+            AddDocument(id, folder);
+            AddDocumentBody(id, QByteArray::number(id));
+            if (i % 7 == 0)
+                AddThumbnail(id, "thumb " + QByteArray::number(id));
+            AddAttribute(20000 + i, id, kDocument, 2, QStringLiteral("a%1").arg(id));
+            AddStamp(30000 + i, id, kDocument, 3);
+        }
+    }
     // Every table in memory holds what its file holds.
     void ExpectMemoryAsOnDisk() const
     {
@@ -608,15 +623,7 @@ TEST_F(Paste, ALargeFolderNamesTheFirstBodyThatCannotBeCopied)
 {
     constexpr int kDocuments = 400;
     AddFolder(500, 302);
-    for (int i = 0; i < kDocuments; ++i) {
-        const int id = 1000 + i;
-        AddDocument(id, 500);
-        AddDocumentBody(id, QByteArray::number(id));
-        if (i % 7 == 0)
-            AddThumbnail(id, "thumb " + QByteArray::number(id));
-        AddAttribute(20000 + i, id, kDocument, 2, QStringLiteral("a%1").arg(id));
-        AddStamp(30000 + i, id, kDocument, 3);
-    }
+    AddDocumentsWithBodies(500, kDocuments);
     const QString outside = archive.ProgramFolder() + "/outside.pdf";
     {
         QFile file(outside);
@@ -665,6 +672,54 @@ TEST_F(Paste, ALargeFolderNamesTheFirstBodyThatCannotBeCopied)
         EXPECT_EQ(RowsWhere("STAMPATTRS", "STMASTERID", pasted).size(), 1u);
     }
     ExpectMemoryAsOnDisk();
+}
+
+// A folder of many bodies has them linked on another thread while its attributes and stamps
+// are written. A copy failing early, in the middle or last, or a row of the attributes
+// failing meanwhile, fails the paste whole: the first failing copy is named, and neither a
+// row nor a file, temporary or linked, is left of it.
+TEST_F(Paste, AFolderOfManyBodiesFailsWholeWhereverItsCopiesOrRowsFail)
+{
+    constexpr int kDocuments = 300; // 343 copies with the thumbnails: linked aside
+    AddFolder(500, 302);
+    AddDocumentsWithBodies(500, kDocuments);
+    const DiskState before = ReadDisk();
+    const auto expectNothingLeft = [&](int result) {
+        EXPECT_LT(result, 0);
+        EXPECT_EQ(ReadDisk(), before);
+        ExpectMemoryAsOnDisk();
+    };
+
+    for (const int failingLink : {1, 170, 343}) {
+        SCOPED_TRACE("failing link " + std::to_string(failingLink));
+        Load();
+        int links = 0;
+        QByteArray failedAt;
+        vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray& path) {
+            if (step != vardomel::FileStep::Link || ++links != failingLink)
+                return 0;
+            failedAt = path;
+            return ENOSPC;
+        });
+        const int result = pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder);
+        vardomel::SetFileFaultHook({});
+        ASSERT_FALSE(failedAt.isEmpty());
+        // The temporary's name is the target's with a suffix.
+        const QString target = QString::fromUtf8(failedAt.left(failedAt.lastIndexOf('.')));
+        EXPECT_TRUE(pack->LastFileError().contains(target)) << pack->LastFileError().toStdString();
+        expectNothingLeft(result);
+    }
+    for (const int failingRow : {1, 150, kDocuments}) {
+        SCOPED_TRACE("failing attribute row " + std::to_string(failingRow));
+        Load();
+        int result = 0;
+        {
+            RowFaults rows(RowFaults::Only(files->TableOf(TdmFiles::ATTRIBUTES_FILE)), failingRow);
+            result = pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder);
+            EXPECT_TRUE(rows.Fired());
+        }
+        expectNothingLeft(result);
+    }
 }
 
 // A template shortcut has no body of its own: the paste reads its template's, and so does the
