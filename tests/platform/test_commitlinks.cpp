@@ -353,10 +353,10 @@ TEST_F(CommitLinksTest, AFileSaveThatFailsAtAStepSaysSoAndKeepsTheOldFile)
 // be the one QFileInfo makes, or a file would be looked for in the wrong folder.
 TEST(SplitPathTest, SplitsAsQFileInfoDoes)
 {
-    for (const QString path : {QStringLiteral("/archive/DBfiles/BLOBs/DNT12.blb"),
-                               QStringLiteral("/DNT12.blb"), QStringLiteral("DNT12.blb"),
-                               QStringLiteral("DBfiles/BLOBs"), QStringLiteral("/archive/BLOBs/"),
-                               QStringLiteral("/"), QStringLiteral("/a b/ü.blb.Xy12Ab")}) {
+    for (const QString& path : {QStringLiteral("/archive/DBfiles/BLOBs/DNT12.blb"),
+                                QStringLiteral("/DNT12.blb"), QStringLiteral("DNT12.blb"),
+                                QStringLiteral("DBfiles/BLOBs"), QStringLiteral("/archive/BLOBs/"),
+                                QStringLiteral("/"), QStringLiteral("/a b/ü.blb.Xy12Ab")}) {
         const vardomel::SplitPath split(path);
         EXPECT_EQ(split.folder, QFileInfo(path).path()) << qPrintable(path);
         EXPECT_EQ(split.name, QFileInfo(path).fileName()) << qPrintable(path);
