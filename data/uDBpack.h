@@ -746,7 +746,15 @@ private:
     // before it is claimed, its temporary file is removed.
     struct StagedCopy
     {
-        StagedCopy(QString source, QString target, int newId = 0, bool thumbnail = false,
+        // The row a copy's size and extension go to, once it is claimed.
+        enum class Row
+        {
+            None,
+            DocumentBody,
+            Thumbnail,
+            TemplateBody
+        };
+        StagedCopy(QString source, QString target, int newId = 0, Row row = Row::None,
                    QString extension = {});
         ~StagedCopy();
         StagedCopy(StagedCopy&& other) noexcept;
@@ -756,7 +764,7 @@ private:
         QString target;
         // The pasted document the copy is for, and what its body row holds.
         int newId;
-        bool thumbnail;
+        Row row;
         QString extension;
         // Once staged: the bytes copied, or a negative result code with error naming the
         // file and the reason; the temporary file that holds the copy until it is claimed.
@@ -766,17 +774,33 @@ private:
         QString temporary;
         vardomel::FileCommit::Flushed flushed = vardomel::FileCommit::Flushed::No;
     };
-    void StageCopyOnCommit(StagedCopy& copy, CopyProgress* progress) const;
+    // The buffer file's path and the body folder's, absolute and clean: what a copy's paths
+    // are told apart by.
+    struct BodyFolderPaths
+    {
+        QString buffer;
+        QString folder;
+    };
+    BodyFolderPaths BodyFolderPathsNow() const;
+    void StageCopyOnCommit(StagedCopy& copy, const BodyFolderPaths& paths,
+                           CopyProgress* progress) const;
     // Hands a staged copy's file to the operation's commit: its byte count, or its failure
     // noted as CopyBlobFile notes it.
     int ClaimStagedCopy(StagedCopy& copy);
+    // The copies of a pasted document's body and thumbnail (a template document's body when
+    // it is not pasted into a folder), appended in that order.
+    void AddCopiesOfPastedDocument(const TDOCUMENT& source, int newId, bool intoFolder,
+                                   const QString& bodyFile, const QString& thumbnailFile,
+                                   std::vector<StagedCopy>& copies) const;
     // The copies of the pasted documents' bodies and thumbnails, in the documents' order.
     std::vector<StagedCopy> BodyCopiesOf(const std::vector<PastedDocument>& pasted) const;
     // Stages the copies in their order, up to the first that fails.
     void StageCopies(std::vector<StagedCopy>& copies) const;
-    // Claims the staged copies in their order with their rows: the rows written, or the
-    // first failure.
+    // Claims the staged copies in their order with their rows: how many rows were written,
+    // or the first failure.
     int ClaimBodyCopies(std::vector<StagedCopy>& copies);
+    // ClaimBodyCopies of a folder's documents, their body table saved when rows were written.
+    int SaveBodyCopies(std::vector<StagedCopy>& copies);
     // From this many copies on, a folder paste stages them beside the writing of its pages.
     static constexpr std::size_t kCopiesStagedAsideFrom = 256;
     // The attributes and stamps of the pasted documents, written to their copies.

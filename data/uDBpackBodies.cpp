@@ -575,7 +575,7 @@ QString CleanFolderOf(const QString& path)
 
 bool TDbpack::InBodyFolder(const QString& path) const
 {
-    return CleanFolderOf(path) == CleanFolderOf(BufferFilePath());
+    return CleanFolderOf(path) == BodyFolderPathsNow().folder;
 }
 
 bool TDbpack::InOwnFolder(const QString& path) const
@@ -594,9 +594,9 @@ vardomel::FolderHandle TDbpack::TargetFolderOf(const QString& path) const
                              : vardomel::FolderHandle::Following(folder);
 }
 
-TDbpack::StagedCopy::StagedCopy(QString source, QString target, int newId, bool thumbnail,
+TDbpack::StagedCopy::StagedCopy(QString source, QString target, int newId, Row row,
                                 QString extension)
-    : source(std::move(source)), target(std::move(target)), newId(newId), thumbnail(thumbnail),
+    : source(std::move(source)), target(std::move(target)), newId(newId), row(row),
       extension(std::move(extension))
 {
 }
@@ -611,24 +611,29 @@ TDbpack::StagedCopy::~StagedCopy()
 
 TDbpack::StagedCopy::StagedCopy(StagedCopy&& other) noexcept
     : source(std::move(other.source)), target(std::move(other.target)), newId(other.newId),
-      thumbnail(other.thumbnail), extension(std::move(other.extension)), staged(other.staged),
+      row(other.row), extension(std::move(other.extension)), staged(other.staged),
       result(other.result), error(std::move(other.error)),
       temporary(std::exchange(other.temporary, {})), flushed(other.flushed)
 {
 }
 
-void TDbpack::StageCopyOnCommit(StagedCopy& copy, CopyProgress* progress) const
+TDbpack::BodyFolderPaths TDbpack::BodyFolderPathsNow() const
+{
+    const QString buffer = QDir::cleanPath(BufferFilePath());
+    return {buffer, CleanFolderOf(buffer)};
+}
+
+void TDbpack::StageCopyOnCommit(StagedCopy& copy, const BodyFolderPaths& paths,
+                                CopyProgress* progress) const
 {
     copy.staged = true;
     try {
-        const QString buffer = QDir::cleanPath(BufferFilePath());
-        const QString bodyFolder = CleanFolderOf(buffer);
-        const bool sourceInBodies = CleanFolderOf(copy.source) == bodyFolder;
-        TemporaryTarget to(vardomel::FolderHandle(bodyFolder), copy.target);
+        const bool sourceInBodies = CleanFolderOf(copy.source) == paths.folder;
+        TemporaryTarget to(vardomel::FolderHandle(paths.folder), copy.target);
         // A body copied to a body is a second name of the same file, which is on the disk
         // already: the commit has only its name to flush. Never from the buffer file: it is
         // scratch, written again in place.
-        if (sourceInBodies && QDir::cleanPath(copy.source) != buffer) {
+        if (sourceInBodies && QDir::cleanPath(copy.source) != paths.buffer) {
             const qint64 linked = LinkToTemporary(copy.source, copy.target, to, &copy.error);
             if (linked != kCopyTheBytes) {
                 copy.result = linked;
@@ -671,20 +676,18 @@ int TDbpack::CopyBlobFile(const QString& source, const QString& target, CopyProg
 {
     try {
         ClearFileError();
-        // Each path is looked at once: a paste copies thousands of bodies.
-        const QString buffer = QDir::cleanPath(BufferFilePath());
-        const QString bodyFolder = CleanFolderOf(buffer);
-        const bool isBuffer = QDir::cleanPath(target) == buffer;
-        const bool targetInBodies = CleanFolderOf(target) == bodyFolder;
+        const BodyFolderPaths paths = BodyFolderPathsNow();
+        const bool isBuffer = QDir::cleanPath(target) == paths.buffer;
+        const bool targetInBodies = CleanFolderOf(target) == paths.folder;
         // A body copied inside an operation is put in place with the operation's tables.
         if (!isBuffer && scopeDepth_ > 0 && targetInBodies) {
             StagedCopy copy(source, target);
-            StageCopyOnCommit(copy, progress);
+            StageCopyOnCommit(copy, paths, progress);
             return ClaimStagedCopy(copy);
         }
-        const bool sourceInBodies = CleanFolderOf(source) == bodyFolder;
+        const bool sourceInBodies = CleanFolderOf(source) == paths.folder;
         TemporaryTarget to(
-            targetInBodies ? vardomel::FolderHandle(bodyFolder) : TargetFolderOf(target), target);
+            targetInBodies ? vardomel::FolderHandle(paths.folder) : TargetFolderOf(target), target);
         QString error;
         const qint64 copied = CopyToTemporary(
             source, sourceInBodies ? Links::Refuse : Links::Follow, target, to, progress, &error);

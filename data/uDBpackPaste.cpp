@@ -528,20 +528,24 @@ int TDbpack::PasteDocumentsOfPlan(int who, int targetId, int targetKind, int sou
     // their own temporary files until they are claimed here, in the documents' order; a
     // copy that fails is reported before anything the pages' writing met, as when the
     // bodies came first.
-    if (copies.size() < kCopiesStagedAsideFrom) {
-        StageCopies(copies);
-        if (const int claimed = ClaimBodyCopies(copies); claimed < 0)
-            return claimed;
-        return WriteCopiedPagesOf(pasted);
-    }
     int pages = 0;
     {
-        std::jthread staging([this, &copies] { StageCopies(copies); });
+        std::jthread staging;
+        if (copies.size() >= kCopiesStagedAsideFrom)
+            staging = std::jthread([this, &copies] { StageCopies(copies); });
+        else
+            StageCopies(copies);
         pages = WriteCopiedPagesOf(pasted);
     }
-    if (const int claimed = ClaimBodyCopies(copies); claimed < 0)
-        return claimed;
+    if (const int saved = SaveBodyCopies(copies); saved < 0)
+        return saved;
     return pages;
+}
+
+int TDbpack::SaveBodyCopies(std::vector<StagedCopy>& copies)
+{
+    const int rows = ClaimBodyCopies(copies);
+    return rows > 0 ? SaveTable(DOCUMENTS_CODE) : rows;
 }
 
 int TDbpack::WriteCopiedPagesOf(const std::vector<PastedDocument>& pasted)
@@ -563,31 +567,27 @@ int TDbpack::WriteCopiedPagesOf(const std::vector<PastedDocument>& pasted)
 int TDbpack::CopyFilesOfPastedDocument(const TDOCUMENT& source, int newId, bool intoFolder,
                                        const QString& bodyFile, const QString& thumbnailFile)
 {
-    int rows = 0;
+    std::vector<StagedCopy> copies;
+    AddCopiesOfPastedDocument(source, newId, intoFolder, bodyFile, thumbnailFile, copies);
+    StageCopies(copies);
+    return ClaimBodyCopies(copies);
+}
+
+void TDbpack::AddCopiesOfPastedDocument(const TDOCUMENT& source, int newId, bool intoFolder,
+                                        const QString& bodyFile, const QString& thumbnailFile,
+                                        std::vector<StagedCopy>& copies) const
+{
     if (source.BodySize > 0 && !bodyFile.isEmpty()) {
-        const QString target = intoFolder ? BodyFiles::DocumentBodyFile(BlobFolder, newId)
-                                          : BodyFiles::TemplateBodyFile(BlobFolder, newId);
-        const int copied = CopyBlobFile(bodyFile, target);
-        if (copied < 0)
-            return copied;
-        if (copied > 0 && intoFolder)
-            UpsertBodyRow(files_.TableOf(TdmFiles::TEXTDOCS_FILE), "TEXTDOCSID", "TEXTDOCSIZE",
-                          "TEXTEXTENT", newId, copied, source.BodyExtension);
-        else if (copied > 0)
-            UpsertBodyRow(files_.TableOf(TdmFiles::TEMPLBODIES_FILE), "TMBDID", "TMBDSIZE",
-                          "TMBDEXTENT", newId, copied, source.BodyExtension);
-        rows += copied > 0;
+        if (intoFolder)
+            copies.emplace_back(bodyFile, BodyFiles::DocumentBodyFile(BlobFolder, newId), newId,
+                                StagedCopy::Row::DocumentBody, source.BodyExtension);
+        else
+            copies.emplace_back(bodyFile, BodyFiles::TemplateBodyFile(BlobFolder, newId), newId,
+                                StagedCopy::Row::TemplateBody, source.BodyExtension);
     }
-    if (intoFolder && source.ThumbSize > 0 && !thumbnailFile.isEmpty()) {
-        const int copied = CopyBlobFile(thumbnailFile, BodyFiles::ThumbnailFile(BlobFolder, newId));
-        if (copied < 0)
-            return copied;
-        if (copied > 0)
-            UpsertBodyRow(files_.TableOf(TdmFiles::TXTHUMBS_FILE), "THMBID", "THMBSIZE",
-                          "THMBEXTENT", newId, copied, source.ThumbExtension);
-        rows += copied > 0;
-    }
-    return rows;
+    if (intoFolder && source.ThumbSize > 0 && !thumbnailFile.isEmpty())
+        copies.emplace_back(thumbnailFile, BodyFiles::ThumbnailFile(BlobFolder, newId), newId,
+                            StagedCopy::Row::Thumbnail, source.ThumbExtension);
 }
 
 std::vector<TDbpack::StagedCopy>
@@ -598,20 +598,17 @@ TDbpack::BodyCopiesOf(const std::vector<PastedDocument>& pasted) const
         QString bodyFile;
         QString thumbnailFile;
         DocumentFilesToCopy(*document.source, bodyFile, thumbnailFile);
-        if (!bodyFile.isEmpty())
-            copies.emplace_back(bodyFile, BodyFiles::DocumentBodyFile(BlobFolder, document.newId),
-                                document.newId, false, document.source->BodyExtension);
-        if (!thumbnailFile.isEmpty())
-            copies.emplace_back(thumbnailFile, BodyFiles::ThumbnailFile(BlobFolder, document.newId),
-                                document.newId, true, document.source->ThumbExtension);
+        AddCopiesOfPastedDocument(*document.source, document.newId, true, bodyFile, thumbnailFile,
+                                  copies);
     }
     return copies;
 }
 
 void TDbpack::StageCopies(std::vector<StagedCopy>& copies) const
 {
+    const BodyFolderPaths paths = BodyFolderPathsNow();
     for (StagedCopy& copy : copies) {
-        StageCopyOnCommit(copy, nullptr);
+        StageCopyOnCommit(copy, paths, nullptr);
         if (copy.result < 0)
             return; // a copy without its body is no copy: the paste fails whole
     }
@@ -627,15 +624,27 @@ int TDbpack::ClaimBodyCopies(std::vector<StagedCopy>& copies)
         const int copied = ClaimStagedCopy(copy);
         if (copied < 0)
             return copied;
-        if (copied > 0 && copy.thumbnail)
-            UpsertBodyRow(files_.TableOf(TdmFiles::TXTHUMBS_FILE), "THMBID", "THMBSIZE",
-                          "THMBEXTENT", copy.newId, copied, copy.extension);
-        else if (copied > 0)
+        if (copied == 0)
+            continue;
+        switch (copy.row) {
+        case StagedCopy::Row::DocumentBody:
             UpsertBodyRow(files_.TableOf(TdmFiles::TEXTDOCS_FILE), "TEXTDOCSID", "TEXTDOCSIZE",
                           "TEXTEXTENT", copy.newId, copied, copy.extension);
-        rows += copied > 0;
+            break;
+        case StagedCopy::Row::Thumbnail:
+            UpsertBodyRow(files_.TableOf(TdmFiles::TXTHUMBS_FILE), "THMBID", "THMBSIZE",
+                          "THMBEXTENT", copy.newId, copied, copy.extension);
+            break;
+        case StagedCopy::Row::TemplateBody:
+            UpsertBodyRow(files_.TableOf(TdmFiles::TEMPLBODIES_FILE), "TMBDID", "TMBDSIZE",
+                          "TMBDEXTENT", copy.newId, copied, copy.extension);
+            break;
+        case StagedCopy::Row::None:
+            break;
+        }
+        ++rows;
     }
-    return rows > 0 ? SaveTable(DOCUMENTS_CODE) : 0;
+    return rows;
 }
 
 int TDbpack::PasteFolderTree(int who, int targetId, int targetKind, int order, int sourceKind,

@@ -430,9 +430,10 @@ const FolderHandle* FolderSet::Folder(const QString& folderPath)
     return &found->second;
 }
 
-const FolderHandle* FolderSet::FolderOf(const QString& path)
+FolderSet::Located FolderSet::Locate(const QString& path)
 {
-    return Folder(SplitPath(path).folder);
+    SplitPath split(path);
+    return {Folder(split.folder), std::move(split.name)};
 }
 
 bool FolderSet::OpenAll(const QStringList& folders, QString* error)
@@ -461,46 +462,39 @@ bool FolderSet::IsRegularFile(const QString& path)
 
 bool FolderSet::Stat(const QString& path, struct stat* info)
 {
-    const SplitPath split(path);
-    const FolderHandle* folder = Folder(split.folder);
-    return folder && folder->Stat(split.name, info);
+    const auto [folder, name] = Locate(path);
+    return folder && folder->Stat(name, info);
 }
 
 int FolderSet::OpenFile(const QString& path, int flags, mode_t mode)
 {
-    const SplitPath split(path);
-    const FolderHandle* folder = Folder(split.folder);
-    return folder ? folder->OpenFile(split.name, flags, mode) : -1;
+    const auto [folder, name] = Locate(path);
+    return folder ? folder->OpenFile(name, flags, mode) : -1;
 }
 
 bool FolderSet::ReadFile(const QString& path, QByteArray* content)
 {
-    const SplitPath split(path);
-    const FolderHandle* folder = Folder(split.folder);
-    return folder && ReadFileIn(*folder, split.name, content);
+    const auto [folder, name] = Locate(path);
+    return folder && ReadFileIn(*folder, name, content);
 }
 
 bool FolderSet::Rename(const QString& from, const QString& to)
 {
-    const SplitPath source(from);
-    const SplitPath target(to);
-    const FolderHandle* sourceFolder = Folder(source.folder);
-    const FolderHandle* targetFolder = sourceFolder ? Folder(target.folder) : nullptr;
-    return targetFolder && sourceFolder->Rename(source.name, *targetFolder, target.name);
+    const Located source = Locate(from);
+    const Located target = source.folder ? Locate(to) : Located{};
+    return target.folder && source.folder->Rename(source.name, *target.folder, target.name);
 }
 
 bool FolderSet::Remove(const QString& path)
 {
-    const SplitPath split(path);
-    const FolderHandle* folder = Folder(split.folder);
-    return folder && folder->Remove(split.name);
+    const auto [folder, name] = Locate(path);
+    return folder && folder->Remove(name);
 }
 
 bool FolderSet::Discard(const QString& path)
 {
-    const SplitPath split(path);
-    const FolderHandle* folder = Folder(split.folder);
-    return folder && folder->Discard(split.name);
+    const auto [folder, name] = Locate(path);
+    return folder && folder->Discard(name);
 }
 
 bool FolderSet::Sync(const QString& folderPath)

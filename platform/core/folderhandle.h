@@ -152,7 +152,13 @@ public:
     // The open folder at folderPath, or holding path; nullptr with errno set (ENOENT when it is
     // missing) when it cannot be opened as a folder of the archive.
     const FolderHandle* Folder(const QString& folderPath);
-    const FolderHandle* FolderOf(const QString& path);
+    // The open folder holding the file at path (null as Folder gives it), and the file's name.
+    struct Located
+    {
+        const FolderHandle* folder;
+        QString name;
+    };
+    Located Locate(const QString& path);
     // Opens each folder; false with *error naming the first that is a link, not a folder or
     // cannot be read. A folder that does not exist is no fault.
     bool OpenAll(const QStringList& folders, QString* error);

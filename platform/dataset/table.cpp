@@ -172,26 +172,11 @@ void Table::Impl::RecordCell(int slot, int field)
     const bool null = column.nulls.Get(slot);
     add(quint8(null ? 1 : 0));
     std::string_view text;
-    if (!null) {
-        switch (column.type) {
-        case FieldType::Integer:
-            add(column.ints[std::size_t(slot)]);
-            break;
-        case FieldType::Float:
-            add(column.reals[std::size_t(slot)]);
-            break;
-        case FieldType::Date:
-        case FieldType::DateTime:
-            add(column.times[std::size_t(slot)]);
-            break;
-        case FieldType::Boolean:
-            add(column.bools[std::size_t(slot)]);
-            break;
-        case FieldType::Text:
-            text = column.Text(slot);
-            add(quint32(text.size()));
-            break;
-        }
+    if (!null && column.type == FieldType::Text) {
+        text = column.Text(slot);
+        add(quint32(text.size()));
+    } else if (!null) {
+        ForEachCellStore(column, [&](const auto& cells) { add(cells[std::size_t(slot)]); });
     }
     Put(cell, size);
     if (!text.empty())

@@ -44,98 +44,27 @@ void Column::AppendNull()
 {
     // One row at a time, as a writer appends: cheaper than a resize to one more.
     nulls.PushBack(true);
-    switch (type) {
-    case FieldType::Integer:
-        ints.push_back(0);
-        break;
-    case FieldType::Float:
-        reals.push_back(0);
-        break;
-    case FieldType::Date:
-    case FieldType::DateTime:
-        times.push_back(0);
-        break;
-    case FieldType::Boolean:
-        bools.push_back(0);
-        break;
-    case FieldType::Text:
-        textOffsets.push_back(0);
-        textLengths.push_back(0);
-        break;
-    }
+    ForEachCellStore(*this, [](auto& cells) { cells.push_back({}); });
 }
 
 void Column::ResizeWithNulls(std::size_t rows)
 {
     nulls.ResizeSet(rows);
-    switch (type) {
-    case FieldType::Integer:
-        ints.resize(rows);
-        break;
-    case FieldType::Float:
-        reals.resize(rows);
-        break;
-    case FieldType::Date:
-    case FieldType::DateTime:
-        times.resize(rows);
-        break;
-    case FieldType::Boolean:
-        bools.resize(rows);
-        break;
-    case FieldType::Text:
-        textOffsets.resize(rows);
-        textLengths.resize(rows);
-        break;
-    }
+    ForEachCellStore(*this, [rows](auto& cells) { cells.resize(rows); });
 }
 
 void Column::PopBack()
 {
     nulls.PopBack();
-    switch (type) {
-    case FieldType::Integer:
-        ints.pop_back();
-        break;
-    case FieldType::Float:
-        reals.pop_back();
-        break;
-    case FieldType::Date:
-    case FieldType::DateTime:
-        times.pop_back();
-        break;
-    case FieldType::Boolean:
-        bools.pop_back();
-        break;
-    case FieldType::Text:
+    if (type == FieldType::Text)
         poolGarbage += textLengths.back();
-        textOffsets.pop_back();
-        textLengths.pop_back();
-        break;
-    }
+    ForEachCellStore(*this, [](auto& cells) { cells.pop_back(); });
 }
 
 void Column::Reserve(std::size_t rows)
 {
     nulls.Reserve(rows);
-    switch (type) {
-    case FieldType::Integer:
-        ints.reserve(rows);
-        break;
-    case FieldType::Float:
-        reals.reserve(rows);
-        break;
-    case FieldType::Date:
-    case FieldType::DateTime:
-        times.reserve(rows);
-        break;
-    case FieldType::Boolean:
-        bools.reserve(rows);
-        break;
-    case FieldType::Text:
-        textOffsets.reserve(rows);
-        textLengths.reserve(rows);
-        break;
-    }
+    ForEachCellStore(*this, [rows](auto& cells) { cells.reserve(rows); });
 }
 
 void Column::ShrinkToFit()

@@ -25,10 +25,7 @@ class BitVector
 public:
     // A vector with no bit set (a column without nulls) answers without reading its words:
     // a reader of rows scattered over a large table then waits for the cells alone.
-    bool Get(std::size_t i) const
-    {
-        return setCount_ != 0 && ((words_[i >> 6] >> (i & 63)) & 1U);
-    }
+    bool Get(std::size_t i) const { return setCount_ != 0 && ((words_[i >> 6] >> (i & 63)) & 1U); }
     void Set(std::size_t i, bool value)
     {
         quint64& word = words_[i >> 6];
@@ -91,8 +88,8 @@ private:
             count += Get(i);
         for (std::size_t i = (from + 63) & ~std::size_t{63}; i < to; i += 64) {
             const quint64 word = words_[i >> 6];
-            count += std::size_t(std::popcount(to - i >= 64 ? word
-                                                            : word & ((quint64{1} << (to - i)) - 1)));
+            count += std::size_t(
+                std::popcount(to - i >= 64 ? word : word & ((quint64{1} << (to - i)) - 1)));
         }
         return count;
     }
@@ -147,6 +144,26 @@ struct Column
     // CanAppendAll first.
     void AppendAll(const Column& source);
 };
+
+// Calls store on each vector that holds a column's cells, as its type has them: one, or a
+// text column's offsets and lengths.
+void ForEachCellStore(auto& column, auto store)
+{
+    switch (column.type) {
+    case FieldType::Integer:
+        return store(column.ints);
+    case FieldType::Float:
+        return store(column.reals);
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return store(column.times);
+    case FieldType::Boolean:
+        return store(column.bools);
+    case FieldType::Text:
+        store(column.textOffsets);
+        return store(column.textLengths);
+    }
+}
 
 // A key's chain of slots in a hash index; count 0 marks an unused entry.
 struct IndexChain
