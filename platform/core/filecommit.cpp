@@ -52,6 +52,7 @@ QString RelativeTo(const QDir& folder, const QString& folderPath, const QString&
 using RecordEntries = FileCommit::Entries;
 
 constexpr auto kJournalName = "commit.jrn";
+constexpr auto kNewFilesName = "commit.new";
 
 // The checksum line of a record whose text before it is `text`.
 QByteArray ChecksumLine(const QByteArray& text)
@@ -524,6 +525,56 @@ bool RecoverJournal(FolderSet& at, const QString& folder, bool lastRecordIsDone,
     return cut;
 }
 
+// A declaration of new files that no decided commit removed: its commit was never decided, so
+// the files it names go, and their removals reach the disk before the declaration's. One cut
+// short or damaged is kept aside: it was flushed before any file it names was made, so a cut
+// one names none yet, and a damaged one leaves at most files that no row names.
+bool RemoveUndecidedNewFiles(FolderSet& at, const QString& folder, const QString& path,
+                             QString* error, QStringList* keptAside)
+{
+    QByteArray bytes;
+    std::vector<JournalRecord> records;
+    qint64 wholeSize = 0;
+    const bool read = at.IsRegularFile(path) && at.ReadFile(path, &bytes);
+    const JournalState state =
+        read ? DecodeJournal(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                             &records, &wholeSize, nullptr)
+             : JournalState::Invalid;
+    // Never one of this layer's own files: only something else can have written such a name.
+    const auto ownFile = [](const QString& name) {
+        return name.startsWith(QLatin1String("commit."));
+    };
+    if (state != JournalState::Whole || records.size() != 1 ||
+        std::any_of(records.front().removals.cbegin(), records.front().removals.cend(), ownFile))
+        return KeepTornRecord(at, path, bytes, error, keptAside);
+    const RecordEntries entries = AbsoluteEntries(QDir(folder), records.front());
+    if (!InsideArchive(at, folder, entries, error))
+        return false;
+    bool removed = true;
+    for (const QString& file : entries.removals)
+        removed = removed && (at.Remove(file) || errno == ENOENT);
+    QString failed;
+    if (removed && SyncFolders(at, FoldersOf(entries.removals), &failed) &&
+        (at.Remove(path) || errno == ENOENT))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot remove the files of an interrupted save named in \"%1\": "
+                                "%2")
+                     .arg(path, SystemReason(errno));
+    return false;
+}
+
+bool RemoveUndecidedNewFiles(FolderSet& at, const QString& folder, QString* error,
+                             QStringList* keptAside)
+{
+    for (const QString& name : at.Names(folder)) {
+        if (FileCommit::IsDeclarationName(name) &&
+            !RemoveUndecidedNewFiles(at, folder, QDir(folder).filePath(name), error, keptAside))
+            return false;
+    }
+    return true;
+}
+
 void RemoveStrayTemporaries(FolderSet& at, const QString& folder)
 {
     const QDir dir(folder);
@@ -647,7 +698,105 @@ void FileCommit::Discard()
 {
     for (const Replacement& replacement : replacements_)
         DiscardFile(QFile::encodeName(replacement.temporary));
+    DiscardNewFiles();
     Forget();
+}
+
+bool FileCommit::IsDeclarationName(const QString& fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^commit\\.new\\.[A-Za-z0-9]{6}$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+FileCommit::Declaration FileCommit::DeclareNewFiles(const QStringList& paths, QString* error)
+{
+    if (!newFiles_.isEmpty())
+        return Declaration::Busy;
+    if (paths.isEmpty())
+        return Declaration::Declared;
+    if (WriteRefusal::IsRefused()) {
+        if (error)
+            *error = WriteRefusal::Message();
+        return Declaration::Failed;
+    }
+    QStringList files;
+    JournalRecord declaration;
+    for (const QString& given : paths) {
+        files << AbsolutePath(given);
+        const QString name = RelativeTo(QDir(folder_), folder_, files.back());
+        if (!IsSafeRelativeName(name) || name.startsWith(QLatin1String("commit."))) {
+            if (error)
+                *error = QStringLiteral("Cannot write \"%1\": it is not a file of the archive")
+                             .arg(files.back());
+            return Declaration::Failed;
+        }
+        declaration.removals << name;
+    }
+    QString path;
+    if (const int cause =
+            WriteDeclaration(JournalHeader() + EncodeJournalRecord(declaration), &path)) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, SystemReason(cause));
+        return Declaration::Failed;
+    }
+    newFiles_ = files;
+    declarationPath_ = path;
+    AddRemoval(path);
+    return Declaration::Declared;
+}
+
+// Each declaration has a name of its own: a start redoing the removals of the last decided
+// commit must not take a later, undecided declaration for that commit's. Written and flushed
+// with its folder: 0, or the errno of the failure (*path names the file either way).
+int FileCommit::WriteDeclaration(const QByteArray& bytes, QString* path)
+{
+    FolderSet at(folder_);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        *path = QDir(folder_).filePath(TemporaryNameFor(QLatin1String(kNewFilesName)));
+        fd = at.OpenFile(*path, O_WRONLY | O_CREAT | O_EXCL);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return errno;
+    const QByteArray name = QFile::encodeName(*path);
+    ReportFileCall(FileCall::Create, name);
+    int cause = WriteAllAndFlush(fd, bytes, name, FlushKind::Whole);
+    if (::close(fd) != 0 && cause == 0)
+        cause = errno;
+    if (cause == 0 && !at.Sync(folder_)) {
+        cause = errno;
+        RefuseAfterFailedFlush(folder_, cause);
+    }
+    if (cause != 0) {
+        // Gone before anything else is decided: a start must not remove files made later
+        // under the names it holds.
+        at.Discard(*path);
+        AddFolders(unflushedFolders_, {folder_});
+    }
+    return cause;
+}
+
+// The declared files go before their declaration, each removal on the disk first: a start
+// after a power loss removes whatever the declaration still names. When that cannot be made
+// sure, the declaration stays for the next start, and nothing more is written.
+void FileCommit::DiscardNewFiles()
+{
+    if (newFiles_.isEmpty())
+        return;
+    FolderSet at(folder_);
+    for (const QString& file : newFiles_)
+        at.Discard(file);
+    QString failed;
+    if (SyncFolders(at, FoldersOf(newFiles_), &failed)) {
+        at.Discard(declarationPath_);
+        AddFolders(unflushedFolders_, {folder_});
+    } else {
+        RefuseAfterFailedFlush(failed, errno);
+    }
+    newFiles_.clear();
+    declarationPath_.clear();
 }
 
 void FileCommit::Forget()
@@ -656,6 +805,8 @@ void FileCommit::Forget()
     replacementOf_.clear();
     removals_.clear();
     removalSet_.clear();
+    newFiles_.clear();
+    declarationPath_.clear();
 }
 
 // Once the program can no longer be sure of what memory or the disk holds, nothing is written.
@@ -873,6 +1024,7 @@ bool FileCommit::SyncFoldersBeforeDecision(const Entries& entries, const QString
 {
     QStringList folders = unflushedFolders_;
     AddFolders(folders, FoldersOf(entries.temporaries));
+    AddFolders(folders, FoldersOf(newFiles_));
     for (const QString& folder : flushedWhole)
         folders.removeAll(folder);
     if (!FlushFolders(at_, folders, unflushedFolders_, error))
@@ -1017,7 +1169,8 @@ bool FileCommit::Recover(const QString& givenFolder, const QStringList& subfolde
     // A decided record comes after every journal record: the commits before it were finished.
     bool recordFinished = false;
     if (!FinishRecord(at, RecordPath(folder), folder, error, &recordFinished, nullptr, keptAside) ||
-        !RecoverJournal(at, folder, recordFinished, records, error, keptAside))
+        !RecoverJournal(at, folder, recordFinished, records, error, keptAside) ||
+        !RemoveUndecidedNewFiles(at, folder, error, keptAside))
         return false;
     if (journal)
         *journal = std::move(records);

@@ -64,6 +64,13 @@ namespace vardomel {
 // last journal record's removals. The journal's records stay: the table files
 // and the journal together hold the tables (ReadJournal), until a commit that writes the
 // table files removes the journal as one of its removals.
+//
+// Files a commit makes at their final names before its decision (DeclareNewFiles: second names
+// of bodies on the disk, thousands at a time) need no rename. A declaration that names them,
+// "commit.new.<six letters or digits>", is written and flushed with its folder before the
+// first of them is made; their folders are flushed in step 1, and the declaration is one of
+// the commit's removals. A start, once it has finished the last decided commit, removes the
+// files of every declaration still there, then the declaration.
 class FileCommit
 {
 public:
@@ -98,6 +105,25 @@ public:
     // A file to remove once the commit is decided; a staged replacement of it is dropped.
     void AddRemoval(const QString& path);
     bool IsEmpty() const { return replacements_.empty() && removals_.isEmpty(); }
+
+    // New files may be made at their final names before the commit is decided, saving a
+    // rename each (second names of files already on the disk, where thousands are copied).
+    // They are declared first: their names are written to a declaration of the commit's own,
+    // "commit.new.<six letters or digits>", flushed with its folder, and the commit's decision
+    // removes it. A start that finds a declaration removes the files it names (Recover), so a
+    // crash before the decision leaves none of them behind; Discard removes them too. So only
+    // names that hold no file the archive needs may be declared (the bodies of new ids).
+    // Declared: the files may be made; Busy: this commit declared files already (make these as
+    // temporary files); Failed: *error says why, and nothing stays declared.
+    enum class Declaration
+    {
+        Declared,
+        Busy,
+        Failed
+    };
+    Declaration DeclareNewFiles(const QStringList& paths, QString* error);
+    // True for the names of declarations ("commit.new.b7Xk2Q"): each has its own.
+    static bool IsDeclarationName(const QString& fileName);
 
     enum class Result
     {
@@ -173,6 +199,8 @@ private:
     bool TargetsReplaceable(QString* error);
     bool FlushUnflushed(QStringList* flushedWhole, QString* error);
     void DropReplacementOf(const QString& target);
+    int WriteDeclaration(const QByteArray& bytes, QString* path);
+    void DiscardNewFiles();
     void Forget();
 
     QString folder_;
@@ -182,6 +210,9 @@ private:
     QHash<QString, qsizetype> replacementOf_; // target -> index in replacements_
     QStringList removals_;
     QSet<QString> removalSet_;
+    // The files declared by DeclareNewFiles for the running commit, and their declaration.
+    QStringList newFiles_;
+    QString declarationPath_;
     qint64 journalSize_ = -1; // -1 until known
     bool journalAppendable_ = true;
     // A journal record whose renames or removals failed: finished before the next commit.

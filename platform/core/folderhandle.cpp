@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// A name for a new file beside `name`: `name` and six random letters or digits.
+} // namespace
+
 QString TemporaryNameFor(const QString& name)
 {
     static constexpr char kLetters[] =
@@ -28,8 +29,6 @@ QString TemporaryNameFor(const QString& name)
         temporary += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
     return temporary;
 }
-
-} // namespace
 
 QString WithoutTrailingSeparators(QString path)
 {
@@ -179,6 +178,21 @@ bool FolderHandle::Remove(const QString& name) const
     if (::unlinkat(fd_, Encoded(name).constData(), 0) != 0)
         return false;
     ReportFileCall(FileCall::Remove, path);
+    return true;
+}
+
+bool FolderHandle::Link(const QString& from, const QString& to) const
+{
+    const QByteArray target = QFile::encodeName(FilePath(to));
+    if (!MayRunFileStep(FileStep::Link, target))
+        return false;
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (::linkat(fd_, Encoded(from).constData(), fd_, Encoded(to).constData(), 0) != 0)
+        return false;
+    ReportFileCall(FileCall::Link, QFile::encodeName(FilePath(from)), target);
     return true;
 }
 

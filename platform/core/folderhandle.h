@@ -56,6 +56,9 @@ public:
     // Renames `from` of this folder to `to` of folder `target` (this one when it is the same).
     bool Rename(const QString& from, const FolderHandle& target, const QString& to) const;
     bool Remove(const QString& name) const;
+    // Makes `to` a second name of the file `from`, both of this folder; a link in from's place
+    // is linked itself, never followed. False with errno set (EEXIST when `to` is taken).
+    bool Link(const QString& from, const QString& to) const;
     // Removes a file the caller made and no longer wants (a temporary), outside the fault seam
     // so that the clean-up after an injected fault still runs; true when it is gone.
     bool Discard(const QString& name) const;
@@ -77,6 +80,9 @@ private:
     QString path_;
     int fd_ = -1;
 };
+
+// A name for a new file beside `name`: `name` and six random letters or digits.
+QString TemporaryNameFor(const QString& name);
 
 // path without its trailing separators ("/" stays "/"): the system follows a link named with one.
 QString WithoutTrailingSeparators(QString path);

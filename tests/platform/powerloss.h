@@ -7,6 +7,7 @@
 // to a fresh folder, started, and must read as the state before an operation or after it.
 
 #include "platform/core/atomicfile.h"
+#include "platform/core/commitjournal.h"
 #include "platform/core/filecommit.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace powerloss {
@@ -189,10 +191,15 @@ public:
             break;
         }
         case FileCall::Link: {
+            // A second name of the same file: its bytes are as durable as the file's, the name
+            // an entry of its own, on the disk once its folder is flushed.
             const int inode = Binding(call.path);
             ASSERT_GE(inode, 0) << "linked a file the model does not know: "
                                 << call.path.toStdString();
+            ASSERT_LT(Binding(call.to), 0)
+                << "linked over a name in use: " << call.to.toStdString();
             Bind(call.to, inode);
+            entryOf_.erase(call.to);
             break;
         }
         case FileCall::Remove:
@@ -216,6 +223,25 @@ public:
     {
         const int inode = Binding(path);
         return inode >= 0 && inodes_[size_t(inode)].durable == inodes_[size_t(inode)].current;
+    }
+
+    bool Exists(const QString& path) const { return Binding(path) >= 0; }
+    // The names in folder now.
+    QStringList Names(const QString& folder) const
+    {
+        QStringList names;
+        const auto found = folders_.find(folder);
+        if (found != folders_.end()) {
+            for (const auto& [name, inode] : found->second.current)
+                names << name;
+        }
+        return names;
+    }
+    // The bytes of the file at path as they are now; empty when there is none.
+    QByteArray CurrentBytes(const QString& path) const
+    {
+        const int inode = Binding(path);
+        return inode < 0 ? QByteArray() : inodes_[size_t(inode)].current;
     }
 
     // Whether the name and the bytes at path are on the disk as they are now.
@@ -325,9 +351,28 @@ private:
     std::map<QString, QString> entryOf_; // a renamed file's old name -> its new name
 };
 
+// A declaration of new files made in place: each has a name of its own, in the commit's folder.
+inline bool IsDeclaration(const QString& path)
+{
+    return FolderOf(path) == QLatin1String(".") && FileCommit::IsDeclarationName(NameOf(path));
+}
+
 inline bool IsLeftover(const QString& path)
 {
-    return FileCommit::IsTemporaryName(NameOf(path)) || NameOf(path) == QLatin1String("commit.rec");
+    return FileCommit::IsTemporaryName(NameOf(path)) ||
+           NameOf(path) == QLatin1String("commit.rec") ||
+           FileCommit::IsDeclarationName(NameOf(path));
+}
+
+// Whether the declaration `bytes` (one whole journal record) names the file at path.
+inline bool Declares(const QByteArray& bytes, const QString& path)
+{
+    std::vector<vardomel::JournalRecord> records;
+    qint64 wholeSize = 0;
+    return vardomel::DecodeJournal(std::string_view(bytes.constData(), size_t(bytes.size())),
+                                   &records, &wholeSize,
+                                   nullptr) == vardomel::JournalState::Whole &&
+           records.size() == 1 && records[0].removals.contains(path);
 }
 
 inline QString Describe(const Files& files)
@@ -488,13 +533,17 @@ public:
     }
 
     // Each rename, each decision (record or journal record written), each removal and the
-    // record's deletion comes after the flushes of what it depends on.
+    // record's deletion comes after the flushes of what it depends on; each file made in place
+    // comes after its declaration, is on the disk before the decision, and its declaration
+    // goes only once the file is on the disk as it is then (kept, or removed again).
     void CheckFlushOrder()
     {
         PowerLossModel model(states.front(), folders_);
         QStringList temporaries; // of the running commit
         QStringList renamed;
         QStringList removed;
+        // The files made in place under each declaration on the disk that names them.
+        std::map<QString, QStringList> madeInPlace;
         QString decision; // the record or journal that decided the running commit
         for (const Call& call : calls) {
             const std::string what = call.path.toStdString();
@@ -506,6 +555,12 @@ public:
                     EXPECT_TRUE(model.IsDurable(temporary))
                         << "the decision in " << what << " names " << temporary.toStdString()
                         << ", not yet on the disk";
+                for (const auto& [declaration, files] : madeInPlace) {
+                    for (const QString& file : files)
+                        EXPECT_TRUE(model.IsDurable(file))
+                            << "the decision in " << what << " comes before " << file.toStdString()
+                            << ", made in place, is on the disk";
+                }
                 for (const QString& file : removed)
                     EXPECT_TRUE(model.IsDurable(file))
                         << "a removal of the commit before is not on the disk: "
@@ -535,7 +590,29 @@ public:
                             << " was on the disk";
                 }
             }
+            QStringList declaredBy; // the declarations on the disk that name a file made in place
+            const bool inPlace =
+                call.call == FileCall::Link && !FileCommit::IsTemporaryName(NameOf(call.to));
+            if (inPlace) {
+                for (const QString& name : model.Names(QStringLiteral("."))) {
+                    if (IsDeclaration(name) && model.IsDurable(name) &&
+                        Declares(model.CurrentBytes(name), call.to))
+                        declaredBy << name;
+                }
+                EXPECT_FALSE(declaredBy.isEmpty())
+                    << "made " << call.to.toStdString()
+                    << " in place before a declaration that names it was on the disk";
+            }
+            if (call.call == FileCall::Remove && IsDeclaration(call.path)) {
+                for (const QString& file : madeInPlace[call.path])
+                    EXPECT_TRUE(model.IsDurable(file))
+                        << "removed the declaration " << what << " before " << file.toStdString()
+                        << ", made in place, was on the disk as it is now";
+                madeInPlace.erase(call.path);
+            }
             model.Apply(call);
+            for (const QString& declaration : declaredBy)
+                madeInPlace[declaration] << call.to;
             // A body its caller copied is first heard of when the layer flushes it.
             if ((call.call == FileCall::Create || call.call == FileCall::FlushData) &&
                 FileCommit::IsTemporaryName(NameOf(call.path)) && !temporaries.contains(call.path))

@@ -1,7 +1,9 @@
 // Power loss at any moment of a commit, under the strict POSIX rule (see powerloss.h): a
-// multi-table commit, journal appends, and a fold of the journal with appends after it each
-// read as the state before or after every operation, whatever a power loss keeps.
+// multi-table commit, journal appends, a fold of the journal with appends after it, and commits
+// of new files made in place each read as the state before or after every operation, whatever
+// a power loss keeps.
 
+#include "platform/core/folderhandle.h"
 #include "tests/platform/powerloss.h"
 #include "tests/platform/tablefolder.h"
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -336,6 +339,134 @@ TEST_F(PowerLossTest, AFoldOfTheJournalAndTheAppendsAfterItReadAsBeforeOrAfter)
     });
     replay.CheckFlushOrder();
     replay.ReplayEveryPowerLoss();
+}
+
+// ---- new files made in place ----
+
+// Copies of bodies already on the disk, made at their final names as second names of the
+// bodies, under a declaration; the commit decided by a record or by the journal.
+class NewFilesPowerLossTest : public PowerLossTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        PowerLossTest::SetUp();
+        Write("FOLDERS.xml", "old folders");
+        Write("BLOBs/DNT1.blb", "body one");
+        Write("BLOBs/DNT2.blb", "body two");
+    }
+
+    bool ToJournal() const { return GetParam(); }
+
+    // Declares the copies (source -> copy, names in the body folder), then makes each.
+    void DeclareAndLink(FileCommit& commit, const std::vector<std::pair<QString, QString>>& copies)
+    {
+        QStringList declared;
+        for (const auto& [source, copy] : copies)
+            declared << Path("BLOBs/" + copy);
+        QString error;
+        ASSERT_EQ(commit.DeclareNewFiles(declared, &error), FileCommit::Declaration::Declared)
+            << error.toStdString();
+        const vardomel::FolderHandle bodies(Path("BLOBs"));
+        for (const auto& [source, copy] : copies)
+            ASSERT_TRUE(bodies.Link(source, copy)) << copy.toStdString();
+    }
+
+    // A paste of two bodies, the table changed with them, and a body of its own.
+    void Paste(FileCommit& commit)
+    {
+        DeclareAndLink(commit, {{"DNT1.blb", "DNT11.blb"}, {"DNT2.blb", "DNT12.blb"}});
+        if (!ToJournal())
+            commit.AddReplacement(Prepared("FOLDERS.xml", "new folders"), Path("FOLDERS.xml"));
+        commit.AddReplacement(Unflushed("BLOBs/DNT3.blb", "body three"), Path("BLOBs/DNT3.blb"),
+                              FileCommit::Flushed::No);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(DecidedBy, NewFilesPowerLossTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Journal" : "Record";
+                         });
+
+TEST_P(NewFilesPowerLossTest, ACommitOfNewFilesMadeInPlaceReadsAsBeforeOrAfter)
+{
+    FileCommit commit(dir.path());
+    replay.Record({[&] {
+        Paste(commit);
+        Decide(commit, ToJournal(), "pasted");
+    }});
+    ASSERT_EQ(replay.states.back().count("BLOBs/DNT11.blb"), 1u);
+    replay.CheckFlushOrder();
+    replay.ReplayEveryPowerLoss();
+}
+
+// A commit that fails before its decision takes its new files away: every power loss reads as
+// before it. The next commit writes a body under one of their names, which the discarded
+// declaration must not take away again.
+TEST_P(NewFilesPowerLossTest, ACommitOfNewFilesThatFailsBeforeItsDecisionReadsAsBefore)
+{
+    if (ToJournal()) { // a journal with a record, appended to
+        FileCommit earlier(dir.path());
+        Decide(earlier, true, "earlier");
+    }
+    const QByteArray decision = ToJournal() ? "commit.jrn" : "commit.rec";
+    FileCommit commit(dir.path());
+    replay.Record({
+        [&] {
+            Paste(commit);
+            vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray& path) {
+                return step == vardomel::FileStep::Write && path.endsWith(decision) ? ENOSPC : 0;
+            });
+            QString error;
+            const auto result = ToJournal()
+                                    ? commit.CommitToJournal({{"FOLDERS.xml", "lost"}}, &error)
+                                    : commit.Commit(&error);
+            vardomel::SetFileFaultHook({});
+            EXPECT_EQ(result, FileCommit::Result::Failed);
+            EXPECT_FALSE(vardomel::WriteRefusal::IsRefused());
+        },
+        [&] {
+            commit.AddReplacement(Prepared("FOLDERS.xml", "later folders"), Path("FOLDERS.xml"));
+            commit.AddReplacement(Unflushed("BLOBs/DNT11.blb", "a body of its own"),
+                                  Path("BLOBs/DNT11.blb"), FileCommit::Flushed::No);
+            Decide(commit, ToJournal(), "later");
+        },
+    });
+    EXPECT_TRUE(replay.states[1] == replay.states[0])
+        << "after the failed commit:\n"
+        << powerloss::Describe(replay.states[1]).toStdString();
+    replay.CheckFlushOrder();
+    replay.ReplayEveryPowerLoss();
+}
+
+// Pastes one after another, decided by the journal and by records in turn: a power loss
+// before a paste is decided reads as before it, whatever the decisions before it removed.
+TEST_F(PowerLossTest, PastesOfNewFilesMadeInPlaceOneAfterAnotherReadAsBeforeOrAfter)
+{
+    Write("FOLDERS.xml", "old folders");
+    Write("BLOBs/DNT1.blb", "body one");
+    Write("BLOBs/DNT2.blb", "body two");
+    FileCommit commit(dir.path());
+    const auto paste = [&](const QString& source, const QString& copy, bool toJournal,
+                           const QByteArray& folders) {
+        return [&, source, copy, toJournal, folders] {
+            QString error;
+            ASSERT_EQ(commit.DeclareNewFiles({Path("BLOBs/" + copy)}, &error),
+                      FileCommit::Declaration::Declared)
+                << error.toStdString();
+            ASSERT_TRUE(vardomel::FolderHandle(Path("BLOBs")).Link(source, copy));
+            if (!toJournal)
+                commit.AddReplacement(Prepared("FOLDERS.xml", folders), Path("FOLDERS.xml"));
+            Decide(commit, toJournal, folders);
+        };
+    };
+    replay.Record({
+        paste("DNT1.blb", "DNT11.blb", true, "folders 1"),
+        paste("DNT2.blb", "DNT12.blb", false, "folders 2"),
+        paste("DNT1.blb", "DNT13.blb", true, "folders 3"),
+    });
+    replay.CheckFlushOrder();
+    replay.ReplayEveryPowerLoss(4);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/core/atomicfile.h"
 #include "platform/core/filecommit.h"
+#include "platform/core/folderhandle.h"
 #include "platform/dataset/table.h"
 #include "tests/platform/tablefolder.h"
 
@@ -10,9 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <ostream>
+#include <string_view>
 
 #include <unistd.h>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -1043,6 +1053,589 @@ TEST_F(FileCommitTest, AFailedSaveThatCannotBeWithdrawnRefusesEveryLaterSave)
         EXPECT_FALSE(QFile::exists(Path("FOLDERS.xml")));
         EXPECT_FALSE(QFile::exists(Path("TEAMS.xml")));
     }
+}
+
+// ---- new files made in place ----
+
+using Declaration = FileCommit::Declaration;
+
+// Two bodies on the disk, and the copies a paste makes of them at their final names, as second
+// names of the same files.
+class NewFilesTest : public FileCommitTest
+{
+protected:
+    void SetUp() override
+    {
+        FileCommitTest::SetUp();
+        Write("FOLDERS.xml", "old folders");
+        Write("BLOBs/DNT1.blb", "body one");
+        Write("BLOBs/DNT2.blb", "body two");
+    }
+
+    // Makes `to` a second name of the file `from` of the same folder.
+    void LinkInPlace(const QString& from, const QString& to) const
+    {
+        ASSERT_EQ(QFileInfo(from).path(), QFileInfo(to).path());
+        const vardomel::FolderHandle folder(Path(QFileInfo(from).path()));
+        ASSERT_TRUE(folder.Link(QFileInfo(from).fileName(), QFileInfo(to).fileName()))
+            << to.toStdString() << ": " << std::strerror(errno);
+    }
+
+    // Declares the copies of both bodies and makes them.
+    void DeclareAndMakeCopies(FileCommit& commit) const
+    {
+        QString error;
+        ASSERT_EQ(
+            commit.DeclareNewFiles({Path("BLOBs/DNT11.blb"), Path("BLOBs/DNT12.blb")}, &error),
+            Declaration::Declared)
+            << error.toStdString();
+        LinkInPlace("BLOBs/DNT1.blb", "BLOBs/DNT11.blb");
+        LinkInPlace("BLOBs/DNT2.blb", "BLOBs/DNT12.blb");
+    }
+
+    // The declarations in the folder, by name.
+    QStringList Declarations() const
+    {
+        QStringList names;
+        for (const QString& name : Entries()) {
+            if (FileCommit::IsDeclarationName(name))
+                names << name;
+        }
+        return names;
+    }
+
+    // The name of the one declaration in the folder; empty when there is not exactly one.
+    QString TheDeclaration() const
+    {
+        const QStringList names = Declarations();
+        EXPECT_EQ(names.size(), 1) << names.join(' ').toStdString();
+        return names.size() == 1 ? names.front() : QString();
+    }
+
+    // The names a declaration on the disk holds (by default the one in the folder);
+    // "<not one record>" when it holds other.
+    QStringList DeclaredNames(const QString& declaration = {}) const
+    {
+        const QByteArray bytes = Read(declaration.isEmpty() ? TheDeclaration() : declaration);
+        std::vector<JournalRecord> records;
+        qint64 wholeSize = 0;
+        if (vardomel::DecodeJournal(std::string_view(bytes.constData(), size_t(bytes.size())),
+                                    &records, &wholeSize,
+                                    nullptr) != vardomel::JournalState::Whole ||
+            records.size() != 1)
+            return {"<not one record>"};
+        return records[0].removals;
+    }
+
+    // The same layout as a start leaves it after a save that is not decided.
+    void ExpectAsBefore() const
+    {
+        EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
+        EXPECT_EQ(Entries("BLOBs"), (QStringList{"DNT1.blb", "DNT2.blb"}));
+        EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
+        EXPECT_EQ(Read("BLOBs/DNT1.blb"), "body one");
+        EXPECT_EQ(Read("BLOBs/DNT2.blb"), "body two");
+    }
+};
+
+// The copies stay under their names once the commit is decided, whether by a record or by the
+// journal; nothing renames them, and their declaration goes with the commit.
+TEST_F(NewFilesTest, NewFilesMadeInPlaceStayOnceTheCommitIsDecided)
+{
+    for (const bool toJournal : {false, true}) {
+        SCOPED_TRACE(toJournal ? "journal" : "record");
+        for (const QString& name : Entries())
+            QFile::remove(Path(name));
+        for (const char* name : {"BLOBs/DNT11.blb", "BLOBs/DNT12.blb"})
+            QFile::remove(Path(name));
+        Write("FOLDERS.xml", "old folders");
+        FileCommit commit(dir.path());
+        ASSERT_NO_FATAL_FAILURE(DeclareAndMakeCopies(commit));
+        const QString declaration = TheDeclaration();
+        EXPECT_EQ(DeclaredNames(declaration), (QStringList{"BLOBs/DNT11.blb", "BLOBs/DNT12.blb"}));
+        Write("BLOBs/DNT3.blb.x9Y8z7", "new body");
+        commit.AddReplacement(Path("BLOBs/DNT3.blb.x9Y8z7"), Path("BLOBs/DNT3.blb"));
+        if (!toJournal) {
+            Write("FOLDERS.xml.a1b2C3", "new folders");
+            commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+        }
+        QByteArray record;
+        vardomel::SetFileCallObserver(
+            [&](vardomel::FileCall call, const QByteArray& path, const QByteArray&) {
+                if (call == vardomel::FileCall::FlushData && path.endsWith("commit.rec"))
+                    record = Read("commit.rec");
+            });
+        QString error;
+        const auto result =
+            toJournal ? commit.CommitToJournal(Changes("pasted"), &error) : commit.Commit(&error);
+        vardomel::SetFileCallObserver({});
+        ASSERT_EQ(result, FileCommit::Result::Done) << error.toStdString();
+
+        EXPECT_EQ(Read("BLOBs/DNT11.blb"), "body one");
+        EXPECT_EQ(Read("BLOBs/DNT12.blb"), "body two");
+        EXPECT_EQ(Read("BLOBs/DNT3.blb"), "new body");
+        EXPECT_EQ(Entries("BLOBs"),
+                  (QStringList{"DNT1.blb", "DNT11.blb", "DNT12.blb", "DNT2.blb", "DNT3.blb"}));
+        if (toJournal) {
+            EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml", "commit.jrn"}));
+            std::vector<JournalRecord> records;
+            ASSERT_TRUE(FileCommit::ReadJournal(dir.path(), &records, &error))
+                << error.toStdString();
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].targets, QStringList{"BLOBs/DNT3.blb"});
+            EXPECT_EQ(records[0].removals, QStringList{declaration});
+        } else {
+            EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml"}));
+            EXPECT_EQ(Read("FOLDERS.xml"), "new folders");
+            EXPECT_TRUE(record.contains("replace\tBLOBs/DNT3.blb.x9Y8z7\tBLOBs/DNT3.blb\n"))
+                << record.toStdString();
+            EXPECT_TRUE(record.contains(("remove\t" + declaration + "\n").toUtf8()))
+                << record.toStdString();
+            EXPECT_FALSE(record.contains("DNT11") || record.contains("DNT12"))
+                << record.toStdString();
+        }
+
+        // A start after it leaves them too, and another declaration can follow.
+        ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+        EXPECT_EQ(Read("BLOBs/DNT11.blb"), "body one");
+        EXPECT_EQ(Read("BLOBs/DNT12.blb"), "body two");
+        FileCommit next(dir.path());
+        EXPECT_EQ(next.DeclareNewFiles({Path("BLOBs/DNT13.blb")}, &error), Declaration::Declared)
+            << error.toStdString();
+    }
+}
+
+// A commit given up before its decision takes its new files away, then their declaration; the
+// bodies they are second names of, and every other file, stay as they were.
+TEST_F(NewFilesTest, NewFilesOfACommitThatIsNotDecidedAreRemoved)
+{
+    using vardomel::FileStep;
+    struct Case
+    {
+        const char* what;
+        std::function<void(FileCommit&)> giveUp;
+    };
+    const auto failing = [](FileStep failingStep, const char* file, bool toJournal) {
+        return [=](FileCommit& commit) {
+            vardomel::SetFileFaultHook(
+                [=, failed = false](FileStep step, const QByteArray& path) mutable {
+                    if (failed || step != failingStep || !path.endsWith(file))
+                        return 0;
+                    failed = true;
+                    return EIO;
+                });
+            QString error;
+            EXPECT_EQ(toJournal ? commit.CommitToJournal(Changes("lost"), &error)
+                                : commit.Commit(&error),
+                      FileCommit::Result::Failed);
+            vardomel::SetFileFaultHook({});
+            EXPECT_TRUE(error.contains(file)) << error.toStdString();
+        };
+    };
+    const Case cases[] = {
+        {"discarded", [](FileCommit& commit) { commit.Discard(); }},
+        {"the record cannot be written", failing(FileStep::Write, "commit.rec", false)},
+        {"the record cannot be flushed", failing(FileStep::Flush, "commit.rec", false)},
+        {"the journal cannot be appended to", failing(FileStep::Write, "commit.jrn", true)},
+        {"the journal cannot be flushed", failing(FileStep::Flush, "commit.jrn", true)},
+        {"the folder of the new files cannot be flushed",
+         failing(FileStep::FolderSync, "BLOBs", false)},
+        {"writes are refused",
+         [](FileCommit& commit) {
+             vardomel::WriteRefusal::Refuse("a test refuses writes");
+             QString error;
+             EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Failed);
+             EXPECT_EQ(error, vardomel::WriteRefusal::Message());
+             vardomel::WriteRefusal::ResetForTests();
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        {
+            FileCommit commit(dir.path());
+            ASSERT_NO_FATAL_FAILURE(DeclareAndMakeCopies(commit));
+            Write("FOLDERS.xml.a1b2C3", "new folders");
+            commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+            test.giveUp(commit);
+            ExpectAsBefore();
+            EXPECT_FALSE(vardomel::WriteRefusal::IsRefused());
+        }
+        ExpectAsBefore();
+        // Nothing of it is pending: the next commit declares anew.
+        FileCommit next(dir.path());
+        QString error;
+        EXPECT_EQ(next.DeclareNewFiles({Path("BLOBs/DNT11.blb")}, &error), Declaration::Declared)
+            << error.toStdString();
+        next.Discard();
+        ExpectAsBefore();
+    }
+}
+
+// The removals of the new files cannot be made sure on the disk: their declaration stays for
+// the next start, which removes them for sure, and nothing more is written until then.
+TEST_F(NewFilesTest, ADiscardThatCannotFlushTheRemovalsKeepsTheDeclarationForTheStart)
+{
+    FileCommit commit(dir.path());
+    ASSERT_NO_FATAL_FAILURE(DeclareAndMakeCopies(commit));
+    vardomel::SetFileFaultHook([](vardomel::FileStep step, const QByteArray& path) {
+        return step == vardomel::FileStep::FolderSync && path.endsWith("BLOBs") ? EIO : 0;
+    });
+    commit.Discard();
+    vardomel::SetFileFaultHook({});
+    EXPECT_TRUE(vardomel::WriteRefusal::IsRefused());
+    EXPECT_TRUE(vardomel::WriteRefusal::Message().contains(Path("BLOBs")))
+        << vardomel::WriteRefusal::Message().toStdString();
+    EXPECT_EQ(DeclaredNames(), (QStringList{"BLOBs/DNT11.blb", "BLOBs/DNT12.blb"}));
+    QString error;
+    EXPECT_EQ(commit.DeclareNewFiles({Path("BLOBs/DNT13.blb")}, &error), Declaration::Failed);
+    EXPECT_EQ(error, vardomel::WriteRefusal::Message());
+
+    vardomel::WriteRefusal::ResetForTests(); // as a restart does
+    ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+    ExpectAsBefore();
+}
+
+// A declaration that cannot be written whole, or names a file outside the archive's folders or
+// one of this layer's own files, leaves nothing declared: the commit is free to declare again.
+TEST_F(NewFilesTest, ADeclarationThatFailsDeclaresNothing)
+{
+    using vardomel::FileStep;
+    struct Case
+    {
+        const char* what;
+        QStringList files;
+        std::function<void()> before;
+        QString named; // in the error
+        bool refused;  // writes are refused after it
+    };
+    // A fault at `failing` of every declaration, or of the folder itself.
+    const auto fault = [this](FileStep failing) {
+        return [=, this] {
+            vardomel::SetFileFaultHook([=, this](FileStep step, const QByteArray& path) {
+                const QString name = QFile::decodeName(path);
+                const bool hit = failing == FileStep::FolderSync
+                                     ? QDir::cleanPath(name) == QDir::cleanPath(dir.path())
+                                     : FileCommit::IsDeclarationName(QFileInfo(name).fileName());
+                return step == failing && hit ? ENOSPC : 0;
+            });
+        };
+    };
+    const QString copy = Path("BLOBs/DNT11.blb");
+    const Case cases[] = {
+        {"a file outside the folder",
+         {copy, dir.filePath("../DNT11.blb")},
+         {},
+         QDir::cleanPath(dir.filePath("../DNT11.blb")),
+         false},
+        {"a file two folders down",
+         {Path("BLOBs/more/DNT11.blb")},
+         {},
+         Path("BLOBs/more/DNT11.blb"),
+         false},
+        {"the folder itself", {dir.path()}, {}, dir.path(), false},
+        {"the journal", {copy, Path("commit.jrn")}, {}, Path("commit.jrn"), false},
+        {"the record", {Path("commit.rec")}, {}, Path("commit.rec"), false},
+        {"another declaration", {Path("commit.new.Ab12Cd")}, {}, Path("commit.new.Ab12Cd"), false},
+        {"a journal's end kept aside",
+         {Path("commit.jrn.torn-20240101-120000")},
+         {},
+         Path("commit.jrn.torn-20240101-120000"),
+         false},
+        {"the declaration cannot be written",
+         {copy},
+         fault(FileStep::Write),
+         Path("commit.new."),
+         false},
+        {"the declaration cannot be flushed",
+         {copy},
+         fault(FileStep::Flush),
+         Path("commit.new."),
+         false},
+        {"its folder cannot be flushed",
+         {copy},
+         fault(FileStep::FolderSync),
+         Path("commit.new."),
+         true},
+        {"writes are refused",
+         {copy},
+         [] { vardomel::WriteRefusal::Refuse("a test refuses writes"); },
+         "a test refuses writes",
+         true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        vardomel::WriteRefusal::ResetForTests();
+        FileCommit commit(dir.path());
+        if (test.before)
+            test.before();
+        QString error;
+        EXPECT_EQ(commit.DeclareNewFiles(test.files, &error), Declaration::Failed);
+        vardomel::SetFileFaultHook({});
+        EXPECT_EQ(vardomel::WriteRefusal::IsRefused(), test.refused);
+        EXPECT_TRUE(error.contains(test.named)) << error.toStdString();
+        EXPECT_EQ(Declarations(), QStringList{});
+        EXPECT_TRUE(commit.IsEmpty());
+        ExpectAsBefore();
+        if (test.refused)
+            continue;
+        EXPECT_EQ(commit.DeclareNewFiles({copy}, &error), Declaration::Declared)
+            << error.toStdString();
+        EXPECT_EQ(DeclaredNames(), QStringList{"BLOBs/DNT11.blb"});
+    }
+}
+
+// Declaring no files declares nothing: no file is written, the commit stays empty, and it may
+// declare files after.
+TEST_F(NewFilesTest, DeclaringNoFilesWritesNothing)
+{
+    FileCommit commit(dir.path());
+    QStringList calls;
+    vardomel::SetFileCallObserver([&](vardomel::FileCall, const QByteArray& path,
+                                      const QByteArray&) { calls << QFile::decodeName(path); });
+    QString error;
+    EXPECT_EQ(commit.DeclareNewFiles({}, &error), Declaration::Declared);
+    vardomel::SetFileCallObserver({});
+    EXPECT_EQ(calls, QStringList{});
+    EXPECT_TRUE(commit.IsEmpty());
+    EXPECT_EQ(commit.Commit(&error), FileCommit::Result::Done) << error.toStdString();
+    ExpectAsBefore();
+
+    ASSERT_NO_FATAL_FAILURE(DeclareAndMakeCopies(commit));
+    EXPECT_EQ(DeclaredNames(), (QStringList{"BLOBs/DNT11.blb", "BLOBs/DNT12.blb"}));
+    commit.Discard();
+    ExpectAsBefore();
+}
+
+// One commit declares once: a second declaration is busy, writes nothing, and the first stays
+// as it was.
+TEST_F(NewFilesTest, ACommitThatDeclaredIsBusyForASecondDeclaration)
+{
+    FileCommit commit(dir.path());
+    ASSERT_NO_FATAL_FAILURE(DeclareAndMakeCopies(commit));
+    QString error;
+    EXPECT_EQ(commit.DeclareNewFiles({Path("BLOBs/DNT13.blb")}, &error), Declaration::Busy);
+    EXPECT_EQ(DeclaredNames(), (QStringList{"BLOBs/DNT11.blb", "BLOBs/DNT12.blb"}));
+    commit.Discard();
+    ExpectAsBefore();
+}
+
+// A declaration an earlier commit left (its program stopped before the decision) is not this
+// commit's: the commit declares under a name of its own, its decision or discard leaves the
+// earlier one as it was, and a start takes that one for undecided and removes its file.
+TEST_F(NewFilesTest, ADeclarationLeftByAnEarlierCommitIsLeftToTheStart)
+{
+    const QString earlier = QStringLiteral("commit.new.Earl13");
+    const QByteArray earlierBytes =
+        vardomel::JournalHeader() + vardomel::EncodeJournalRecord({{}, {}, {}, {"BLOBs/DNT9.blb"}});
+    enum class End
+    {
+        Discarded,
+        ByRecord,
+        ByJournal
+    };
+    for (const End end : {End::Discarded, End::ByRecord, End::ByJournal}) {
+        SCOPED_TRACE(int(end));
+        Write(earlier, earlierBytes);
+        Write("BLOBs/DNT9.blb", "made under the earlier declaration");
+        {
+            FileCommit commit(dir.path());
+            ASSERT_NO_FATAL_FAILURE(DeclareAndMakeCopies(commit));
+            QStringList ours = Declarations();
+            ASSERT_EQ(ours.size(), 2) << ours.join(' ').toStdString();
+            ours.removeAll(earlier);
+            ASSERT_EQ(ours.size(), 1);
+            EXPECT_EQ(DeclaredNames(ours.front()),
+                      (QStringList{"BLOBs/DNT11.blb", "BLOBs/DNT12.blb"}));
+            QString error;
+            if (end == End::Discarded) {
+                commit.Discard();
+            } else {
+                Write("FOLDERS.xml.a1b2C3", "new folders");
+                commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+                ASSERT_EQ(end == End::ByJournal ? commit.CommitToJournal(Changes("pasted"), &error)
+                                                : commit.Commit(&error),
+                          FileCommit::Result::Done)
+                    << error.toStdString();
+            }
+            EXPECT_EQ(Declarations(), QStringList{earlier});
+            EXPECT_EQ(Read(earlier), earlierBytes);
+            EXPECT_EQ(Read("BLOBs/DNT9.blb"), "made under the earlier declaration");
+
+            ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+        }
+        EXPECT_EQ(Declarations(), QStringList{});
+        EXPECT_FALSE(QFile::exists(Path("BLOBs/DNT9.blb")));
+        const bool decided = end != End::Discarded;
+        EXPECT_EQ(QFile::exists(Path("BLOBs/DNT11.blb")), decided);
+        EXPECT_EQ(QFile::exists(Path("BLOBs/DNT12.blb")), decided);
+        for (const char* name : {"commit.jrn", "BLOBs/DNT11.blb", "BLOBs/DNT12.blb"})
+            QFile::remove(Path(name));
+        Write("FOLDERS.xml", "old folders");
+        ExpectAsBefore();
+    }
+}
+
+// A crash before the decision: the start removes the files each declaration names (those it
+// names that were not made yet are no fault) and nothing else, then the declarations.
+TEST_F(NewFilesTest, AStartRemovesTheFilesOfEveryUndecidedDeclaration)
+{
+    Write("NOTES.txt", "a file the declaration does not name");
+    Write("BLOBs/DNT5.blb", "a body the declaration does not name");
+    FileCommit commit(dir.path());
+    QString error;
+    ASSERT_EQ(commit.DeclareNewFiles(
+                  {Path("BLOBs/DNT11.blb"), Path("BLOBs/DNT12.blb"), Path("DOCS.xml")}, &error),
+              Declaration::Declared)
+        << error.toStdString();
+    LinkInPlace("BLOBs/DNT1.blb", "BLOBs/DNT11.blb");
+    LinkInPlace("FOLDERS.xml", "DOCS.xml");
+    FileCommit other(dir.path());
+    ASSERT_EQ(other.DeclareNewFiles({Path("BLOBs/DNT14.blb")}, &error), Declaration::Declared)
+        << error.toStdString();
+    LinkInPlace("BLOBs/DNT2.blb", "BLOBs/DNT14.blb");
+    ASSERT_EQ(Declarations().size(), 2);
+    // The program stops here; the start finds what it left.
+    QStringList keptAside;
+    ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error, nullptr, &keptAside))
+        << error.toStdString();
+    EXPECT_EQ(keptAside, QStringList{});
+    EXPECT_EQ(Entries(), (QStringList{"BLOBs", "FOLDERS.xml", "NOTES.txt"}));
+    EXPECT_EQ(Entries("BLOBs"), (QStringList{"DNT1.blb", "DNT2.blb", "DNT5.blb"}));
+    EXPECT_EQ(Read("BLOBs/DNT1.blb"), "body one");
+    EXPECT_EQ(Read("BLOBs/DNT2.blb"), "body two");
+    EXPECT_EQ(Read("FOLDERS.xml"), "old folders");
+}
+
+// A declaration that is not one whole record was cut short while it was written, before any
+// file it names was made, or damaged since: the start carries none of it out, keeps it aside
+// and goes on, with the other declarations too. What it kept aside is no declaration to a
+// later start.
+TEST_F(NewFilesTest, ADeclarationCutShortOrDamagedIsKeptAsideAndNotCarriedOut)
+{
+    const QString torn = QStringLiteral("commit.new.Torn01");
+    const auto declaring = [](const QStringList& names) {
+        return vardomel::EncodeJournalRecord({{}, {}, {}, names});
+    };
+    // A file beside the folder, named after it.
+    const QString outside = QFileInfo(dir.path()).fileName() + ".outside";
+    const QByteArray header = vardomel::JournalHeader();
+    const QByteArray whole = header + declaring({"BLOBs/DNT1.blb", "BLOBs/DNT2.blb"});
+    QByteArray flipped = whole;
+    flipped[flipped.size() - 3] ^= 0x04;
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut in its header", header.left(3)},
+        {"only its header", header},
+        {"cut in its record", whole.left(whole.size() - 5)},
+        {"its end zeros", whole.left(whole.size() - 5) + QByteArray(5, '\0')},
+        {"a bit flipped", flipped},
+        {"two records", whole + declaring({"BLOBs/DNT2.blb"})},
+        {"not a declaration at all", "BLOBs/DNT1.blb\n"},
+        {"a name outside the folder", header + declaring({"BLOBs/DNT1.blb", "../" + outside})},
+    };
+    Write("../" + outside, "outside");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        for (const QString& name : KeptAside(torn))
+            QFile::remove(Path(name));
+        Write(torn, test.bytes);
+        // A whole declaration of another commit beside it, whose copy was made.
+        Write("commit.new.Whole1", header + declaring({"BLOBs/DNT11.blb"}));
+        LinkInPlace("BLOBs/DNT1.blb", "BLOBs/DNT11.blb");
+        QString error;
+        QStringList keptAside;
+        ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error, nullptr, &keptAside))
+            << error.toStdString();
+        const QStringList kept = KeptAside(torn);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_FALSE(FileCommit::IsDeclarationName(kept[0])) << kept[0].toStdString();
+        EXPECT_EQ(Read(kept[0]), test.bytes);
+        EXPECT_EQ(keptAside, QStringList{Path(kept[0])});
+        EXPECT_EQ(Entries(), QStringList({"BLOBs", "FOLDERS.xml"}) + kept);
+        EXPECT_EQ(Entries("BLOBs"), (QStringList{"DNT1.blb", "DNT2.blb"}));
+        EXPECT_EQ(Read("../" + outside), "outside");
+
+        keptAside.clear();
+        ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error, nullptr, &keptAside))
+            << error.toStdString();
+        EXPECT_EQ(keptAside, QStringList{});
+        EXPECT_EQ(Entries(), QStringList({"BLOBs", "FOLDERS.xml"}) + kept);
+        EXPECT_EQ(Read(kept[0]), test.bytes);
+        EXPECT_EQ(Entries("BLOBs"), (QStringList{"DNT1.blb", "DNT2.blb"}));
+    }
+    QFile::remove(Path("../" + outside));
+
+    // An empty declaration (its first byte never written) holds nothing to keep.
+    for (const QString& name : KeptAside(torn))
+        QFile::remove(Path(name));
+    Write(torn, {});
+    QString error;
+    QStringList keptAside;
+    ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error, nullptr, &keptAside))
+        << error.toStdString();
+    EXPECT_EQ(keptAside, QStringList{});
+    ExpectAsBefore();
+}
+
+// A decided commit whose declaration could not be removed: the start finishes the commit (the
+// record, or the journal's last record, removes the declaration), and the new files stay.
+TEST_F(NewFilesTest, ADecidedCommitWhoseDeclarationWasNotRemovedKeepsItsNewFiles)
+{
+    for (const bool toJournal : {false, true}) {
+        SCOPED_TRACE(toJournal ? "journal" : "record");
+        FileCommit commit(dir.path());
+        ASSERT_NO_FATAL_FAILURE(DeclareAndMakeCopies(commit));
+        Write("FOLDERS.xml.a1b2C3", "new folders");
+        commit.AddReplacement(Path("FOLDERS.xml.a1b2C3"), Path("FOLDERS.xml"));
+        vardomel::SetFileFaultHook([](vardomel::FileStep step, const QByteArray& path) {
+            return step == vardomel::FileStep::Remove &&
+                           FileCommit::IsDeclarationName(
+                               QFileInfo(QFile::decodeName(path)).fileName())
+                       ? EIO
+                       : 0;
+        });
+        QString error;
+        const auto result =
+            toJournal ? commit.CommitToJournal(Changes("pasted"), &error) : commit.Commit(&error);
+        vardomel::SetFileFaultHook({});
+        ASSERT_EQ(result, FileCommit::Result::Unfinished) << error.toStdString();
+        EXPECT_EQ(QFile::exists(Path("commit.rec")), !toJournal);
+        EXPECT_EQ(DeclaredNames(), (QStringList{"BLOBs/DNT11.blb", "BLOBs/DNT12.blb"}));
+
+        ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+        EXPECT_EQ(Read("FOLDERS.xml"), "new folders");
+        EXPECT_EQ(Read("BLOBs/DNT11.blb"), "body one");
+        EXPECT_EQ(Read("BLOBs/DNT12.blb"), "body two");
+        EXPECT_EQ(Entries(), QStringList({"BLOBs", "FOLDERS.xml"}) +
+                                 (toJournal ? QStringList{"commit.jrn"} : QStringList{}));
+        for (const char* name : {"commit.jrn", "BLOBs/DNT11.blb", "BLOBs/DNT12.blb"})
+            QFile::remove(Path(name));
+        Write("FOLDERS.xml", "old folders");
+    }
+}
+
+// The start redoes the last journal record's removals, the declaration of its commit among
+// them; a declaration of a later commit that was never decided is not that one: its new files
+// go all the same.
+TEST_F(NewFilesTest, AnUndecidedDeclarationAfterAJournalCommitThatDeclaredIsUndone)
+{
+    FileCommit first(dir.path());
+    ASSERT_NO_FATAL_FAILURE(DeclareAndMakeCopies(first));
+    QString error;
+    ASSERT_EQ(first.CommitToJournal(Changes("pasted"), &error), FileCommit::Result::Done)
+        << error.toStdString();
+
+    FileCommit second(dir.path());
+    ASSERT_EQ(second.DeclareNewFiles({Path("BLOBs/DNT13.blb")}, &error), Declaration::Declared)
+        << error.toStdString();
+    LinkInPlace("BLOBs/DNT1.blb", "BLOBs/DNT13.blb");
+    // The program stops before the second commit is decided.
+    ASSERT_TRUE(FileCommit::Recover(dir.path(), {"BLOBs"}, &error)) << error.toStdString();
+    EXPECT_EQ(Entries("BLOBs"), (QStringList{"DNT1.blb", "DNT11.blb", "DNT12.blb", "DNT2.blb"}));
+    EXPECT_EQ(Declarations(), QStringList{});
 }
 
 } // namespace
