@@ -393,6 +393,10 @@ public:
                          const QString& shortName, const QString& name);
     int NewDocument(int who, int folderId, int kindId, int extensionId, const QString& code,
                     const QString& name, int order, int lifeState, int successorId);
+    // A NewDocument like each of sources (its kind, extension, code and name), all in one
+    // write: 0 with the new ids in newIds, in sources' order, or a negative result code.
+    int NewDocumentsLike(int who, int folderId, const TDocumentList& sources, int order,
+                         int lifeState, std::vector<int>& newIds);
     int UpdateDocument(int who, int documentId, int folderId, int kindId, int extensionId,
                        const QString& code, const QString& name, int order, int lifeState,
                        int successorId);
@@ -773,6 +777,9 @@ private:
         QString error;
         QString temporary;
         vardomel::FileCommit::Flushed flushed = vardomel::FileCommit::Flushed::No;
+        // Declared to the commit (DeclareCopiesInPlace): the copy may be made at the target's
+        // own name, which then stands in temporary until it is claimed.
+        bool inPlace = false;
     };
     // The buffer file's path and the body folder's, absolute and clean: what a copy's paths
     // are told apart by.
@@ -784,6 +791,9 @@ private:
     BodyFolderPaths BodyFolderPathsNow() const;
     void StageCopyOnCommit(StagedCopy& copy, const BodyFolderPaths& paths,
                            CopyProgress* progress) const;
+    // Stages a copy declared in place as a second name at its target (bodyFolder holds both):
+    // false when it is to be staged as a temporary file after all (StageCopyOnCommit).
+    bool StageCopyInPlace(StagedCopy& copy, const vardomel::FolderHandle& bodyFolder) const;
     // Hands a staged copy's file to the operation's commit: its byte count, or its failure
     // noted as CopyBlobFile notes it.
     int ClaimStagedCopy(StagedCopy& copy);
@@ -796,6 +806,11 @@ private:
     std::vector<StagedCopy> BodyCopiesOf(const std::vector<PastedDocument>& pasted) const;
     // Stages the copies in their order, up to the first that fails.
     void StageCopies(std::vector<StagedCopy>& copies) const;
+    // Declares to the commit the targets of the copies that can be second names of bodies
+    // (the commit then renames none of them), and marks them so: 0, or kCopyFailed with
+    // error naming the file and the reason. A commit that declared already leaves the copies
+    // as they are. Touches no table and notes no failure: it runs beside the pages' writing.
+    int DeclareCopiesInPlace(std::vector<StagedCopy>& copies, QString& error);
     // Claims the staged copies in their order with their rows: how many rows were written,
     // or the first failure.
     int ClaimBodyCopies(std::vector<StagedCopy>& copies);

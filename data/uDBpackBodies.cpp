@@ -386,6 +386,49 @@ qint64 LinkToTemporary(const QString& source, const QString& target, TemporaryTa
     return TDbpack::kCopyFailed;
 }
 
+// What LinkInPlace answers when the copy is to be made as a temporary file after all.
+constexpr qint64 kUseATemporary = kCopyTheBytes + 1;
+
+// The copy of a body made at the target's own name, declared to the commit beforehand: the
+// byte count, kUseATemporary when no second name can be made there (the name is taken, or
+// the file system makes none), or a negative result code with *error set as LinkToTemporary
+// sets it. The file is looked at once it has its new name, so what is checked is what was
+// linked; one that is not the archive's plain file loses the name again.
+qint64 LinkInPlace(const QString& source, const QString& target,
+                   const vardomel::FolderHandle& folder, QString* error)
+{
+    if (!folder.IsOpen())
+        return kUseATemporary; // which names the reason
+    const QString targetName = vardomel::SplitPath(target).name;
+    if (!folder.Link(vardomel::SplitPath(source).name, targetName)) {
+        const int cause = errno;
+        if (cause == EEXIST || CopyInsteadOfLink(cause))
+            return kUseATemporary;
+        if (cause == ENOENT) {
+            *error = FileErrorText(QStringLiteral("Cannot read"), source, cause);
+            return TDbpack::kMissingRecord;
+        }
+        *error = FileErrorText(QStringLiteral("Cannot write"), target, cause);
+        return TDbpack::kCopyFailed;
+    }
+    struct stat info;
+    qint64 refused = 0;
+    if (!folder.Stat(targetName, &info)) {
+        *error = FileErrorText(QStringLiteral("Cannot read"), source, errno);
+        refused = TDbpack::kCopyFailed;
+    } else if (!S_ISREG(info.st_mode)) {
+        *error = NotPlainFileText(source);
+        refused = TDbpack::kBodyNotPlainFile;
+    } else if (info.st_size > TDbpack::kLargestBody) {
+        *error = FileErrorText(QStringLiteral("Cannot read"), source, EFBIG);
+        refused = TDbpack::kBodyTooLarge;
+    }
+    if (refused == 0)
+        return info.st_size;
+    folder.Discard(targetName);
+    return refused;
+}
+
 // Reads the whole source into memory. Returns the byte count or a negative result code.
 qint64 ReadAll(int from, qint64 expected, QByteArray& content, TDbpack::CopyProgress* progress)
 {
@@ -613,7 +656,7 @@ TDbpack::StagedCopy::StagedCopy(StagedCopy&& other) noexcept
     : source(std::move(other.source)), target(std::move(other.target)), newId(other.newId),
       row(other.row), extension(std::move(other.extension)), staged(other.staged),
       result(other.result), error(std::move(other.error)),
-      temporary(std::exchange(other.temporary, {})), flushed(other.flushed)
+      temporary(std::exchange(other.temporary, {})), flushed(other.flushed), inPlace(other.inPlace)
 {
 }
 
@@ -621,6 +664,24 @@ TDbpack::BodyFolderPaths TDbpack::BodyFolderPathsNow() const
 {
     const QString buffer = QDir::cleanPath(BufferFilePath());
     return {buffer, CleanFolderOf(buffer)};
+}
+
+bool TDbpack::StageCopyInPlace(StagedCopy& copy, const vardomel::FolderHandle& bodyFolder) const
+{
+    copy.staged = true;
+    try {
+        const qint64 linked = LinkInPlace(copy.source, copy.target, bodyFolder, &copy.error);
+        if (linked == kUseATemporary) {
+            copy.inPlace = false;
+            return false;
+        }
+        copy.result = linked;
+        if (linked >= 0)
+            copy.temporary = copy.target;
+    } catch (...) {
+        copy.result = kCopyFailed;
+    }
+    return true;
 }
 
 void TDbpack::StageCopyOnCommit(StagedCopy& copy, const BodyFolderPaths& paths,
@@ -661,13 +722,44 @@ void TDbpack::StageCopyOnCommit(StagedCopy& copy, const BodyFolderPaths& paths,
     }
 }
 
+int TDbpack::DeclareCopiesInPlace(std::vector<StagedCopy>& copies, QString& error)
+{
+    const BodyFolderPaths paths = BodyFolderPathsNow();
+    QStringList targets;
+    std::vector<StagedCopy*> linkable;
+    for (StagedCopy& copy : copies) {
+        if (CleanFolderOf(copy.source) == paths.folder &&
+            CleanFolderOf(copy.target) == paths.folder &&
+            QDir::cleanPath(copy.source) != paths.buffer &&
+            QDir::cleanPath(copy.target) != paths.buffer) {
+            targets << copy.target;
+            linkable.push_back(&copy);
+        }
+    }
+    if (targets.isEmpty())
+        return 0;
+    switch (pendingFiles_.DeclareNewFiles(targets, &error)) {
+    case vardomel::FileCommit::Declaration::Declared:
+        for (StagedCopy* copy : linkable)
+            copy->inPlace = true;
+        return 0;
+    case vardomel::FileCommit::Declaration::Busy:
+        return 0;
+    case vardomel::FileCommit::Declaration::Failed:
+        break;
+    }
+    return kCopyFailed;
+}
+
 int TDbpack::ClaimStagedCopy(StagedCopy& copy)
 {
     if (copy.result < 0)
         return copy.error.isEmpty() && copy.result == kCopyFailed
                    ? kCopyFailed
                    : NoteFileFailure(int(copy.result), copy.error);
-    if (ReplaceFileOnCommit(std::exchange(copy.temporary, {}), copy.target, copy.flushed) < 0)
+    const QString temporary = std::exchange(copy.temporary, {});
+    // A copy made in place was declared to the commit: it is the commit's already.
+    if (!copy.inPlace && ReplaceFileOnCommit(temporary, copy.target, copy.flushed) < 0)
         return kSaveFailed;
     return int(copy.result);
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 using vardomel::Table;
 
@@ -511,32 +512,41 @@ int TDbpack::PasteDocumentsOfPlan(int who, int targetId, int targetKind, int sou
         return 0;
     if (targetId <= kLastSystemFolder)
         return kNoDocumentsHere;
+    std::vector<int> newIds;
+    if (const int written =
+            NewDocumentsLike(who, targetId, documents, kBelowOrder, kArchiveState, newIds);
+        written < 0)
+        return written;
     std::vector<PastedDocument> pasted;
-    for (const auto& document : documents) {
-        const TDOCUMENT& source = *document;
-        const int newId =
-            NewDocument(who, targetId, source.DOCKINDID, source.DOCEXTNID, source.DOCCODELOCAL,
-                        source.DOCNAMELOCAL, kBelowOrder, kArchiveState, -1);
-        if (newId < 0)
-            return newId;
-        if (newId > 0)
-            pasted.push_back({&source, newId});
-    }
+    auto newId = newIds.cbegin();
+    for (const auto& document : documents)
+        pasted.push_back({document.get(), *newId++});
     std::vector<StagedCopy> copies = BodyCopiesOf(pasted);
     // Many bodies are linked on another thread while the attributes and stamps are written:
-    // the one waits on the file system, the other on memory. The copies touch nothing but
-    // their own temporary files until they are claimed here, in the documents' order; a
-    // copy that fails is reported before anything the pages' writing met, as when the
-    // bodies came first.
+    // the one waits on the file system, the other on memory. They are made at their own
+    // names, declared first, which spares the commit a rename each; the declaration is a file
+    // step of the staging thread, the only one that touches the commit until it is joined.
+    // The copies touch nothing but their own files until they are claimed here, in the
+    // documents' order; a copy that fails is reported before anything the pages' writing
+    // met, as when the bodies came first.
+    const bool many = copies.size() >= kCopiesStagedAsideFrom;
     int pages = 0;
+    int declared = 0;
+    QString declarationError;
     {
         std::jthread staging;
-        if (copies.size() >= kCopiesStagedAsideFrom)
-            staging = std::jthread([this, &copies] { StageCopies(copies); });
+        if (many)
+            staging = std::jthread([this, &copies, &declared, &declarationError] {
+                declared = DeclareCopiesInPlace(copies, declarationError);
+                if (declared == 0)
+                    StageCopies(copies);
+            });
         else
             StageCopies(copies);
         pages = WriteCopiedPagesOf(pasted);
     }
+    if (declared < 0)
+        return NoteFileFailure(declared, declarationError);
     if (const int saved = SaveBodyCopies(copies); saved < 0)
         return saved;
     return pages;
@@ -607,8 +617,12 @@ TDbpack::BodyCopiesOf(const std::vector<PastedDocument>& pasted) const
 void TDbpack::StageCopies(std::vector<StagedCopy>& copies) const
 {
     const BodyFolderPaths paths = BodyFolderPathsNow();
+    std::optional<vardomel::FolderHandle> bodyFolder;
     for (StagedCopy& copy : copies) {
-        StageCopyOnCommit(copy, paths, nullptr);
+        if (copy.inPlace && !bodyFolder)
+            bodyFolder.emplace(paths.folder);
+        if (!copy.inPlace || !StageCopyInPlace(copy, *bodyFolder))
+            StageCopyOnCommit(copy, paths, nullptr);
         if (copy.result < 0)
             return; // a copy without its body is no copy: the paste fails whole
     }

@@ -224,6 +224,22 @@ int TDbpack::NewDocument(int who, int folderId, int kindId, int extensionId, con
                     kModeInsert, &TDbpack::WriteDocuments, *this, &TDOCUMENT::DOCID);
 }
 
+int TDbpack::NewDocumentsLike(int who, int folderId, const TDocumentList& sources, int order,
+                              int lifeState, std::vector<int>& newIds)
+{
+    TDocumentList documents;
+    for (const auto& source : sources)
+        documents.push_back(DocumentRecord(who, folderId, source->DOCKINDID, source->DOCEXTNID,
+                                           source->DOCCODELOCAL, source->DOCNAMELOCAL, order,
+                                           lifeState, -1));
+    if (const int written = WriteDocuments(kModeInsert, documents); written < 0)
+        return written;
+    newIds.clear();
+    for (const auto& document : documents)
+        newIds.push_back(document->DOCID);
+    return 0;
+}
+
 int TDbpack::UpdateDocument(int who, int documentId, int folderId, int kindId, int extensionId,
                             const QString& code, const QString& name, int order, int lifeState,
                             int successorId)

@@ -10,10 +10,12 @@
 #include "data/uDmFiles.h"
 #include "platform/core/atomicfile.h"
 #include "platform/core/datetime.h"
+#include "platform/core/filecommit.h"
 #include "platform/core/writerefusal.h"
 #include "platform/dataset/table.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -674,10 +676,11 @@ TEST_F(Paste, ALargeFolderNamesTheFirstBodyThatCannotBeCopied)
     ExpectMemoryAsOnDisk();
 }
 
-// A folder of many bodies has them linked on another thread while its attributes and stamps
-// are written. A copy failing early, in the middle or last, or a row of the attributes
-// failing meanwhile, fails the paste whole: the first failing copy is named, and neither a
-// row nor a file, temporary or linked, is left of it.
+// A folder of many bodies has them linked at their own names on another thread, once their
+// names are declared, while its attributes and stamps are written. The declaration failing,
+// a copy failing early, in the middle or last, or a row of the attributes failing meanwhile,
+// fails the paste whole: the failing file is named, and neither a row nor a file, declaration
+// or body, is left of it.
 TEST_F(Paste, AFolderOfManyBodiesFailsWholeWhereverItsCopiesOrRowsFail)
 {
     constexpr int kDocuments = 300; // 343 copies with the thumbnails: linked aside
@@ -704,9 +707,27 @@ TEST_F(Paste, AFolderOfManyBodiesFailsWholeWhereverItsCopiesOrRowsFail)
         const int result = pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder);
         vardomel::SetFileFaultHook({});
         ASSERT_FALSE(failedAt.isEmpty());
-        // The temporary's name is the target's with a suffix.
-        const QString target = QString::fromUtf8(failedAt.left(failedAt.lastIndexOf('.')));
-        EXPECT_TRUE(pack->LastFileError().contains(target)) << pack->LastFileError().toStdString();
+        EXPECT_TRUE(pack->LastFileError().contains(QString::fromUtf8(failedAt)))
+            << pack->LastFileError().toStdString();
+        expectNothingLeft(result);
+    }
+    for (const vardomel::FileStep failing :
+         {vardomel::FileStep::Write, vardomel::FileStep::Flush}) {
+        SCOPED_TRACE("failing declaration step " + std::to_string(int(failing)));
+        Load();
+        QByteArray failedAt;
+        vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray& path) {
+            if (step != failing || !vardomel::FileCommit::IsDeclarationName(
+                                       QFileInfo(QString::fromUtf8(path)).fileName()))
+                return 0;
+            failedAt = path;
+            return EIO;
+        });
+        const int result = pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder);
+        vardomel::SetFileFaultHook({});
+        ASSERT_FALSE(failedAt.isEmpty());
+        EXPECT_TRUE(pack->LastFileError().contains(QString::fromUtf8(failedAt)))
+            << pack->LastFileError().toStdString();
         expectNothingLeft(result);
     }
     for (const int failingRow : {1, 150, kDocuments}) {
@@ -720,6 +741,46 @@ TEST_F(Paste, AFolderOfManyBodiesFailsWholeWhereverItsCopiesOrRowsFail)
         }
         expectNothingLeft(result);
     }
+}
+
+// A paste of many bodies makes them at their own names before it is decided. A crash just
+// before the decision leaves them on the disk with their declaration; the next start removes
+// both, and the archive reads as before the paste.
+TEST_F(Paste, AFolderOfManyBodiesCutShortBeforeItsDecisionLeavesNothingAfterTheNextStart)
+{
+    AddFolder(500, 302);
+    AddDocumentsWithBodies(500, 300); // 343 copies with the thumbnails
+    Load();
+    const DiskState before = ReadDisk();
+    DiskState atTheDecision;
+    vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray& path) {
+        if (step == vardomel::FileStep::Write && atTheDecision.isEmpty() &&
+            (path.endsWith("/commit.jrn") || path.endsWith("/commit.rec")))
+            atTheDecision = ReadDisk();
+        return 0;
+    });
+    const int pasted = pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder);
+    vardomel::SetFileFaultHook({});
+    ASSERT_GT(pasted, 0) << pack->LastFileError().toStdString();
+    ASSERT_FALSE(atTheDecision.isEmpty());
+    int declarations = 0;
+    int newBodies = 0;
+    for (const QString& path : atTheDecision.keys()) {
+        const QString name = QFileInfo(path).fileName();
+        declarations += vardomel::FileCommit::IsDeclarationName(name) ? 1 : 0;
+        EXPECT_FALSE(path.startsWith("BLOBs/") && vardomel::FileCommit::IsTemporaryName(name))
+            << path.toStdString();
+        newBodies += path.startsWith("BLOBs/") && !before.contains(path) ? 1 : 0;
+    }
+    EXPECT_EQ(declarations, 1);
+    EXPECT_EQ(newBodies, 343);
+
+    pack.reset();
+    files.reset();
+    ASSERT_TRUE(WriteDiskState(archive.TableFolder(), atTheDecision));
+    Load();
+    EXPECT_EQ(ReadDisk(), before);
+    ExpectMemoryAsOnDisk();
 }
 
 // A template shortcut has no body of its own: the paste reads its template's, and so does the
