@@ -169,6 +169,10 @@ int WriteRecords(TDbpack& pack, int mode, List& list, const TableWriter<Record>&
     if (allocates)
         largest = pack.LargestId(dataSet, QString::fromLatin1(writer.idColumn));
 
+    // Thousands of new rows at a time move the table's storage once, not at each doubling.
+    constexpr std::size_t kReservedFrom = 64;
+    if (mode == TDbpack::kModeInsert && list.size() >= kReservedFrom)
+        table.ReserveRows(int(std::min<std::size_t>(list.size(), std::numeric_limits<int>::max())));
     int count = 0;
     ColumnFields fields(table);
     for (const std::unique_ptr<Record>& record : list) {
@@ -183,7 +187,13 @@ int WriteRecords(TDbpack& pack, int mode, List& list, const TableWriter<Record>&
             const int newId = AllocateId(writer, *record, largest);
             if (writer.lookup == InsertLookup::NewId)
                 (*record).*writer.id = newId;
-            slot = FindRow(table, idField, (*record).*writer.id, true);
+            // An id above the largest of the whole column is nowhere yet: no lookup of a row
+            // that cannot be there (thousands of rows at a time). A filtered view's largest is
+            // its own rows'.
+            const bool surelyNew = writer.lookup == InsertLookup::NewId &&
+                                   writer.idRule == IdRule::LargestPlus100 && !dataSet.Filtered() &&
+                                   newId > largest;
+            slot = surelyNew ? -1 : FindRow(table, idField, (*record).*writer.id, true);
             if (slot < 0) {
                 slot = table.AppendRow();
                 table.SetInteger(slot, idField, newId);

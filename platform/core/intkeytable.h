@@ -69,6 +69,8 @@ public:
         --count_;
     }
 
+    std::size_t Size() const { return count_; }
+
     // Room for count keys without growing again.
     void Reserve(std::size_t count)
     {

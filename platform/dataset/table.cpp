@@ -42,6 +42,42 @@ void SetRowFaultHook(RowFaultHook hook)
 }
 using detail::HashIndex;
 
+// The changes recorded since the table was last written, appended a cell at a time: the bytes
+// grow in large steps, and an append is a copy, with no bookkeeping per append beyond a size.
+class ChangeLog
+{
+public:
+    // Room for n more bytes, at the end of the log.
+    char* Room(std::size_t n)
+    {
+        if (std::size_t(bytes_.size() - size_) < n)
+            bytes_.resize(std::max({qsizetype(4096), 2 * bytes_.size(), size_ + qsizetype(n)}));
+        return bytes_.data() + size_;
+    }
+    // The n bytes written into Room belong to the log.
+    void Advance(std::size_t n) { size_ += qsizetype(n); }
+    void Put(const void* bytes, std::size_t n)
+    {
+        std::memcpy(Room(n), bytes, n);
+        Advance(n);
+    }
+    void Clear()
+    {
+        bytes_.clear();
+        size_ = 0;
+    }
+    QByteArray Take()
+    {
+        bytes_.truncate(size_);
+        size_ = 0;
+        return std::exchange(bytes_, QByteArray());
+    }
+
+private:
+    QByteArray bytes_;
+    qsizetype size_ = 0;
+};
+
 struct Table::Impl : detail::TableData
 {
     const Column& CheckedColumn(int slot, int field) const
@@ -92,7 +128,7 @@ struct Table::Impl : detail::TableData
 
     // ---- change recording ----
     bool recording = false;
-    QByteArray changeLog;
+    ChangeLog changeLog;
     // Where the rows stand in the table's file: slots below writtenSlots were written as
     // row fileRowOf[slot] (slot itself when empty); later slots follow the writtenRows rows.
     std::vector<int> fileRowOf;
@@ -113,20 +149,10 @@ struct Table::Impl : detail::TableData
     }
     void StartLogFromFile()
     {
-        changeLog.clear();
+        changeLog.Clear();
         ForgetFileRows();
     }
-    // Appends through resize and a copy: QByteArray::append's general path costs several
-    // times more, and a large save logs a cell for every value written.
-    void Put(const void* bytes, std::size_t size)
-    {
-        const qsizetype end = changeLog.size();
-        const qsizetype needed = end + qsizetype(size);
-        if (changeLog.capacity() < needed)
-            changeLog.reserve(std::max(2 * changeLog.capacity(), needed));
-        changeLog.resize(needed);
-        std::memcpy(changeLog.data() + end, bytes, size);
-    }
+    void Put(const void* bytes, std::size_t size) { changeLog.Put(bytes, size); }
     template <typename Number> void PutNumber(Number value) { Put(&value, sizeof value); }
     void RecordCell(int slot, int field);
     void RecordAppend(int slot)
@@ -178,7 +204,10 @@ void Table::Impl::RecordCell(int slot, int field)
     } else if (!null) {
         ForEachCellStore(column, [&](const auto& cells) { add(cells[std::size_t(slot)]); });
     }
-    Put(cell, size);
+    // The whole buffer is copied, a fixed size the compiler copies in place; only its first
+    // `size` bytes count.
+    std::memcpy(changeLog.Room(sizeof cell), cell, sizeof cell);
+    changeLog.Advance(size);
     if (!text.empty())
         Put(text.data(), text.size());
 }
@@ -653,7 +682,10 @@ void Table::SetText(int slot, int field, const QString& value)
     const Column& target = d->CheckedColumn(slot, field);
     switch (target.type) {
     case FieldType::Text: {
-        const QByteArray utf8 = CutToWidth(WithoutControlCharacters(value), target.width).toUtf8();
+        // Many texts written are empty: nothing to clean, cut or convert.
+        const QByteArray utf8 =
+            value.isEmpty() ? QByteArray()
+                            : CutToWidth(WithoutControlCharacters(value), target.width).toUtf8();
         return d->Write(slot, field, [slot, &utf8](Column& column) {
             column.StoreText(slot, std::string_view(utf8.constData(), utf8.size()));
         });
@@ -715,6 +747,12 @@ int Table::AppendRow()
     return slot;
 }
 
+void Table::ReserveRows(int count)
+{
+    if (count > 0)
+        d->ReserveRows(count);
+}
+
 void Table::AppendRowsOf(const Table& other)
 {
     // Everything is checked before the first row moves, so a refusal leaves this table as it
@@ -774,7 +812,7 @@ void Table::Clear()
 {
     d->ClearRows();
     if (d->recording)
-        d->changeLog.append(detail::kChangeClear);
+        d->PutNumber(detail::kChangeClear);
     d->ForgetFileRows();
 }
 
@@ -784,7 +822,7 @@ void Table::SetChangeRecording(bool on)
 {
     d->recording = on;
     if (!on)
-        d->changeLog.clear();
+        d->changeLog.Clear();
 }
 
 bool Table::ChangeRecording() const
@@ -794,12 +832,12 @@ bool Table::ChangeRecording() const
 
 QByteArray Table::TakeRecordedChanges()
 {
-    return std::exchange(d->changeLog, QByteArray());
+    return d->changeLog.Take();
 }
 
 void Table::MarkWrittenToFile()
 {
-    d->changeLog.clear();
+    d->changeLog.Clear();
     d->ForgetFileRows();
     if (d->liveCount == d->slotCount)
         return;

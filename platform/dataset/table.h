@@ -143,6 +143,8 @@ public:
     void SetBoolean(int slot, int field, bool value);
 
     int AppendRow(); // a new live row of nulls at the end; returns its slot
+    // Room for count more rows: appending that many moves no storage.
+    void ReserveRows(int count);
     // Appends copies of the other table's live rows, in their order. The other table must
     // have the same column types in the same order (DataSetError otherwise).
     void AppendRowsOf(const Table& other);

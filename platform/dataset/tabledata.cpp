@@ -220,6 +220,13 @@ void HashIndex::GrowTo(int slotCount)
     }
 }
 
+void HashIndex::Reserve(int slots, std::size_t moreKeys)
+{
+    next_.reserve(std::size_t(slots));
+    prev_.reserve(std::size_t(slots));
+    chains_.Reserve(chains_.Size() + moreKeys);
+}
+
 void HashIndex::Rebuild(const Column& column, const BitVector& live, int slotCount)
 {
     chains_.Clear();
@@ -339,6 +346,22 @@ int TableData::AppendRow()
     ++liveCount;
     ++changeCount;
     return slotCount++;
+}
+
+void TableData::ReserveRows(int count)
+{
+    const std::size_t needed =
+        std::size_t(slotCount) +
+        std::size_t(std::min(count, std::numeric_limits<int>::max() - slotCount));
+    if (needed <= live.Capacity())
+        return;
+    const int slots = int(std::min<std::size_t>(std::max(needed, 2 * live.Capacity()),
+                                                std::size_t(std::numeric_limits<int>::max())));
+    for (Column& column : columns)
+        column.Reserve(std::size_t(slots));
+    live.Reserve(std::size_t(slots));
+    for (const auto& index : indexes)
+        index->Reserve(slots, std::size_t(count));
 }
 
 void TableData::ResizeRows(int slots)

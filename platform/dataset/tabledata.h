@@ -70,6 +70,7 @@ public:
             Set(i, true);
     }
     void Reserve(std::size_t size) { words_.reserve((size + 63) / 64); }
+    std::size_t Capacity() const { return words_.capacity() * 64; }
     void ShrinkToFit() { words_.shrink_to_fit(); }
     void Clear()
     {
@@ -186,6 +187,8 @@ public:
 
     void Rebuild(const Column& column, const BitVector& live, int slotCount);
     void GrowTo(int slotCount);
+    // Room for `slots` slots and `moreKeys` more values without growing again.
+    void Reserve(int slots, std::size_t moreKeys);
     void Insert(int slot, qint32 value);
     void Remove(int slot, qint32 value);
     int First(qint32 value) const
@@ -226,6 +229,9 @@ struct TableData
     void ClearMetadata();
     void ClearRows();
     int AppendRow();
+    // Room for `count` more rows without growing again; beyond the room there is, at least
+    // twice that, as growing row by row would take.
+    void ReserveRows(int count);
     // Grows to `slots` live rows of nulls, or drops the last rows down to `slots`: a reader
     // that fills rows in blocks takes back the ones it did not use.
     void ResizeRows(int slots);
