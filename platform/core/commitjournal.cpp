@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cstring>
 
 namespace vardomel {
@@ -18,11 +19,15 @@ constexpr char kTable = 'T';
 constexpr char kReplace = 'R';
 constexpr char kRemove = 'D';
 
+std::array<char, 4> NumberBytes(quint32 value)
+{
+    return {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF),
+            char((value >> 24) & 0xFF)};
+}
+
 void PutNumber(QByteArray& out, quint32 value)
 {
-    const char bytes[4] = {char(value & 0xFF), char((value >> 8) & 0xFF),
-                           char((value >> 16) & 0xFF), char((value >> 24) & 0xFF)};
-    out.append(bytes, 4);
+    out.append(NumberBytes(value).data(), 4);
 }
 
 void PutBytes(QByteArray& out, const QByteArray& bytes)
@@ -253,25 +258,47 @@ bool IsSafeRelativeName(const QString& name)
 
 QByteArray EncodeJournalRecord(const JournalRecord& record)
 {
-    QByteArray payload;
+    // The payload is put together in place behind the record's head, its size known first:
+    // the changes of a large save, megabytes, are copied once.
+    std::vector<QByteArray> tableNames;
+    qsizetype payloadSize = 0;
     for (const JournalRecord::TableChanges& table : record.tables) {
-        payload.append(kTable);
-        PutBytes(payload, table.table.toUtf8());
-        PutBytes(payload, table.changes);
+        tableNames.push_back(table.table.toUtf8());
+        payloadSize += 9 + tableNames.back().size() + table.changes.size();
     }
+    QList<QByteArray> names;
     for (qsizetype i = 0; i < record.targets.size(); ++i) {
-        payload.append(kReplace);
-        PutBytes(payload, record.temporaries[i].toUtf8());
-        PutBytes(payload, record.targets[i].toUtf8());
+        names << record.temporaries[i].toUtf8() << record.targets[i].toUtf8();
+        payloadSize += 9 + names[names.size() - 2].size() + names.back().size();
     }
     for (const QString& removal : record.removals) {
-        payload.append(kRemove);
-        PutBytes(payload, removal.toUtf8());
+        names << removal.toUtf8();
+        payloadSize += 5 + names.back().size();
     }
-    QByteArray out(kRecordMagic, 4);
-    PutNumber(out, quint32(payload.size()));
-    PutNumber(out, Checksum(std::string_view(payload.constData(), std::size_t(payload.size()))));
-    return out + payload;
+    QByteArray out;
+    out.reserve(qsizetype(kRecordHead) + payloadSize);
+    out.append(kRecordMagic, 4);
+    PutNumber(out, quint32(payloadSize));
+    PutNumber(out, 0); // the checksum, once the payload is there
+    for (std::size_t i = 0; i < record.tables.size(); ++i) {
+        out.append(kTable);
+        PutBytes(out, tableNames[i]);
+        PutBytes(out, record.tables[i].changes);
+    }
+    qsizetype name = 0;
+    for (qsizetype i = 0; i < record.targets.size(); ++i) {
+        out.append(kReplace);
+        PutBytes(out, names[name++]);
+        PutBytes(out, names[name++]);
+    }
+    for (qsizetype i = 0; i < record.removals.size(); ++i) {
+        out.append(kRemove);
+        PutBytes(out, names[name++]);
+    }
+    const quint32 checksum = Checksum(
+        std::string_view(out.constData() + kRecordHead, std::size_t(out.size()) - kRecordHead));
+    std::memcpy(out.data() + 8, NumberBytes(checksum).data(), 4);
+    return out;
 }
 
 JournalState DecodeJournal(std::string_view bytes, std::vector<JournalRecord>* records,
