@@ -141,6 +141,17 @@ enum class RecordCheck
     Empty
 };
 
+// Some file systems extend a file before they write its blocks (ext4 with data=writeback,
+// some network file systems, disks that drop their cache): an append cut short by a power
+// loss can leave zeros where its bytes, or the last of them, should be.
+std::string_view WithoutTrailingZeros(std::string_view bytes)
+{
+    std::size_t end = bytes.size();
+    while (end > 0 && bytes[end - 1] == '\0')
+        --end;
+    return bytes.substr(0, end);
+}
+
 // Whether a whole record (its mark, a length within the file, a matching checksum) starts
 // anywhere from byte `from` on. A record of length 0 is never whole: no append writes one,
 // and its checksum, that of nothing, is zero, as any zeros after a mark would read.
@@ -183,7 +194,10 @@ RecordCheck CheckRecord(std::string_view bytes, std::size_t at)
         return RecordCheck::Empty;
     const std::string_view payload = rest.substr(kRecordHead);
     if (payload.size() < length) {
-        if (Checksum(payload) == checksum || WholeRecordFrom(bytes, at + kRecordHead))
+        // Whole under a wrong length also where zeros follow its bytes, as they would follow
+        // an append cut short: a length damaged is never taken for a crash.
+        if (Checksum(payload) == checksum || Checksum(WithoutTrailingZeros(payload)) == checksum ||
+            WholeRecordFrom(bytes, at + kRecordHead))
             return RecordCheck::BadLength;
         return RecordCheck::Torn;
     }
@@ -207,17 +221,6 @@ QString DamageText(RecordCheck check, std::size_t at)
     default:
         return QStringLiteral("damaged at byte %1").arg(at);
     }
-}
-
-// Some file systems extend a file before they write its blocks (ext4 with data=writeback,
-// some network file systems, disks that drop their cache): an append cut short by a power
-// loss can leave zeros where its bytes, or the last of them, should be.
-std::string_view WithoutTrailingZeros(std::string_view bytes)
-{
-    std::size_t end = bytes.size();
-    while (end > 0 && bytes[end - 1] == '\0')
-        --end;
-    return bytes.substr(0, end);
 }
 
 // Whether what follows the last whole record, at `at`, is an append cut short whose end the

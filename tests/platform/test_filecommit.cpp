@@ -787,6 +787,12 @@ TEST_F(FileCommitTest, OnlyARecordCutShortAtTheEndIsCutOff)
         {"length of the first just past the end", pastTheEnd(0), Refused, 0},
         {"length of the second just past the end", pastTheEnd(1), Refused, 1},
         {"length of the last just past the end, its bytes whole", pastTheEnd(2), Refused, 2},
+        {"length of the last past its bytes, whole before the zeros after them",
+         [](ThreeRecords& j) {
+             j.SetLength(2, j.Length(2) + 20);
+             j.bytes += QByteArray(8, '\0');
+         },
+         Refused, 2},
         {"length of the last beyond any record", longer(2, 0xFFFFFFF0u), Refused, 2},
         {"checksum of the first", badChecksum(0), Refused, 0},
         {"checksum of the second", badChecksum(1), Refused, 1},
