@@ -116,6 +116,28 @@ void RequireSafeNames(const std::vector<JournalRecord>& records)
     }
 }
 
+// A record read is written again as the encoder puts records together, and reads back the same.
+void RequireEncodedAsRead(const std::vector<JournalRecord>& records)
+{
+    for (const JournalRecord& record : records) {
+        const QByteArray again = vardomel::JournalHeader() + vardomel::EncodeJournalRecord(record);
+        std::vector<JournalRecord> read;
+        qint64 wholeSize = -1;
+        Require(DecodeJournal(std::string_view(again.constData(), std::size_t(again.size())), &read,
+                              &wholeSize, nullptr) == JournalState::Whole &&
+                    read.size() == 1 && wholeSize == again.size(),
+                "an encoded record does not read back whole");
+        const JournalRecord& back = read.front();
+        Require(back.temporaries == record.temporaries && back.targets == record.targets &&
+                    back.removals == record.removals && back.tables.size() == record.tables.size(),
+                "an encoded record reads back other names");
+        for (std::size_t i = 0; i < record.tables.size(); ++i)
+            Require(back.tables[i].table == record.tables[i].table &&
+                        back.tables[i].changes == record.tables[i].changes,
+                    "an encoded record reads back other changes");
+    }
+}
+
 JournalState Decode(std::string_view bytes, std::vector<JournalRecord>* records)
 {
     qint64 wholeSize = -1;
@@ -126,6 +148,7 @@ JournalState Decode(std::string_view bytes, std::vector<JournalRecord>* records)
     Require((state == JournalState::Invalid) == !problem.isEmpty(),
             "a refusal without a reason, or a reason without a refusal");
     RequireSafeNames(*records);
+    RequireEncodedAsRead(*records);
     // An append cut short stays one (or, its missing bytes zeros, whole) with zeros after it,
     // as a file system that extends the file before writing its blocks leaves it. Only zeros
     // that make a whole record of bytes after the last whole one may turn it into damage: a
