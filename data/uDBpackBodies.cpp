@@ -614,6 +614,13 @@ QString CleanFolderOf(const QString& path)
                                       : QDir::cleanPath(QFileInfo(path).absolutePath());
 }
 
+// A file of the body folder other than the buffer file, which is scratch, written again in
+// place: what a second name may be made of, or made as.
+bool IsBodyOtherThanBuffer(const QString& path, const QString& bodyFolder, const QString& buffer)
+{
+    return CleanFolderOf(path) == bodyFolder && QDir::cleanPath(path) != buffer;
+}
+
 } // namespace
 
 bool TDbpack::InBodyFolder(const QString& path) const
@@ -694,7 +701,7 @@ void TDbpack::StageCopyOnCommit(StagedCopy& copy, const BodyFolderPaths& paths,
         // A body copied to a body is a second name of the same file, which is on the disk
         // already: the commit has only its name to flush. Never from the buffer file: it is
         // scratch, written again in place.
-        if (sourceInBodies && QDir::cleanPath(copy.source) != paths.buffer) {
+        if (sourceInBodies && IsBodyOtherThanBuffer(copy.source, paths.folder, paths.buffer)) {
             const qint64 linked = LinkToTemporary(copy.source, copy.target, to, &copy.error);
             if (linked != kCopyTheBytes) {
                 copy.result = linked;
@@ -728,10 +735,8 @@ int TDbpack::DeclareCopiesInPlace(std::vector<StagedCopy>& copies, QString& erro
     QStringList targets;
     std::vector<StagedCopy*> linkable;
     for (StagedCopy& copy : copies) {
-        if (CleanFolderOf(copy.source) == paths.folder &&
-            CleanFolderOf(copy.target) == paths.folder &&
-            QDir::cleanPath(copy.source) != paths.buffer &&
-            QDir::cleanPath(copy.target) != paths.buffer) {
+        if (IsBodyOtherThanBuffer(copy.source, paths.folder, paths.buffer) &&
+            IsBodyOtherThanBuffer(copy.target, paths.folder, paths.buffer)) {
             targets << copy.target;
             linkable.push_back(&copy);
         }

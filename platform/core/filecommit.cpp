@@ -54,6 +54,12 @@ using RecordEntries = FileCommit::Entries;
 constexpr auto kJournalName = "commit.jrn";
 constexpr auto kNewFilesName = "commit.new";
 
+// The names of this layer's own files in its folder: records, journal, declarations.
+bool IsCommitFileName(const QString& relativeName)
+{
+    return relativeName.startsWith(QLatin1String("commit."));
+}
+
 // The checksum line of a record whose text before it is `text`.
 QByteArray ChecksumLine(const QByteArray& text)
 {
@@ -529,8 +535,8 @@ bool RecoverJournal(FolderSet& at, const QString& folder, bool lastRecordIsDone,
 // the files it names go, and their removals reach the disk before the declaration's. One cut
 // short or damaged is kept aside: it was flushed before any file it names was made, so a cut
 // one names none yet, and a damaged one leaves at most files that no row names.
-bool RemoveUndecidedNewFiles(FolderSet& at, const QString& folder, const QString& path,
-                             QString* error, QStringList* keptAside)
+bool UndoDeclaration(FolderSet& at, const QString& folder, const QString& path, QString* error,
+                     QStringList* keptAside)
 {
     QByteArray bytes;
     std::vector<JournalRecord> records;
@@ -541,11 +547,9 @@ bool RemoveUndecidedNewFiles(FolderSet& at, const QString& folder, const QString
                              &records, &wholeSize, nullptr)
              : JournalState::Invalid;
     // Never one of this layer's own files: only something else can have written such a name.
-    const auto ownFile = [](const QString& name) {
-        return name.startsWith(QLatin1String("commit."));
-    };
     if (state != JournalState::Whole || records.size() != 1 ||
-        std::any_of(records.front().removals.cbegin(), records.front().removals.cend(), ownFile))
+        std::any_of(records.front().removals.cbegin(), records.front().removals.cend(),
+                    IsCommitFileName))
         return KeepTornRecord(at, path, bytes, error, keptAside);
     const RecordEntries entries = AbsoluteEntries(QDir(folder), records.front());
     if (!InsideArchive(at, folder, entries, error))
@@ -569,7 +573,7 @@ bool RemoveUndecidedNewFiles(FolderSet& at, const QString& folder, QString* erro
 {
     for (const QString& name : at.Names(folder)) {
         if (FileCommit::IsDeclarationName(name) &&
-            !RemoveUndecidedNewFiles(at, folder, QDir(folder).filePath(name), error, keptAside))
+            !UndoDeclaration(at, folder, QDir(folder).filePath(name), error, keptAside))
             return false;
     }
     return true;
@@ -719,12 +723,13 @@ FileCommit::Declaration FileCommit::DeclareNewFiles(const QStringList& paths, QS
             *error = WriteRefusal::Message();
         return Declaration::Failed;
     }
+    const QDir folder(folder_);
     QStringList files;
     JournalRecord declaration;
     for (const QString& given : paths) {
         files << AbsolutePath(given);
-        const QString name = RelativeTo(QDir(folder_), folder_, files.back());
-        if (!IsSafeRelativeName(name) || name.startsWith(QLatin1String("commit."))) {
+        const QString name = RelativeTo(folder, folder_, files.back());
+        if (!IsSafeRelativeName(name) || IsCommitFileName(name)) {
             if (error)
                 *error = QStringLiteral("Cannot write \"%1\": it is not a file of the archive")
                              .arg(files.back());

@@ -693,42 +693,39 @@ TEST_F(Paste, AFolderOfManyBodiesFailsWholeWhereverItsCopiesOrRowsFail)
         ExpectMemoryAsOnDisk();
     };
 
+    // A paste whose file step that `fails` picks fails: the failing file is named.
+    const auto pasteFailingAt =
+        [&](const std::function<bool(vardomel::FileStep, const QByteArray&)>& fails) {
+            Load();
+            QByteArray failedAt;
+            vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray& path) {
+                if (!fails(step, path))
+                    return 0;
+                failedAt = path;
+                return ENOSPC;
+            });
+            const int result = pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder);
+            vardomel::SetFileFaultHook({});
+            ASSERT_FALSE(failedAt.isEmpty());
+            EXPECT_TRUE(pack->LastFileError().contains(QString::fromUtf8(failedAt)))
+                << pack->LastFileError().toStdString();
+            expectNothingLeft(result);
+        };
+
     for (const int failingLink : {1, 170, 343}) {
         SCOPED_TRACE("failing link " + std::to_string(failingLink));
-        Load();
         int links = 0;
-        QByteArray failedAt;
-        vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray& path) {
-            if (step != vardomel::FileStep::Link || ++links != failingLink)
-                return 0;
-            failedAt = path;
-            return ENOSPC;
+        pasteFailingAt([&](vardomel::FileStep step, const QByteArray&) {
+            return step == vardomel::FileStep::Link && ++links == failingLink;
         });
-        const int result = pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder);
-        vardomel::SetFileFaultHook({});
-        ASSERT_FALSE(failedAt.isEmpty());
-        EXPECT_TRUE(pack->LastFileError().contains(QString::fromUtf8(failedAt)))
-            << pack->LastFileError().toStdString();
-        expectNothingLeft(result);
     }
     for (const vardomel::FileStep failing :
          {vardomel::FileStep::Write, vardomel::FileStep::Flush}) {
         SCOPED_TRACE("failing declaration step " + std::to_string(int(failing)));
-        Load();
-        QByteArray failedAt;
-        vardomel::SetFileFaultHook([&](vardomel::FileStep step, const QByteArray& path) {
-            if (step != failing || !vardomel::FileCommit::IsDeclarationName(
-                                       QFileInfo(QString::fromUtf8(path)).fileName()))
-                return 0;
-            failedAt = path;
-            return EIO;
+        pasteFailingAt([&](vardomel::FileStep step, const QByteArray& path) {
+            return step == failing && vardomel::FileCommit::IsDeclarationName(
+                                          QFileInfo(QString::fromUtf8(path)).fileName());
         });
-        const int result = pack->PasteFolders(kActing, 301, kFolder, 999, 500, kFolder);
-        vardomel::SetFileFaultHook({});
-        ASSERT_FALSE(failedAt.isEmpty());
-        EXPECT_TRUE(pack->LastFileError().contains(QString::fromUtf8(failedAt)))
-            << pack->LastFileError().toStdString();
-        expectNothingLeft(result);
     }
     for (const int failingRow : {1, 150, kDocuments}) {
         SCOPED_TRACE("failing attribute row " + std::to_string(failingRow));
